@@ -1,0 +1,407 @@
+#include "ZtTaggedBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlockWriter.h"
+
+namespace {
+
+// Every entry of the text as "tag=value" (value lines) or "tag{value}" (blocks), one per
+// element; a failure ends the list with "ERROR: <newest message>".
+std::vector<std::string> readEntries(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    ZtStatusChain status;
+    for (int guard = 0; guard < 100; ++guard) {
+        ZtStr tag, value;
+        bool isValue = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isValue, status)) {
+            out.push_back(std::string("ERROR: ") + status.latest()->message().chars());
+            return out;
+        }
+        if (in.eof() || in.bad()) {
+            EXPECT_TRUE(tag.isNull());
+            return out;
+        }
+        out.push_back(std::string(tag.chars()) + (isValue ? "=" : "{") + value.chars() +
+                      (isValue ? "" : "}"));
+    }
+    ADD_FAILURE() << "no end of input";
+    return out;
+}
+
+struct EntryCase
+{
+    const char* name;
+    std::string text;
+    std::vector<std::string> entries;
+};
+
+TEST(ZtReadTaggedEntry, ReadsEntriesAndReportsMalformedOnes)
+{
+    const std::vector<EntryCase> cases = {
+        {"trimmed value", "NAME:  a b  \n", {"NAME=a b"}},
+        {"tag trimmed, colon anywhere", "  My Tag : x:y\n", {"My Tag=x:y"}},
+        {"empty value", "EMPTY:\n", {"EMPTY="}},
+        {"comments and blank lines skipped", "\n   \n# note\n  # more\nA: 1\n\n", {"A=1"}},
+        {"hash inside a value is text", "A: 1 # not a comment\n", {"A=1 # not a comment"}},
+        {"continuation keeps leading blanks", "V: first\\\n  second\nW: 2\n",
+         {"V=first\n  second", "W=2"}},
+        {"continuation twice", "V: a\\\nb\\\nc\n", {"V=a\nb\nc"}},
+        {"continuation at end of input", "V: a\\\n", {"V=a"}},
+        {"last entry without line feed", "A: 1\nB: 2", {"A=1", "B=2"}},
+        {"CR LF line ends", "A: 1\r\nB {\r\n  C: 2\r\n}\r\n", {"A=1", "B{C: 2\n}"}},
+        {"block with comment on its line", "B { # note\n  C: 1\n}\n", {"B{C: 1\n}"}},
+        {"colon before brace is a value", "B: {\n", {"B={"}},
+        {"nested body", "P {\n  A: 1\n  # note\n  B {\n    C: 2\n  }\n}\n",
+         {"P{A: 1\n\nB {\nC: 2\n}\n}"}},
+        {"closing brace with comment", "B {\n  C: 1\n}   # done\nD: 2\n", {"B{C: 1\n}", "D=2"}},
+        {"nested closing with comment keeps only the brace", "B {\n X {\n  Y: 1\n } # c\n}\n",
+         {"B{X {\nY: 1\n}\n}"}},
+        {"closing brace last without line feed", "B {\n  C: 1\n}", {"B{C: 1\n}"}},
+        {"empty block", "B {\n}\n", {"B{}"}},
+        {"comment-only block is line feeds", "B {\n # a\n\n}\n", {"B{\n\n}"}},
+        {"brace followed by text opens nothing", "B {\n  T: {x}\n  U {y\n}\n", {"B{T: {x}\nU {y\n}"}},
+        {"brace not first is text", "B {\n  T: a }\n}\n", {"B{T: a }\n}"}},
+        {"backslash joins body lines verbatim", "B {\n  E: a\\\n  } b\n}\n", {"B{E: a\\\n  } b\n}"}},
+        {"backslash elsewhere is text", "B {\n  E: a\\b {\n  }\n}\n", {"B{E: a\\b {\n}\n}"}},
+        {"CR never copied", "B {\n  E: a\rF: b\n}\n", {"B{E: aF: b\n}"}},
+        {"missing separator", "  JUNK line\n", {"ERROR: No ':' or '{' following tag 'JUNK line'."}},
+        {"text after opening brace", "B {}\n", {"ERROR: Invalid characters trailing '{' for 'B'."}},
+        {"text after closing brace", "B {\n  C: 1\n} x\n",
+         {"ERROR: Invalid character ('x') trailing '}' for 'B'."}},
+        {"unclosed block", "B {\n  C: 1\n",
+         {"ERROR: Hit end of file without reading '}' for tag B"}},
+        {"unclosed nested block", "B {\n  C {\n  }\n",
+         {"ERROR: Hit end of file without reading '}' for tag B"}},
+        {"entries before an error are delivered", "A: 1\n?\n", {"A=1", "ERROR: No ':' or '{' following tag '?'."}},
+    };
+    for (const EntryCase& c : cases)
+        EXPECT_EQ(readEntries(c.text), c.entries) << c.name;
+}
+
+TEST(ZtReadTaggedEntry, EndOfInputLeavesTagAndValueAlone)
+{
+    std::istringstream in("# only a comment\n");
+    ZtStatusChain status;
+    ZtStr tag("keep"), value("this");
+    bool isValue = true;
+    EXPECT_TRUE(ZtReadTaggedEntry(in, tag, value, &isValue, status));
+    EXPECT_TRUE(in.eof());
+    EXPECT_EQ(tag, "keep");
+    EXPECT_EQ(value, "this");
+    EXPECT_FALSE(status.hasMessages());
+    // A null flag pointer is allowed.
+    std::istringstream in2("A: 1\n");
+    EXPECT_TRUE(ZtReadTaggedEntry(in2, tag, value, nullptr, status));
+    EXPECT_EQ(value, "1");
+}
+
+TEST(ZtReadTaggedEntry, LongBodiesAndLinesSurviveChunking)
+{
+    std::string longLine(3000, 'x');
+    std::string text = "B {\n";
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        text += "  L" + std::to_string(i) + ": " + longLine + "\n";
+        expected += "L" + std::to_string(i) + ": " + longLine + "\n";
+    }
+    text += "}\n";
+    std::istringstream in(text);
+    ZtStatusChain status;
+    ZtStr tag, value;
+    ASSERT_TRUE(ZtReadTaggedEntry(in, tag, value, nullptr, status));
+    EXPECT_EQ(std::string(value.chars(), value.length()), expected);
+}
+
+TEST(ZtFindBlockEnd, FindsTheClosingLineInPlace)
+{
+    struct Case
+    {
+        const char* body;
+        int closeAt;   // offset of the closing '}', -1 for an error
+        int afterAt;   // offset after the closing line
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"  A: 1\n}\nrest", 7, 9, nullptr},
+        {"  X {\n  }\n}", 10, 11, nullptr},
+        {"A: 1\r\n} # c\r\nB", 6, 13, nullptr},
+        {"  E: a\\\n}\n}\n", 10, 12, nullptr},
+        {"A: 1\n", -1, -1, "Hit end of file without reading '}' for tag T"},
+        {"} z\n", -1, -1, "Invalid character ('z') trailing '}' for 'T'."},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.body;
+        ZtStatusChain status;
+        std::pair<char*, char*> found = ZtFindBlockEnd(&text[0], ZtStr("T"), status);
+        if (!c.error) {
+            EXPECT_FALSE(status.hasMessages()) << c.body;
+            EXPECT_EQ(found.first - text.data(), c.closeAt) << c.body;
+            EXPECT_EQ(found.second - text.data(), c.afterAt) << c.body;
+        } else {
+            EXPECT_EQ(found.first, found.second) << c.body;
+            ASSERT_TRUE(status.hasMessages()) << c.body;
+            EXPECT_EQ(status.latest()->message(), c.error) << c.body;
+        }
+    }
+}
+
+TEST(ZtReportHelpers, WriteTheMessages)
+{
+    ZtStatusChain status;
+    ZtReportMissingTagSeparator(ZtStr("foo bar"), status);
+    EXPECT_EQ(status.latest()->message(), "No ':' or '{' following tag 'foo bar'.");
+    ZtReportUnclosedBlock(ZtStr("PASS"), status);
+    EXPECT_EQ(status.latest()->message(), "Hit end of file without reading '}' for tag PASS");
+}
+
+TEST(ZtCharQueue, CollectsAcrossChunks)
+{
+    ZtCharQueue queue;
+    ASSERT_TRUE(queue.isValid());
+    EXPECT_EQ(queue.size(), 0u);
+    std::string expected;
+    for (int i = 0; i < 2500; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        ASSERT_TRUE(queue.push(c));
+        expected += c;
+    }
+    std::string block(1500, 'Z');
+    ASSERT_TRUE(queue.push(block.data(), block.size()));
+    expected += block;
+    ASSERT_EQ(queue.size(), expected.size());
+    std::string out(queue.size(), '\0');
+    queue.copyTo(&out[0]);
+    EXPECT_EQ(out, expected);
+    queue.release();
+    EXPECT_FALSE(queue.isValid());
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(ZtTaggedPath, SplitsComponents)
+{
+    struct Case
+    {
+        const char* component;
+        const char* name;
+        int occurrence;
+    };
+    const std::vector<Case> cases = {
+        {"PASS", "PASS", 0},     {"PASS1", "PASS", 0},   {"PASS2", "PASS", 1},
+        {"PASS12", "PASS", 11},  {"PASS0", "PASS0", 0},  {"PASS10", "PASS", 9},
+        {"123", "123", 0},       {"A00", "A00", 0},      {"B99999999999", "B99999999999", 0},
+    };
+    for (const Case& c : cases) {
+        int occurrence = -1;
+        EXPECT_EQ(ZtTaggedPathComponent(ZtStr(c.component), &occurrence), c.name) << c.component;
+        EXPECT_EQ(occurrence, c.occurrence) << c.component;
+    }
+    EXPECT_EQ(ZtTaggedPathParent(ZtStr("A.B.C")), "A.B");
+    EXPECT_EQ(ZtTaggedPathParent(ZtStr("A")), "");
+    EXPECT_EQ(ZtTaggedPathParent(ZtStr(".A")), "");
+}
+
+ZtTaggedBlock readTree(const std::string& text)
+{
+    ZtTaggedBlock root;
+    ZtISStream in(text.c_str());
+    root.read(in);
+    return root;
+}
+
+std::string writeTree(const ZtTaggedBlock& root)
+{
+    std::ostringstream out;
+    root.write(out, nullptr);
+    return out.str();
+}
+
+TEST(ZtTaggedBlock, FindEnsureAddCount)
+{
+    ZtTaggedBlock root;
+    ZtTaggedBlock* pass = root.add(ZtStr("PASS"));
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(root.childCount(), 1);
+
+    ZtTaggedBlock* third = root.ensure(ZtStr("PASS3"));
+    EXPECT_EQ(root.childCount(), 3);
+    EXPECT_EQ(third, root.child(2));
+    EXPECT_EQ(root.count(ZtStr("PASS")), 3);
+    root.setValue(ZtStr("PASS2.NAME"), ZtStr("walk"));
+    const ZtTaggedBlock* name = root.find(ZtStr("PASS2.NAME"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->value(), "walk");
+    EXPECT_EQ(root.find(ZtStr("PASS2..NAME")), name);   // empty components skipped
+    EXPECT_EQ(root.find(ZtStr("PASS4")), nullptr);
+    EXPECT_EQ(root.find(ZtStr("")), nullptr);
+    EXPECT_EQ(root.find(ZtStr("PASS2.NAME.X")), nullptr);
+    EXPECT_EQ(root.count(ZtStr("PASS2.NAME")), 1);
+    EXPECT_EQ(root.count(ZtStr("NOPE.NAME")), 0);
+    EXPECT_EQ(root.count(ZtStr("")), 0);
+
+    // add takes the last component whole: "KEY2" is a name here.
+    ZtTaggedBlock* key = root.add(ZtStr("PASS2.KEY2"));
+    EXPECT_EQ(key->name(), "KEY2");
+    EXPECT_EQ(root.count(ZtStr("PASS2.KEY2")), 1);
+    // ensure creates parents that are missing.
+    root.ensure(ZtStr("NEW.DEEP"));
+    EXPECT_NE(root.find(ZtStr("NEW.DEEP")), nullptr);
+}
+
+TEST(ZtTaggedBlock, SetValueRemoveAndEmptyAncestors)
+{
+    ZtTaggedBlock root;
+    root.setValue(ZtStr("A.B.C"), ZtStr("1"));
+    root.setValue(ZtStr("X"), ZtStr("2"));
+    ASSERT_NE(root.find(ZtStr("A.B.C")), nullptr);
+    root.setValue(ZtStr("A.B.C"), ZtStr(""));
+    EXPECT_EQ(root.find(ZtStr("A")), nullptr);   // B and A were left empty
+    EXPECT_EQ(root.childCount(), 1);
+
+    // Setting the value a node has leaves its children alone.
+    ZtTaggedBlock tree = readTree("B {\n  C: 1\n}\n");
+    ZtTaggedBlock* b = tree.find(ZtStr("B"));
+    ASSERT_NE(b, nullptr);
+    tree.setValue(ZtStr("B"), ZtStr());
+    EXPECT_EQ(b->childCount(), 1);
+    // A non-empty value replaces the children.
+    tree.setValue(ZtStr("B"), ZtStr("v"));
+    EXPECT_EQ(b->childCount(), 0);
+    EXPECT_EQ(b->value(), "v");
+
+    tree.setValueFormat(ZtStr("N"), "%d-%s", 7, "x");
+    EXPECT_EQ(tree.find(ZtStr("N"))->value(), "7-x");
+
+    ZtTaggedBlock other = readTree("K: 1\nL {\n  M: 2\n}\n");
+    tree.setBlock(ZtStr("COPY"), other);
+    EXPECT_EQ(tree.find(ZtStr("COPY.L.M"))->value(), "2");
+    tree.setBlock(ZtStr("COPY"), *other.find(ZtStr("K")));
+    EXPECT_EQ(tree.find(ZtStr("COPY"))->value(), "1");
+    EXPECT_EQ(tree.find(ZtStr("COPY"))->childCount(), 0);
+
+    // Removing a child by address; an address that is not a child changes nothing.
+    ZtTaggedBlock* n = tree.find(ZtStr("N"));
+    int before = tree.childCount();
+    ZtTaggedBlock stranger;
+    ZtTaggedBlock* strangerPtr = &stranger;
+    tree.removeChild(strangerPtr);
+    EXPECT_EQ(strangerPtr, &stranger);
+    tree.removeChild(n);
+    EXPECT_EQ(n, nullptr);
+    EXPECT_EQ(tree.childCount(), before - 1);
+}
+
+TEST(ZtTaggedBlock, CopyEqualityAndCheckWord)
+{
+    ZtTaggedBlock a = readTree("A: 1\nB {\n  C: 2\n}\n");
+    ZtTaggedBlock b(a);
+    EXPECT_TRUE(b.isValid());
+    EXPECT_TRUE(a == b);
+    b.setValue(ZtStr("B.C"), ZtStr("3"));
+    EXPECT_EQ(a.find(ZtStr("B.C"))->value(), "2");   // deep copy
+    EXPECT_TRUE(a != b);
+    b = a;
+    EXPECT_TRUE(a == b);
+    // Assigning a node's own child to it.
+    ZtTaggedBlock* child = b.find(ZtStr("B"));
+    b = *child;
+    EXPECT_EQ(b.name(), "B");
+    EXPECT_EQ(b.find(ZtStr("C"))->value(), "2");
+    b.clear();
+    EXPECT_EQ(b.childCount(), 0);
+    EXPECT_EQ(b.name(), "B");
+}
+
+TEST(ZtTaggedBlock, ReaderDropsEmptyEntriesAndKeepsWhatPrecedesAnError)
+{
+    ZtGlobalStatus().clear();
+    ZtTaggedBlock tree = readTree("E:\nB {\n}\nC {\n # only\n}\nA: 1\nP {\n  Q: 1\n  ?\n  R: 2\n}\nZ: 3\n");
+    EXPECT_EQ(writeTree(tree), "A: 1\nP {\n  Q: 1\n}\nZ: 3\n");
+    ASSERT_TRUE(ZtGlobalStatus().hasMessages());
+    EXPECT_EQ(ZtGlobalStatus().latest()->message(), "No ':' or '{' following tag '?'.");
+    ZtGlobalStatus().clear();
+}
+
+TEST(ZtTaggedBlock, DeepNestingIsBounded)
+{
+    ZtGlobalStatus().clear();
+    const int levels = 5000;
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "L" + std::to_string(i) + " {\n";
+    text += "V: 1\n";
+    for (int i = 0; i < levels; ++i)
+        text += "}\n";
+    text += "AFTER: 2\n";
+    ZtTaggedBlock tree = readTree(text);
+    ASSERT_TRUE(ZtGlobalStatus().hasMessages());
+    EXPECT_EQ(ZtGlobalStatus().latest()->message(),
+              "Block 'L100' is nested too deeply (more than 100 levels).");
+    EXPECT_NE(tree.find(ZtStr("AFTER")), nullptr);
+    ZtGlobalStatus().clear();
+}
+
+TEST(ZtTaggedBlock, WriteAndReadBackEqual)
+{
+    ZtTaggedBlock root;
+    root.setValue(ZtStr("NAME"), ZtStr("walk cycle"));
+    root.setValue(ZtStr("PASS.NAME"), ZtStr("first"));
+    root.setValue(ZtStr("PASS2.NAME"), ZtStr("second"));
+    root.setValue(ZtStr("PASS2.EXPR"), ZtStr("a +\n  b\nc"));
+    root.setValue(ZtStr("PASS2.DEEP.PATH"), ZtStr("C:\\data\\"));
+    root.setValue(ZtStr("PASS2.DEEP.TAIL"), ZtStr("x\\\ny"));
+    root.setValue(ZtStr("HASH"), ZtStr("# not a comment"));
+    root.setValue(ZtStr("BRACES"), ZtStr("{ }"));
+    std::string text = writeTree(root);
+    EXPECT_EQ(text,
+              "NAME: walk cycle\n"
+              "PASS {\n"
+              "  NAME: first\n"
+              "}\n"
+              "PASS {\n"
+              "  NAME: second\n"
+              "  EXPR: a +\\\n"
+              "  b\\\n"
+              "c\n"
+              "  DEEP {\n"
+              "    PATH: C:\\data\\ \n"
+              "    TAIL: x\\\\\n"
+              "y\n"
+              "  }\n"
+              "}\n"
+              "HASH: # not a comment\n"
+              "BRACES: { }\n");
+    ZtGlobalStatus().clear();
+    ZtTaggedBlock back = readTree(text);
+    EXPECT_FALSE(ZtGlobalStatus().hasMessages());
+    EXPECT_TRUE(back == root) << writeTree(back);
+}
+
+TEST(ZtTaggedBlock, WriteIndentationAndNullName)
+{
+    ZtTaggedBlock root;
+    root.setValue(ZtStr("A.B"), ZtStr("1"));
+    std::ostringstream out;
+    ZtStr five("12345");
+    root.write(out, &five);
+    EXPECT_EQ(out.str(), "    A {\n      B: 1\n    }\n");
+
+    std::ostringstream self;
+    root.find(ZtStr("A"))->writeSelf(self, nullptr);
+    EXPECT_EQ(self.str(), "A {\n  B: 1\n}\n");
+
+    std::ostringstream bad;
+    ZtTaggedBlock unnamed;
+    unnamed.writeSelf(bad, nullptr);
+    EXPECT_TRUE(bad.bad());
+}
+
+}  // namespace

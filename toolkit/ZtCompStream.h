@@ -1,0 +1,144 @@
+// File streams that pass ".Z", ".gz" and ".jpeg" files through an external command.
+//
+// A plain file is an ordinary file stream. For a compressed name the stream starts the
+// command found on PATH (uncompress -c / gunzip -c / djpeg -gsi for reading, compress /
+// gzip -9 / cjpeg -gsi for writing) directly, without a shell: the file is the child's
+// standard input (reading) or standard output (writing), and the stream talks to the
+// child through an anonymous pipe. No file name ever reaches the command's arguments and
+// nothing is created in the temporary directory.
+//
+// Every message goes to the status chain given to open(), as errors.
+#ifndef ZTCOMPSTREAM_H
+#define ZTCOMPSTREAM_H
+
+#include <sys/types.h>
+
+#include <fstream>
+#include <streambuf>
+
+#include "ZtOFStream.h"
+#include "ZtStr.h"
+
+class ZtStatusChain;
+
+// The stream buffer over the pipe to a child command; one per compressed stream.
+// Reading: at the end of the pipe the child is waited for, and a failed child records
+// "Unable to decompress file." in the chain given to start (before the reader sees the
+// end). Writing: SIGPIPE is held off around each write, so a dead child shows as a
+// write error (the stream goes bad) instead of killing the process.
+class ZtPipeStreamBuf : public std::streambuf
+{
+public:
+    ZtPipeStreamBuf();
+    ~ZtPipeStreamBuf() override;
+
+    // Start the command at its full path with argv[0] = name and one optional option
+    // (null for none); fileFd becomes the child's standard input (reading) or output
+    // (writing) and is closed here in every case. On failure returns false with errno
+    // set and no child running.
+    bool start(const char* path, const char* name, const char* option, int fileFd,
+               bool reading, const char* fileName, ZtStatusChain* status);
+
+    bool isRunning() const { return pid_ > 0 || fd_ >= 0; }
+
+    // Flush (writing), close the pipe and wait for the child. Returns true when all
+    // was well; otherwise records the failure in the chain given (or, when that is
+    // null, the chain given to start) and returns false. A reader that stops before
+    // the end does not count the child's broken pipe as a failure.
+    bool finish(ZtStatusChain* status);
+
+protected:
+    int_type underflow() override;
+    int_type overflow(int_type ch) override;
+    int sync() override;
+
+private:
+    ZtPipeStreamBuf(const ZtPipeStreamBuf&) = delete;
+    ZtPipeStreamBuf& operator=(const ZtPipeStreamBuf&) = delete;
+
+    bool flushOut();
+    bool waitChild(int* status);
+    bool reportChild(int waitStatus, ZtStatusChain& status);
+
+    enum { BufferSize = 65536 };
+
+    char* buffer_;
+    int fd_;               // our end of the pipe, -1 when closed
+    pid_t pid_;            // the child, 0 when there is none (or it was waited for)
+    bool reading_;
+    bool atEnd_;           // reading: the pipe reached its end and the child was waited for
+    int writeErrno_;       // writing: errno of the first failed write, 0 when none
+    ZtStr command_;        // the command's name, for messages
+    ZtStr fileName_;       // the file, for messages
+    ZtStatusChain* status_;
+};
+
+// Input stream of a possibly compressed file. A name without a compression ending that
+// does not exist is resolved to an existing ".gz" or ".Z" sibling first.
+class ZtCompIFStream : public std::ifstream
+{
+public:
+    ZtCompIFStream();
+    ~ZtCompIFStream() override;   // closes; a running command is waited for
+
+    // Open for reading (mode combined with std::ios::in). Good state on success, fail
+    // state otherwise, with the messages in status. For a compressed file the chain must
+    // outlive the reading: a failed command is recorded in it when the input ends.
+    void open(const char* path, ZtStatusChain& status, int mode = std::ios::in);
+
+    bool is_open() const;
+    // Close the file or the pipe and wait for the command; a reader that stopped early
+    // is no failure. Returns true when nothing failed.
+    bool close();
+
+    int sequence() const { return sequence_; }
+    const ZtStr& pipePath() const { return pipePath_; }   // always null: no named pipe is made
+    bool isCompressed() const { return compressed_; }
+
+private:
+    int sequence_;
+    ZtStr pipePath_;
+    bool compressed_;
+    ZtPipeStreamBuf pipe_;
+};
+
+// Output stream of a possibly compressed file. Savers call close(status) and test it:
+// it flushes, ends the command's input, waits for the command and records an error when
+// anything failed (compress's exit status 2, output larger than input, is success).
+class ZtCompOFStream : public ZtOFStream
+{
+public:
+    ZtCompOFStream();
+    // Closes when the caller did not; failures are then recorded in the global chain.
+    ~ZtCompOFStream() override;
+
+    // Open for writing (mode combined with std::ios::out).
+    void open(const char* path, ZtStatusChain& status, int mode = std::ios::out);
+
+    bool is_open() const;
+    // Flush, close, wait for the command; true when everything was written (false also
+    // when the stream never opened; a second call answers like the first). Messages:
+    // "Unable to write file \"%s\"." after a failed write or close, preceded by the system's
+    // error text when there is one, and, for a command that failed,
+    // "Command '%s' failed with exit status %d while compressing\n'%s'." or
+    // "Command '%s' was killed by signal %d while compressing\n'%s'.".
+    bool close(ZtStatusChain& status);
+    bool close();   // the same, reporting to the global chain
+
+    int sequence() const { return sequence_; }
+    const ZtStr& pipePath() const { return pipePath_; }   // always null: no named pipe is made
+
+private:
+    int sequence_;
+    ZtStr pipePath_;
+    ZtStr path_;
+    bool compressed_;
+    bool closed_;
+    bool closeResult_;   // what close answers: false until an open succeeded
+    ZtPipeStreamBuf pipe_;
+};
+
+// ZtCheckReadable of ZtResolveCompressedPath of the name.
+bool ZtCheckReadableResolved(const char* path, ZtStatusChain& status);
+
+#endif

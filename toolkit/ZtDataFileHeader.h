@@ -1,0 +1,25 @@
+// The two-line header of the system's own text files: the format's title on the first
+// line, then "v" and the version with two decimals on the second.
+#ifndef ZTDATAFILEHEADER_H
+#define ZTDATAFILEHEADER_H
+
+#include <iosfwd>
+
+class ZtStr;
+class ZtStatusChain;
+
+// Title, line feed, "v", version in fixed notation with two decimals, line feed. The
+// stream's precision and flags are restored. A null title writes nothing for it and sets
+// the stream's bad state.
+void ZtWriteDataFileHeader(std::ostream& out, const char* title, float version);
+
+// Checks the header against the title (compared over the title's length) and the
+// supported version (accepted when the integer parts agree). Findings are added to the
+// chain as errors: "Unable to read data file header.", "Invalid datafile header id.",
+// each followed by "File is not a <title>"; "Unable to read data file version.";
+// "Unsupported datafile version %.2f. Application uses version %.2f.". On success the
+// stream stands after the version line.
+void ZtReadDataFileHeader(std::istream& in, const ZtStr& title, ZtStatusChain& status,
+                          float supportedVersion);
+
+#endif

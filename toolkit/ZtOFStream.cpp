@@ -1,0 +1,7 @@
+#include "ZtOFStream.h"
+
+ZtOFStream::~ZtOFStream()
+{
+    if (is_open())
+        close();
+}

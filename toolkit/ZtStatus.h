@@ -1,0 +1,122 @@
+// Status messages and the status chain.
+//
+// Failing steps record an error in a chain (usually the global one); the caller tests
+// whether the newest message is an error, may add its own context and gives up. Warnings
+// are messages too and never stop work. A report prints the chain newest first and
+// empties it.
+#ifndef ZTSTATUS_H
+#define ZTSTATUS_H
+
+#include <iosfwd>
+
+#include "ZtStr.h"
+
+// One message: severity (0 error, 1 warning), text (may hold line feeds) and the next
+// older message, which it owns together with everything older still.
+class ZtStatus
+{
+public:
+    ZtStatus();                                          // an error, null text, no older
+    ZtStatus(int severity, const ZtStr& text, ZtStatus* older);  // takes ownership of older
+    ZtStatus(const ZtStatus& other);                     // deep copy of the older part too
+    ZtStatus& operator=(const ZtStatus& other);
+    ~ZtStatus();                                         // deletes every older message
+
+    bool isError() const { return severity_ == 0; }
+    bool isWarning() const { return severity_ == 1; }
+    void setWarning() { severity_ = 1; }
+    void setError() { severity_ = 0; }
+
+    ZtStr message() const { return text_; }
+    ZtStatus* older() const { return older_; }
+    bool hasOlder() const { return older_ != nullptr; }
+
+    void appendLine(const ZtStr& line);   // text, line feed, line
+    void prependLine(const ZtStr& line);  // line, line feed, text
+
+private:
+    friend class ZtStatusChain;
+    static ZtStatus* copyList(const ZtStatus* from);  // copies from and everything older
+    static void deleteList(ZtStatus* list);            // deletes list and everything older
+
+    unsigned char severity_;
+    ZtStr text_;
+    ZtStatus* older_;
+};
+
+// A chain of messages, newest first. Owns its messages; copies are deep.
+// The formatting members format into a 1024-byte buffer: at most 1023 characters,
+// longer text is cut without notice.
+class ZtStatusChain
+{
+public:
+    ZtStatusChain();
+    ZtStatusChain(const ZtStatusChain& other);
+    ZtStatusChain& operator=(const ZtStatusChain& other);
+    ~ZtStatusChain();
+
+    void clear();
+
+    ZtStatus* latest() const { return newest_; }   // null when empty
+    bool hasMessages() const { return newest_ != nullptr; }
+    bool isWarning() const;                         // the newest exists and is a warning
+
+    void error(const ZtStr& text);
+    void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void addError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void warning(const ZtStr& text);
+    void warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void addWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Both need a newest message (use them right after adding one); on an empty chain
+    // they do nothing.
+    void addDetail(const char* format, ...) __attribute__((format(printf, 2, 3)));   // append a line
+    void addContext(const char* format, ...) __attribute__((format(printf, 2, 3)));  // prepend a line
+
+    // Print the chain ("ERROR: " or "WARNING: " by the newest message) and delete every
+    // message. True when the newest was an error; an empty chain prints nothing, false.
+    bool report(std::ostream& out);
+    bool report();   // to the standard error stream
+
+private:
+    void push(int severity, const ZtStr& text);
+
+    ZtStatus* newest_;
+};
+
+// Print a message and all its older messages without clearing anything: two empty lines,
+// the prefix and the newest text, every older text indented by the prefix's width, and a
+// closing empty line; the stream is flushed. form 0 word-wraps each text at 70 columns
+// (tab 8), form 1 prints it as stored. Continuation lines are indented by 7 blanks when
+// the message is an error and 9 when it is a warning.
+void ZtPrintStatus(std::ostream& out, const ZtStatus& status, const char* prefix, int form);
+// The same with "ERROR: " or "WARNING: " chosen by the message's severity.
+void ZtPrintStatus(std::ostream& out, const ZtStatus& status, int form);
+// What ZtPrintStatus writes in form 0 with the severity's prefix, as a string.
+ZtStr ZtStatusText(const ZtStatus& status);
+
+// The one process-wide chain, empty at start-up.
+ZtStatusChain& ZtGlobalStatus();
+
+void ZtError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ZtError(const ZtStr& text);
+void ZtWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ZtWarning(const ZtStr& text);
+
+// The global chain is not empty and its newest message is an error.
+bool ZtLastStatusIsError();
+// Report the global chain to standard error and clear it; true when the newest was an error.
+bool ZtReportErrors();
+// When the newest global message is an error, first add the formatted context error;
+// then report and clear as ZtReportErrors does.
+bool ZtReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The cancel hook: asked with its user value whether the user wants to stop. None is set
+// unless an embedding application installs one.
+typedef bool (*ZtCancelHook)(void* userValue);
+void ZtSetCancelHook(ZtCancelHook hook, void* userValue);
+// False without a hook; otherwise asks the hook and, when it answers true, adds the error
+// "Canceled." to the global chain and returns true.
+bool ZtCheckCanceled();
+
+#endif

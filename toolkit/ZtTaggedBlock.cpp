@@ -1,0 +1,778 @@
+#include "ZtTaggedBlock.h"
+
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <istream>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlockWriter.h"
+
+// ---------------------------------------------------------------------------------------
+// Block body scanner, shared by the stream reader and the in-memory scan.
+
+namespace {
+
+enum LineBreak { BreakLF, BreakCRLF, BreakCR, BreakEnd };
+
+struct Line
+{
+    const char* begin;
+    const char* end;
+    LineBreak lineBreak;
+};
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && isBlank(*p))
+        ++p;
+    return p;
+}
+
+// Lines of a stream, read through its buffer so that the stream's state is only touched
+// when the input really ends inside a block.
+class StreamLines
+{
+public:
+    explicit StreamLines(std::istream& in) : in_(in), buf_(in.rdbuf()) {}
+
+    bool next(Line& line)
+    {
+        text_.clear();
+        typedef std::char_traits<char> traits;
+        LineBreak lineBreak = BreakEnd;
+        if (!buf_)
+            return false;
+        for (;;) {
+            int c = buf_->sbumpc();
+            if (c == traits::eof())
+                break;
+            if (c == '\n') {
+                lineBreak = BreakLF;
+                break;
+            }
+            if (c == '\r') {
+                if (buf_->sgetc() == '\n') {
+                    buf_->sbumpc();
+                    lineBreak = BreakCRLF;
+                } else {
+                    lineBreak = BreakCR;
+                }
+                break;
+            }
+            text_.push_back(static_cast<char>(c));
+        }
+        if (lineBreak == BreakEnd && text_.empty())
+            return false;
+        line.begin = text_.data();
+        line.end = text_.data() + text_.size();
+        line.lineBreak = lineBreak;
+        return true;
+    }
+
+    void hitEnd() { in_.setstate(std::ios::eofbit); }
+    const char* position() const { return nullptr; }
+
+private:
+    std::istream& in_;
+    std::streambuf* buf_;
+    std::string text_;
+};
+
+// Lines of a zero-terminated text, scanned in place.
+class MemoryLines
+{
+public:
+    explicit MemoryLines(char* text) : cursor_(text) {}
+
+    bool next(Line& line)
+    {
+        if (*cursor_ == '\0')
+            return false;
+        char* p = cursor_;
+        while (*p && *p != '\n' && *p != '\r')
+            ++p;
+        line.begin = cursor_;
+        line.end = p;
+        if (*p == '\n') {
+            line.lineBreak = BreakLF;
+            ++p;
+        } else if (*p == '\r') {
+            ++p;
+            if (*p == '\n') {
+                ++p;
+                line.lineBreak = BreakCRLF;
+            } else {
+                line.lineBreak = BreakCR;
+            }
+        } else {
+            line.lineBreak = BreakEnd;
+        }
+        cursor_ = p;
+        return true;
+    }
+
+    void hitEnd() {}
+    char* position() const { return cursor_; }
+
+private:
+    char* cursor_;
+};
+
+class QueueSink
+{
+public:
+    explicit QueueSink(ZtCharQueue& queue) : queue_(queue), ok_(true) {}
+    void put(char c) { ok_ = ok_ && queue_.push(c); }
+    void put(const char* begin, const char* end)
+    {
+        ok_ = ok_ && queue_.push(begin, static_cast<size_t>(end - begin));
+    }
+    bool ok() const { return ok_; }
+
+private:
+    ZtCharQueue& queue_;
+    bool ok_;
+};
+
+class NullSink
+{
+public:
+    void put(char) {}
+    void put(const char*, const char*) {}
+    bool ok() const { return true; }
+};
+
+// True when some '{' of the text opens a nested block: only blanks, tabs and at most a
+// '#' comment follow it.
+bool opensBlock(const char* p, const char* end)
+{
+    for (;;) {
+        const char* brace = static_cast<const char*>(memchr(p, '{', static_cast<size_t>(end - p)));
+        if (!brace)
+            return false;
+        const char* rest = skipBlanks(brace + 1, end);
+        if (rest == end || *rest == '#')
+            return true;
+        p = brace + 1;
+    }
+}
+
+enum ScanResult { ScanClosed, ScanError, ScanNoMemory };
+
+// Scans a block body from its first line. On ScanClosed, *closing is the closing '}'
+// (only for sources that lie in memory) and the source stands after the closing line.
+template <class Source, class Sink>
+ScanResult scanBody(Source& source, Sink& sink, const ZtStr& tag, ZtStatusChain& status,
+                    const char** closing)
+{
+    int depth = 1;
+    bool joined = false;   // the previous line ended in a backslash and a line feed
+    Line line;
+    for (;;) {
+        if (!sink.ok())
+            return ScanNoMemory;
+        if (!source.next(line))
+            break;
+        bool feed = line.lineBreak == BreakLF || line.lineBreak == BreakCRLF;
+        bool lastLine = line.lineBreak == BreakEnd;
+
+        if (joined) {
+            // A continued line is copied verbatim; it may continue again.
+            sink.put(line.begin, line.end);
+            if (feed) {
+                sink.put('\n');
+                joined = line.end > line.begin && line.end[-1] == '\\';
+            } else {
+                joined = false;
+            }
+            if (lastLine)
+                break;
+            continue;
+        }
+
+        const char* p = skipBlanks(line.begin, line.end);
+        if (p < line.end && *p == '}') {
+            const char* rest = skipBlanks(p + 1, line.end);
+            if (rest < line.end && *rest != '#') {
+                status.error("Invalid character ('%c') trailing '%c' for '%s'.", *rest, '}',
+                             tag.chars());
+                return ScanError;
+            }
+            if (--depth == 0) {
+                if (closing)
+                    *closing = p;
+                return ScanClosed;
+            }
+            sink.put('}');
+        } else if (p < line.end && *p == '#') {
+            // A comment: its text is dropped, its line feed kept.
+        } else if (p < line.end) {
+            if (opensBlock(p, line.end))
+                ++depth;
+            sink.put(p, line.end);
+            joined = feed && line.end[-1] == '\\';
+        }
+        if (feed)
+            sink.put('\n');
+        if (lastLine)
+            break;
+    }
+    source.hitEnd();
+    if (!sink.ok())
+        return ScanNoMemory;
+    ZtReportUnclosedBlock(tag, status);
+    return ScanError;
+}
+
+ZtStr trimmed(const char* begin, const char* end)
+{
+    while (begin < end && isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && isspace(static_cast<unsigned char>(end[-1])))
+        --end;
+    return ZtStr(std::string(begin, end).c_str());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Entry reader
+
+void ZtReportMissingTagSeparator(const ZtStr& line, ZtStatusChain& status)
+{
+    status.error(ZtStr("No ':' or '{' following tag '") + line + "'.");
+}
+
+void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status)
+{
+    status.error(ZtStr("Hit end of file without reading '}' for tag ") + tag);
+}
+
+bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
+                       ZtStatusChain& status)
+{
+    ZtStr line;
+    for (;;) {
+        line.readLine(in);
+        if (line.isNull())
+            return true;
+        line.stripLeadingSpace(false);
+        if (isValue)
+            *isValue = false;
+        if (line.length() > 0 && line.chars()[0] != '#')
+            break;
+    }
+
+    const char* text = line.chars();
+    const char* end = text + line.length();
+    const char* colon = static_cast<const char*>(memchr(text, ':', line.length()));
+    if (colon) {
+        tag = trimmed(text, colon);
+        std::string joined(colon + 1, end);
+        while (!joined.empty() && joined.back() == '\\') {
+            joined.back() = '\n';
+            ZtStr next;
+            next.readLine(in);
+            if (next.isNull()) {
+                // The entry is delivered; the next call finds the end again.
+                in.clear(in.rdstate() & std::ios::badbit);
+                break;
+            }
+            joined.append(next.chars(), static_cast<size_t>(next.length()));
+        }
+        value = trimmed(joined.data(), joined.data() + joined.size());
+        if (isValue)
+            *isValue = true;
+        return true;
+    }
+
+    const char* brace = static_cast<const char*>(memchr(text, '{', line.length()));
+    if (!brace) {
+        ZtReportMissingTagSeparator(line, status);
+        return false;
+    }
+    tag = trimmed(text, brace);
+    const char* rest = brace + 1;
+    while (rest < end && isspace(static_cast<unsigned char>(*rest)))
+        ++rest;
+    if (rest < end && *rest != '#') {
+        status.error("Invalid characters trailing '{' for '%s'.", tag.chars());
+        return false;
+    }
+
+    ZtCharQueue queue;
+    if (!queue.isValid()) {
+        status.error("Insufficient memory.");
+        return false;
+    }
+    StreamLines source(in);
+    QueueSink sink(queue);
+    ScanResult result = scanBody(source, sink, tag, status, nullptr);
+    if (result == ScanNoMemory) {
+        status.error("Insufficient memory.");
+        return false;
+    }
+    if (result == ScanError)
+        return false;
+
+    size_t size = queue.size();
+    char* chars = new (std::nothrow) char[size + 1];
+    if (!chars) {
+        status.error("Insufficient memory.");
+        return false;
+    }
+    queue.copyTo(chars);
+    chars[size] = '\0';
+    queue.release();
+    value = ZtStr(chars, static_cast<int>(size));
+    delete[] chars;
+    return true;
+}
+
+std::pair<char*, char*> ZtFindBlockEnd(char* body, const ZtStr& tag, ZtStatusChain& status)
+{
+    MemoryLines source(body);
+    NullSink sink;
+    const char* closing = nullptr;
+    if (scanBody(source, sink, tag, status, &closing) != ScanClosed)
+        return std::make_pair(source.position(), source.position());
+    return std::make_pair(const_cast<char*>(closing), source.position());
+}
+
+// ---------------------------------------------------------------------------------------
+// ZtCharQueue
+
+ZtCharQueue::ZtCharQueue() : write_(nullptr), chunkEnd_(nullptr), first_(nullptr), last_(nullptr)
+{
+    first_ = new (std::nothrow) Chunk;
+    if (first_) {
+        first_->next = nullptr;
+        last_ = first_;
+        write_ = first_->chars;
+        chunkEnd_ = first_->chars + ChunkSize;
+    }
+}
+
+ZtCharQueue::~ZtCharQueue()
+{
+    release();
+}
+
+bool ZtCharQueue::newChunk()
+{
+    Chunk* chunk = new (std::nothrow) Chunk;
+    if (!chunk)
+        return false;
+    chunk->next = nullptr;
+    last_->next = chunk;
+    last_ = chunk;
+    write_ = chunk->chars;
+    chunkEnd_ = chunk->chars + ChunkSize;
+    return true;
+}
+
+bool ZtCharQueue::push(char c)
+{
+    if (!last_ || (write_ == chunkEnd_ && !newChunk()))
+        return false;
+    *write_++ = c;
+    return true;
+}
+
+bool ZtCharQueue::push(const char* text, size_t count)
+{
+    while (count > 0) {
+        if (!last_ || (write_ == chunkEnd_ && !newChunk()))
+            return false;
+        size_t room = static_cast<size_t>(chunkEnd_ - write_);
+        size_t n = count < room ? count : room;
+        memcpy(write_, text, n);
+        write_ += n;
+        text += n;
+        count -= n;
+    }
+    return true;
+}
+
+size_t ZtCharQueue::size() const
+{
+    if (!first_)
+        return 0;
+    size_t n = 0;
+    for (const Chunk* c = first_; c != last_; c = c->next)
+        n += ChunkSize;
+    return n + static_cast<size_t>(write_ - last_->chars);
+}
+
+void ZtCharQueue::copyTo(char* out) const
+{
+    for (const Chunk* c = first_; c; c = c->next) {
+        size_t n = c == last_ ? static_cast<size_t>(write_ - c->chars)
+                                 : static_cast<size_t>(ChunkSize);
+        memcpy(out, c->chars, n);
+        out += n;
+    }
+}
+
+void ZtCharQueue::release()
+{
+    Chunk* c = first_;
+    while (c) {
+        Chunk* next = c->next;
+        delete c;
+        c = next;
+    }
+    first_ = last_ = nullptr;
+    write_ = chunkEnd_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Paths
+
+ZtStr ZtTaggedPathComponent(const ZtStr& component, int* occurrence)
+{
+    const char* text = component.chars();
+    int length = component.length();
+    int digits = length;
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+        --digits;
+    *occurrence = 0;
+    if (digits == 0 || digits == length)
+        return component;
+    long long number = 0;
+    for (int i = digits; i < length; ++i) {
+        number = number * 10 + (text[i] - '0');
+        if (number > INT_MAX)
+            return component;
+    }
+    if (number == 0)
+        return component;
+    *occurrence = static_cast<int>(number - 1);
+    return ZtStr(text, digits);
+}
+
+ZtStr ZtTaggedPathParent(const ZtStr& path)
+{
+    int dot;
+    if (!path.findLast('.', &dot) || dot == 0)
+        return ZtStr("");
+    return ZtStr(path.chars(), dot);
+}
+
+namespace {
+
+// The last component of a path, taken whole.
+ZtStr lastComponent(const ZtStr& path)
+{
+    int dot;
+    if (!path.findLast('.', &dot))
+        return path;
+    return ZtStr(path.chars() + dot + 1);
+}
+
+// Calls f(name, occurrence) for each non-empty component; stops when f answers false.
+template <class F>
+bool forEachComponent(const ZtStr& path, F f)
+{
+    const char* p = path.chars();
+    const char* end = p + path.length();
+    while (p < end) {
+        const char* dot = static_cast<const char*>(memchr(p, '.', static_cast<size_t>(end - p)));
+        const char* stop = dot ? dot : end;
+        if (stop > p) {
+            int occurrence;
+            ZtStr name = ZtTaggedPathComponent(ZtStr(p, static_cast<int>(stop - p)), &occurrence);
+            if (!f(name, occurrence))
+                return false;
+        }
+        p = stop + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// ZtTaggedBlock
+
+ZtTaggedBlock::ZtTaggedBlock() : check_(CheckWord)
+{
+}
+
+ZtTaggedBlock::ZtTaggedBlock(const ZtStr& name) : check_(CheckWord), name_(name)
+{
+}
+
+ZtTaggedBlock::ZtTaggedBlock(const ZtTaggedBlock& other)
+    : check_(CheckWord), name_(other.name_), value_(other.value_), children_(other.children_)
+{
+}
+
+ZtTaggedBlock::ZtTaggedBlock(ZtTaggedBlock&& other) noexcept
+    : check_(CheckWord), name_(other.name_), value_(other.value_),
+      children_(std::move(other.children_))
+{
+}
+
+ZtTaggedBlock& ZtTaggedBlock::operator=(const ZtTaggedBlock& other)
+{
+    if (this != &other) {
+        name_ = other.name_;
+        value_ = other.value_;
+        std::vector<ZtTaggedBlock> copy(other.children_);   // other may lie below this node
+        children_.swap(copy);
+    }
+    return *this;
+}
+
+ZtTaggedBlock& ZtTaggedBlock::operator=(ZtTaggedBlock&& other) noexcept
+{
+    if (this != &other) {
+        name_ = other.name_;
+        value_ = other.value_;
+        std::vector<ZtTaggedBlock> moved(std::move(other.children_));
+        children_.swap(moved);
+    }
+    return *this;
+}
+
+ZtTaggedBlock::~ZtTaggedBlock()
+{
+    check_ = 0;
+}
+
+void ZtTaggedBlock::clear()
+{
+    value_ = ZtStr();
+    children_.clear();
+}
+
+bool ZtTaggedBlock::operator==(const ZtTaggedBlock& other) const
+{
+    if (this == &other)
+        return true;
+    if (name_ != other.name_ || value_ != other.value_ || children_.size() != other.children_.size())
+        return false;
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (!(children_[i] == other.children_[i]))
+            return false;
+    return true;
+}
+
+ZtTaggedBlock* ZtTaggedBlock::findChild(const ZtStr& name, int occurrence)
+{
+    for (ZtTaggedBlock& child : children_)
+        if (child.name_ == name && occurrence-- == 0)
+            return &child;
+    return nullptr;
+}
+
+ZtTaggedBlock* ZtTaggedBlock::find(const ZtStr& path)
+{
+    ZtTaggedBlock* node = this;
+    bool any = false;
+    bool found = forEachComponent(path, [&](const ZtStr& name, int occurrence) {
+        any = true;
+        node = node->findChild(name, occurrence);
+        return node != nullptr;
+    });
+    return found && any ? node : nullptr;
+}
+
+const ZtTaggedBlock* ZtTaggedBlock::find(const ZtStr& path) const
+{
+    return const_cast<ZtTaggedBlock*>(this)->find(path);
+}
+
+ZtTaggedBlock* ZtTaggedBlock::ensure(const ZtStr& path)
+{
+    ZtTaggedBlock* node = this;
+    forEachComponent(path, [&](const ZtStr& name, int occurrence) {
+        ZtTaggedBlock* child = node->findChild(name, occurrence);
+        if (!child) {
+            int have = 0;
+            for (const ZtTaggedBlock& c : node->children_)
+                if (c.name_ == name)
+                    ++have;
+            for (; have <= occurrence; ++have)
+                node->children_.push_back(ZtTaggedBlock(name));
+            child = &node->children_.back();
+        }
+        node = child;
+        return true;
+    });
+    return node;
+}
+
+ZtTaggedBlock* ZtTaggedBlock::add(const ZtStr& path)
+{
+    ZtStr parentPath = ZtTaggedPathParent(path);
+    ZtTaggedBlock* parent = parentPath.length() == 0 ? this : ensure(parentPath);
+    parent->children_.push_back(ZtTaggedBlock(lastComponent(path)));
+    return &parent->children_.back();
+}
+
+int ZtTaggedBlock::count(const ZtStr& path) const
+{
+    if (path.length() == 0)
+        return 0;
+    ZtStr parentPath = ZtTaggedPathParent(path);
+    const ZtTaggedBlock* parent = parentPath.length() == 0 ? this : find(parentPath);
+    if (!parent)
+        return 0;
+    ZtStr name = lastComponent(path);
+    int n = 0;
+    for (const ZtTaggedBlock& child : parent->children_)
+        if (child.name_ == name)
+            ++n;
+    return n;
+}
+
+void ZtTaggedBlock::setValue(const ZtStr& path, const ZtStr& value)
+{
+    ZtTaggedBlock* node = ensure(path);
+    if (node->value_ == value)
+        return;
+    if (!value.isNull() && value.length() > 0) {
+        node->value_ = value;
+        node->children_.clear();
+    } else {
+        remove(path);
+    }
+}
+
+void ZtTaggedBlock::setValueFormat(const ZtStr& path, const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    setValue(path, ZtStr(buffer));
+}
+
+void ZtTaggedBlock::setBlock(const ZtStr& path, const ZtTaggedBlock& other)
+{
+    if (!other.value_.isNull()) {
+        setValue(path, other.value_);
+        return;
+    }
+    std::vector<ZtTaggedBlock> copy(other.children_);   // other may lie inside this tree
+    ZtTaggedBlock* node = ensure(path);
+    node->value_ = ZtStr();
+    node->children_.swap(copy);
+}
+
+void ZtTaggedBlock::remove(const ZtStr& path)
+{
+    ZtStr parentPath = ZtTaggedPathParent(path);
+    ZtTaggedBlock* parent = parentPath.length() == 0 ? this : find(parentPath);
+    if (!parent)
+        return;
+    int occurrence;
+    ZtTaggedBlock* child = nullptr;
+    forEachComponent(lastComponent(path), [&](const ZtStr& name, int occ) {
+        occurrence = occ;
+        child = parent->findChild(name, occurrence);
+        return false;
+    });
+    if (!child)
+        return;
+    parent->removeChild(child);
+    if (parent != this && parent->children_.empty())
+        remove(parentPath);
+}
+
+void ZtTaggedBlock::removeChild(ZtTaggedBlock*& child)
+{
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (&children_[i] == child) {
+            children_.erase(children_.begin() + static_cast<long>(i));
+            child = nullptr;
+            return;
+        }
+    }
+}
+
+void ZtTaggedBlock::read(std::istream& in)
+{
+    readLevel(in, 0);
+}
+
+void ZtTaggedBlock::readLevel(std::istream& in, int depth)
+{
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isValue = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isValue, ZtGlobalStatus()))
+            return;
+        if (in.eof() || in.bad())
+            return;
+        if (value.isNull() || value.length() == 0)
+            continue;
+        if (isValue) {
+            ZtTaggedBlock node(tag);
+            node.value_ = value;
+            children_.push_back(std::move(node));
+            continue;
+        }
+        if (depth >= MaxReadDepth) {
+            ZtError("Block '%s' is nested too deeply (more than %d levels).", tag.chars(),
+                    static_cast<int>(MaxReadDepth));
+            continue;
+        }
+        ZtTaggedBlock node(tag);
+        ZtISStream body(value.chars());
+        node.readLevel(body, depth + 1);
+        if (!node.children_.empty())
+            children_.push_back(std::move(node));
+    }
+}
+
+void ZtTaggedBlock::write(std::ostream& out, const ZtStr* indentation) const
+{
+    ZtTaggedBlockWriter writer(out, indentation ? indentation->length() / 2 : 0);
+    writeChildrenTo(writer);
+}
+
+void ZtTaggedBlock::writeSelf(std::ostream& out, const ZtStr* indentation) const
+{
+    ZtTaggedBlockWriter writer(out, indentation ? indentation->length() / 2 : 0);
+    writeTo(writer);
+}
+
+void ZtTaggedBlock::writeTo(ZtTaggedBlockWriter& writer) const
+{
+    if (value_.isNull()) {
+        writer.openBlock(name_);
+        writeChildrenTo(writer);
+        writer.closeBlock();
+        return;
+    }
+    if (value_.length() > 0 && value_.chars()[value_.length() - 1] == '\\') {
+        // A blank keeps the reader from taking the backslash for a continuation.
+        ZtStr padded = value_ + " ";
+        writer.writeEntry(name_, padded.chars());
+    } else {
+        writer.writeEntry(name_, value_.chars());
+    }
+}
+
+void ZtTaggedBlock::writeChildrenTo(ZtTaggedBlockWriter& writer) const
+{
+    for (const ZtTaggedBlock& child : children_)
+        child.writeTo(writer);
+}

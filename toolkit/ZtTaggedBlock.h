@@ -1,0 +1,170 @@
+// The tagged-block keyword text: value lines "tag: value" and blocks "tag {" ... "}"
+// that nest. ZtReadTaggedEntry takes the next entry off a stream; a block's value is its
+// raw body, which readers parse again with the same reader over a ZtISStream.
+// ZtTaggedBlock holds such text as a tree of nodes addressed by dotted paths.
+#ifndef ZTTAGGEDBLOCK_H
+#define ZTTAGGEDBLOCK_H
+
+#include <stddef.h>
+
+#include <iosfwd>
+#include <utility>
+#include <vector>
+
+#include "ZtStr.h"
+
+class ZtStatusChain;
+class ZtTaggedBlockWriter;
+
+// Reads the next entry. Returns true with tag and value set and *isValue (when not null)
+// true for a value line, false for a block; the value of a block is its body text.
+// Returns false after reporting a malformed entry on the chain:
+//   "No ':' or '{' following tag '<line>'."
+//   "Invalid characters trailing '{' for '%s'."
+//   "Invalid character ('%c') trailing '%c' for '%s'."
+//   "Hit end of file without reading '}' for tag <tag>"
+//   "Insufficient memory."
+// At the end of the input it returns true and leaves tag and value untouched: callers
+// pass null strings and stop when the stream then reports its end. A last entry without
+// a final line feed is delivered; the end is found by the next call.
+bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
+                       ZtStatusChain& status);
+
+// Scans a block body held in memory (starting at its first body line) by the same rules,
+// without copying. Success: the position of the closing '}' and the position just after
+// the closing line's line break (the text's end when it has none). Failure: two equal
+// positions and the error on the chain.
+std::pair<char*, char*> ZtFindBlockEnd(char* body, const ZtStr& tag, ZtStatusChain& status);
+
+// "No ':' or '{' following tag '<line>'."
+void ZtReportMissingTagSeparator(const ZtStr& line, ZtStatusChain& status);
+// "Hit end of file without reading '}' for tag <tag>"
+void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status);
+
+// The block reader's collector: linked chunks of 1024 characters.
+class ZtCharQueue
+{
+public:
+    enum { ChunkSize = 1024 };
+
+    ZtCharQueue();      // one empty chunk (none when memory is short: see isValid)
+    ~ZtCharQueue();     // releases
+
+    bool isValid() const { return first_ != nullptr; }
+    // False when a new chunk cannot be had (the characters pushed so far stay).
+    bool push(char c);
+    bool push(const char* text, size_t count);
+    size_t size() const;
+    void copyTo(char* out) const;   // size() characters, in order, no terminator
+    void release();                 // frees every chunk; the queue is then invalid
+
+private:
+    struct Chunk
+    {
+        char chars[ChunkSize];
+        Chunk* next;
+    };
+
+    bool newChunk();
+
+    ZtCharQueue(const ZtCharQueue&) = delete;
+    ZtCharQueue& operator=(const ZtCharQueue&) = delete;
+
+    char* write_;
+    char* chunkEnd_;
+    Chunk* first_;
+    Chunk* last_;
+};
+
+// Splits a path component into its name and zero-based occurrence: trailing digits of a
+// non-zero value (that fits an int) are a one-based occurrence; otherwise the whole
+// component is the name and the occurrence is 0.
+ZtStr ZtTaggedPathComponent(const ZtStr& component, int* occurrence);
+// The text before the last '.'; empty when there is none or it is the first character.
+ZtStr ZtTaggedPathParent(const ZtStr& path);
+
+// A node of tagged data: a value node (name and value) or a block node (name, null value,
+// children in file order; names may repeat). A root has a null name. Nodes are values:
+// copying copies the subtree. Pointers to nodes returned by the operations below stay
+// valid until the children of their parent change.
+//
+// Paths are dotted ("PASS2.NAME"): empty components are skipped; see
+// ZtTaggedPathComponent for occurrence numbers.
+class ZtTaggedBlock
+{
+public:
+    enum { CheckWord = 0x1122eeff };
+    // The deepest block nesting that read() takes; a deeper block is reported and skipped.
+    enum { MaxReadDepth = 100 };
+
+    ZtTaggedBlock();
+    explicit ZtTaggedBlock(const ZtStr& name);
+    ZtTaggedBlock(const ZtTaggedBlock& other);
+    ZtTaggedBlock(ZtTaggedBlock&& other) noexcept;
+    ZtTaggedBlock& operator=(const ZtTaggedBlock& other);
+    ZtTaggedBlock& operator=(ZtTaggedBlock&& other) noexcept;
+    ~ZtTaggedBlock();
+
+    bool isValid() const { return check_ == CheckWord; }
+
+    const ZtStr& name() const { return name_; }
+    void setName(const ZtStr& name) { name_ = name; }
+    const ZtStr& value() const { return value_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    ZtTaggedBlock* child(int i) { return &children_[i]; }
+    const ZtTaggedBlock* child(int i) const { return &children_[i]; }
+    const std::vector<ZtTaggedBlock>& children() const { return children_; }
+
+    void clear();   // value null, no children; the name stays
+
+    bool operator==(const ZtTaggedBlock& other) const;
+    bool operator!=(const ZtTaggedBlock& other) const { return !(*this == other); }
+
+    ZtTaggedBlock* find(const ZtStr& path);
+    const ZtTaggedBlock* find(const ZtStr& path) const;
+    // find, creating what is missing (as many children of a name as the occurrence needs).
+    ZtTaggedBlock* ensure(const ZtStr& path);
+    // A new node named by the last component (taken whole), appended under the node at the
+    // path's parent (created when missing; this node when the path has no parent).
+    ZtTaggedBlock* add(const ZtStr& path);
+    // Children named by the last component (taken whole) under the node at the parent path.
+    int count(const ZtStr& path) const;
+
+    // A non-empty value is stored (children removed); an empty or null one removes the
+    // node and every ancestor it leaves empty. A value equal to the node's own changes
+    // nothing.
+    void setValue(const ZtStr& path, const ZtStr& value);
+    void setValueFormat(const ZtStr& path, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    // The other's children (a block) or its value (as setValue).
+    void setBlock(const ZtStr& path, const ZtTaggedBlock& other);
+    // Removes the node at the path; a parent other than this node left without children
+    // is removed in turn, upwards.
+    void remove(const ZtStr& path);
+    // Removes the child at that address and nulls the pointer; other addresses change nothing.
+    void removeChild(ZtTaggedBlock*& child);
+
+    // Appends the entries of the stream; errors go to the global status chain. An error
+    // inside a nested block ends that block's read only. A block nested deeper than
+    // MaxReadDepth is reported ("Block '%s' is nested too deeply (more than %d levels).")
+    // and skipped.
+    void read(std::istream& in);
+
+    // The children, indented by two blanks times half the indentation's length.
+    void write(std::ostream& out, const ZtStr* indentation) const;
+    // This node itself, indented the same way.
+    void writeSelf(std::ostream& out, const ZtStr* indentation) const;
+    void writeTo(ZtTaggedBlockWriter& writer) const;
+    void writeChildrenTo(ZtTaggedBlockWriter& writer) const;
+
+private:
+    ZtTaggedBlock* findChild(const ZtStr& name, int occurrence);
+    void readLevel(std::istream& in, int depth);
+
+    unsigned check_;
+    ZtStr name_;
+    ZtStr value_;
+    std::vector<ZtTaggedBlock> children_;
+};
+
+#endif

@@ -1,0 +1,145 @@
+#include "ZtTaggedBlockWriter.h"
+
+#include <string.h>
+
+#include <ostream>
+
+#include "ZtPoint.h"
+#include "ZtSystemEnv.h"
+#include "ZtTimecode.h"
+
+ZtTaggedBlockWriter::ZtTaggedBlockWriter(std::ostream& out, int depth)
+    : out_(out), indent_(""), depth_(depth)
+{
+    if (depth > 0)
+        indent_.appendFill(2 * depth, ' ');
+}
+
+void ZtTaggedBlockWriter::indent()
+{
+    indent_.appendFill(2, ' ');
+}
+
+void ZtTaggedBlockWriter::outdent()
+{
+    if (indent_.length() >= 2)
+        indent_.setLength(indent_.length() - 2);
+}
+
+void ZtTaggedBlockWriter::startLine()
+{
+    out_ << indent_;
+}
+
+void ZtTaggedBlockWriter::writeEntry(const ZtStr& tag, const char* value)
+{
+    startLine();
+    out_ << tag << ": ";
+    // Non-empty lines joined by a backslash and a line feed; continuation lines are not
+    // indented, so the reader gets them back as they were.
+    bool first = true;
+    const char* p = value ? value : "";
+    while (*p) {
+        const char* feed = strchr(p, '\n');
+        const char* end = feed ? feed : p + strlen(p);
+        if (end > p) {
+            if (!first)
+                out_ << "\\\n";
+            out_.write(p, end - p);
+            first = false;
+        }
+        p = feed ? feed + 1 : end;
+    }
+    out_ << '\n';
+}
+
+void ZtTaggedBlockWriter::openBlock(const ZtStr& tag)
+{
+    startLine();
+    out_ << tag << " {\n";
+    indent();
+}
+
+void ZtTaggedBlockWriter::closeBlock()
+{
+    outdent();
+    startLine();
+    out_ << "}\n";
+}
+
+void ZtTaggedBlockWriter::writeBlock(const ZtStr& tag, const ZtStr& text)
+{
+    openBlock(tag);
+    writeLines(text);
+    closeBlock();
+}
+
+void ZtTaggedBlockWriter::writeLines(const ZtStr& text)
+{
+    if (text.isNull())
+        return;
+    const char* p = text.chars();
+    const char* stop = p + text.length();
+    while (p < stop) {
+        const char* feed = static_cast<const char*>(memchr(p, '\n', stop - p));
+        const char* end = feed ? feed : stop;
+        if (end > p) {
+            startLine();
+            out_.write(p, end - p);
+            out_ << '\n';
+        }
+        p = feed ? feed + 1 : stop;
+    }
+}
+
+void ZtTaggedBlockWriter::writePath(const ZtStr& tag, const ZtStr& path)
+{
+    ZtStr shortened = path;
+    if (!shortened.isNull())
+        shortened = ZtCollapseEnvVar(path, ZtDataDirVariableName(), nullptr);
+    writeEntry(tag, shortened.chars());
+}
+
+void ZtTaggedBlockWriter::writeTimecode(const ZtStr& tag, const int& timecode, bool withRate)
+{
+    ZtStr text;
+    ZtTimecodeToString(text, timecode, withRate);
+    writeEntry(tag, text.chars());
+}
+
+void ZtTaggedBlockWriter::writePoint(const ZtStr& tag, const ZtPoint& point)
+{
+    startLine();
+    out_ << tag << ": " << point.x << ' ' << point.y << ' ' << point.z << '\n';
+}
+
+void ZtTaggedBlockWriter::writeHex(const ZtStr& tag, unsigned long number, bool prefix)
+{
+    startLine();
+    out_ << tag << ": ";
+    if (prefix)
+        out_ << "0x";
+    out_ << std::hex << number << std::dec << '\n';
+}
+
+void ZtTaggedBlockWriter::writeQuoted(const ZtStr& tag, const char* text)
+{
+    startLine();
+    out_ << tag << ": ";
+    ZtWriteQuoted(out_, text);
+    out_ << '\n';
+}
+
+void ZtWriteQuoted(std::ostream& out, const char* text)
+{
+    out << '"';
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\\')
+            out << "\\\\";
+        else if (*p == '"')
+            out << "\\\"";
+        else
+            out << *p;
+    }
+    out << '"';
+}
