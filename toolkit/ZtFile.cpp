@@ -173,7 +173,8 @@ int64_t ZtFileModificationTime(const char* path, bool resolveCompressed)
     if (!path)
         return 0;
     ZtStr chosen = resolveCompressed ? ZtResolveCompressedPath(path) : ZtStr(path);
-    int fd = ::open(chosen.chars(), O_RDONLY);
+    // Non-blocking, so that a named pipe without a writer does not hang the query.
+    int fd = ::open(chosen.chars(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return 0;
     struct stat info;
@@ -563,7 +564,8 @@ bool ZtRemoveWritePermission(const char* path)
 bool ZtCheckReadable(const char* path, ZtStatusChain& status)
 {
     const char* shown = path ? path : "";
-    int fd = path ? ::open(path, O_RDONLY) : -1;
+    // Non-blocking, so that a named pipe without a writer does not hang the check.
+    int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK) : -1;
     if (fd >= 0) {
         struct stat info;
         bool isDirectory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);

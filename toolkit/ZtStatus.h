@@ -46,7 +46,8 @@ private:
 
 // A chain of messages, newest first. Owns its messages; copies are deep.
 // The formatting members format into a 1024-byte buffer: at most 1023 characters,
-// longer text is cut without notice.
+// longer text is cut without notice. A text that is not a format (a file's line, a
+// path) goes through the ZtStr forms.
 class ZtStatusChain
 {
 public:

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 
 #include "ZtArray.h"
 
@@ -30,6 +31,8 @@ struct ZtStrRep
     int64_t size;   // text length from the buffer's start + 1
     int32_t refs;   // handles using it
 };
+
+class ZtAbstractEnv;
 
 class ZtStr
 {
@@ -81,6 +84,12 @@ public:
     ZtStr& appendFormat(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     ZtStr& appendPadded(const char* text, int width);       // cut or padded with blanks
     ZtStr& removeCommonIndent();
+    // This string becomes the common prefix of the names: the empty string for fewer
+    // than two names or when they share no start.
+    void setCommonPrefix(const std::set<ZtStr>& names);
+    // This string the common prefix and suffix the common suffix of the names, each
+    // shortened by their largest overlap within one name, so that they never overlap.
+    void setCommonAffixes(ZtStr& suffix, const std::set<ZtStr>& names);
 
     // New strings (the source is unchanged)
     ZtStr left(int n) const;                   // cut or padded with blanks to n
@@ -155,6 +164,19 @@ public:
     // The next line without its line feed and a final carriage return; null at the end
     // of input.
     std::istream& readLine(std::istream& in);
+
+    // Environment-dependent operations (defined with the environment, ZtSystemEnv.cpp).
+    // "$NAME" references are replaced by the variables' values; undefined ones stay.
+    ZtStr& expandVars(const ZtAbstractEnv& env);
+    ZtStr& expandVars();                             // process environment
+    // As expandVars, with trailing '/' removed from each value.
+    ZtStr& expandPathVars(const ZtAbstractEnv& env);
+    ZtStr& expandPathVars();
+    // A path below the variable's value becomes "$NAME/..."; true when changed.
+    bool collapseEnvVar(const ZtStr& name, const ZtAbstractEnv& env);
+    bool collapseEnvVar(const ZtStr& name);          // process environment
+    // strcoll after the process locale has been set from LANG once.
+    int compareLocale(const char* text) const;
 
 private:
     void release();

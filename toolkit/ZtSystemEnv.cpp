@@ -1,5 +1,6 @@
 #include "ZtSystemEnv.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -689,4 +690,49 @@ ZtStr ZtCollapseEnvVar(const ZtStr& path, const ZtStr& name, const ZtAbstractEnv
 ZtStr ZtCollapseEnvVar(const ZtStr& path, const ZtStr& name, bool* changed)
 {
     return ZtCollapseEnvVar(path, name, ZtSystemEnv(), changed);
+}
+
+// ZtStr members that consult the environment.
+
+ZtStr& ZtStr::expandVars(const ZtAbstractEnv& env)
+{
+    return *this = ZtExpandVars(*this, env);
+}
+
+ZtStr& ZtStr::expandVars()
+{
+    return *this = ZtExpandVars(*this);
+}
+
+ZtStr& ZtStr::expandPathVars(const ZtAbstractEnv& env)
+{
+    return *this = ZtExpandPathVars(*this, env);
+}
+
+ZtStr& ZtStr::expandPathVars()
+{
+    return *this = ZtExpandPathVars(*this);
+}
+
+bool ZtStr::collapseEnvVar(const ZtStr& name, const ZtAbstractEnv& env)
+{
+    bool changed = false;
+    ZtStr collapsed = ZtCollapseEnvVar(*this, name, env, &changed);
+    if (changed)
+        *this = collapsed;
+    return changed;
+}
+
+bool ZtStr::collapseEnvVar(const ZtStr& name)
+{
+    bool changed = false;
+    ZtStr collapsed = ZtCollapseEnvVar(*this, name, &changed);
+    if (changed)
+        *this = collapsed;
+    return changed;
+}
+
+int ZtStr::compareLocale(const char* text) const
+{
+    return ZtCompareLocale(chars(), text);
 }

@@ -355,6 +355,9 @@ TEST_F(ZtFileTest, FileTypes)
             EXPECT_EQ(ZtFileSize(path.c_str()), c.size);
         }
     }
+    // Opening a named pipe without a writer does not block.
+    EXPECT_TRUE(ZtCheckReadable(at("fifo").c_str()));
+    EXPECT_GT(ZtFileModificationTime(at("fifo").c_str(), false), 0);
     EXPECT_TRUE(ZtIsExecutable(at("tool").c_str()));
     EXPECT_TRUE(ZtIsReadable(at("file").c_str()));
     EXPECT_TRUE(ZtIsWritable(at("file").c_str()));

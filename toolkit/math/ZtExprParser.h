@@ -54,7 +54,7 @@ const char* exprKindName(int kind);
 // Deepest nesting of parentheses, brackets, calls, unary operators and let definitions
 // that a text may have, and the greatest height of the tree it may build. Deeper input
 // fails with "Expression is nested too deeply." instead of exhausting the stack.
-const int kMaxExprNesting = 256;
+const int kMaxExprNesting = 1000;
 const int kMaxExprTreeHeight = 10000;
 
 // The state of one parse; on the caller's stack, not copied. It owns identifierText and

@@ -1,6 +1,8 @@
 #include "ZtPlaneClipper.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <ostream>
 
 // ---------------------------------------------------------------------------------------
@@ -347,7 +349,10 @@ void ZtClipPolygonToRect(ZtDArray<ZtPoint>& out, const ZtArray<ZtPoint>& in, flo
 
 std::ostream& operator<<(std::ostream& os, const ZtAxis& axis)
 {
-    switch (static_cast<int>(axis)) {
+    // Read as its integer so that values outside the enumeration are handled too.
+    std::underlying_type<ZtAxis>::type value;
+    std::memcpy(&value, &axis, sizeof value);
+    switch (value) {
     case 0:
         return os << "XAxis";
     case 1:

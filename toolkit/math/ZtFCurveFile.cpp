@@ -1,0 +1,342 @@
+#include "ZtFCurveFile.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "ZtDataFileHeader.h"
+#include "ZtFile.h"
+#include "ZtOFStream.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+#include "ZtTaggedBlockWriter.h"
+#include "ZtTokenReader.h"
+
+namespace {
+
+const char kTitle[] = "Orvan Studios FCurve File";
+const float kVersion = 1.0f;
+
+bool streamFailed(const std::ostream& out)
+{
+    return out.fail();   // failed or bad
+}
+
+// The TANGENTS block through the keyword-text writer.
+void writeTangentBlock(ZtTaggedBlockWriter& writer, const ZtFCurveKeyTangents& tangents)
+{
+    writer.openBlock("TANGENTS");
+    if (tangents.tied) {
+        ZtWriteFCurveTangent(writer, tangents.inType, tangents.inValue);
+    } else {
+        writer.openBlock("IN");
+        ZtWriteFCurveTangent(writer, tangents.inType, tangents.inValue);
+        writer.closeBlock();
+        writer.openBlock("OUT");
+        ZtWriteFCurveTangent(writer, tangents.outType, tangents.outValue);
+        writer.closeBlock();
+    }
+    writer.closeBlock();
+}
+
+// One KEY block's text; false with the message on the global chain when it fails.
+bool readKey(const ZtStr& text, ZtFCurveData::Key& key)
+{
+    ZtISStream in(text.chars());
+    key = ZtFCurveData::Key();
+    bool haveTime = false;
+    bool haveValue = false;
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isValue = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isValue, ZtGlobalStatus()))
+            return false;
+        if (!in.good())
+            break;
+
+        if (tag == "TIME" || tag == "VALUE") {
+            float number = 0.0f;
+            ZtReadFloat(value, &number);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return false;
+            }
+            if (tag == "TIME") {
+                key.time = number;
+                haveTime = true;
+            } else {
+                key.value = number;
+                haveValue = true;
+            }
+        } else if (tag == "TANGENTS") {
+            ZtISStream body(value.chars());
+            ZtReadFCurveTangents(body, key.tangents, 3);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read %s section.", tag.chars());
+                return false;
+            }
+        }
+    }
+    if (!haveTime) {
+        ZtError("No TIME specified.");
+        return false;
+    }
+    if (!haveValue) {
+        ZtError("No VALUE specified.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// ZtFCurveData
+
+struct ZtFCurveData::Impl
+{
+    ZtStr name;
+    std::vector<Key> keys;
+    ZtTaggedBlock tags;
+};
+
+ZtFCurveData::ZtFCurveData() : impl_(new Impl) {}
+
+ZtFCurveData::ZtFCurveData(const ZtFCurveData& other) : impl_(new Impl(*other.impl_)) {}
+
+ZtFCurveData& ZtFCurveData::operator=(const ZtFCurveData& other)
+{
+    if (this != &other)
+        *impl_ = *other.impl_;
+    return *this;
+}
+
+ZtFCurveData::~ZtFCurveData()
+{
+    delete impl_;
+}
+
+const ZtStr& ZtFCurveData::name() const
+{
+    return impl_->name;
+}
+
+void ZtFCurveData::setName(const ZtStr& name)
+{
+    impl_->name = name;
+}
+
+std::vector<ZtFCurveData::Key>& ZtFCurveData::keys()
+{
+    return impl_->keys;
+}
+
+const std::vector<ZtFCurveData::Key>& ZtFCurveData::keys() const
+{
+    return impl_->keys;
+}
+
+void ZtFCurveData::setKeys(const std::vector<Key>& keys)
+{
+    impl_->keys = keys;
+}
+
+void ZtFCurveData::clearKeys()
+{
+    impl_->keys.clear();
+}
+
+ZtTaggedBlock& ZtFCurveData::tags()
+{
+    return impl_->tags;
+}
+
+const ZtTaggedBlock& ZtFCurveData::tags() const
+{
+    return impl_->tags;
+}
+
+void ZtFCurveData::setTag(const ZtStr& path, const ZtStr& value)
+{
+    impl_->tags.setValue(path, value);
+}
+
+void ZtFCurveData::setTagBlock(const ZtStr& path, const ZtTaggedBlock& block)
+{
+    impl_->tags.setBlock(path, block);
+}
+
+const ZtTaggedBlock* ZtFCurveData::findTag(const ZtStr& path) const
+{
+    const ZtTaggedBlock* node = impl_->tags.find(path);
+    if (node && node->value().isNull() && node->childCount() == 0)
+        return nullptr;
+    return node;
+}
+
+bool ZtFCurveData::operator==(const ZtFCurveData& other) const
+{
+    const std::vector<Key>& a = impl_->keys;
+    const std::vector<Key>& b = other.impl_->keys;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const ZtFCurveKeyTangents& ta = a[i].tangents;
+        const ZtFCurveKeyTangents& tb = b[i].tangents;
+        if (a[i].time != b[i].time || a[i].value != b[i].value || ta.tied != tb.tied ||
+            ta.inType != tb.inType || ta.outType != tb.outType)
+            return false;
+        if (ta.inType == ZtTangentFixed && ta.inValue != tb.inValue)
+            return false;
+        if (ta.outType == ZtTangentFixed && ta.outValue != tb.outValue)
+            return false;
+    }
+    return impl_->tags == other.impl_->tags;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+void ZtWriteFCurveHeader(std::ostream& out)
+{
+    ZtWriteDataFileHeader(out, kTitle, kVersion);
+}
+
+void ZtWriteFCurveBody(const ZtFCurveData& data, std::ostream& out, unsigned short level)
+{
+    ZtStr indent("");
+    indent.appendFill(2 * level, ' ');
+    ZtTaggedBlockWriter writer(out, level);
+
+    if (!data.name().isNull()) {
+        writer.writeEntry("NAME", data.name().chars());
+        if (streamFailed(out))
+            return;
+    }
+    for (const ZtFCurveData::Key& key : data.keys()) {
+        writer.openBlock("KEY");
+        out << writer.indentation() << "TIME: " << key.time << '\n';
+        out << writer.indentation() << "VALUE: " << key.value << '\n';
+        writeTangentBlock(writer, key.tangents);
+        writer.closeBlock();
+        if (streamFailed(out))
+            return;
+    }
+    data.tags().write(out, &indent);
+}
+
+void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out)
+{
+    ZtWriteFCurveHeader(out);
+    if (streamFailed(out)) {
+        ZtError("Unable to write header.");
+        return;
+    }
+    ZtWriteFCurveBody(data, out, 0);
+    if (streamFailed(out))
+        ZtError("Unable to write fcurve data.");
+}
+
+void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path)
+{
+    if (!ZtCheckWritable(path))
+        return;
+    ZtOFStream out(path, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) {
+        ZtError("Unable to create \"%s\".", path);
+        return;
+    }
+    ZtWriteFCurveFile(data, out);
+    // Buffered text that cannot reach the file is a failed write too.
+    if (!ZtLastStatusIsError()) {
+        out.flush();
+        if (streamFailed(out))
+            ZtError("Unable to write fcurve data.");
+    }
+    if (ZtLastStatusIsError())
+        ZtError("Unable to save \"%s\".", path);
+    out.close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+bool ZtReadFCurveHeader(std::istream& in, ZtStatusChain& status)
+{
+    ZtReadDataFileHeader(in, kTitle, status, kVersion);
+    return !status.latest() || !status.latest()->isError();
+}
+
+bool ZtIsFCurveFile(const ZtStr& path, ZtStatusChain& status)
+{
+    std::ifstream in(path.chars());
+    if (!in.is_open())
+        return false;
+    return ZtReadFCurveHeader(in, status);
+}
+
+void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
+{
+    ZtStr name;
+    std::vector<ZtFCurveData::Key> keys;
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isValue = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isValue, ZtGlobalStatus()))
+            return;
+        if (!in.good()) {
+            data.setName(name);
+            data.keys().swap(keys);
+            return;
+        }
+
+        if (tag == "NAME") {
+            name = value;
+        } else if (tag == "KEY") {
+            ZtFCurveData::Key key;
+            if (!readKey(value, key)) {
+                ZtError("Unable to read KEY section.");
+                return;
+            }
+            keys.push_back(key);
+        } else if (isValue) {
+            if (tag.length() == 0) {
+                ZtError("Expecting tag name before ':' character.");
+                return;
+            }
+            data.tags().setValue(tag, value);
+        } else {
+            ZtTaggedBlock* node = data.tags().add(tag);
+            ZtISStream body(value.chars());
+            node->read(body);
+            if (ZtLastStatusIsError()) {
+                ZtError(ZtStr("Unable to read value for ") + tag + ".");
+                return;
+            }
+        }
+    }
+}
+
+void ZtReadFCurveFile(ZtFCurveData& data, std::istream& in)
+{
+    if (ZtReadFCurveHeader(in, ZtGlobalStatus()))
+        ZtReadFCurveBody(data, in);
+}
+
+void ZtLoadFCurveFile(ZtFCurveData& data, const char* path)
+{
+    if (!ZtCheckReadable(path))
+        return;
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        ZtError("Unable to open \"%s\".", path);
+        return;
+    }
+    ZtReadFCurveFile(data, in);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read \"%s\".", path);
+    in.close();
+}
