@@ -33,6 +33,9 @@ struct ZtStrRep
 };
 
 class ZtAbstractEnv;
+class ZtStatusChain;
+class ZtPoint;
+template <class T> class ZtList;
 
 class ZtStr
 {
@@ -164,6 +167,36 @@ public:
     // The next line without its line feed and a final carriage return; null at the end
     // of input.
     std::istream& readLine(std::istream& in);
+
+    // Token readers: each takes a token off the front of the string (leading white space
+    // skipped first) and records its error in the chain; on failure the token stays.
+    // Defined with the free forms in ZtTokenReader.cpp.
+    ZtStr readIdentifier(ZtStatusChain& status);
+    bool readLong(long* value, ZtStatusChain& status);
+    bool readLong(long* value);
+    bool readInt(int* value, ZtStatusChain& status);
+    bool readInt(int* value);
+    bool readUnsigned(unsigned long* value);
+    bool readUnsigned(unsigned int* value);
+    bool readBool(int* value, ZtStatusChain& status);
+    bool readDouble(double* value, bool report, ZtStatusChain& status);
+    bool readDouble(double* value, bool report);
+    bool readFloat(float* value, ZtStatusChain& status);
+    bool readFloat(float* value);
+    bool readPoint(ZtPoint& point, ZtStatusChain& status);
+    bool readPointList(ZtList<ZtPoint>& points);
+    bool readColor(int* value);
+    bool readTimecodeRate(int* value, ZtStatusChain& status);
+    bool readTimecodeRate(int* value);
+    bool readToken(const char* delimiters, ZtStr& token, ZtStatusChain& status);
+    bool readUntil(char c, ZtStr& token);
+    bool expect(const char* expected, ZtStatusChain& status);
+    bool readDelimited(char quote, ZtStr& token, ZtStatusChain& status);
+    bool readQuoted(ZtStr& token, ZtStatusChain& status);
+    bool readSingleQuoted(ZtStr& token);
+    void skipLine();
+    void skipSpace(bool comments, bool stopAtLineBreak);
+    void skipSpace(bool comments);
 
     // Environment-dependent operations (defined with the environment, ZtSystemEnv.cpp).
     // "$NAME" references are replaced by the variables' values; undefined ones stay.

@@ -348,3 +348,135 @@ int ZtSkipComment(int current, const char** cursor)
         c = static_cast<unsigned char>(*(*cursor)++);
     }
 }
+
+// ZtStr member forms of the token readers.
+
+ZtStr ZtStr::readIdentifier(ZtStatusChain& status)
+{
+    return ZtReadIdentifier(*this, status);
+}
+
+bool ZtStr::readLong(long* value, ZtStatusChain& status)
+{
+    return ZtReadLong(*this, value, status);
+}
+
+bool ZtStr::readLong(long* value)
+{
+    return ZtReadLong(*this, value);
+}
+
+bool ZtStr::readInt(int* value, ZtStatusChain& status)
+{
+    return ZtReadInt(*this, value, status);
+}
+
+bool ZtStr::readInt(int* value)
+{
+    return ZtReadInt(*this, value);
+}
+
+bool ZtStr::readUnsigned(unsigned long* value)
+{
+    return ZtReadUnsigned(*this, value);
+}
+
+bool ZtStr::readUnsigned(unsigned int* value)
+{
+    return ZtReadUnsigned(*this, value);
+}
+
+bool ZtStr::readBool(int* value, ZtStatusChain& status)
+{
+    return ZtReadBool(*this, value, status);
+}
+
+bool ZtStr::readDouble(double* value, bool report, ZtStatusChain& status)
+{
+    return ZtReadDouble(*this, value, report, status);
+}
+
+bool ZtStr::readDouble(double* value, bool report)
+{
+    return ZtReadDouble(*this, value, report);
+}
+
+bool ZtStr::readFloat(float* value, ZtStatusChain& status)
+{
+    return ZtReadFloat(*this, value, status);
+}
+
+bool ZtStr::readFloat(float* value)
+{
+    return ZtReadFloat(*this, value);
+}
+
+bool ZtStr::readPoint(ZtPoint& point, ZtStatusChain& status)
+{
+    return ZtReadPoint(*this, point, status);
+}
+
+bool ZtStr::readPointList(ZtList<ZtPoint>& points)
+{
+    return ZtReadPointList(*this, points);
+}
+
+bool ZtStr::readColor(int* value)
+{
+    return ZtReadColor(*this, value);
+}
+
+bool ZtStr::readTimecodeRate(int* value, ZtStatusChain& status)
+{
+    return ZtReadTimecodeRate(*this, value, status);
+}
+
+bool ZtStr::readTimecodeRate(int* value)
+{
+    return ZtReadTimecodeRate(*this, value);
+}
+
+bool ZtStr::readToken(const char* delimiters, ZtStr& token, ZtStatusChain& status)
+{
+    return ZtReadToken(*this, delimiters, token, status);
+}
+
+bool ZtStr::readUntil(char c, ZtStr& token)
+{
+    return ZtReadUntil(*this, c, token);
+}
+
+bool ZtStr::expect(const char* expected, ZtStatusChain& status)
+{
+    return ZtExpect(*this, expected, status);
+}
+
+bool ZtStr::readDelimited(char quote, ZtStr& token, ZtStatusChain& status)
+{
+    return ZtReadDelimited(*this, quote, token, status);
+}
+
+bool ZtStr::readQuoted(ZtStr& token, ZtStatusChain& status)
+{
+    return ZtReadQuoted(*this, token, status);
+}
+
+bool ZtStr::readSingleQuoted(ZtStr& token)
+{
+    return ZtReadSingleQuoted(*this, token);
+}
+
+void ZtStr::skipLine()
+{
+    ZtSkipLine(*this);
+}
+
+void ZtStr::skipSpace(bool comments, bool stopAtLineBreak)
+{
+    ZtSkipSpace(*this, comments, stopAtLineBreak);
+}
+
+void ZtStr::skipSpace(bool comments)
+{
+    ZtSkipSpace(*this, comments);
+}

@@ -20,9 +20,10 @@ ZtStr unescapeExprName(const char* text);
 
 // The text from the first character after its leading let definitions ("let" followed
 // by a name, up to the ';' that ends the definition at parenthesis depth zero), blanks
-// and line feeds before the statement skipped. A word that merely begins with "let"
-// ("letter", "let.x", "let(1)") is not a definition. An unterminated definition gives
-// the empty rest of the text.
+// and line feeds before the statement skipped. A definition is the token "let" followed
+// by a name, as the expression parser reads it: a longer name ("letter", "let.x") or
+// "let" before anything else ("let(1)", "let = 2") is not one. An unterminated
+// definition gives the empty rest of the text.
 ZtStr skipLetDefinitions(const ZtStr& text);
 
 // The index of the ')' matching the '(' at index open, or text.length() when there is

@@ -51,9 +51,10 @@ const char* tokenKindName(int code);
 // "void", "scalar", "rotation", "vector", "pointer" for the kinds 1 to 5; null otherwise.
 const char* exprKindName(int kind);
 
-// Deepest nesting of parentheses, brackets, calls, unary operators and let definitions
-// that a text may have, and the greatest height of the tree it may build. Deeper input
-// fails with "Expression is nested too deeply." instead of exhausting the stack.
+// Bounds on the recursion of one parse (each parenthesis takes two levels; each call,
+// bracket, unary operator and let definition one) and on the height of the tree it builds
+// (a long chain of binary operators is a tall tree). Deeper input fails with
+// "Expression is nested too deeply." instead of exhausting the stack.
 const int kMaxExprNesting = 1000;
 const int kMaxExprTreeHeight = 10000;
 

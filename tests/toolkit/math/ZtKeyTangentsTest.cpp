@@ -337,10 +337,12 @@ TEST_F(KeyTangentsTest, WrittenBlocksReadBackToEqualTypesAndFixedValues)
         EXPECT_EQ(r.tied, back.tied) << text;
         EXPECT_EQ(r.inType, back.inType) << text;
         EXPECT_EQ(r.outType, back.outType) << text;
-        if (r.inType == 2)
+        if (r.inType == 2) {
             EXPECT_EQ(r.inValue, back.inValue) << text;
-        if (r.outType == 2)
+        }
+        if (r.outType == 2) {
             EXPECT_EQ(r.outValue, back.outValue) << text;
+        }
     }
 }
 

@@ -1,0 +1,146 @@
+// The character-map document: the in-memory form of one "Zel Character Map File".
+//
+// An ordered list of passes, the global variables and five lists of map-wide rules. The
+// document owns everything it holds; it is copied only deeply (copy constructor, assign).
+// Loading and saving have no result: they record their messages in the global status
+// chain, and callers report it (ZtReportErrors) to decide.
+#ifndef ZACHARACTERMAP_H
+#define ZACHARACTERMAP_H
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "ZaCMDPass.h"
+#include "ZaCMDRules.h"
+#include "ZaCMDVarGroup.h"
+#include "ZtList.h"
+#include "ZtStr.h"
+
+class ZtStatusChain;
+
+class ZaCharacterMap
+{
+public:
+    enum : uint64_t { CheckWord = 0x9A8B7C };
+
+    // Empty: no passes, an empty global group, empty rule lists (no default timecode
+    // rule; the reader adds it).
+    ZaCharacterMap();
+    // An empty document assigned from other.
+    ZaCharacterMap(const ZaCharacterMap& other);
+    ~ZaCharacterMap();
+
+    // Deletes every pass, clears the global group and empties every rule list.
+    void clear();
+    // This document becomes a deep copy of other (nothing for itself).
+    void assign(const ZaCharacterMap& other);
+    // Combines other into this document (global variables appended, passes matched by
+    // kind, name and disabled flag, timecode rules added unless present). When both hold
+    // frame-tag rules, "Cannot merge two rigplans that have frame tag transfer maps." is
+    // added to status; other's includes, root-scaling rules, frame-tag rules and
+    // constant maps are never taken over.
+    void merge(const ZaCharacterMap& other, ZtStatusChain& status);
+
+    // Deletes the pass at index (0 .. passCount() - 1). An index outside the list prints
+    // the list's not-found message and changes nothing.
+    void removePass(int index);
+    // Exchanges the passes at two valid positions.
+    void swapPasses(int first, int second);
+    // Removes every pass whose isEmpty is true, searching again from the front each time.
+    void removeEmptyPasses();
+
+    int passCount() const { return passes.count(); }
+    // The pass at index, or null (with the list's not-found message).
+    ZaCMDPass* pass(int index) const;
+    // Takes ownership of a pass and appends it; returns it.
+    ZaCMDPass* addPass(ZaCMDPass* pass);
+
+    // Check words of passes, global group, includes and rules, and the passes' and the
+    // group's own validity.
+    bool isValid() const;
+    bool hasTimecodeRule(const ZaCMTimecodeStreamRule& rule) const;
+    bool hasRootScalingRule(const ZaCMRootScalingRule& rule) const;
+    bool hasFrameTagRule(const ZaCMFrameTagRule& rule) const;
+    // No include, no pass, and a global group with null name and description and no
+    // children (the rule lists are not looked at).
+    bool isEmpty() const;
+    bool isEmptyExceptIncludes() const;
+    // Global groups, passes, timecode, root-scaling and frame-tag rules and includes
+    // equal (constant maps are not compared).
+    bool operator==(const ZaCharacterMap& other) const;
+    bool operator!=(const ZaCharacterMap& other) const { return !(*this == other); }
+    // A variable of that name in the global group or in a variable-definition pass.
+    bool hasVariable(const ZtStr& name) const;
+
+    // Appends sourceSuffix to every source-body name and targetSuffix to every
+    // target-body name the document holds (body-set targets, transform-weight bodies,
+    // unaffected bodies, timecode target streams and bodies; the source stream of a
+    // COPY_SOURCE_STREAM rule unless it is "master"). Records no messages.
+    void addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix);
+    void addSourceSuffix(const ZtStr& suffix);
+
+    // Clears the document and reads the file (possibly compressed). Messages:
+    // "Unable to open file '%s'.", the header's messages followed by "Unable to validate
+    // datafile header." and "Not a valid Zel Character Map File.", the sections'
+    // messages, and last "Unable to read file '%s'." after any error. includes: whether
+    // INCLUDE entries are to be loaded and merged.
+    void load(const ZtStr& path, bool processIncludes);
+    // The header, then the sections.
+    void readFromStream(std::istream& in, bool processIncludes);
+    // The sections after the header, to the end of the input; then trailing empty passes
+    // are deleted and, when no APPLY_TIMECODE section was read, the default rule for
+    // "master" is added. Sections whose content this build cannot hold (COPY_MOTION,
+    // APPLY_IK, DEFINE_VARIABLES, VARIABLE, VARIABLE_GROUP, INCLUDE) are refused with an
+    // error, so that a map is never saved without them.
+    void read(std::istream& in, bool processIncludes);
+
+    // Writes the file. After ZtCheckWritable on the path, a new path or an existing
+    // regular file (through symbolic links: their target) is written to a temporary
+    // file beside it, with the same compression ending, and renamed over it only after
+    // a complete, checked write and close; an existing file keeps its mode (and owner
+    // where permitted), a new one gets 0666 less the umask. Anything else (a device, a
+    // pipe, a directory that cannot take a new file) is written in place with the same
+    // checks. Any failure records "Unable to save file \"%s\"." above the lower messages
+    // and leaves an existing output as it was (in-place writes excepted).
+    void save(const ZtStr& path) const;
+    // The body sections, in their fixed order, at the current indentation. level is 0
+    // in this system; a positive level adds level / 2 indentation steps around them.
+    void write(std::ostream& out, int level) const;
+    // The header and the body to a stream the caller owns.
+    void writeWithHeader(std::ostream& out) const;
+
+    uint64_t checkWord;
+    ZtList<ZaCMDPass*> passes;                            // owned, in file order
+    ZaCMDVarGroup globalVars;                             // name and description null
+    ZtList<ZaCMInclude> includes;
+    ZtList<ZaCMTimecodeStreamRule> timecodeRules;
+    ZtList<ZaCMRootScalingRule> rootScalingRules;
+    ZtList<ZaCMFrameTagRule> frameTagRules;
+    ZtList<ZaCMConstantOverrideMap> constantOverrideMaps;
+    // The last read took an APPLY_TIMECODE section: an empty rule list then means "no
+    // timecode rules" and is written back as an empty section.
+    bool timecodeSectionRead;
+
+private:
+    ZaCharacterMap& operator=(const ZaCharacterMap&) = delete;
+
+    void deletePasses();
+    void endOfInput();
+    void mergePass(const ZaCMDPass& pass, int& position);
+    void writeBody(std::ostream& out) const;
+};
+
+// The title line "Zel Character Map File" and "v1.00". Adds "Unable to write data file
+// version." to the global chain when the stream has failed afterwards.
+void writeCharacterMapHeader(std::ostream& out);
+// Reads and checks the two header lines: the first line (at most 80 characters) must
+// begin with the title; the version (after one skipped character) must lie in
+// [1.00, 2.00). Stores the version when the pointer is not null. Messages: "Error reading
+// file.", "Invalid datafile header id.", "Unable to read datafile version number.",
+// "Unsupported datafile version %.2f.  Application uses version %.2f.".
+bool readCharacterMapHeader(std::istream& in, float* version);
+
+// "Zel Character Map File"
+extern const char* const ZaCharacterMapTitle;
+
+#endif
