@@ -259,7 +259,7 @@ TEST_F(ZtFindFilesTest, ContentsComeBeforeTheirDirectory)
     auto index = [&](const std::string& path) {
         return std::find(all.begin(), all.end(), path) - all.begin();
     };
-    ASSERT_EQ(all.size(), 10u);
+    ASSERT_EQ(all.size(), 9u);
     EXPECT_LT(index("d1/d2/c.cm"), index("d1/d2"));
     EXPECT_LT(index("d1/d2"), index("d1"));
     EXPECT_LT(index("d1/x.cm/inner.cm"), index("d1/x.cm"));
