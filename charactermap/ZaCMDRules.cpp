@@ -233,6 +233,15 @@ ZtDArray<ZtStr> splitNames(const ZtStr& text)
     return names;
 }
 
+bool hasTargetName(const ZtList<ZaCMTimecodeStreamRule>& rules, const ZtStr& name)
+{
+    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
+    for (; r.begin != r.end; r.begin.next())
+        if (ZtList<ZaCMTimecodeStreamRule>::cell(r.begin).targetName == name)
+            return true;
+    return false;
+}
+
 ZtStr withoutSpace(const ZtStr& value)
 {
     ZtStr text = value;
@@ -518,13 +527,10 @@ void readTimecodeSection(std::istream& in, ZtList<ZaCMTimecodeStreamRule>& rules
         } else {
             continue;
         }
-        ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
-        for (; r.begin != r.end; r.begin.next()) {
-            if (ZtList<ZaCMTimecodeStreamRule>::cell(r.begin).targetName == rule.targetName) {
-                ZtError("Multiple occurences of target timecode stream name \"%s\" in APPLY_TIMECODE section.",
-                        rule.targetName.chars());
-                return;
-            }
+        if (hasTargetName(rules, rule.targetName)) {
+            ZtError("Multiple occurences of target timecode stream name \"%s\" in APPLY_TIMECODE section.",
+                    rule.targetName.chars());
+            return;
         }
         rules.append(rule);
     }

@@ -606,6 +606,12 @@ ZtTaggedBlock* ZtTaggedBlock::ensure(const ZtStr& path)
             for (const ZtTaggedBlock& c : node->children_)
                 if (c.name_ == name)
                     ++have;
+            // An occurrence number read from a file must not decide an unbounded allocation.
+            if (occurrence - have >= kMaxCreatedOccurrences) {
+                ZtError("Occurrence %d of tag '%s' is out of range.", occurrence + 1, name.chars());
+                node = nullptr;
+                return false;
+            }
             for (; have <= occurrence; ++have)
                 node->children_.push_back(ZtTaggedBlock(name));
             child = &node->children_.back();
@@ -620,6 +626,8 @@ ZtTaggedBlock* ZtTaggedBlock::add(const ZtStr& path)
 {
     ZtStr parentPath = ZtTaggedPathParent(path);
     ZtTaggedBlock* parent = parentPath.length() == 0 ? this : ensure(parentPath);
+    if (!parent)
+        return nullptr;
     parent->children_.push_back(ZtTaggedBlock(lastComponent(path)));
     return &parent->children_.back();
 }
@@ -643,7 +651,7 @@ int ZtTaggedBlock::count(const ZtStr& path) const
 void ZtTaggedBlock::setValue(const ZtStr& path, const ZtStr& value)
 {
     ZtTaggedBlock* node = ensure(path);
-    if (node->value_ == value)
+    if (!node || node->value_ == value)
         return;
     if (!value.isNull() && value.length() > 0) {
         node->value_ = value;
@@ -671,6 +679,8 @@ void ZtTaggedBlock::setBlock(const ZtStr& path, const ZtTaggedBlock& other)
     }
     std::vector<ZtTaggedBlock> copy(other.children_);   // other may lie inside this tree
     ZtTaggedBlock* node = ensure(path);
+    if (!node)
+        return;
     node->value_ = ZtStr();
     node->children_.swap(copy);
 }

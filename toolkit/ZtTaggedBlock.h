@@ -123,6 +123,9 @@ public:
     ZtTaggedBlock* find(const ZtStr& path);
     const ZtTaggedBlock* find(const ZtStr& path) const;
     // find, creating what is missing (as many children of a name as the occurrence needs).
+    // Null, with "Occurrence %d of tag '%s' is out of range." in the global chain, when a
+    // component would need kMaxCreatedOccurrences or more new siblings.
+    static const int kMaxCreatedOccurrences = 10000;
     ZtTaggedBlock* ensure(const ZtStr& path);
     // A new node named by the last component (taken whole), appended under the node at the
     // path's parent (created when missing; this node when the path has no parent).

@@ -405,3 +405,22 @@ TEST(ZtTaggedBlock, WriteIndentationAndNullName)
 }
 
 }  // namespace
+
+TEST(ZtTaggedBlock, OccurrenceNumbersDoNotDriveUnboundedAllocation)
+{
+    ZtGlobalStatus().clear();
+    ZtTaggedBlock root;
+    EXPECT_EQ(nullptr, root.ensure("PASS2000000000"));
+    EXPECT_EQ(nullptr, root.add("PASS2000000000.NAME"));
+    root.setValue("PASS2000000000", "x");
+    EXPECT_EQ(0, root.childCount());
+    ASSERT_TRUE(ZtLastStatusIsError());
+    EXPECT_STREQ("Occurrence 2000000000 of tag 'PASS' is out of range.",
+                 ZtGlobalStatus().latest()->message().chars());
+    ZtGlobalStatus().clear();
+
+    // Below the bound the missing siblings are still created.
+    ASSERT_NE(nullptr, root.ensure("PASS100"));
+    EXPECT_EQ(100, root.count("PASS"));
+    EXPECT_FALSE(ZtLastStatusIsError());
+}

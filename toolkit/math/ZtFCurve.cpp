@@ -894,14 +894,13 @@ void ZtFCurve::getData(ZtFCurveData& data) const
         record.time = key.time;
         record.value = key.value;
         ZtFCurveKeyTangents& t = record.tangents;
-        if (isEffectivelyTied(i) || tangent.tied) {
-            // A tie broken by the end type is kept, with the key's inner side.
-            bool inner = !isEffectivelyTied(i);
-            int type = inner && i == 0 ? tangent.outType : tangent.inType;
-            float slope = inner && i == 0 ? key.outSlope : key.inSlope;
+        if (tangent.tied) {
+            // A tie that the end type breaks is kept, with the first key's out side (the
+            // inner one); otherwise, and for the last key, the in side.
+            bool firstOuter = i == 0 && !isEffectivelyTied(i);
             t.tied = true;
-            t.inType = t.outType = validTangentType(type);
-            t.inValue = t.outValue = slope;
+            t.inType = t.outType = validTangentType(firstOuter ? tangent.outType : tangent.inType);
+            t.inValue = t.outValue = firstOuter ? key.outSlope : key.inSlope;
         } else {
             t.tied = false;
             t.inType = validTangentType(tangent.inType);

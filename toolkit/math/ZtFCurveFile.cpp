@@ -308,8 +308,12 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
                 return;
             }
             data.tags().setValue(tag, value);
+            if (ZtLastStatusIsError())
+                return;
         } else {
             ZtTaggedBlock* node = data.tags().add(tag);
+            if (!node)
+                return;
             ZtISStream body(value.chars());
             node->read(body);
             if (ZtLastStatusIsError()) {

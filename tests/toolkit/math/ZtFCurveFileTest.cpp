@@ -249,6 +249,10 @@ TEST_F(FCurveFileTest, FaultyTextsGiveTheMessageChainAndKeepTheRecord)
          {"Unable to read KEY section.", "No ':' or '{' following tag 'TIME 1'."}},
         {"bad user block", "EXTRA {\n  BROKEN\n}\n",
          {"Unable to read value for EXTRA.", "No ':' or '{' following tag 'BROKEN'."}},
+        {"huge occurrence number", "UNIT2000000000: cm\n",
+         {"Occurrence 2000000000 of tag 'UNIT' is out of range."}},
+        {"huge occurrence in a block path", "A.B99999: x\n",
+         {"Occurrence 99999 of tag 'B' is out of range."}},
     };
     for (const Case& c : cases) {
         ZtFCurveData data;

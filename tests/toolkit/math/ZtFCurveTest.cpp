@@ -314,7 +314,6 @@ TEST(ZtFCurveTest, TangentTypeRules)
         int expectIn, expectOut;
         float inSlope, outSlope;   // NAN: not checked
     };
-    const float any = NAN;
     // Keys (0, 0), (10, 10), (20, 30); the middle one's spline slope is 1.5.
     const std::vector<Case> cases = {
         {"tied: in side sets both", true, Spline, Spline, 1, Flat, true, Flat, Flat, 0, 0},
@@ -362,7 +361,6 @@ TEST(ZtFCurveTest, TangentTypeRules)
             EXPECT_FLOAT_EQ(c.outSlope, curve.tangentValue(1, 2)) << c.name;
         }
     }
-    (void)any;
 }
 
 TEST(ZtFCurveTest, InsertedSplitKeysKeepTheInvariants)

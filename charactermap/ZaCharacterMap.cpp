@@ -1,0 +1,685 @@
+#include "ZaCharacterMap.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "ZaCMDWriter.h"
+#include "ZtCompStream.h"
+#include "ZtDataFileHeader.h"
+#include "ZtFile.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+
+const char* const ZaCharacterMapTitle = "Zel Character Map File";
+
+namespace {
+
+const float FormatVersion = 1.0f;
+
+// Sections whose content this build does not hold yet: refused so that a map is never
+// written back without them.
+struct RefusedSection
+{
+    const char* key;
+    const char* message;
+};
+
+const RefusedSection refusedSections[] = {
+    {"VARIABLE", "VARIABLE sections are not supported yet."},
+    {"VARIABLE_GROUP", "VARIABLE_GROUP sections are not supported yet."},
+    {"COPY_MOTION", "COPY_MOTION sections are not supported yet."},
+    {"APPLY_IK", "APPLY_IK sections are not supported yet."},
+    {"DEFINE_VARIABLES", "DEFINE_VARIABLES sections are not supported yet."},
+    {"INCLUDE", "INCLUDE sections are not supported yet."},
+};
+
+bool sameKind(const ZaCMDPass& a, const ZaCMDPass& b)
+{
+    return (a.isMotionPass() && b.isMotionPass()) || (a.isIKPass() && b.isIKPass()) ||
+           (a.isVarPass() && b.isVarPass());
+}
+
+void appendSuffix(ZtStr& name, const ZtStr& suffix)
+{
+    if (!name.isNull() && suffix.length() > 0)
+        name.append(suffix.chars());
+}
+
+// Where and how save writes.
+struct SaveTarget
+{
+    ZtStr output;     // the file that ends up holding the map (a link's target)
+    ZtStr temporary;  // null: write the output in place
+    bool existed;
+    struct stat info; // of the existing output
+};
+
+// The directory part of a path for creating a file beside it.
+std::string directoryOf(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+SaveTarget chooseTarget(const ZtStr& path)
+{
+    SaveTarget target;
+    target.output = path;
+    target.existed = false;
+    std::memset(&target.info, 0, sizeof target.info);
+
+    struct stat linkInfo;
+    if (::lstat(path.chars(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char* resolved = ::realpath(path.chars(), nullptr);
+        if (!resolved)
+            return target;   // a dangling link: written in place through the link
+        target.output = resolved;
+        std::free(resolved);
+    }
+    if (::stat(target.output.chars(), &target.info) == 0) {
+        target.existed = true;
+        if (!S_ISREG(target.info.st_mode))
+            return target;
+    }
+
+    std::string output = target.output.chars();
+    std::string directory = directoryOf(output);
+    if (::access(directory.c_str(), W_OK | X_OK) != 0)
+        return target;
+
+    // .<name>.XXXXXX<ending> beside the output; the compression ending stays last so
+    // that the same compressor runs.
+    std::string base = output.substr(output.rfind('/') == std::string::npos ? 0 : output.rfind('/') + 1);
+    ZtStr kind;
+    std::string ending;
+    if (ZtCompressionKind(output, &kind))
+        ending = std::string(".") + kind.chars();
+    std::string stem = base.substr(0, base.size() - ending.size());
+    std::string pattern = directory + "/." + stem + ".XXXXXX" + ending;
+    std::string buffer = pattern;
+    int fd = ::mkstemps(&buffer[0], static_cast<int>(ending.size()));
+    if (fd < 0)
+        return target;
+    ::close(fd);
+    target.temporary = buffer.c_str();
+    return target;
+}
+
+// Header and body through a possibly compressed stream, checked after writing and after
+// the close that waits for the compressor.
+bool writeFile(const ZaCharacterMap& map, const char* file)
+{
+    ZtCompOFStream out;
+    out.open(file, ZtGlobalStatus());
+    if (out.fail()) {
+        out.close(ZtGlobalStatus());
+        return false;
+    }
+    writeCharacterMapHeader(out);
+    bool good = !out.fail();
+    if (good) {
+        map.write(out, 0);
+        good = !out.fail();
+    }
+    bool closed = out.close(ZtGlobalStatus());
+    if (!good && closed)
+        ZtError("Unable to write file \"%s\".", file);
+    return good && closed;
+}
+
+// Gives the finished temporary file the output's mode (and owner where permitted) or a
+// new file's mode, then renames it over the output.
+bool replaceOutput(const SaveTarget& target)
+{
+    const char* temporary = target.temporary.chars();
+    mode_t mode;
+    if (target.existed) {
+        if (::chown(temporary, target.info.st_uid, target.info.st_gid) != 0) {
+            // Not permitted: the file keeps our owner.
+        }
+        mode = target.info.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(temporary, mode) != 0) {
+        ZtError("Unable to set the permissions of \"%s\": %s.", temporary, std::strerror(errno));
+        return false;
+    }
+    if (::rename(temporary, target.output.chars()) != 0) {
+        ZtError("Unable to rename \"%s\" to \"%s\": %s.", temporary, target.output.chars(),
+                std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Construction
+
+ZaCharacterMap::ZaCharacterMap()
+    : checkWord(CheckWord), passes(), globalVars(), includes(), timecodeRules(), rootScalingRules(),
+      frameTagRules(), constantOverrideMaps(), timecodeSectionRead(false)
+{
+}
+
+ZaCharacterMap::ZaCharacterMap(const ZaCharacterMap& other) : ZaCharacterMap()
+{
+    assign(other);
+}
+
+ZaCharacterMap::~ZaCharacterMap()
+{
+    deletePasses();
+    constantOverrideMaps.clear();
+    frameTagRules.clear();
+    rootScalingRules.clear();
+    timecodeRules.clear();
+    includes.clear();
+    globalVars.clear();
+    checkWord = 0;
+}
+
+void ZaCharacterMap::deletePasses()
+{
+    while (passes.count() != 0) {
+        ZaCMDPass** cell = static_cast<ZaCMDPass**>(passes.remove(passes.lastNode()));
+        delete *cell;
+        delete cell;
+    }
+}
+
+void ZaCharacterMap::clear()
+{
+    deletePasses();
+    globalVars.clear();
+    includes.clear();
+    timecodeRules.clear();
+    rootScalingRules.clear();
+    frameTagRules.clear();
+    constantOverrideMaps.clear();
+    timecodeSectionRead = false;
+}
+
+void ZaCharacterMap::assign(const ZaCharacterMap& other)
+{
+    if (&other == this)
+        return;
+    globalVars.assign(other.globalVars);
+    includes.clear();
+    includes.append(other.includes);
+    timecodeRules.clear();
+    timecodeRules.append(other.timecodeRules);
+    rootScalingRules.clear();
+    rootScalingRules.append(other.rootScalingRules);
+    frameTagRules.clear();
+    frameTagRules.append(other.frameTagRules);
+    constantOverrideMaps.clear();
+    constantOverrideMaps.append(other.constantOverrideMaps);
+    timecodeSectionRead = other.timecodeSectionRead;
+    deletePasses();
+    ZtList<ZaCMDPass*>::ReadRange r(other.passes);
+    for (; r.begin != r.end; r.begin.next())
+        passes.append(ZtList<ZaCMDPass*>::cell(r.begin)->clone());
+}
+
+// Editing
+
+void ZaCharacterMap::merge(const ZaCharacterMap& other, ZtStatusChain& status)
+{
+    const int variableCount = other.globalVars.children.count();
+    for (int i = 0; i < variableCount; ++i)
+        globalVars.addCopy(*other.globalVars.children[i]);
+
+    int position = 0;
+    const int passTotal = other.passes.count();
+    for (int i = 0; i < passTotal; ++i)
+        mergePass(*other.pass(i), position);
+
+    const int ruleTotal = other.timecodeRules.count();
+    for (int i = 0; i < ruleTotal; ++i) {
+        const ZaCMTimecodeStreamRule& rule = *other.timecodeRules[i];
+        if (!hasTimecodeRule(rule))
+            timecodeRules.append(rule);
+    }
+
+    if (frameTagRules.count() > 0 && other.frameTagRules.count() > 0)
+        status.error("Cannot merge two rigplans that have frame tag transfer maps.");
+}
+
+void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position)
+{
+    const int total = passes.count();
+    for (int i = position; i < total; ++i) {
+        ZaCMDPass* into = pass(i);
+        if (!sameKind(*into, from) || into->name != from.name || into->disabled != from.disabled)
+            continue;
+        if (into->isMotionPass()) {
+            static_cast<ZaCMDMotionPass*>(into)->bodySets.append(static_cast<const ZaCMDMotionPass&>(from).bodySets);
+        } else if (into->isIKPass()) {
+            ZaCMDIKPass* ik = static_cast<ZaCMDIKPass*>(into);
+            const ZaCMDIKPass& other = static_cast<const ZaCMDIKPass&>(from);
+            if (other.accuracy > ik->accuracy)
+                ik->accuracy = other.accuracy;
+            ik->bodySets.append(other.bodySets);
+            ik->transformWeights.append(other.transformWeights);
+            ik->unaffectedBodies.append(other.unaffectedBodies);
+        } else {
+            ZaCMDVarPass* vars = static_cast<ZaCMDVarPass*>(into);
+            const ZaCMDVarGroup& group = static_cast<const ZaCMDVarPass&>(from).group;
+            for (int c = 0; c < group.children.count(); ++c)
+                vars->group.addCopy(*group.children[c]);
+        }
+        position = i + 1;
+        return;
+    }
+    const int at = position < total ? position + 1 : total;
+    passes.append(from.clone());
+    for (int i = total; i > at; --i)
+        swapPasses(i - 1, i);
+    position = at + 1;
+}
+
+void ZaCharacterMap::removePass(int index)
+{
+    if (index < 0 || index >= passes.count()) {
+        (void)passes[index];   // the list's not-found message
+        return;
+    }
+    ZaCMDPass** cell = static_cast<ZaCMDPass**>(passes.remove(index));
+    delete *cell;
+    delete cell;
+}
+
+void ZaCharacterMap::swapPasses(int first, int second)
+{
+    const int total = passes.count();
+    if (first < 0 || first >= total || second < 0 || second >= total) {
+        (void)passes[first < 0 || first >= total ? first : second];
+        return;
+    }
+    ZtDLListCursor a(passes);
+    ZtDLListCursor b(passes);
+    a.goTo(first);
+    b.goTo(second);
+    passes.swapData(a, b);
+}
+
+void ZaCharacterMap::removeEmptyPasses()
+{
+    for (;;) {
+        int found = -1;
+        const int total = passes.count();
+        for (int i = 0; i < total && found < 0; ++i)
+            if (pass(i)->isEmpty())
+                found = i;
+        if (found < 0)
+            return;
+        removePass(found);
+    }
+}
+
+ZaCMDPass* ZaCharacterMap::pass(int index) const
+{
+    ZaCMDPass** cell = passes[index];
+    return cell ? *cell : nullptr;
+}
+
+ZaCMDPass* ZaCharacterMap::addPass(ZaCMDPass* newPass)
+{
+    passes.append(newPass);
+    return newPass;
+}
+
+// Tests
+
+bool ZaCharacterMap::isValid() const
+{
+    {
+        ZtList<ZaCMDPass*>::ReadRange r(passes);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+            if (p->checkWord != ZaCMDPass::CheckWord || !p->isValid())
+                return false;
+        }
+    }
+    if (globalVars.groupCheckWord != ZaCMDVarGroup::GroupCheckWord || !globalVars.isValid())
+        return false;
+    for (int i = 0; i < includes.count(); ++i)
+        if (!includes[i]->isValid())
+            return false;
+    for (int i = 0; i < timecodeRules.count(); ++i)
+        if (!timecodeRules[i]->isValid())
+            return false;
+    for (int i = 0; i < rootScalingRules.count(); ++i)
+        if (!rootScalingRules[i]->isValid())
+            return false;
+    for (int i = 0; i < frameTagRules.count(); ++i)
+        if (!frameTagRules[i]->isValid())
+            return false;
+    return true;
+}
+
+bool ZaCharacterMap::hasTimecodeRule(const ZaCMTimecodeStreamRule& rule) const
+{
+    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(timecodeRules);
+    for (; r.begin != r.end; r.begin.next())
+        if (ZtList<ZaCMTimecodeStreamRule>::cell(r.begin) == rule)
+            return true;
+    return false;
+}
+
+bool ZaCharacterMap::hasRootScalingRule(const ZaCMRootScalingRule& rule) const
+{
+    ZtList<ZaCMRootScalingRule>::ReadRange r(rootScalingRules);
+    for (; r.begin != r.end; r.begin.next())
+        if (ZtList<ZaCMRootScalingRule>::cell(r.begin) == rule)
+            return true;
+    return false;
+}
+
+bool ZaCharacterMap::hasFrameTagRule(const ZaCMFrameTagRule& rule) const
+{
+    ZtList<ZaCMFrameTagRule>::ReadRange r(frameTagRules);
+    for (; r.begin != r.end; r.begin.next())
+        if (ZtList<ZaCMFrameTagRule>::cell(r.begin) == rule)
+            return true;
+    return false;
+}
+
+bool ZaCharacterMap::isEmptyExceptIncludes() const
+{
+    return passes.count() == 0 && globalVars.name.isNull() && globalVars.description.isNull() &&
+           !globalVars.hasChildren();
+}
+
+bool ZaCharacterMap::isEmpty() const
+{
+    return includes.count() == 0 && isEmptyExceptIncludes();
+}
+
+bool ZaCharacterMap::operator==(const ZaCharacterMap& other) const
+{
+    if (globalVars != other.globalVars || passes.count() != other.passes.count() ||
+        !cmdRuleListsEqual(timecodeRules, other.timecodeRules) ||
+        !cmdRuleListsEqual(rootScalingRules, other.rootScalingRules) ||
+        !cmdRuleListsEqual(frameTagRules, other.frameTagRules))
+        return false;
+    for (int i = 0; i < passes.count(); ++i) {
+        const ZaCMDPass* a = pass(i);
+        const ZaCMDPass* b = other.pass(i);
+        if (!sameKind(*a, *b))
+            return false;
+        if (a->isMotionPass()) {
+            if (*static_cast<const ZaCMDMotionPass*>(a) != *static_cast<const ZaCMDMotionPass*>(b))
+                return false;
+        } else if (a->name != b->name || a->disabled != b->disabled) {
+            return false;
+        }
+    }
+    if (includes.count() != other.includes.count())
+        return false;
+    for (int i = 0; i < includes.count(); ++i)
+        if (*includes[i] != *other.includes[i])
+            return false;
+    return true;
+}
+
+bool ZaCharacterMap::hasVariable(const ZtStr& name) const
+{
+    if (globalVars.hasVariable(name))
+        return true;
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next()) {
+        const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        if (p->isVarPass() && static_cast<const ZaCMDVarPass*>(p)->group.hasVariable(name))
+            return true;
+    }
+    return false;
+}
+
+void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix)
+{
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next()) {
+        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        if (p->isMotionPass()) {
+            ZaCMDMotionPass* motion = static_cast<ZaCMDMotionPass*>(p);
+            ZtList<ZaCMDBodyExprs>::ReadRange s(motion->bodySets);
+            for (; s.begin != s.end; s.begin.next())
+                appendSuffix(ZtList<ZaCMDBodyExprs>::cell(s.begin).targetName, targetSuffix);
+        } else if (p->isIKPass()) {
+            ZaCMDIKPass* ik = static_cast<ZaCMDIKPass*>(p);
+            {
+                ZtList<ZaCMDBodyIKExprs>::ReadRange s(ik->bodySets);
+                for (; s.begin != s.end; s.begin.next())
+                    appendSuffix(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).targetName, targetSuffix);
+            }
+            {
+                ZtList<ZaCMDBodyTransformWeights>::ReadRange s(ik->transformWeights);
+                for (; s.begin != s.end; s.begin.next())
+                    appendSuffix(ZtList<ZaCMDBodyTransformWeights>::cell(s.begin).bodyName, targetSuffix);
+            }
+            ZtList<ZtStr>::ReadRange s(ik->unaffectedBodies);
+            for (; s.begin != s.end; s.begin.next())
+                appendSuffix(ZtList<ZtStr>::cell(s.begin), targetSuffix);
+        }
+    }
+    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(timecodeRules);
+    for (; t.begin != t.end; t.begin.next()) {
+        ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+        appendSuffix(rule.targetName, targetSuffix);
+        for (int i = 0; i < rule.targetBodies.count(); ++i)
+            appendSuffix(rule.targetBodies[i], targetSuffix);
+        if (rule.kind == ZaCMTimecodeStreamRule::CopySourceStream && rule.sourceName != "master")
+            appendSuffix(rule.sourceName, sourceSuffix);
+    }
+}
+
+void ZaCharacterMap::addSourceSuffix(const ZtStr& suffix)
+{
+    addSourceSuffix(suffix, suffix);
+}
+
+// Reading
+
+void ZaCharacterMap::load(const ZtStr& path, bool processIncludes)
+{
+    clear();
+    ZtCompIFStream in;
+    in.open(path.chars(), ZtGlobalStatus());
+    if (ZtLastStatusIsError())
+        return;
+    if (!in.is_open() || !in.good()) {
+        ZtError("Unable to open file '%s'.", path.chars());
+        return;
+    }
+    readFromStream(in, processIncludes);
+    // A failed decompressor is recorded by the close at the latest.
+    in.close();
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read file '%s'.", path.chars());
+}
+
+void ZaCharacterMap::readFromStream(std::istream& in, bool processIncludes)
+{
+    if (!readCharacterMapHeader(in, nullptr)) {
+        ZtError("Unable to validate datafile header.");
+        ZtError("Not a valid Zel Character Map File.");
+        return;
+    }
+    read(in, processIncludes);
+}
+
+void ZaCharacterMap::read(std::istream& in, bool processIncludes)
+{
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isLine = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+            return;
+        // No entry: the input is used up. An entry that ended the input (a last line
+        // without a line feed) is taken first.
+        if (tag.isNull()) {
+            endOfInput();
+            return;
+        }
+
+        bool refused = false;
+        for (const RefusedSection& section : refusedSections) {
+            if (tag == section.key) {
+                ZtError("%s", section.message);
+                ZtError("Unable to read %s section.", section.key);
+                refused = true;
+                break;
+            }
+        }
+        if (refused)
+            return;
+
+        ZtISStream text(value.chars());
+        if (tag == "APPLY_TIMECODE") {
+            readTimecodeSection(text, timecodeRules);
+            if (!ZtLastStatusIsError())
+                timecodeSectionRead = true;
+        } else if (tag == "TRANSFER_FRAME_TAG") {
+            readFrameTagSection(text, frameTagRules);
+        } else if (tag == "BODY_CONSTANT_OVERRIDE_MAPS") {
+            readConstantOverrideSection(text, constantOverrideMaps);
+        } else if (tag == "ASF_ROOT_SCALING") {
+            readRootScalingSection(text, rootScalingRules);
+        } else {
+            continue;   // not a section: skipped
+        }
+        if (ZtLastStatusIsError()) {
+            ZtError("Unable to read %s section.", tag.chars());
+            return;
+        }
+    }
+}
+
+void ZaCharacterMap::endOfInput()
+{
+    while (passes.count() > 0 && pass(passes.count() - 1)->isEmpty())
+        removePass(passes.count() - 1);
+    if (!timecodeSectionRead) {
+        ZaCMTimecodeStreamRule rule;
+        rule.kind = ZaCMTimecodeStreamRule::DefaultMaster;
+        rule.targetName = "master";
+        timecodeRules.append(rule);
+    }
+}
+
+// Writing
+
+void ZaCharacterMap::write(std::ostream& out, int level) const
+{
+    const int steps = cmdIndent().count + (level > 0 ? level / 2 : 0);
+    for (int i = 0; i < steps; ++i)
+        cmdIndentMore();
+    writeBody(out);
+    for (int i = 0; i < steps; ++i)
+        cmdIndentLess();
+}
+
+void ZaCharacterMap::writeBody(std::ostream& out) const
+{
+    globalVars.writeChildren(out);
+    {
+        ZtList<ZaCMDPass*>::ReadRange r(passes);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+            if (p->isMotionPass())
+                static_cast<const ZaCMDMotionPass*>(p)->write(out);
+            else if (p->isIKPass())
+                static_cast<const ZaCMDIKPass*>(p)->write(out);
+            else if (p->isVarPass())
+                static_cast<const ZaCMDVarPass*>(p)->write(out);
+        }
+    }
+    writeTimecodeSection(out, timecodeRules, timecodeSectionRead);
+    writeFrameTagSections(out, frameTagRules);
+    writeConstantOverrideSections(out, constantOverrideMaps);
+    writeRootScalingSection(out, rootScalingRules);
+    ZtList<ZaCMInclude>::ReadRange r(includes);
+    for (; r.begin != r.end; r.begin.next())
+        writeInclude(ZtList<ZaCMInclude>::cell(r.begin), out);
+}
+
+void ZaCharacterMap::writeWithHeader(std::ostream& out) const
+{
+    writeCharacterMapHeader(out);
+    write(out, 0);
+}
+
+void ZaCharacterMap::save(const ZtStr& path) const
+{
+    if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
+        return;
+    SaveTarget target = chooseTarget(path);
+    bool saved;
+    if (target.temporary.isNull()) {
+        saved = writeFile(*this, target.output.chars());
+    } else {
+        saved = writeFile(*this, target.temporary.chars()) && replaceOutput(target);
+        if (!saved)
+            ::unlink(target.temporary.chars());
+    }
+    if (!saved)
+        ZtError("Unable to save file \"%s\".", path.chars());
+}
+
+// Header
+
+void writeCharacterMapHeader(std::ostream& out)
+{
+    ZtWriteDataFileHeader(out, ZaCharacterMapTitle, FormatVersion);
+    if (out.fail())
+        ZtError("Unable to write data file version.");
+}
+
+bool readCharacterMapHeader(std::istream& in, float* version)
+{
+    char line[81];
+    in.getline(line, sizeof line);
+    if (in.fail()) {
+        ZtError("Error reading file.");
+        return false;
+    }
+    if (std::strncmp(line, ZaCharacterMapTitle, std::strlen(ZaCharacterMapTitle)) != 0) {
+        ZtError("Invalid datafile header id.");
+        return false;
+    }
+    in.get();
+    float number;
+    in >> number;
+    if (in.fail()) {
+        ZtError("Unable to read datafile version number.");
+        return false;
+    }
+    if (std::floor(number) != std::floor(FormatVersion)) {
+        ZtError("Unsupported datafile version %.2f.  Application uses version %.2f.",
+                static_cast<double>(number), static_cast<double>(FormatVersion));
+        return false;
+    }
+    if (version)
+        *version = number;
+    return true;
+}

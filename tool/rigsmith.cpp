@@ -1,0 +1,38 @@
+// rigsmith: edits character-map files. Everything it prints goes to standard error.
+#include <iostream>
+
+#include "CharacterMapOperations.h"
+#include "CommandLineOperationHandlerInterface.h"
+#include "MakeMirror.h"
+
+namespace {
+
+// The operations of the tool, each forwarded to its implementation.
+class OperationHandler : public CommandLineOperationHandlerInterface
+{
+public:
+    int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath) override
+    {
+        return ::removePass(inputPath, passName, outputPath);
+    }
+    int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath) override
+    {
+        return ::removeEmptyPasses(inputPath, outputPath);
+    }
+    int makeMirror(const ZtStr& inputPath, const ZtStr& outputPath, const MakeMirrorOptions& options) override
+    {
+        return ::makeMirror(inputPath, outputPath, options, std::cerr);
+    }
+    int addSourceSuffix(const ZtStr& suffix, const ZtStr& inputPath, const ZtStr& outputPath) override
+    {
+        return ::addSourceSuffix(suffix, inputPath, outputPath, std::cerr);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    OperationHandler handler;
+    return handler.run(std::cerr, argc, argv);
+}
