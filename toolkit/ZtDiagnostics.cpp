@@ -143,3 +143,20 @@ int ZtCompareLocale(const ZtStr* a, const ZtStr* b)
 {
     return ZtCompareLocale(a->chars(), b->chars());
 }
+
+// ZtStr member forms.
+
+bool ZtStr::isValidBodyName(ZtStatusChain& status) const
+{
+    return ::isValidBodyName(*this, status);
+}
+
+void ZtStr::shortenCommonSuffix(ZtStr& suffix) const
+{
+    ::shortenCommonSuffix(*this, suffix);
+}
+
+bool ZtStr::isSwitchWord() const
+{
+    return ::isSwitchWord(*this);
+}

@@ -198,6 +198,12 @@ public:
     void skipSpace(bool comments, bool stopAtLineBreak);
     void skipSpace(bool comments);
 
+    // Name helpers (defined with the free forms in ZtDiagnostics.cpp and ZtStrMatcher.cpp).
+    bool isValidBodyName(ZtStatusChain& status) const;
+    void shortenCommonSuffix(ZtStr& suffix) const;    // this string is the next name
+    bool isSwitchWord() const;
+    ZtStr& escapeRegexChars();
+
     // Environment-dependent operations (defined with the environment, ZtSystemEnv.cpp).
     // "$NAME" references are replaced by the variables' values; undefined ones stay.
     ZtStr& expandVars(const ZtAbstractEnv& env);

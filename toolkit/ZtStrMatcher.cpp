@@ -114,3 +114,8 @@ ZtStr ZtNameRewriter::rewrite(const ZtStr& name) const
         return name;
     return copy;
 }
+
+ZtStr& ZtStr::escapeRegexChars()
+{
+    return ::escapeRegexChars(*this);
+}

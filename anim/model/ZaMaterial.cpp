@@ -427,9 +427,11 @@ void ZaMaterial::read(std::istream& in)
                 ZtError("Unable to read material %s attribute.", kindWord(typeId - 1));
                 return;
             }
-            Za_MatRGBAttr colour(typeId - 1, static_cast<float>(r), static_cast<float>(g),
-                                 static_cast<float>(b));
-            addAttribute(colour);
+            Za_MatRGBAttr* colour = typeId == 1   ? static_cast<Za_MatRGBAttr*>(addEmissionAttr())
+                                    : typeId == 2 ? static_cast<Za_MatRGBAttr*>(addAmbientAttr())
+                                    : typeId == 3 ? static_cast<Za_MatRGBAttr*>(addDiffuseAttr())
+                                                  : static_cast<Za_MatRGBAttr*>(addSpecularAttr());
+            colour->set(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
             break;
         }
         case 5:
@@ -486,8 +488,11 @@ bool ZaMaterialAttributesEqual(const ZaMaterial& a, const ZaMaterial& b)
     for (; ra.begin != ra.end && rb.begin != rb.end; ra.begin.next(), rb.begin.next()) {
         const Za_MatAttr* x = ZtList<Za_MatAttr*>::cell(ra.begin);
         const Za_MatAttr* y = ZtList<Za_MatAttr*>::cell(rb.begin);
-        if (!x || !y)
-            return x == y;
+        if (!x || !y) {
+            if (x != y)
+                return false;
+            continue;
+        }
         if (x->kind != y->kind)
             return false;
         float vx[3], vy[3];

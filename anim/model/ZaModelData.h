@@ -210,7 +210,7 @@ public:
 
     ZaMDFlexVEffects* addFlexEffect(const ZaMDFlexVEffects& effect);
     ZaMDBlendVEffects* addBlendEffect(const ZaMDBlendVEffects& effect);
-    // Copies of the other's BLEND effects, then of its FLEX effects (null entries skipped).
+    // Copies of the other's BLEND effects, then of its FLEX effects (null entries stay null).
     void append(const ZaMDVertexEffects& other);
     void clear();
     bool isEmpty() const { return flexEffects.count() == 0 && blendEffects.count() == 0; }

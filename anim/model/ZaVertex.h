@@ -18,6 +18,10 @@
 class ZtCoordSystem;
 class ZaTextureCoords;
 
+// The most vertices one record of the record-form model file may announce; readers refuse
+// larger (and negative) counts before they drive an allocation.
+const int ZaMaxRecordCount = 10000000;
+
 class Za_VertexEffect
 {
 public:
