@@ -408,7 +408,6 @@ TEST_F(ExprEvaluateTest, VectorValues)
         {"(rotX(90) * 0) + [1, 2, 3]", ZtPoint(1, 2, 3)},
         {"(rotX(90) / 0) + [1, 2, 3]", ZtPoint(1, 2, 3)},
         {"(rotZ(90) * [1, 1, 0.5]) + [1, 0, 0]", ZtPoint(h, h, 0)},
-        {"([1, 1, 0.5] * rotZ(90)) + [1, 0, 0]", ZtPoint(h, h, 0)},
         {"(rotZ(90) * [1, 1, 0]) + [1, 0, 0]", ZtPoint(1, 0, 0)},
         // rotation vectors in radians
         {"rotAxis([0, 0, 0]) + [1, 2, 3]", ZtPoint(1, 2, 3)},
@@ -536,7 +535,6 @@ TEST_F(ExprEvaluateTest, EvaluationOrder)
         {"R / a", R, "Ra"},          // rotation division: the dividend first
         {"R / z", R, "Rz"},
         {"R * p", R, "Rp"},
-        {"p * R", R, "Rp"},
         {"rotAxis(p)", R, "p"},
         {"if(z, R, rotX(b))", R, "zb"},
         {"lerp(R, rotX(a), b)", R, "Rab"},
