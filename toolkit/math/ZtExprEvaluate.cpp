@@ -140,7 +140,7 @@ void NS::RotSubtractExpr::evaluate(ZtMatrix3& out)
     left_->evaluate(out);
     ZtMatrix3 r;
     right_->evaluate(r);
-
+    r.transpose();
     out.setProduct(r, out);
 }
 

@@ -65,6 +65,7 @@ ZtStr replaceExprName(const char* text, const char* name, const char* replacemen
     // From the last range to the first, so that earlier positions stay valid.
     for (int i = ranges.count() - 1; i >= 0; --i) {
         const ZtIntRange& range = ranges[i];
+        // A range visited twice may lie past a shortened text.
         if (static_cast<std::size_t>(range.end) > result.size())
             continue;
         if (!rangeHolds(result.c_str(), range, name, nameLength))
