@@ -121,6 +121,8 @@ TEST_F(ZaCharacterMapTest, HeaderChecks)
         {"0.50 refused", title + "\nv0.50\n",
          "E:Unsupported datafile version 0.50.  Application uses version 1.00."},
         {"no number", title + "\nvone\n", "E:Unable to read datafile version number."},
+        {"title line only", title, "E:Unable to read datafile version number."},
+        {"version without a final line feed", title + "\nv1.00", ""},
     };
     for (const Case& c : cases) {
         ZaCharacterMap map;

@@ -516,8 +516,9 @@ TEST_F(ZaMaterialTest, WriteFailuresReportTheirMessages)
         c.setUp(m, out);
         m.write(out);
         EXPECT_EQ(takeMessages(), c.messages) << c.what;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(out.str(), c.written) << c.what;
+        }
     }
 
     // An attribute whose kind is outside the table is left out.

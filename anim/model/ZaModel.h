@@ -1,0 +1,207 @@
+// The in-memory character model: the body tree indexed by body id, materials, lights and
+// lighting models, every geometry element, slider groups and units; and the detached copy
+// of a body tree, ZaBodyHierarchy.
+//
+// The model owns everything it holds. Each element is listed in the model's vector of its
+// kind and, without ownership, by the body its body id names. Invariants: a body sits at
+// the index equal to its id; every body but the root has a parent pointer to the body at
+// its parent id and is one of that body's children; the root (id 0, parent id -1) has none.
+//
+// The record-form model file (versions 1.00 to below 2.00) is read and written by the
+// members declared under "Record-form model file" (ZaModelFile.cpp).
+#ifndef ZAMODEL_H
+#define ZAMODEL_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+#include <vector>
+
+#include "ZaBody.h"
+#include "ZaBone.h"
+#include "ZaElementIndexer.h"
+#include "ZaFlexiblePolygon.h"
+#include "ZaLight.h"
+#include "ZaMaterial.h"
+#include "ZaModelData.h"
+#include "ZaPolygon.h"
+#include "ZaVertex.h"
+#include "ZtArray.h"
+#include "ZtCoordSystem.h"
+#include "ZtList.h"
+#include "ZtStr.h"
+
+// The title line of the model file, both forms.
+extern const char* const ZaModelFileTitle;   // "Zel Graphic Model File"
+
+class ZaModel
+{
+public:
+    ZaModel();
+    // Copying a model rebuilds every element; it is not offered here.
+    ZaModel(const ZaModel&) = delete;
+    ZaModel& operator=(const ZaModel&) = delete;
+    ~ZaModel();
+
+    bool isValid() const { return check_ == 9985563; }
+
+    // Deletes every body, element, material, light, lighting model and slider group.
+    // version, combineVertexNormals and the units stay.
+    void clear();
+    bool isEmpty() const { return bodies.count() == 0; }
+
+    // --- Bodies
+    // Stores a copy (no elements) at its id, linked to its parent when that is already
+    // there; the array grows with null entries. Ids below 0 or above ZaMaxBodyId, and an id
+    // already taken, are refused with an error and give null.
+    ZaBody* addBody(const ZaBody& body);
+    ZaBody* createBody(int id, int parentId, const char* name, const ZtCoordSystem& transform);
+    // Body 0, "ReferenceSystemZero", parent -1, identity.
+    ZaBody* addReferenceBody();
+    ZaBody* findBody(const char* name) const;
+    // The non-null bodies from index 1 on.
+    int bodyCount() const;
+    // The body at index, or null (any index).
+    ZaBody* body(int index) const;
+    // Both ids must name bodies.
+    void swapBodyIds(int a, int b);
+    void collectBodyNames(std::set<ZtStr>& names) const;
+    void leafBodies(ZtList<ZaBody*>& leaves) const;
+    // For every body from index 1: parent pointer from its parent id (null when no body is
+    // there; a parent id below 0 records "Body %d has an invalid parent id."), and entry in
+    // that parent's children. finishLoading runs both and trims every body's lists.
+    void linkParents();
+    void linkChildren();
+    void finishLoading();
+    // The X records of every body below the root, depth first.
+    void writeBodies(std::ostream& out) const;
+    // The next character that is not white space, 0 at the end of the input.
+    static char readRecordLetter(std::istream& in);
+
+    // --- Materials
+    ZaMaterial* addMaterial(const ZaMaterial& material);
+    ZaMaterial* findMaterial(int id) const;
+    ZaMaterial* findMaterial(const char* name) const;
+    int findEqualMaterialId(const ZaMaterial& material, bool withTextures) const;
+    int maxMaterialId() const;
+    int nextFreeMaterialId() const;
+    void collectTextureFiles(ZtList<ZtStr>& files) const;
+    void sortMaterialsByUse(ZtList<ZaMaterial*>& used, ZtList<ZaMaterial*>& unreferenced) const;
+    void usedMaterials(ZtList<ZaMaterial*>& used) const;
+    void unreferencedMaterials(ZtList<ZaMaterial*>& unreferenced) const;
+    // Restricted to the elements of one body (muscles belong to none).
+    void usedMaterials(ZtList<ZaMaterial*>& used, int bodyIndex) const;
+    // Deletes the materials no element uses. With renumber the rest are numbered 1, 2, ...
+    // in list order, every reference following its material.
+    void removeUnreferencedMaterials(bool renumber);
+
+    // --- Lights
+    ZaLightingModel* addLightingModel(const ZaLightingModel& model);
+    ZaLight* addLight(const ZaLight& light);
+    void clearLights();
+
+    // --- Elements. The body index names the receiving body; the element's own body id is
+    // not changed. An index that names no body is refused with an error (null returned).
+    ZaBone* addBone(const ZaBone& bone);   // to the body of the bone's body id
+    ZaPolygon* addPolygon(int bodyIndex, const ZaPolygon& polygon);
+    ZaTexturedPolygon* addTexturedPolygon(int bodyIndex, const ZaTexturedPolygon& polygon);
+    ZaTMesh* addTMesh(int bodyIndex, const ZaTMesh& mesh);
+    ZaTexturedTMesh* addTexturedTMesh(int bodyIndex, const ZaTexturedTMesh& mesh);
+    ZaLine* addLine(int bodyIndex, const ZaLine& line);
+    // Takes the body's element at index out of the body and out of the model's vector (the
+    // last entry moving into its place, the indexer told) and deletes it. An element missing
+    // from the model's vector only leaves the body.
+    void removePolygon(int bodyIndex, int index, ZaElementIndexer<ZaPolygon>& indexer);
+    void removePolygon(int bodyIndex, int index);
+    void removeTexturedPolygon(int bodyIndex, int index, ZaElementIndexer<ZaTexturedPolygon>& indexer);
+    void removeTexturedPolygon(int bodyIndex, int index);
+    // Polygons, flexible and textured polygons and both mesh kinds; bones, lines, muscles stay.
+    void clearGeometry();
+    void clearBones();
+    int vertexCount() const;
+
+    // --- Slider groups
+    void setSliderGroups(const ZtArray<ZaMDSliderGroup*>& groups);
+    void setSliderGroups(const ZtList<ZaMDSliderGroup*>& groups);
+    void addSliderGroups(const ZtList<ZaMDSliderGroup*>& groups);
+    ZaMDSliderGroup* findSliderGroup(const ZtStr& name) const;
+    void removeSliderGroup(const ZtStr& name);
+
+    // --- Record-form model file (ZaModelFile.cpp)
+    // The header only; true when valid, the version stored through the pointer.
+    static bool readVersion(std::istream& in, float* version);
+    static bool readVersion(const char* path, float* version);
+    // Clears the model, reads the header into version and the rest in the form the version
+    // selects; the model is cleared again after an error. Failures are in the global chain.
+    void read(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
+    void read(std::istream& in, const ZtStr& directory);
+    // The records after the header into this model (cleared first), whose version the
+    // caller has set. After an error the caller clears the model.
+    void readLegacy(std::istream& in);
+    // The header (version 1.30) and every record. Slider groups, lines and blend effects
+    // have no record form and are left out (one warning for the blend effects).
+    void writeLegacy(std::ostream& out) const;
+    void writeLegacyFile(const char* path) const;
+
+private:
+    // The keyword form (version 2.00) of read: the place where the model-data document
+    // reads the stream and is turned into this model.
+    void readKeywordForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
+
+    int64_t check_;
+
+public:
+    float version;
+    bool combineVertexNormals;
+    ZtDArray<ZaBody*> bodies;
+    ZtList<ZaLightingModel*> lightingModels;
+    ZtList<ZaLight*> lights;
+    ZtList<ZaMaterial*> materials;
+    std::vector<ZaPolygon*> polygons;
+    std::vector<ZaBone*> bones;
+    std::vector<ZaTexturedPolygon*> texturedPolygons;
+    std::vector<ZaFlexiblePolygon*> flexiblePolygons;
+    std::vector<ZaTMesh*> tMeshes;
+    std::vector<ZaTexturedTMesh*> texturedTMeshes;
+    std::vector<ZaLine*> lines;
+    std::vector<ZaMuscle*> muscles;
+    ZtList<ZaMDSliderGroup*> sliderGroups;
+    ZaMDUnit lengthUnit;
+    ZaMDUnit angleUnit;
+};
+
+// The two header lines of a model file: title, then "v" and the version (1.00 to 2.00).
+// True when they pass; otherwise an error is in the global chain. version may be null.
+bool ZaReadModelFileHeader(std::istream& in, float* version);
+// The same for a path (compressed files are drained so their command can finish).
+bool ZaReadModelFileHeader(const char* path, float* version);
+
+// A detached copy of a model's body tree.
+class ZaBodyHierarchy
+{
+public:
+    ZaBodyHierarchy() : bodyCount(0) {}
+    explicit ZaBodyHierarchy(const ZtDArray<ZaBody*>& source);
+    ZaBodyHierarchy(const ZaBodyHierarchy&) = delete;
+    ZaBodyHierarchy& operator=(const ZaBodyHierarchy&) = delete;
+    ~ZaBodyHierarchy();
+
+    void clear();
+    void recount();
+    void printOn(std::ostream& out) const;
+
+    ZtDArray<ZaBodyObj*> bodies;   // indexed by id, owned, null where there is no body
+    int bodyCount;
+};
+
+// Fills the hierarchy with ZaBodyObj copies of the bodies and links them. A parent id below
+// 0 ("Body %d has an invalid parent id.") or naming no body ("Could not find parent body %d
+// for child body %d.") is an error and leaves the hierarchy empty.
+void ZaCopyBodyHierarchy(ZaBodyHierarchy& hierarchy, const ZtDArray<ZaBody*>& source);
+
+// m = m x L(body) x L(parent) x ... up to, not including, the root.
+void ZaAccumulateBodyTransform(ZtCoordSystem& m, const ZaGenericBody* body);
+// Moves the body and its subtree from one body array to the other, at the same ids.
+void ZaMoveBodySubtree(ZtDArray<ZaBody*>& from, ZtDArray<ZaBody*>& to, ZaBody* body);
+
+#endif
