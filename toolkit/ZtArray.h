@@ -61,6 +61,10 @@ public:
     // Recursive quicksort of first..last (middle element as pivot, not stable).
     // compare(a, b) answers negative, 0 or positive; order 0 ascending, 1 descending.
     void sort(int (*compare)(T*, T*), int order, int first, int last);
+    // The same quicksort over strings in byte order (mode 0 ascending, 1 descending),
+    // applying every swap to the parallel index array too. For ZtArray<ZtStr>.
+    template <class U = T>
+    void sortWithIndex(ZtArray<int>& index, int mode, int first, int last);
 
 protected:
     static constexpr bool plain = std::is_trivially_copyable<T>::value;
@@ -236,30 +240,51 @@ void ZtArray<T>::setSize(int n, const T& fill)
     construct(0, n, value);
 }
 
+namespace ZtArrayDetail {
+
+// The quicksort shared by sort and sortWithIndex: pivot at the middle, swapped to first.
+template <class T, class Compare>
+void quicksort(T* items, int count, Compare compare, int order, int first, int last,
+               int* index)
+{
+    if (last < 0 || first >= count || first >= last)
+        return;
+    auto swap = [&](int a, int b) {
+        T item(items[a]);
+        items[a] = items[b];
+        items[b] = item;
+        if (index) {
+            int k = index[a];
+            index[a] = index[b];
+            index[b] = k;
+        }
+    };
+    swap(first, (first + last) / 2);
+    int m = first;
+    for (int i = first + 1; i <= last; ++i) {
+        int r = compare(items + i, items + first);
+        if ((order == 0 && r < 0) || (order == 1 && r > 0))
+            swap(++m, i);
+    }
+    swap(first, m);
+    quicksort(items, count, compare, order, first, m - 1, index);
+    quicksort(items, count, compare, order, m + 1, last, index);
+}
+
+}  // namespace ZtArrayDetail
+
 template <class T>
 void ZtArray<T>::sort(int (*compare)(T*, T*), int order, int first, int last)
 {
-    if (last < 0 || first >= count_ || first >= last)
-        return;
-    int middle = (first + last) / 2;
-    T swap(items_[first]);
-    items_[first] = items_[middle];
-    items_[middle] = swap;
-    int m = first;
-    for (int i = first + 1; i <= last; ++i) {
-        int r = compare(items_ + i, items_ + first);
-        if ((order == 0 && r < 0) || (order == 1 && r > 0)) {
-            ++m;
-            swap = items_[m];
-            items_[m] = items_[i];
-            items_[i] = swap;
-        }
-    }
-    swap = items_[first];
-    items_[first] = items_[m];
-    items_[m] = swap;
-    sort(compare, order, first, m - 1);
-    sort(compare, order, m + 1, last);
+    ZtArrayDetail::quicksort(items_, count_, compare, order, first, last, nullptr);
+}
+
+template <class T>
+template <class U>
+void ZtArray<T>::sortWithIndex(ZtArray<int>& index, int mode, int first, int last)
+{
+    auto byteOrder = [](const U* a, const U* b) { return std::strcmp(a->chars(), b->chars()); };
+    ZtArrayDetail::quicksort(items_, count_, byteOrder, mode, first, last, index.items());
 }
 
 template <class T>

@@ -36,29 +36,6 @@ void deleteRecordList(ZtList<T*>& list)
     list.clear();
 }
 
-// The toolkit's quicksort (middle element as pivot, not stable) over names in strcmp
-// order, applying every swap to the parallel index array too.
-void sortWithIndex(ZtArray<ZtStr>& names, ZtArray<int>& index, int first, int last)
-{
-    if (last < 0 || first >= names.count() || first >= last)
-        return;
-    auto swap = [&](int a, int b) {
-        ZtStr s = names[a];
-        names[a] = names[b];
-        names[b] = s;
-        int k = index[a];
-        index[a] = index[b];
-        index[b] = k;
-    };
-    swap(first, (first + last) / 2);
-    int m = first;
-    for (int i = first + 1; i <= last; ++i)
-        if (names[i].compare(names[first].chars()) < 0)
-            swap(++m, i);
-    swap(first, m);
-    sortWithIndex(names, index, first, m - 1);
-    sortWithIndex(names, index, m + 1, last);
-}
 
 } // namespace
 
@@ -111,7 +88,7 @@ void ZaMDSliderGroup::setSliders(const ZtArray<ZtStr>& names)
     for (int i = 0; i < n; ++i)
         index[i] = i;
     ZtArray<ZtStr> sorted(names);
-    sortWithIndex(sorted, index, 0, n - 1);
+    sorted.sortWithIndex(index, 0, 0, n - 1);
     sortedIndex = index;
     sliders = names;
 }

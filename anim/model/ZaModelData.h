@@ -483,6 +483,30 @@ public:
     void removeGeometry();
     void removeIncludes();
 
+    // --- Keyword-form reading (ZaModelDataReader.cpp, ZaModelDataSections.cpp) ---
+    // Messages go to the global chain; callers test it. Reading appends to the sections
+    // already held. directory: the model file's directory (relative TEXTURE paths are
+    // joined to it unless null); fileName: the model-data cache key (null: no cache).
+    void readFile(const char* path, bool processIncludes);
+    void readWithHeader(std::istream& in, const ZtStr& directory, bool processIncludes);
+    void readWithHeader(std::istream& in, const ZtStr& directory, bool processIncludes,
+                        const ZtStr& fileName);
+    void read(std::istream& in, const ZtStr& directory, bool processIncludes);
+    void read(std::istream& in, const ZtStr& directory, bool processIncludes,
+              const ZtStr& fileName);
+    // The section loop after the header, ending with the closing tests.
+    void readSections(std::istream& in, const ZtStr& directory);
+    // The entries of a UNITS section.
+    void readUnits(std::istream& in);
+    // The first BODY section of exactly that name (null matches null), or null.
+    ZaMDBody* findBody(const ZtStr& name) const;
+    // Every GEOMETRY against the BODY and VERTICES sections; stops at the first error.
+    void checkGeometry(ZtStatusChain& status) const;
+    // Every FLEX weight and BLEND vector index of every VERTICES section against that
+    // section's coordinate count; stops at the first error.
+    void checkVertexEffects(ZtStatusChain& status) const;
+    // --- end of keyword-form reading ---
+
     bool bodiesExternal;
     bool materialsExternal;
     ZaMDUnit lengthUnit;                  // "INCHES", 1.0

@@ -335,6 +335,32 @@ TEST_F(ZtArrayTest, Sort)
     EXPECT_EQ((std::vector<std::string>{"d", "b", "c", "a"}), texts(part));
 }
 
+TEST_F(ZtArrayTest, SortWithIndexCarriesTheIndexAlong)
+{
+    struct Case {
+        std::vector<std::string> input;
+        int mode;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"spine", "arm", "leg", "arm"}, 0, {"arm", "arm", "leg", "spine"}},
+        {{"spine", "arm", "leg"}, 1, {"spine", "leg", "arm"}},
+        {{"B", "a", "A"}, 0, {"A", "B", "a"}},   // byte order, not case-folded
+        {{}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ZtDArray<ZtStr> names = strings(c.input);
+        ZtArray<int> index;
+        index.setSize(names.count());
+        for (int i = 0; i < names.count(); ++i)
+            index[i] = i;
+        names.sortWithIndex(index, c.mode, 0, names.count() - 1);
+        EXPECT_EQ(c.expected, texts(names));
+        for (int i = 0; i < names.count(); ++i)   // each index still names its string
+            EXPECT_EQ(c.input[index[i]], std::string(names[i].chars()));
+    }
+}
+
 TEST(ZtArrayDeathTest, FailedAllocationReportsAndAborts)
 {
     const std::string report =

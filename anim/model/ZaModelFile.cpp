@@ -1,0 +1,594 @@
+// The record-form model file: header, record reader and record writer of ZaModel.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "ZaModel.h"
+#include "ZtCompStream.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+
+bool ZaReadModelFileHeader(std::istream& in, float* version)
+{
+    char line[80];
+    if (!in.getline(line, sizeof line)) {
+        ZtError("Unable to read from file.");
+        return false;
+    }
+    if (std::strncmp(line, ZaModelFileTitle, std::strlen(ZaModelFileTitle)) != 0) {
+        ZtError("Invalid datafile type.");
+        return false;
+    }
+    char v;
+    if (!(in >> v)) {
+        ZtError("Unable to read version identifier.");
+        return false;
+    }
+    if (v != 'v') {
+        ZtError("Version identifier not found.");
+        return false;
+    }
+    double number;
+    if (!(in >> number)) {
+        ZtError("Unable to read datafile version number.");
+        return false;
+    }
+    if (number > 2.0 || number < 1.0) {
+        ZtError("Unsupported model file version %.2f: versions %.2f through %.2f are supported.", number, 1.0, 2.0);
+        return false;
+    }
+    if (version)
+        *version = static_cast<float>(number);
+    return true;
+}
+
+bool ZaReadModelFileHeader(const char* path, float* version)
+{
+    ZtCompIFStream in;
+    in.open(path, ZtGlobalStatus());
+    if (!in.good()) {
+        ZtError("Unable to open '%s'.", path);
+        return false;
+    }
+    const bool result = ZaReadModelFileHeader(in, version);
+    if (in.isCompressed()) {
+        // Read the rest so that the decompressing command can finish.
+        in.clear();
+        char buffer[1024];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        }
+    }
+    in.close();
+    return result;
+}
+
+bool ZaModel::readVersion(std::istream& in, float* version)
+{
+    return ZaReadModelFileHeader(in, version);
+}
+
+bool ZaModel::readVersion(const char* path, float* version)
+{
+    return ZaReadModelFileHeader(path, version);
+}
+
+void ZaModel::read(std::istream& in, const ZtStr& directory)
+{
+    read(in, directory, ZtStr());
+}
+
+void ZaModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileName)
+{
+    clear();
+    float fileVersion = 0.0f;
+    if (!ZaReadModelFileHeader(in, &fileVersion)) {
+        ZtError("File is not a valid %s.", ZaModelFileTitle);
+        return;
+    }
+    version = fileVersion;
+    if (version < 2.0f) {
+        readLegacy(in);
+        if (ZtLastStatusIsError())
+            clear();
+        return;
+    }
+    readKeywordForm(in, directory, fileName);
+}
+
+void ZaModel::readKeywordForm(std::istream&, const ZtStr&, const ZtStr&)
+{
+    // The keyword form is read by the model-data document and converted into this model;
+    // until that conversion is wired in here, such a file cannot be read into a model.
+    ZtError("Unable to read a version %.2f model file: the keyword form is not read into a model yet.",
+            static_cast<double>(version));
+    clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// The record reader
+
+namespace {
+
+const int RecordsPerCancelTest = 40;
+const int BodyArrayStep = 50;
+
+// The state of one readLegacy call.
+struct LegacyReader
+{
+    explicit LegacyReader(ZaModel& m) : model(m) {}
+
+    ZaModel& model;
+    ZaBody* largestBody = nullptr;   // the body with the largest id read so far
+    char lastGoodLetter = 0;         // 0: no record read without error yet
+    bool aborted = false;
+
+    bool namesBody(int id) const { return model.body(id) != nullptr; }
+    bool namesMaterial(int id) const { return model.findMaterial(id) != nullptr; }
+
+    void readBody(std::istream& in);
+    void readMaterial(std::istream& in);
+    void readLightingModel(std::istream& in);
+    void readLight(std::istream& in);
+    void readBone(std::istream& in);
+    void readPolygon(std::istream& in);
+    void readTexturedPolygon(std::istream& in, bool prefixed);
+    void readTMesh(std::istream& in);
+    void readTexturedTMesh(std::istream& in);
+    void readFlexiblePolygon(std::istream& in);
+    void readMuscle(std::istream& in);
+    void handle(char letter, bool prefixed, std::istream& in);
+    void reportFailure();
+    void writeLastGood(std::ostream& out) const;
+};
+
+void LegacyReader::readBody(std::istream& in)
+{
+    ZaBody* b = new ZaBody;
+    in.ignore(80, '\n');
+    b->read(in);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read body data.");
+        delete b;
+        return;
+    }
+    const int id = b->id();
+    if (id < 0 || id > ZaMaxBodyId) {
+        ZtError("Invalid body id %d: body ids run from 0 to %d.", id, ZaMaxBodyId);
+        delete b;
+        return;
+    }
+    if (b->parentId() < 0 || b->parentId() > ZaMaxBodyId) {
+        ZtError("Body %d has an invalid parent id.", id);
+        delete b;
+        return;
+    }
+    ZtDArray<ZaBody*>& bodies = model.bodies;
+    if (id >= bodies.count()) {
+        int length = bodies.count() + BodyArrayStep;
+        if (id + BodyArrayStep > length)
+            length = id + BodyArrayStep;
+        bodies.resize(length, nullptr);
+    }
+    if (bodies[id]) {
+        ZtError("Duplicate body id %d.", id);
+        delete b;
+        return;
+    }
+    if (!largestBody || id > largestBody->id())
+        largestBody = b;
+    b->m_name.replaceAll(" ", "_");
+    bodies[id] = b;
+}
+
+void LegacyReader::readMaterial(std::istream& in)
+{
+    ZaMaterial* m = new ZaMaterial;
+    m->fileVersion = model.version;
+    m->read(in);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read material data.");
+        delete m;
+        return;
+    }
+    if (namesMaterial(m->id)) {
+        ZtError("Duplicate material id %d.", m->id);
+        delete m;
+        return;
+    }
+    model.materials.append(m);
+}
+
+void LegacyReader::readLightingModel(std::istream& in)
+{
+    ZaLightingModel* g = new ZaLightingModel;
+    g->read(in);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read lighting model data.");
+        delete g;
+        return;
+    }
+    model.lightingModels.append(g);
+}
+
+void LegacyReader::readLight(std::istream& in)
+{
+    ZaLight* l = new ZaLight;
+    l->read(in);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read light data.");
+        delete l;
+        return;
+    }
+    model.lights.append(l);
+}
+
+void LegacyReader::readBone(std::istream& in)
+{
+    ZaBone* b = new ZaBone;
+    b->read(in);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read bone data.");
+    else if (!namesBody(b->bodyId))
+        ZtError("Bone has an unspecified body id (%d).", b->bodyId);
+    else if (!namesMaterial(b->materialId))
+        ZtError("Bone of body id (%d) uses an unspecified material id (%d).", b->bodyId, b->materialId);
+    else {
+        model.bones.push_back(b);
+        model.bodies[b->bodyId]->addBone(b);
+        return;
+    }
+    delete b;
+}
+
+void LegacyReader::readPolygon(std::istream& in)
+{
+    ZaPolygon* p = new ZaPolygon;
+    p->read(in);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read polygon data.");
+    } else if (!namesBody(p->bodyId)) {
+        ZtError("Polygon has an undefined body id (%d).", p->bodyId);
+    } else if (!namesMaterial(p->materialId)) {
+        ZtError("Polygon has an undefined material id (%d).", p->materialId);
+    } else {
+        for (int i = 0; i < p->vertices.count(); ++i) {
+            const ZaVertexEffects& effects = p->vertices[i].effects;
+            for (int e = 0; e < effects.count(); ++e) {
+                const Za_VertexEffect* effect = effects[e];
+                if (!effect || effect->type != 3)
+                    continue;
+                const int target = static_cast<const ZaVertexFlex2Effect*>(effect)->bodyId;
+                if (!namesBody(target)) {
+                    ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)", target);
+                    aborted = true;
+                    delete p;
+                    return;
+                }
+            }
+        }
+        model.polygons.push_back(p);
+        model.bodies[p->bodyId]->addPolygon(p);
+        return;
+    }
+    delete p;
+}
+
+void LegacyReader::readTexturedPolygon(std::istream& in, bool prefixed)
+{
+    if (static_cast<double>(model.version) < 1.1) {
+        ZtError("The datafile version (%.2f) does not supporttextured polygons.  Support for textured polygons "
+                "beganwith version 1.10.",
+                static_cast<double>(model.version));
+        return;
+    }
+    ZaTexturedPolygon* p = new ZaTexturedPolygon;
+    p->recordFlag = prefixed ? 1 : 0;
+    p->read(in);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read textured polygon data.");
+    else if (!namesBody(p->bodyId))
+        ZtError("Textured Polygon has an undefined body id (%d).", p->bodyId);
+    else if (!namesMaterial(p->materialId))
+        ZtError("Textured Polygon has an undefined material id (%d).", p->materialId);
+    else {
+        model.texturedPolygons.push_back(p);
+        model.bodies[p->bodyId]->addTexturedPolygon(p);
+        return;
+    }
+    delete p;
+}
+
+void LegacyReader::readTMesh(std::istream& in)
+{
+    if (static_cast<double>(model.version) < 1.2) {
+        ZtError("The datafile version (%.2f) does not supporttriangle meshes.  Support for triangle meshes "
+                "beganwith version 1.20.",
+                static_cast<double>(model.version));
+        return;
+    }
+    ZaTMesh* m = new ZaTMesh;
+    m->read(in);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read triangle mesh data.");
+    else if (!namesBody(m->bodyId))
+        ZtError("Triangle mesh has an undefined body id (%d).", m->bodyId);
+    else if (!namesMaterial(m->materialId))
+        ZtError("Triangle mesh has an undefined material id (%d).", m->materialId);
+    else {
+        model.tMeshes.push_back(m);
+        model.bodies[m->bodyId]->addTMesh(m);
+        return;
+    }
+    delete m;
+}
+
+void LegacyReader::readTexturedTMesh(std::istream& in)
+{
+    if (static_cast<double>(model.version) < 1.2) {
+        ZtError("The datafile version (%.2f) does not supporttextured triangle meshes.  Support for triangle "
+                "meshes beganwith version 1.20.",
+                static_cast<double>(model.version));
+        return;
+    }
+    ZaTexturedTMesh* m = new ZaTexturedTMesh;
+    m->read(in);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read textured triangle mesh data.");
+    else if (!namesBody(m->bodyId))
+        ZtError("Textured triangle mesh has an undefined body id (%d).", m->bodyId);
+    else if (!namesMaterial(m->materialId))
+        ZtError("Textured triangle mesh has an undefined material id (%d).", m->materialId);
+    else {
+        model.texturedTMeshes.push_back(m);
+        model.bodies[m->bodyId]->addTexturedTMesh(m);
+        return;
+    }
+    delete m;
+}
+
+void LegacyReader::readFlexiblePolygon(std::istream& in)
+{
+    ZaFlexiblePolygon* p = new ZaFlexiblePolygon;
+    p->read(in);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read flexible polygon data.");
+    else if (!namesBody(p->bodyId))
+        ZtError("Flexible Polygon has an undefined body id (%d).", p->bodyId);
+    else if (!namesMaterial(p->materialId))
+        ZtError("Flexible Polygon has an undefined material id (%d).", p->materialId);
+    else {
+        model.flexiblePolygons.push_back(p);
+        model.bodies[p->bodyId]->addFlexiblePolygon(p);
+        return;
+    }
+    delete p;
+}
+
+void LegacyReader::readMuscle(std::istream& in)
+{
+    ZaMuscle* m = new ZaMuscle;
+    m->read(in);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read muscle data.");
+        delete m;
+        return;
+    }
+    model.muscles.push_back(m);
+}
+
+void LegacyReader::handle(char letter, bool prefixed, std::istream& in)
+{
+    switch (letter) {
+    case '#': in.ignore(80, '\n'); break;
+    case 'X': readBody(in); break;
+    case 'M': readMaterial(in); break;
+    case 'G': readLightingModel(in); break;
+    case 'I': readLight(in); break;
+    case 'B': readBone(in); break;
+    case 'F': readPolygon(in); break;
+    case 'P': readTexturedPolygon(in, prefixed); break;
+    case 'T': readTMesh(in); break;
+    case 't': readTexturedTMesh(in); break;
+    case 'f': readFlexiblePolygon(in); break;
+    case 'm': readMuscle(in); break;
+    case 'V':
+        std::cerr << "Unsupported Obj type 'V'" << std::endl;
+        break;
+    case 'S': break;
+    default:
+        ZtError("Unknown object type '%c'.", letter);
+        break;
+    }
+}
+
+template <class T>
+void writeLast(const std::vector<T*>& elements, std::ostream& out)
+{
+    if (!elements.empty() && elements.back())
+        elements.back()->write(out);
+}
+
+template <class T>
+void writeLast(const ZtList<T*>& list, std::ostream& out)
+{
+    if (list.count() == 0)
+        return;
+    const T* e = *static_cast<T**>(list.lastNode()->data);
+    if (e)
+        e->write(out);
+}
+
+void LegacyReader::writeLastGood(std::ostream& out) const
+{
+    switch (lastGoodLetter) {
+    case 'X': if (largestBody) largestBody->write(out); break;
+    case 'M': writeLast(model.materials, out); break;
+    case 'G': writeLast(model.lightingModels, out); break;
+    case 'I': writeLast(model.lights, out); break;
+    case 'B': writeLast(model.bones, out); break;
+    case 'F': writeLast(model.polygons, out); break;
+    case 'P': writeLast(model.texturedPolygons, out); break;
+    case 'T': writeLast(model.tMeshes, out); break;
+    case 't': writeLast(model.texturedTMeshes, out); break;
+    case 'f': writeLast(model.flexiblePolygons, out); break;
+    case 'm': writeLast(model.muscles, out); break;
+    default: break;   // comments, V and S records leave nothing to show
+    }
+}
+
+void LegacyReader::reportFailure()
+{
+    if (lastGoodLetter == 0) {
+        ZtError("Unable to read first object from file.");
+        return;
+    }
+    ZtStatusChain saved(ZtGlobalStatus());
+    ZtGlobalStatus().clear();
+    ZtStr text;
+    {
+        ZtOSStream out;
+        out.setf(std::ios::fixed, std::ios::floatfield);
+        out.precision(6);
+        ZaBlendEffectScope blends;   // the writer's own warnings are not wanted here
+        writeLastGood(out);
+        text = out.text();
+    }
+    ZtGlobalStatus() = saved;
+    int fifth;
+    if (text.findNth('\n', 5, &fifth) && fifth + 1 < text.length()) {
+        text = text.left(fifth + 1);
+        text.append("(subsequent lines omitted)\n");
+    }
+    ZtGlobalStatus().addDetail("\nThe last successfully read object was:\n%s", text.chars());
+}
+
+}  // namespace
+
+void ZaModel::readLegacy(std::istream& in)
+{
+    clear();
+    addReferenceBody();
+    bodies.resize(BodyArrayStep, nullptr);
+    LegacyReader reader(*this);
+    reader.largestBody = bodies[0];
+    int records = 0;
+    for (;;) {
+        bool prefixed = false;
+        char letter = readRecordLetter(in);
+        if (letter == 'S') {
+            prefixed = true;
+            letter = readRecordLetter(in);
+        }
+        if (in.eof())
+            break;
+        if (in.fail()) {
+            ZtError("Error reading file.");
+            return;
+        }
+        reader.handle(letter, prefixed, in);
+        if (ZtLastStatusIsError()) {
+            reader.reportFailure();
+            break;
+        }
+        if (++records % RecordsPerCancelTest == 0 && ZtCheckCanceled()) {
+            reader.aborted = true;
+            break;
+        }
+        reader.lastGoodLetter = letter;
+    }
+    const int length = reader.largestBody ? reader.largestBody->id() + 1 : 1;
+    bodies.resize(length, nullptr);
+    finishLoading();
+    if (reader.aborted)
+        clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// The record writer
+
+namespace {
+
+template <class T>
+bool writeAll(const std::vector<T*>& elements, std::ostream& out, const char* message)
+{
+    for (const T* e : elements) {
+        if (!e)
+            continue;
+        e->write(out);
+        if (ZtLastStatusIsError()) {
+            ZtError("%s", message);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool writeAll(const ZtList<T*>& list, std::ostream& out, const char* message)
+{
+    typename ZtList<T*>::ReadRange r(list);
+    for (; r.begin != r.end; r.begin.next()) {
+        const T* e = ZtList<T*>::cell(r.begin);
+        if (!e)
+            continue;
+        e->write(out);
+        if (ZtLastStatusIsError()) {
+            ZtError("%s", message);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ZaModel::writeLegacy(std::ostream& out) const
+{
+    out << ZaModelFileTitle << "\n";
+    if (out.fail()) {
+        ZtError("Unable to write header id.");
+        return;
+    }
+    out.setf(std::ios::fixed, std::ios::floatfield);
+    const std::streamsize old = out.precision(2);
+    out << "v" << static_cast<double>(1.3f);
+    out.precision(old);
+    out << "\n";
+    if (out.fail()) {
+        ZtError("Unable to write header version.");
+        return;
+    }
+    out.precision(6);
+    ZaBlendEffectScope blends;
+    writeBodies(out);
+    const bool written = writeAll(materials, out, "Unable to write material.") &&
+                         writeAll(lightingModels, out, "Unable to write lighting model.") &&
+                         writeAll(lights, out, "Unable to write light.") &&
+                         writeAll(bones, out, "Unable to write bone data.") &&
+                         writeAll(tMeshes, out, "Unable to write triangle mesh.") &&
+                         writeAll(texturedTMeshes, out, "Unable to write textured triangle mesh.") &&
+                         writeAll(polygons, out, "Unable to write polygon.") &&
+                         writeAll(texturedPolygons, out, "Unable to write textured polygon.") &&
+                         writeAll(flexiblePolygons, out, "Unable to write flexible polygon.") &&
+                         writeAll(muscles, out, "Unable to write muscle.");
+    // A warning after an error would hide the error from the caller.
+    if (written && !ZtLastStatusIsError())
+        blends.report();
+}
+
+void ZaModel::writeLegacyFile(const char* path) const
+{
+    ZtCompOFStream out;
+    out.open(path, ZtGlobalStatus());
+    if (!out.good() || ZtLastStatusIsError()) {
+        ZtError("Unable to open '%s'.", path);
+        return;
+    }
+    writeLegacy(out);
+    // The file is complete only once the stream (and any compressor) has finished.
+    const bool closed = out.close(ZtGlobalStatus());
+    if (!closed && !ZtLastStatusIsError())
+        ZtError("Unable to write file \"%s\".", path);
+    if (ZtLastStatusIsError())
+        ZtError("Unable to write '%s'.", path);
+}
