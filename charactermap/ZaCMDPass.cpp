@@ -274,7 +274,7 @@ ZaCMDPass::~ZaCMDPass()
 void ZaCMDPass::writePassName(std::ostream& out) const
 {
     if (name != kindLabel)
-        cmdWriteQuotedEntry(out, "PASS_NAME", name);
+        out << cmdIndent().indent.chars() << "PASS_NAME: " << quoteText(name).chars() << '\n';
 }
 
 // ZaCMDMotionPass

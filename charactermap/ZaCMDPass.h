@@ -15,7 +15,17 @@
 #include "ZtStr.h"
 
 class ZaCMDMotionExpr;
+class ZaCMDTrans;
+class ZaCMDRot;
+class ZaCMDDOF;
+class ZaCMDAttr;
+class ZaCMDPos;
+class ZaCMDOrient;
 class ZaCMDIKExpr;
+class ZaCMDIPos;
+class ZaCMDIOrient;
+class ZaCMDIFloor;
+class ZaCMDILimit;
 
 // The expressions of one target body in a copy-motion pass (a BODY block).
 class ZaCMDBodyExprs
@@ -34,6 +44,17 @@ public:
     void clearExprs();
     // Takes ownership of an expression and appends it; returns it.
     ZaCMDMotionExpr* addExpr(ZaCMDMotionExpr* expr);
+    // A new expression in its default state (a DOF is tx, a rot and an orient map X Y Z,
+    // an attribute has a null name), appended and returned.
+    ZaCMDTrans* addTrans();
+    ZaCMDRot* addRot();
+    ZaCMDDOF* addDOF();
+    ZaCMDAttr* addAttr();
+    ZaCMDPos* addPos();
+    ZaCMDOrient* addOrient();
+    // Reads the parameter entries of one EXPLICIT (explicitText not null) or INTERACTIVE
+    // block and appends the expression they make; errors go to the global status chain.
+    void readExpression(std::istream& in, const ZtStr* explicitText);
 
     // Every expression carries 0x9F8E7D and is valid.
     bool isValid() const;
@@ -67,6 +88,15 @@ public:
     void clearExprs();
     // Takes ownership of a goal and appends it; returns it.
     ZaCMDIKExpr* addExpr(ZaCMDIKExpr* expr);
+    // A new goal in its default state, appended and returned (ZaCMDIKExpr.h).
+    ZaCMDIPos* addPos();
+    ZaCMDIOrient* addOrient();
+    ZaCMDIFloor* addFloor();
+    ZaCMDILimit* addLimit();
+    // The entries of one EXPLICIT (explicitText not null) or INTERACTIVE goal; at the end
+    // of the text the goal of its type is appended. Reports to the global status chain
+    // (ZaCMDIKPassIO.cpp).
+    void readExpression(std::istream& in, const ZtStr* explicitText);
 
     bool operator==(const ZaCMDBodyIKExprs& other) const;
     bool operator!=(const ZaCMDBodyIKExprs& other) const { return !(*this == other); }

@@ -29,11 +29,6 @@ struct RefusedSection
 };
 
 const RefusedSection refusedSections[] = {
-    {"VARIABLE", "VARIABLE sections are not supported yet."},
-    {"VARIABLE_GROUP", "VARIABLE_GROUP sections are not supported yet."},
-    {"COPY_MOTION", "COPY_MOTION sections are not supported yet."},
-    {"APPLY_IK", "APPLY_IK sections are not supported yet."},
-    {"DEFINE_VARIABLES", "DEFINE_VARIABLES sections are not supported yet."},
     {"INCLUDE", "INCLUDE sections are not supported yet."},
 };
 
@@ -422,6 +417,16 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
             return;
         }
 
+        if (readVariableEntry(tag, value, globalVars)) {
+            if (ZtLastStatusIsError())
+                return;
+            if (includes.count() > 0) {
+                ZtError("%s cannot be specified after INCLUDE.", tag.chars());
+                return;
+            }
+            continue;
+        }
+
         bool refused = false;
         for (const RefusedSection& section : refusedSections) {
             if (tag == section.key) {
@@ -445,6 +450,27 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
             readConstantOverrideSection(text, constantOverrideMaps);
         } else if (tag == "ASF_ROOT_SCALING") {
             readRootScalingSection(text, rootScalingRules);
+        } else if (tag == "COPY_MOTION") {
+            ZaCMDMotionPass* motion = new ZaCMDMotionPass;
+            readMotionPass(text, *motion);
+            if (ZtLastStatusIsError())
+                delete motion;
+            else
+                passes.append(motion);
+        } else if (tag == "APPLY_IK") {
+            ZaCMDIKPass* ik = new ZaCMDIKPass;
+            readIKPass(text, *ik);
+            if (ZtLastStatusIsError())
+                delete ik;
+            else
+                passes.append(ik);
+        } else if (tag == "DEFINE_VARIABLES") {
+            ZaCMDVarPass* vars = new ZaCMDVarPass;
+            readVarPass(text, *vars);
+            if (ZtLastStatusIsError())
+                delete vars;
+            else
+                passes.append(vars);
         } else {
             continue;   // not a section: skipped
         }
@@ -513,6 +539,10 @@ void ZaCharacterMap::save(const ZtStr& path) const
 {
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
         return;
+    if (!checkWritableTexts()) {
+        ZtError("Unable to save file \"%s\".", path.chars());
+        return;
+    }
     bool saved = ZtReplaceFile(path, [this](const char* file) {
         return ZtWriteCheckedFile(file, [this](std::ostream& out) {
             writeCharacterMapHeader(out);

@@ -17,6 +17,11 @@
 #include "ZtStr.h"
 
 class ZtStatusChain;
+class ZaCMDConstChannelVisitor;
+class ZaCMDChannelVisitor;
+class ZaCMDConstVarVisitor;
+class ZaCMDVarVisitor;
+class VarVisitor;
 
 class ZaCharacterMap
 {
@@ -72,6 +77,57 @@ public:
     // A variable of that name in the global group or in a variable-definition pass.
     bool hasVariable(const ZtStr& name) const;
 
+    // Variables (ZaCMDVarPassIO.cpp). The add operations append a copy to globalVars
+    // and return it.
+    ZaCMDScalarVar* addGlobalScalar(const ZtStr& name, const ZaCMDChannelValue& value);
+    ZaCMDScalarVar* addGlobalScalar(const ZaCMDScalarVar& variable);
+    ZaCMDVectorVar* addGlobalVector(const ZaCMDVectorVar& variable);
+    ZaCMDVectorVar* addGlobalVector(const ZtStr& name, const ZtStr& expression, int32_t valueType,
+                                    const ZaCMDChannelValue& x, const ZaCMDChannelValue& y,
+                                    const ZaCMDChannelValue& z);
+    ZaCMDRotVar* addGlobalRotation(const ZaCMDRotVar& variable);
+    ZaCMDRotVar* addGlobalRotation(const ZtStr& name, const ZtStr& expression, int32_t valueType,
+                                   const ZaCMDChannelValue& x, const ZaCMDChannelValue& y,
+                                   const ZaCMDChannelValue& z);
+    ZaCMDVarGroup* addGlobalGroup(const ZaCMDVarGroup& group);
+    // Empties out, then collects globalVars and the group of every variable pass in list
+    // order (ZaCMDVarGroup::collectVariables: unnamed nested groups only).
+    void collectVariables(ZtDArray<ZaCMDVarBase*>& out) const;
+    // Appends the explicit variables of globalVars, then of every variable pass.
+    void collectExplicitVars(ZtList<ZaCMDVarBase*>& out) const;
+    // globalVars, then every variable pass's group, to ZaCMDVarGroup::visitVars.
+    void visitVars(ZaCMDConstVarVisitor& visitor) const;
+    void visitVars(ZaCMDVarVisitor& visitor);
+    // Every variable pass's group in list order, then globalVars, by kind.
+    void visitVarKinds(VarVisitor& visitor);
+    // Every channel: the passes in list order (a motion expression's channels, then its
+    // percent; an IK goal's channels; a variable pass's group), then globalVars.
+    void visitChannels(ZaCMDConstChannelVisitor& visitor) const;
+    void visitChannels(ZaCMDChannelVisitor& visitor);
+
+    // VARIABLE and VARIABLE_GROUP entries (tag, value text) into group; false for any
+    // other tag. True for those two also when reading failed (the chain tells). inPass:
+    // the group belongs to a DEFINE_VARIABLES pass being read. A variable whose name a
+    // variable of the other side (top level, or any pass read so far) already holds is
+    // refused with "A variable named \"%s\" occurs more than once.". Other messages:
+    // "NAME must be specified before VALUE.", "TYPE must be specified before VALUE.",
+    // "Unrecognized type \"%s\" for variable \"%s\".", "Unexpected vector value type
+    // \"%s\".", "Invalid value for EXPRESSION '%s'.", "Unable to read X channel for
+    // vector." (Y, Z), "Unknown keyword '%s' in VALUE section.", "Unable to read value
+    // for %s." / "Unable to read %s section." (VALUE), "Unknown keyword '%s' in VARIABLE
+    // section.", "No NAME specified for variable.", "No TYPE specified for variable.",
+    // "Unable to read value for DESCRIPTION.", "Unknown keyword '%s' in VARIABLE_GROUP.",
+    // "No DESCRIPTION specified for VARIABLE_GROUP.".
+    bool readVariableEntry(const ZtStr& tag, const ZtStr& value, ZaCMDVarGroup& group, bool inPass = false);
+    // The inner text of a DEFINE_VARIABLES section: PASS_NAME ("Unable to read value for
+    // PASS_NAME."), VARIABLE and VARIABLE_GROUP; another key "Unexpected key word
+    // \"%s\"."; stops at the first error.
+    void readVarPass(std::istream& in, ZaCMDVarPass& pass);
+    // True when every PASS_NAME, DESCRIPTION and explicit VALUE text reads back unchanged
+    // from its written form; otherwise false after an error naming the text, its pass
+    // and body.
+    bool checkWritableTexts() const;
+
     // Appends sourceSuffix to every source-body name and targetSuffix to every
     // target-body name the document holds (body-set targets, transform-weight bodies,
     // unaffected bodies, timecode target streams and bodies; the source stream of a
@@ -89,10 +145,18 @@ public:
     void readFromStream(std::istream& in, bool processIncludes);
     // The sections after the header, to the end of the input; then trailing empty passes
     // are deleted and, when no APPLY_TIMECODE section was read, the default rule for
-    // "master" is added. Sections whose content this build cannot hold (COPY_MOTION,
-    // APPLY_IK, DEFINE_VARIABLES, VARIABLE, VARIABLE_GROUP, INCLUDE) are refused with an
+    // "master" is added. Sections whose content this build cannot hold
+    // (DEFINE_VARIABLES, VARIABLE, VARIABLE_GROUP, INCLUDE) are refused with an
     // error, so that a map is never saved without them.
     void read(std::istream& in, bool processIncludes);
+    // The inner text of an APPLY_IK section into the pass (ZaCMDIKPassIO.cpp): its
+    // bodies replace the pass's only when the whole text was read; weights and unaffected
+    // bodies are stored as they are met. Reports to the global status chain.
+    static void readIKPass(std::istream& in, ZaCMDIKPass& pass);
+    // The inner text of a COPY_MOTION section into the pass (ZaCMDMotionPassIO.cpp): its
+    // bodies replace the pass's only when the whole text was read. Reports to the global
+    // status chain.
+    static void readMotionPass(std::istream& in, ZaCMDMotionPass& pass);
 
     // Writes the file. After ZtCheckWritable on the path, a new path or an existing
     // regular file (through symbolic links: their target) is written to a temporary
@@ -128,6 +192,9 @@ private:
     void endOfInput();
     void mergePass(const ZaCMDPass& pass, int& position);
     void writeBody(std::ostream& out) const;
+    ZaCMDVarBase* readVariable(std::istream& in, bool inPass);
+    bool readVariableGroup(std::istream& in, ZaCMDVarGroup& group, bool inPass);
+    bool nameTaken(const ZtStr& name, bool inPass) const;
 };
 
 // The title line "Zel Character Map File" and "v1.00". Adds "Unable to write data file

@@ -7,26 +7,11 @@
 #include <cstring>
 #include <ostream>
 
+#include "ZtSignal.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
 
 const char* const ZtNoMatchMarker = "!N_o-M_a_T_c_H!";
-
-namespace {
-
-void writeAll(const char* text)
-{
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t n = ::write(STDERR_FILENO, text, left);
-        if (n <= 0)
-            return;
-        text += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // ZtCrashInfoStack
@@ -70,10 +55,10 @@ void ZtCrashInfoStack::_printEntryOn(const Entry* entry, std::ostream& out)
 
 void ZtCrashInfoStack::fatal(const char* message)
 {
-    writeAll(message);
-    writeAll("ZtCrashInfoStack: ");
-    writeAll(message);
-    writeAll("\n");
+    ZtWriteStderr(message);
+    ZtWriteStderr("ZtCrashInfoStack: ");
+    ZtWriteStderr(message);
+    ZtWriteStderr("\n");
     std::abort();
 }
 

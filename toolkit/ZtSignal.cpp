@@ -8,18 +8,6 @@
 
 namespace {
 
-void writeText(const char* text)
-{
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t n = ::write(STDERR_FILENO, text, left);
-        if (n <= 0)
-            return;
-        text += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
 void install(int signal)
 {
     struct sigaction action;
@@ -61,9 +49,9 @@ const char* reportLine(int signal)
 
 void ZtSignalReport(int signal)
 {
-    writeText("signal caught: \n");
+    ZtWriteStderr("signal caught: \n");
     if (const char* line = reportLine(signal))
-        writeText(line);
+        ZtWriteStderr(line);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = SIG_DFL;
@@ -81,4 +69,16 @@ void ZtInstallSignalHandlers(bool fatalOnly)
     if (!fatalOnly)
         for (int s : terminating)
             install(s);
+}
+
+void ZtWriteStderr(const char* text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
 }

@@ -13,4 +13,8 @@ void ZtInstallSignalHandlers(bool fatalOnly);
 // SIGABRT to its default and aborts, so that the report is written once.
 void ZtSignalReport(int signal);
 
+// Writes the whole text to standard error with write(2) only: safe in a signal handler
+// and on the way to an abort.
+void ZtWriteStderr(const char* text);
+
 #endif

@@ -24,6 +24,22 @@ void cut(ZtStr& text, int n)
         text.remove(0, n);
 }
 
+// ZtReadDouble for a float: a number beyond the float range would be stored as an
+// infinite float, so it is refused as an infinite number is, and left in place.
+bool readFloatNumber(ZtStr& text, double* value, ZtStatusChain& status)
+{
+    stripSpace(text);
+    ZtStr before = text;
+    if (!ZtReadDouble(text, value, true, status))
+        return false;
+    if (isinf(static_cast<float>(*value))) {
+        status.error("Invalid floating point value.");
+        text = before;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ZtStr ZtReadIdentifier(ZtStr& text, ZtStatusChain& status)
@@ -146,7 +162,7 @@ bool ZtReadDouble(ZtStr& text, double* value, bool report)
 bool ZtReadFloat(ZtStr& text, float* value, ZtStatusChain& status)
 {
     double number;
-    if (!ZtReadDouble(text, &number, true, status))
+    if (!readFloatNumber(text, &number, status))
         return false;
     *value = static_cast<float>(number);
     return true;
@@ -165,7 +181,7 @@ bool ZtReadPoint(ZtStr& text, ZtPoint& point, ZtStatusChain& status)
     ZtStr before = text;
     double xyz[3];
     for (int i = 0; i < 3; ++i) {
-        if (!ZtReadDouble(text, &xyz[i], true, status)) {
+        if (!readFloatNumber(text, &xyz[i], status)) {
             ZtError("%s", messages[i]);
             text = before;
             return false;

@@ -37,10 +37,12 @@ bool ZtReadBool(ZtStr& text, int* value, ZtStatusChain& status);
 // converted). "No value given." for an empty string; "Invalid floating point value."
 bool ZtReadDouble(ZtStr& text, double* value, bool report, ZtStatusChain& status);
 bool ZtReadDouble(ZtStr& text, double* value, bool report);
-// ZtReadDouble with reporting on, the float stored only on success.
+// ZtReadDouble with reporting on, the float stored only on success. A number beyond the
+// float range (it would become an infinite float) is refused as an infinite one is.
 bool ZtReadFloat(ZtStr& text, float* value, ZtStatusChain& status);
 bool ZtReadFloat(ZtStr& text, float* value);
-// Three numbers (their errors to the chain given), stored only when all three were read;
+// Three numbers (their errors to the chain given; each must fit a float, as for
+// ZtReadFloat), stored only when all three were read;
 // after a bad number "Invalid X component" (Y, Z; no full stop) on the global chain and
 // the string as it was.
 bool ZtReadPoint(ZtStr& text, ZtPoint& point, ZtStatusChain& status);

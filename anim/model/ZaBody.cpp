@@ -62,8 +62,9 @@ bool ZaBodyObj::isDescendantOf(const ZaGenericBody* other) const
         return false;
     if (other->id() == 0)
         return true;
+    // Bounded, so that a parent cycle cannot hold the walk.
     const ZaGenericBody* body = this;
-    while (body && body->id() != 0) {
+    for (int steps = 0; body && body->id() != 0 && steps <= ZaMaxBodyId; ++steps) {
         if (body == other)
             return true;
         body = body->parent();
@@ -348,29 +349,46 @@ void ZaBody::collectVertices(std::vector<ZaVertex*>& vertices) const
     collectVertexAddresses(texturedTMeshes_, vertices);
 }
 
+namespace {
+// This body and every body below it, each once, through an explicit stack (the depth of a
+// tree read from a file is not bounded by the call stack).
+template <class Body, class Visit>
+void forSubtree(Body* top, Visit visit)
+{
+    std::vector<Body*> stack(1, top);
+    while (!stack.empty()) {
+        Body* b = stack.back();
+        stack.pop_back();
+        visit(b);
+        for (int i = b->childCount() - 1; i >= 0; --i)
+            if (Body* child = dynamic_cast<Body*>(b->child(i)))
+                stack.push_back(child);
+    }
+}
+}  // namespace
+
 void ZaBody::collectIds(std::set<int>& bodyIds, int& maxBodyId, std::set<int>& materialIds) const
 {
-    bodyIds.insert(m_id);
-    if (m_id > maxBodyId)
-        maxBodyId = m_id;
-    collectMaterials(polygons_, materialIds);
-    collectMaterials(bones_, materialIds);
-    collectMaterials(texturedPolygons_, materialIds);
-    collectMaterials(tMeshes_, materialIds);
-    collectMaterials(texturedTMeshes_, materialIds);
-    for (int i = 0; i < m_children.count(); ++i)
-        if (const ZaBody* child = dynamic_cast<const ZaBody*>(m_children[i]))
-            child->collectIds(bodyIds, maxBodyId, materialIds);
+    forSubtree(this, [&](const ZaBody* b) {
+        bodyIds.insert(b->m_id);
+        if (b->m_id > maxBodyId)
+            maxBodyId = b->m_id;
+        collectMaterials(b->polygons_, materialIds);
+        collectMaterials(b->bones_, materialIds);
+        collectMaterials(b->texturedPolygons_, materialIds);
+        collectMaterials(b->tMeshes_, materialIds);
+        collectMaterials(b->texturedTMeshes_, materialIds);
+    });
 }
 
 bool ZaBody::removeFlex2EffectsToMissingBodies(const std::set<int>& bodyIds)
 {
-    bool removed = removeFlex2Missing(polygons_, bodyIds);
-    removed = removeFlex2Missing(texturedPolygons_, bodyIds) || removed;
-    removed = removeFlex2Missing(tMeshes_, bodyIds) || removed;
-    removed = removeFlex2Missing(texturedTMeshes_, bodyIds) || removed;
-    for (int i = 0; i < m_children.count(); ++i)
-        if (ZaBody* child = dynamic_cast<ZaBody*>(m_children[i]))
-            removed = child->removeFlex2EffectsToMissingBodies(bodyIds) || removed;
+    bool removed = false;
+    forSubtree(this, [&](ZaBody* b) {
+        removed = removeFlex2Missing(b->polygons_, bodyIds) || removed;
+        removed = removeFlex2Missing(b->texturedPolygons_, bodyIds) || removed;
+        removed = removeFlex2Missing(b->tMeshes_, bodyIds) || removed;
+        removed = removeFlex2Missing(b->texturedTMeshes_, bodyIds) || removed;
+    });
     return removed;
 }

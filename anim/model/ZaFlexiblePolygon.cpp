@@ -47,6 +47,14 @@ ZaFlexiblePolygon& ZaFlexiblePolygon::operator=(const ZaFlexiblePolygon& other)
 
 void ZaFlexiblePolygon::write(std::ostream& out) const
 {
+    ZaBlendEffectScope blends;
+    writeRecord(out);
+    if (!ZtLastStatusIsError())
+        blends.report();
+}
+
+void ZaFlexiblePolygon::writeRecord(std::ostream& out) const
+{
     out.setf(std::ios::fixed, std::ios::floatfield);
     out << "f   " << bodyId << "   " << materialId << "   " << vertices.count() << "   " << otherBodyId << "\n";
     out.flush();

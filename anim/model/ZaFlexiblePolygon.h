@@ -39,6 +39,9 @@ public:
     int materialId;
     ZtDArray<ZaFlexibleVertex> vertices;
     int otherBodyId;
+
+private:
+    void writeRecord(std::ostream& out) const;
 };
 
 // Unit normal of the outline: the sum over consecutive triples of (V2 - V1) x (V0 - V1),

@@ -23,12 +23,13 @@ bool ZaMDLastIsError(const ZtStatusChain& status)
     return status.latest() != nullptr && status.latest()->isError();
 }
 
-bool ZaMDNextEntry(std::istream& in, ZtStr& keyword, ZtStr& value, bool& isLine)
+bool ZaMDNextEntry(std::istream& in, ZtStr& keyword, ZtStr& value, bool& isLine, bool& failed)
 {
     keyword = ZtStr();
     value = ZtStr();
     isLine = false;
-    if (!ZtReadTaggedEntry(in, keyword, value, &isLine, ZtGlobalStatus()))
+    failed = !ZtReadTaggedEntry(in, keyword, value, &isLine, ZtGlobalStatus());
+    if (failed)
         return false;
     return !keyword.isNull();
 }

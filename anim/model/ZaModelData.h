@@ -214,6 +214,9 @@ public:
     void append(const ZaMDVertexEffects& other);
     void clear();
     bool isEmpty() const { return flexEffects.count() == 0 && blendEffects.count() == 0; }
+    // Adds offset to the vertex index of every FLEX weight and BLEND vector
+    // (ZaModelDataMerge.cpp).
+    void offsetVertexIndices(int offset);
 
     ZtList<ZaMDFlexVEffects*> flexEffects;
     ZtDArray<ZaMDBlendVEffects*> blendEffects;
@@ -371,6 +374,9 @@ public:
     void visitElements(ZaMDElementVisitor& visitor) const;
     // removeTextureCoordinates of every group, then no texture coordinates.
     void removeTextureCoordinates();
+    // The first material group whose MATERIAL equals material, or null
+    // (ZaModelDataMerge.cpp).
+    ZaMDMaterialGroup* findMaterialGroup(const ZtStr& material) const;
 
     ZtStr bodyName;
     ZtStr verticesName;                   // null when not given
@@ -506,6 +512,28 @@ public:
     // section's coordinate count; stops at the first error.
     void checkVertexEffects(ZtStatusChain& status) const;
     // --- end of keyword-form reading ---
+
+    // --- Keyword-form writing and sub-model includes (ZaModelDataWriter.cpp,
+    // ZaModelDataMerge.cpp) ---
+    // The whole file (header and sections). Judges only its own messages: the chain is
+    // saved and emptied at entry and restored under this call's messages. Errors and the
+    // warning for a dropped BLEND effect go to the global chain.
+    void write(std::ostream& out) const;
+    // Replaces the file only by a complete, checked new one ("Unable to open '%s'.",
+    // "Unable to write '%s'."); on success a copy goes to the model-data cache.
+    void writeFile(const char* path) const;
+    // Loads every INCLUDE's file (with its own includes), then removes the INCLUDE
+    // sections and merges the sub-models in order. A file that includes itself, directly
+    // or through others, fails like a file that cannot be read.
+    void includeSubModels(ZtStatusChain& status);
+    // Merges a copy of sub: materials (reused when equal, else renamed free), bodies
+    // renamed with the suffix and ids offset, then its BODY, GEOMETRY, VERTICES and
+    // SLIDER_GROUP sections. "Duplicate body id N." / "Duplicate body name X." stop it.
+    void mergeModelData(const ZaModelData& sub, int bodyIdOffset, const char* nameSuffix);
+    // Appends other's points, effects, texture coordinates and element lists to this
+    // document's sections of the same names, offsetting indices. Reports nothing.
+    void mergeGeometry(const ZaModelData& other);
+    // --- end of writing and includes ---
 
     bool bodiesExternal;
     bool materialsExternal;

@@ -137,8 +137,8 @@ bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status)
 void ZaModelData::readUnits(std::istream& in)
 {
     ZtStr keyword, value;
-    bool isLine = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine)) {
+    bool isLine = false, failed = false;
+    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         bool ok;
         if (keyword.compareNoCase("LENGTH") == 0)
             ok = readUnit(value, keyword, "INCHES", "METERS", lengthUnit);
@@ -166,8 +166,8 @@ void ZaMDReadBody(ZaMDBody& body, std::istream& in)
     ZtStatusChain& status = ZtGlobalStatus();
     bool haveSystem = false;
     ZtStr keyword, value;
-    bool isLine = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine)) {
+    bool isLine = false, failed = false;
+    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         if (keyword.compareNoCase("NAME") == 0) {
             if (!isLine) {
                 ZtError("Invalid value for NAME in BODY section.");
@@ -209,7 +209,7 @@ void ZaMDReadBody(ZaMDBody& body, std::istream& in)
             return;
         }
     }
-    if (ZaMDLastIsError(status) && !keyword.isNull())
+    if (failed)
         return;   // a malformed entry
     if (body.name.isNull())
         ZtError("No NAME specified in BODY section.");
@@ -229,8 +229,8 @@ bool ZaMDReadCoordinateSystem(ZaMDCoordinateSystem& system, std::istream& in)
 
     bool haveTranslation = false, haveRotation = false;
     ZtStr keyword, value;
-    bool isLine = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine)) {
+    bool isLine = false, failed = false;
+    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         if (keyword.compareNoCase("TRANSLATION") == 0) {
             ZtStr text(value);
             ZtPoint p;
@@ -277,7 +277,7 @@ bool ZaMDReadCoordinateSystem(ZaMDCoordinateSystem& system, std::istream& in)
             return false;
         }
     }
-    if (!keyword.isNull())
+    if (failed)
         return false;   // a malformed entry
     if (!haveTranslation) {
         ZtError("No TRANSLATION specified in COORDINATE_SYSTEM section.");
@@ -323,8 +323,8 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
     ZaMDOptional<ZaMDRGB>* const slots[4] = { &material.emission, &material.ambient,
                                               &material.diffuse, &material.specular };
     ZtStr keyword, value;
-    bool isLine = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine)) {
+    bool isLine = false, failed = false;
+    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         int color = -1;
         for (int i = 0; i < 4; ++i)
             if (keyword.compareNoCase(colors[i]) == 0)
@@ -363,7 +363,7 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
             return;
         }
     }
-    if (!keyword.isNull())
+    if (failed)
         return;   // a malformed entry
     if (material.name.isNull())
         ZtError("No NAME specified in MATERIAL section.");
@@ -372,8 +372,8 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
 void ZaMDReadTexture(ZaMDTexture& texture, std::istream& in, const ZtStr& directory)
 {
     ZtStr keyword, value;
-    bool isLine = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine)) {
+    bool isLine = false, failed = false;
+    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         if (keyword.compareNoCase("NAME") == 0) {
             if (isLine && ZaMDHasBlank(value))
                 ZtError("TEXTURE names cannot contain spaces.");
@@ -421,7 +421,7 @@ void ZaMDReadTexture(ZaMDTexture& texture, std::istream& in, const ZtStr& direct
             return;
         }
     }
-    if (!keyword.isNull())
+    if (failed)
         return;   // a malformed entry
     if (texture.name.isNull())
         ZtError("No NAME specified in TEXTURE section.");
@@ -433,8 +433,8 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
     include.bodyIdOffset = 0;
     include.bodyNameSuffix = "";
     ZtStr keyword, value;
-    bool isLine = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine)) {
+    bool isLine = false, failed = false;
+    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         if (keyword.compareNoCase("FILE_NAME") == 0) {
             include.fileName = ZtExpandPathVars(value);
         } else if (keyword.compareNoCase("BODY_ID_OFFSET") == 0) {
@@ -452,7 +452,7 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
             return;
         }
     }
-    if (!keyword.isNull())
+    if (failed)
         return;   // a malformed entry
     if (include.fileName.isNull())
         ZtError("No FILE_NAME specified.");

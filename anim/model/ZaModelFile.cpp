@@ -5,6 +5,8 @@
 
 #include "ZaModel.h"
 #include "ZtCompStream.h"
+#include "ZtFile.h"
+#include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 
@@ -157,11 +159,6 @@ void LegacyReader::readBody(std::istream& in)
         delete b;
         return;
     }
-    if (b->parentId() < 0 || b->parentId() > ZaMaxBodyId) {
-        ZtError("Body %d has an invalid parent id.", id);
-        delete b;
-        return;
-    }
     ZtDArray<ZaBody*>& bodies = model.bodies;
     if (id >= bodies.count()) {
         int length = bodies.count() + BodyArrayStep;
@@ -171,6 +168,11 @@ void LegacyReader::readBody(std::istream& in)
     }
     if (bodies[id]) {
         ZtError("Duplicate body id %d.", id);
+        delete b;
+        return;
+    }
+    if (b->parentId() < 0 || b->parentId() > ZaMaxBodyId) {
+        ZtError("Body %d has an invalid parent id.", id);
         delete b;
         return;
     }
@@ -578,17 +580,33 @@ void ZaModel::writeLegacy(std::ostream& out) const
 
 void ZaModel::writeLegacyFile(const char* path) const
 {
-    ZtCompOFStream out;
-    out.open(path, ZtGlobalStatus());
-    if (!out.good() || ZtLastStatusIsError()) {
-        ZtError("Unable to open '%s'.", path);
+    if (!path || !ZtCheckWritable(path, ZtGlobalStatus())) {
+        ZtError("Unable to open '%s'.", path ? path : "");
         return;
     }
-    writeLegacy(out);
-    // The file is complete only once the stream (and any compressor) has finished.
-    const bool closed = out.close(ZtGlobalStatus());
-    if (!closed && !ZtLastStatusIsError())
-        ZtError("Unable to write file \"%s\".", path);
-    if (ZtLastStatusIsError())
+    // An existing file is replaced only by a complete, checked new one.
+    bool wrote = false;
+    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
+        ZtCompOFStream out;
+        out.open(file, ZtGlobalStatus());
+        if (!out.good() || ZtLastStatusIsError()) {
+            out.close(ZtGlobalStatus());
+            ZtError("Unable to open '%s'.", path);
+            return false;
+        }
+        writeLegacy(out);
+        if (ZtLastStatusIsError()) {
+            out.close(ZtGlobalStatus());
+            ZtError("Unable to write '%s'.", path);
+            return false;
+        }
+        if (!out.close(ZtGlobalStatus())) {
+            ZtError("Unable to write '%s'.", path);
+            return false;
+        }
+        wrote = true;
+        return true;
+    });
+    if (!saved && wrote)   // complete, but it could not take the output's place
         ZtError("Unable to write '%s'.", path);
 }

@@ -124,6 +124,14 @@ void ZaPolygon::removeVertex(int j)
 
 void ZaPolygon::write(std::ostream& out) const
 {
+    ZaBlendEffectScope blends;
+    writeRecord(out);
+    if (!ZtLastStatusIsError())
+        blends.report();
+}
+
+void ZaPolygon::writeRecord(std::ostream& out) const
+{
     out.setf(std::ios::fixed, std::ios::floatfield);
     writeRecordType(out);
     out << "   " << bodyId << "   " << materialId << "   " << vertices.count() << "\n";
@@ -351,7 +359,10 @@ void ZaTMesh::writeRecord(std::ostream& out, const char* letter, const ZtDArray<
 
 void ZaTMesh::write(std::ostream& out) const
 {
+    ZaBlendEffectScope blends;
     writeRecord(out, "T", nullptr);
+    if (!ZtLastStatusIsError())
+        blends.report();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -421,5 +432,8 @@ void ZaTexturedTMesh::read(std::istream& in)
 
 void ZaTexturedTMesh::write(std::ostream& out) const
 {
+    ZaBlendEffectScope blends;
     writeRecord(out, "t", textureCoords);
+    if (!ZtLastStatusIsError())
+        blends.report();
 }

@@ -55,6 +55,9 @@ protected:
     virtual void writeVertex(const ZaVertex& v, int index, std::ostream& out) const;
     // Drops vertex j (and what belongs to it).
     virtual void removeVertex(int j);
+
+private:
+    void writeRecord(std::ostream& out) const;
 };
 
 class ZaTexturedPolygon : public ZaPolygon

@@ -372,8 +372,12 @@ ZaBlendEffectScope::~ZaBlendEffectScope()
 
 void ZaBlendEffectScope::report()
 {
-    if (dropped_ > 0)
-        warnDroppedBlends(dropped_);
+    if (dropped_ > 0) {
+        if (outer_)
+            outer_->dropped_ += dropped_;   // the outermost write reports
+        else
+            warnDroppedBlends(dropped_);
+    }
     dropped_ = 0;
 }
 

@@ -20,7 +20,7 @@ class ZaTextureCoords;
 
 // The most vertices one record of the record-form model file may announce; readers refuse
 // larger (and negative) counts before they drive an allocation.
-const int ZaMaxRecordCount = 10000000;
+const int ZaMaxRecordCount = 1000000;
 
 class Za_VertexEffect
 {
@@ -130,6 +130,9 @@ public:
 
     // Deletes every non-null effect; the count becomes 0.
     void deleteAll();
+    // Keeps the first pointers (new entries null); equal count: nothing; 0 frees the block.
+    // Pointers cut off are not deleted.
+    void setSize(int n) { resize(n, nullptr); }
 };
 
 class ZaVertex : public ZtPoint
@@ -172,9 +175,11 @@ public:
     ZaVertexEffects effects;
 };
 
-// Blend effects have no record form, so the vertex writer leaves them out. Outside any
-// scope every vertex write that leaves some out records one warning; while a scope lives
-// the writers only count them, and the scope's owner reports once (report()).
+// Blend effects have no record form, so the vertex writer leaves them out. While a scope
+// lives the vertex writers only count them, and the scope's owner reports once (report():
+// one warning, or the count handed to an enclosing scope). The element writers and the
+// model writer each open one, so every write records at most one warning; a vertex
+// written outside any scope records its own.
 class ZaBlendEffectScope
 {
 public:
@@ -184,7 +189,8 @@ public:
     ZaBlendEffectScope& operator=(const ZaBlendEffectScope&) = delete;
 
     int dropped() const { return dropped_; }
-    // Records the warning when any blend effect was left out, and starts counting again.
+    // Records the warning (or hands the count to the enclosing scope) when any blend effect
+    // was left out, and starts counting again.
     void report();
 
     // Called by the vertex writer.

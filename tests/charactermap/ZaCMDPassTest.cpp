@@ -23,7 +23,12 @@ public:
         const FakeExpr* o = dynamic_cast<const FakeExpr*>(&other);
         return o && o->text == text;
     }
-    void write(std::ostream& out) const override { cmdWriteLine(out, text.c_str()); }
+    std::ostream& write(std::ostream& out) const override
+    {
+        cmdWriteLine(out, text.c_str());
+        return out;
+    }
+    void visitChannels(ZaCMDConstChannelVisitor&) const override {}
 
     std::string text;
     bool valid = true;
@@ -40,7 +45,12 @@ public:
         const FakeGoal* o = dynamic_cast<const FakeGoal*>(&other);
         return o && o->text == text;
     }
-    void write(std::ostream& out) const override { cmdWriteLine(out, text.c_str()); }
+    std::ostream& write(std::ostream& out) const override
+    {
+        cmdWriteLine(out, text.c_str());
+        return out;
+    }
+    void visitChannels(ZaCMDConstChannelVisitor&) const override {}
 
     std::string text;
 };

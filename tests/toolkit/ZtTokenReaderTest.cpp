@@ -177,6 +177,30 @@ TEST_F(TokenReaderTest, Numbers)
     f = 7.0f;
     EXPECT_FALSE(ZtReadFloat(bad, &f));
     EXPECT_EQ(f, 7.0f);
+
+    // A finite double beyond the float range would be an infinite float: refused and left
+    // in place; the largest float as written with nine digits still reads.
+    struct FloatCase
+    {
+        const char* text;
+        bool ok;
+        float stored;
+        const char* rest;
+    };
+    const std::vector<FloatCase> floatCases = {
+        {" 1e39 x", false, 7.0f, "1e39 x"},
+        {"-4e55", false, 7.0f, "-4e55"},
+        {"3.40282347e+38", true, 3.40282347e+38f, ""},
+    };
+    for (const FloatCase& c : floatCases) {
+        ZtStatusChain status;
+        ZtStr t(c.text);
+        float v = 7.0f;
+        EXPECT_EQ(ZtReadFloat(t, &v, status), c.ok) << c.text;
+        EXPECT_EQ(v, c.stored) << c.text;
+        EXPECT_EQ(t, c.rest) << c.text;
+        EXPECT_EQ(messages(status), c.ok ? "" : "Invalid floating point value.") << c.text;
+    }
 }
 
 TEST_F(TokenReaderTest, Points)
@@ -198,6 +222,7 @@ TEST_F(TokenReaderTest, Points)
         {"1 2", "No value given.", "Invalid Z component"},
         {"1 x 3", "Invalid floating point value.", "Invalid Y component"},
         {"", "No value given.", "Invalid X component"},
+        {"1 1e39 3", "Invalid floating point value.", "Invalid Y component"},
     };
     for (const Case& c : cases) {
         ZtStatusChain chain;

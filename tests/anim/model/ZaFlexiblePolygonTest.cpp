@@ -68,9 +68,9 @@ TEST_F(ZaFlexiblePolygonTest, BrokenRecords)
         {"1 2 2 x", "Unable to read other body id.", 2},
         {"1 2 2 5\n 0 1 2 3 -1\n", "Unable to read flexible vertex.", 2},
         {"1 2 2 5\n x", "Unable to read flexible vertex.", 2},
-        {"1 2 -1 5", "Invalid number of vertices (-1) in flexible polygon: it must lie between 0 and 10000000.", 0},
+        {"1 2 -1 5", "Invalid number of vertices (-1) in flexible polygon: it must lie between 0 and 1000000.", 0},
         {"1 2 2000000000 5",
-         "Invalid number of vertices (2000000000) in flexible polygon: it must lie between 0 and 10000000.", 0},
+         "Invalid number of vertices (2000000000) in flexible polygon: it must lie between 0 and 1000000.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -76,7 +76,7 @@ TEST_F(ZaPolygonTest, BrokenRecords)
         {"x", {"E: Unable to read body id."}},
         {"1 x", {"E: Unable to read material id."}},
         {"1 2 x", {"E: Unable to read the number of vertices."}},
-        {"1 2 -3", {"E: Invalid number of vertices (-3): a record holds between 0 and 10000000 vertices."}},
+        {"1 2 -3", {"E: Invalid number of vertices (-3): a record holds between 0 and 1000000 vertices."}},
         {"1 2 3 0 0 0 -1", {"E: Unable to read vertex.", "E: Unable to read x,y and z."}},
         // An effect error stops the record before any warning could hide it.
         {"1 2 3 0 0 0 9 0 0 0 -1", {"E: Unable to read vertex.", "E: Unknown vertex effect type - 9."}},
@@ -138,6 +138,18 @@ TEST_F(ZaPolygonTest, PolygonWriterAndRecordFlag)
     ZaPolygon copy(p);
     EXPECT_EQ(1, copy.recordFlag);
     EXPECT_EQ(1, copy.vertexCount);
+
+    // Blend effects have no record form: one warning for the whole element.
+    ZtDArray<ZaVertex> blended;
+    blended.resize(3);
+    for (int i = 0; i < 3; ++i)
+        blended[i].addEffect(new ZaVertexBlendEffect);
+    p.setVertices(blended);
+    p.recordFlag = 0;
+    EXPECT_EQ(0u, written(p).find("F   1   3   3\n0.000000   0.000000   0.000000   -1\n"));
+    const std::vector<std::string> m = statusMessages();
+    ASSERT_EQ(1u, m.size());
+    EXPECT_EQ(0u, m[0].find("W: 3 blend vertex effect(s) left out"));
 }
 
 TEST_F(ZaPolygonTest, MeshesMoveTheirFlex2EffectsWithTheBodyPolygonsDoNot)
@@ -201,7 +213,7 @@ TEST_F(ZaPolygonTest, MeshRecords)
         {true, "1 2 1\n0.5 0.5 x", "Unable to read swap flag."},
         {false, "1 2 1\nx", "Unable to read swap flag."},
         {false, "1 2 1\n0 1 2", "Unable to read vertex."},
-        {false, "1 2 -1\n", "Invalid number of vertices (-1): a record holds between 0 and 10000000 vertices."},
+        {false, "1 2 -1\n", "Invalid number of vertices (-1): a record holds between 0 and 1000000 vertices."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);

@@ -1,0 +1,404 @@
+// The keyword model file reader: header test, section loop, order rules, the closing
+// tests, loading by path and the model-data cache.
+#include "ZaModelDataReader.h"
+
+#include <cstring>
+#include <istream>
+#include <string>
+
+#include "ZaMDEntryReader.h"
+#include "ZaModelDataCache.h"
+#include "ZtCompStream.h"
+#include "ZtFile.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+
+const char* const ZaModelDataFileTitle = "Zel Graphic Model File";
+
+namespace {
+
+// A heap copy of a value text that the text-form readers may scan.
+class MutableText
+{
+public:
+    explicit MutableText(const ZtStr& value) : text_(value.newCString()) {}
+    ~MutableText() { delete[] text_; }
+    char* text() { return text_; }
+
+private:
+    MutableText(const MutableText&) = delete;
+    MutableText& operator=(const MutableText&) = delete;
+    char* text_;
+};
+
+} // namespace
+
+bool ZaReadModelDataHeader(std::istream& in, float* version, ZtStatusChain& status)
+{
+    char line[80];
+    if (!in.getline(line, sizeof line)) {
+        status.error("Unable to read from file.");
+        return false;
+    }
+    if (strncmp(line, ZaModelDataFileTitle, strlen(ZaModelDataFileTitle)) != 0) {
+        status.error("Invalid datafile type.");
+        return false;
+    }
+    char v = 0;
+    if (!(in >> v)) {
+        status.error("Unable to read version identifier.");
+        return false;
+    }
+    if (v != 'v') {
+        status.error("Version identifier not found.");
+        return false;
+    }
+    double number = 0.0;
+    if (!(in >> number)) {
+        status.error("Unable to read datafile version number.");
+        return false;
+    }
+    if (number > ZaModelDataFileVersion || static_cast<int>(number) != 2) {
+        status.error("Unsupported datafile version %.2f. Application supports version %.2f.",
+                     number, static_cast<double>(ZaModelDataFileVersion));
+        return false;
+    }
+    if (version)
+        *version = static_cast<float>(number);
+    return true;
+}
+
+bool ZaIsModelDataFile(const char* path, float* version, ZtStatusChain& status)
+{
+    ZtCompIFStream in;
+    in.open(path, status);
+    if (in.fail())
+        return false;
+    bool ok = ZaReadModelDataHeader(in, version, status);
+    if (in.isCompressed()) {
+        // Let the decompressing program finish.
+        in.clear();
+        char piece[1024];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        }
+    }
+    in.close();
+    return ok;
+}
+
+ZaMDBody* ZaModelData::findBody(const ZtStr& name) const
+{
+    for (int i = 0; i < bodies.count(); ++i)
+        if (bodies[i] && bodies[i]->name == name)
+            return bodies[i];
+    return nullptr;
+}
+
+void ZaModelData::checkGeometry(ZtStatusChain& status) const
+{
+    for (int i = 0; i < geometries.count(); ++i) {
+        const ZaMDGeometry* geometry = geometries[i];
+        if (!geometry)
+            continue;
+        if (!bodiesExternal && !findBody(geometry->bodyName)) {
+            status.error("A GEOMETRY section specifies an undefined body name (%s).",
+                         geometry->bodyName.chars());
+            return;
+        }
+        ZaMDCheckGeometryVertices(*geometry, vertices, status);
+        if (ZaMDLastIsError(status))
+            return;
+    }
+}
+
+void ZaModelData::checkVertexEffects(ZtStatusChain& status) const
+{
+    for (int i = 0; i < vertices.count(); ++i) {
+        const ZaMDVertices* set = vertices[i];
+        if (!set)
+            continue;
+        const int count = set->coordinates.count();
+        ZtList<ZaMDFlexVEffects*>::ReadRange r(set->effects.flexEffects);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin);
+            for (int k = 0; flex && k < flex->weights.count(); ++k) {
+                int index = flex->weights[k].vertexIndex;
+                if (index < 1 || index > count) {
+                    status.error("A FLEX effect of VERTICES section \"%s\" references a vertex "
+                                 "(%d) that does not exist.", set->name.chars(), index);
+                    return;
+                }
+            }
+        }
+        for (int b = 0; b < set->effects.blendEffects.count(); ++b) {
+            const ZaMDBlendVEffects* blend = set->effects.blendEffects[b];
+            for (int k = 0; blend && k < blend->vectors.count(); ++k) {
+                int index = blend->vectors[k].vertexIndex;
+                if (index < 1 || index > count) {
+                    status.error("A BLEND effect of VERTICES section \"%s\" references a vertex "
+                                 "(%d) that does not exist.", set->name.chars(), index);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+bool acceptBody(ZaModelData& data, ZaMDBody* body);
+
+// Reads one section into the document; false when it failed (its messages in the chain).
+bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bool isLine,
+                 const ZtStr& directory)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    if (keyword.compareNoCase("COMMENT") == 0)
+        return true;
+    if (keyword.compareNoCase("BODIES") == 0 || keyword.compareNoCase("MATERIALS") == 0) {
+        const bool forBodies = keyword.compareNoCase("BODIES") == 0;
+        if (!isLine || value != "EXTERNAL") {
+            ZtError(forBodies ? "Invalid value for BODIES section."
+                              : "Invalid value for MATERIALS section.");
+            return false;
+        }
+        (forBodies ? data.bodiesExternal : data.materialsExternal) = true;
+        return true;
+    }
+    if (keyword.compareNoCase("COMBINE_VERTEX_NORMALS") == 0) {
+        ZtStr text(value);
+        int flag = 0;
+        if (!text.readBool(&flag, status)) {
+            ZtError("Invalid value for COMBINE_VERTEX_NORMALS.");
+            return false;
+        }
+        data.combineVertexNormals = flag != 0;
+        return true;
+    }
+    if (keyword.compareNoCase("UNITS") == 0) {
+        ZtISStream block(value.chars());
+        data.readUnits(block);
+        if (ZaMDLastIsError(status)) {
+            ZtError("Unable to read UNITS section.");
+            return false;
+        }
+        return true;
+    }
+    if (keyword.compareNoCase("BODY") == 0) {
+        ZaMDBody* body = new ZaMDBody;
+        ZtISStream block(value.chars());
+        ZaMDReadBody(*body, block);
+        const bool accepted = acceptBody(data, body);
+        if (!accepted)
+            delete body;
+        return accepted;
+    }
+    if (keyword.compareNoCase("SLIDER_GROUP") == 0) {
+        ZaMDSliderGroup* group = new ZaMDSliderGroup;
+        MutableText text(value);
+        ZaMDReadSliderGroup(*group, text.text(), status);
+        if (ZaMDLastIsError(status)) {
+            delete group;
+            ZtError("Unable to read SLIDER_GROUP section.");
+            return false;
+        }
+        data.sliderGroups.append(group);
+        return true;
+    }
+    if (keyword.compareNoCase("MATERIAL") == 0) {
+        ZaMDMaterial* material = new ZaMDMaterial;
+        ZtISStream block(value.chars());
+        ZaMDReadMaterial(*material, block, directory);
+        bool accepted = false;
+        if (ZaMDLastIsError(status))
+            ZtError("Unable to read MATERIAL section.");
+        else if (data.findMaterial(material->name))
+            ZtError("Multiple materials have name \"%s\".", material->name.chars());
+        else
+            accepted = true;
+        if (!accepted) {
+            delete material;
+            return false;
+        }
+        data.materials.append(material);
+        return true;
+    }
+    if (keyword.compareNoCase("VERTICES") == 0) {
+        ZaMDVertices* set = new ZaMDVertices;
+        MutableText text(value);
+        ZaMDReadVertices(*set, text.text(), data.sliderGroups, status);
+        if (ZaMDLastIsError(status)) {
+            if (set->name.isNull())
+                ZtError("Unable to read VERTICES section.");
+            else
+                ZtError("Unable to read \"%s\" VERTICES section.", set->name.chars());
+            delete set;
+            return false;
+        }
+        data.vertices.append(set);
+        return true;
+    }
+    if (keyword.compareNoCase("GEOMETRY") == 0) {
+        ZaMDGeometry* geometry = new ZaMDGeometry;
+        MutableText text(value);
+        ZaMDReadGeometry(*geometry, text.text(), data.materialsExternal ? nullptr : &data.materials,
+                         status);
+        if (ZaMDLastIsError(status)) {
+            if (geometry->bodyName.isNull())
+                ZtError("Unable to read GEOMETRY section.");
+            else
+                ZtError("Unable to read GEOMETRY section \"%s\".", geometry->bodyName.chars());
+            delete geometry;
+            return false;
+        }
+        data.geometries.append(geometry);
+        return true;
+    }
+    if (keyword.compareNoCase("INCLUDE") == 0) {
+        ZaMDInclude* include = new ZaMDInclude;
+        ZtISStream block(value.chars());
+        ZaMDReadInclude(*include, block);
+        if (ZaMDLastIsError(status)) {
+            delete include;
+            ZtError("Unable to read %s section.", keyword.chars());
+            return false;
+        }
+        data.includes.append(include);
+        return true;
+    }
+    ZtError("Unrecognized key word \"%s\".", keyword.chars());
+    return false;
+}
+
+// The tests that tie a BODY to the bodies read before; appends it when it passes.
+bool acceptBody(ZaModelData& data, ZaMDBody* body)
+{
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read BODY section.");
+        return false;
+    }
+    if (body->parentName.isNull()) {
+        ZtError("No parent specified for body %s.", body->name.chars());
+        return false;
+    }
+    if (body->parentName.compareNoCase("GLOBAL") != 0 && !data.findBody(body->parentName)) {
+        ZtError("Body \"%s\" specifies an undefined parent body \"%s\".", body->name.chars(),
+                body->parentName.chars());
+        return false;
+    }
+    if (data.findBody(body->name)) {
+        ZtError("Multiple bodies have name \"%s\".", body->name.chars());
+        return false;
+    }
+    for (int i = 0; body->id.present && i < data.bodies.count(); ++i) {
+        const ZaMDBody* other = data.bodies[i];
+        if (other && other->id.present && other->id.value == body->id.value) {
+            ZtError("Multiple bodies have id %d.", static_cast<int>(body->id.value));
+            return false;
+        }
+    }
+    data.bodies.append(body);
+    return true;
+}
+
+// The closing tests, run at the end of the input or at END.
+void finishSections(const ZaModelData& data)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    data.checkGeometry(status);
+    if (!ZaMDLastIsError(status))
+        data.checkVertexEffects(status);
+}
+
+} // namespace
+
+void ZaModelData::readSections(std::istream& in, const ZtStr& directory)
+{
+    bool includeRead = false;
+    int entries = 0;
+    for (;;) {
+        ZtStr keyword, value;
+        bool isLine = false, entryFailed = false;
+        if (!ZaMDNextEntry(in, keyword, value, isLine, entryFailed)) {
+            // The end of the input is found after the last entry was processed, also one
+            // without a final line break.
+            if (!entryFailed)
+                finishSections(*this);
+            return;
+        }
+        if (keyword.compareNoCase("END") == 0) {
+            finishSections(*this);
+            return;
+        }
+        if (!readSection(*this, keyword, value, isLine, directory))
+            return;
+        if (++entries % 40 == 0 && ZtCheckCanceled())
+            return;
+        const bool isInclude = keyword.compareNoCase("INCLUDE") == 0;
+        if (includeRead && !isInclude && keyword.compareNoCase("COMMENT") != 0) {
+            ZtError("%s cannot occur after an INCLUDE section.", keyword.chars());
+            return;
+        }
+        includeRead = includeRead || isInclude;
+    }
+}
+
+void ZaModelData::read(std::istream& in, const ZtStr& directory, bool processIncludes)
+{
+    read(in, directory, processIncludes, ZtStr());
+}
+
+void ZaModelData::read(std::istream& in, const ZtStr& directory, bool processIncludes,
+                       const ZtStr& fileName)
+{
+    ZaModelDataCache* cache = ZaGetModelDataCache();
+    const ZaModelData* cached =
+        (!fileName.isNull() && cache) ? cache->lookup(fileName.chars()) : nullptr;
+    if (cached) {
+        if (cached != this)
+            *this = *cached;
+    } else {
+        readSections(in, directory);
+        if (ZtLastStatusIsError())
+            return;
+        if (!fileName.isNull())
+            ZaStoreInModelDataCache(fileName, *this);
+    }
+    if (processIncludes)
+        includeSubModels(ZtGlobalStatus());
+}
+
+void ZaModelData::readWithHeader(std::istream& in, const ZtStr& directory, bool processIncludes)
+{
+    readWithHeader(in, directory, processIncludes, ZtStr());
+}
+
+void ZaModelData::readWithHeader(std::istream& in, const ZtStr& directory, bool processIncludes,
+                                 const ZtStr& fileName)
+{
+    if (!ZaReadModelDataHeader(in, nullptr, ZtGlobalStatus())) {
+        ZtError("File is not a valid %s.", ZaModelDataFileTitle);
+        return;
+    }
+    read(in, directory, processIncludes, fileName);
+}
+
+void ZaModelData::readFile(const char* path, bool processIncludes)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtCompIFStream in;
+    in.open(path, status);
+    if (ZaMDLastIsError(status))
+        return;
+    if (in.fail()) {
+        ZtError("Unable to open '%s'.", path);
+        return;
+    }
+    ZtStr directory = ZtDirName(path);
+    if (directory.isNull())
+        directory = ".";
+    readWithHeader(in, directory, processIncludes, ZtStr(path));
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read '%s'.", path);
+    in.close();
+}

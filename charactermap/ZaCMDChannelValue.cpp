@@ -1,0 +1,573 @@
+#include "ZaCMDChannelValue.h"
+
+#include <cfloat>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "ZaCMDRules.h"
+#include "ZaCMDWriter.h"
+#include "ZtFCurveFile.h"
+#include "ZtKeyTangents.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+#include "ZtTokenReader.h"
+
+namespace {
+
+// The next entry of a block's text; false at its end or after a malformed entry (whose
+// message is then on the chain).
+bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
+{
+    tag = ZtStr();
+    value = ZtStr();
+    isLine = false;
+    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+        return false;
+    return !tag.isNull();
+}
+
+bool readBoolWord(const ZtStr& value, bool& flag)
+{
+    ZtStr text = value;
+    int word = 0;
+    if (!ZtReadBool(text, &word, ZtGlobalStatus()))
+        return false;
+    flag = word != 0;
+    return true;
+}
+
+// "key: text" with line feeds escaped. A text ending in a backslash gets one blank so
+// that the reader does not join the next line to it (the reader trims the blank).
+void writeTextLine(std::ostream& out, const char* key, const ZtStr& text)
+{
+    ZtStr escaped = escapeNewlines(text);
+    out << cmdIndent().indent.chars() << key << ": " << escaped.chars();
+    if (escaped.length() > 0 && escaped.chars()[escaped.length() - 1] == '\\')
+        out << ' ';
+    out << '\n';
+}
+
+struct RangeFields
+{
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool enforce = true;
+};
+
+bool readRange(std::istream& in, RangeFields& range)
+{
+    ZtStr tag, value;
+    bool isLine;
+    while (nextEntry(in, tag, value, isLine)) {
+        if (tag == "MIN") {
+            if (!cmdReadFloat(value, &range.min)) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return false;
+            }
+            range.hasMin = true;
+        } else if (tag == "MAX") {
+            if (!cmdReadFloat(value, &range.max)) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return false;
+            }
+            range.hasMax = true;
+        } else if (tag == "ENFORCE") {
+            if (!readBoolWord(value, range.enforce)) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return false;
+            }
+        }
+    }
+    return !ZtLastStatusIsError();
+}
+
+}  // namespace
+
+// ZaCMDChannelValue
+
+ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
+
+ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
+    : checkWord(CheckWord), curve(), value(initialValue), expression(), driverExpression(), specified(false),
+      type(Interactive), hasMin(false), min(0.0f), hasMax(false), max(0.0f), enforce(true)
+{
+}
+
+ZaCMDChannelValue::ZaCMDChannelValue(const ZaCMDChannelValue& other)
+    : checkWord(CheckWord), curve(other.curve), value(other.value), expression(other.expression),
+      driverExpression(other.driverExpression), specified(other.specified), type(other.type),
+      hasMin(other.hasMin), min(other.min), hasMax(other.hasMax), max(other.max), enforce(other.enforce)
+{
+}
+
+ZaCMDChannelValue& ZaCMDChannelValue::operator=(const ZaCMDChannelValue& other)
+{
+    if (&other == this)
+        return *this;
+    curve = other.curve;
+    value = other.value;
+    expression = other.expression;
+    driverExpression = other.driverExpression;
+    specified = other.specified;
+    type = other.type;
+    hasMin = other.hasMin;
+    min = other.min;
+    hasMax = other.hasMax;
+    max = other.max;
+    enforce = other.enforce;
+    return *this;
+}
+
+ZaCMDChannelValue::~ZaCMDChannelValue()
+{
+    checkWord = 0;
+}
+
+bool ZaCMDChannelValue::operator==(const ZaCMDChannelValue& other) const
+{
+    return type == other.type && curve == other.curve && value == other.value &&
+           expression == other.expression && driverExpression == other.driverExpression &&
+           specified == other.specified && hasMin == other.hasMin && min == other.min &&
+           hasMax == other.hasMax && max == other.max && enforce == other.enforce;
+}
+
+// ZaCMDVectorValue
+
+ZaCMDVectorValue::ZaCMDVectorValue() : checkWord(CheckWord), x(), y(), z() {}
+
+ZaCMDVectorValue::ZaCMDVectorValue(float xValue, float yValue, float zValue)
+    : checkWord(CheckWord), x(xValue), y(yValue), z(zValue)
+{
+}
+
+ZaCMDVectorValue::ZaCMDVectorValue(const ZaCMDVectorValue& other) : ZaCMDVectorValue()
+{
+    *this = other;
+}
+
+ZaCMDVectorValue& ZaCMDVectorValue::operator=(const ZaCMDVectorValue& other)
+{
+    x = other.x;
+    y = other.y;
+    z = other.z;
+    return *this;
+}
+
+ZaCMDVectorValue::~ZaCMDVectorValue()
+{
+    checkWord = 0;
+}
+
+bool ZaCMDVectorValue::operator==(const ZaCMDVectorValue& other) const
+{
+    return x == other.x && y == other.y && z == other.z;
+}
+
+void ZaCMDVectorValue::clear()
+{
+    ZaCMDChannelValue* channels[] = {&x, &y, &z};
+    for (ZaCMDChannelValue* c : channels) {
+        c->value = 0.0f;
+        c->specified = false;
+        c->curve.clearKeys();
+        c->type = ZaCMDChannelValue::Interactive;
+        c->driverExpression = ZtStr();
+    }
+}
+
+bool ZaCMDVectorValue::isValid() const
+{
+    return checkWord == CheckWord && x.isValid() && y.isValid() && z.isValid();
+}
+
+// ZaCMDSourceBody
+
+ZaCMDSourceBody::ZaCMDSourceBody() : checkWord(CheckWord), kind(Named), name(), sameAsTarget(false) {}
+
+ZaCMDSourceBody::ZaCMDSourceBody(const ZaCMDSourceBody& other)
+    : checkWord(CheckWord), kind(other.kind), name(other.name), sameAsTarget(other.sameAsTarget)
+{
+}
+
+ZaCMDSourceBody& ZaCMDSourceBody::operator=(const ZaCMDSourceBody& other)
+{
+    kind = other.kind;
+    name = other.name;
+    sameAsTarget = other.sameAsTarget;
+    return *this;
+}
+
+ZaCMDSourceBody::~ZaCMDSourceBody()
+{
+    checkWord = 0;
+}
+
+bool ZaCMDSourceBody::operator==(const ZaCMDSourceBody& other) const
+{
+    return kind == other.kind && name == other.name && sameAsTarget == other.sameAsTarget;
+}
+
+// Writing channels
+
+void writeChannelKeys(std::ostream& out, const ZtFCurve& curve)
+{
+    ZtFCurveData data;
+    curve.getData(data);   // slopes brought up to date first
+    for (const ZtFCurveData::Key& key : data.keys()) {
+        cmdOpenBlock(out, "KEY");
+        cmdWriteEntry(out, "TIME", key.time);
+        cmdWriteEntry(out, "VALUE", key.value);
+        ZtWriteKeyTangents(out, key.tangents, cmdIndent().indent);
+        cmdCloseBlock(out);
+    }
+}
+
+void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelValue& c, bool rangeAllowed)
+{
+    const bool range = rangeAllowed && (c.hasMin || c.hasMax);
+    const bool driven = !c.driverExpression.isNull() && c.driverExpression != "frame_id";
+    if (c.curve.keyCount() > 0 || !c.expression.isNull() || range) {
+        cmdOpenBlock(out, name.chars());
+        cmdWriteLine(out, c.type == ZaCMDChannelValue::Explicit ? "TYPE: EXPLICIT" : "TYPE: INTERACTIVE");
+        if (range) {
+            cmdOpenBlock(out, "RANGE");
+            if (c.hasMin)
+                cmdWriteEntry(out, "MIN", c.min);
+            if (c.hasMax)
+                cmdWriteEntry(out, "MAX", c.max);
+            cmdWriteYesNoEntry(out, "ENFORCE", c.enforce);
+            cmdCloseBlock(out);
+        }
+        if (driven)
+            writeTextLine(out, "DRIVER_EXPRESSION", c.driverExpression);
+        cmdWriteEntry(out, "VALUE", c.value);
+        if (!c.expression.isNull())
+            writeTextLine(out, "EXPRESSION", c.expression);
+        writeChannelKeys(out, c.curve);
+        cmdCloseBlock(out);
+    } else if (!driven) {
+        cmdWriteEntry(out, name.chars(), c.value);
+    } else {
+        cmdOpenBlock(out, name.chars());
+        writeTextLine(out, "DRIVER_EXPRESSION", c.driverExpression);
+        cmdWriteEntry(out, "VALUE", c.value);
+        cmdCloseBlock(out);
+    }
+}
+
+void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorValue& v, bool onlySpecified)
+{
+    cmdOpenBlock(out, name.chars());
+    if (!onlySpecified || v.x.specified)
+        writeChannelValue(out, "X", v.x, false);
+    if (!onlySpecified || v.y.specified)
+        writeChannelValue(out, "Y", v.y, false);
+    if (!onlySpecified || v.z.specified)
+        writeChannelValue(out, "Z", v.z, false);
+    cmdCloseBlock(out);
+}
+
+// Reading channels
+
+bool readChannelKey(std::istream& in, ZtFCurve& curve)
+{
+    float time = 0.0f;
+    float value = 0.0f;
+    bool hasTime = false;
+    bool hasValue = false;
+    ZtKeyTangents tangents;
+    tangents.tied = true;
+    tangents.tiedType = ZtTangentSpline;
+
+    ZtStr tag, text;
+    bool isLine;
+    while (nextEntry(in, tag, text, isLine)) {
+        if (tag == "TIME") {
+            if (!cmdReadFloat(text, &time)) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return false;
+            }
+            hasTime = true;
+        } else if (tag == "VALUE") {
+            if (!cmdReadFloat(text, &value)) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return false;
+            }
+            hasValue = true;
+        } else if (tag == "TANGENTS") {
+            ZtISStream body(text.chars());
+            ZtReadKeyTangents(body, tangents, 3, ZtGlobalStatus());
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read %s section.", tag.chars());
+                return false;
+            }
+        }
+    }
+    if (ZtLastStatusIsError())
+        return false;
+    if (!hasTime) {
+        ZtError("No TIME specified.");
+        return false;
+    }
+    if (!hasValue) {
+        ZtError("No VALUE specified.");
+        return false;
+    }
+
+    curve.setKey(ZtTangentSpline, nullptr, time, value);
+    const int index = curve.findKey(time);
+    curve.setTangentsTied(index, tangents.tied);
+    if (tangents.tied) {
+        curve.setTangentType(index, 3, tangents.tiedType);
+        if (tangents.tiedType == ZtTangentFixed)
+            curve.setTangentValue(index, 3, tangents.tiedValue);
+        return true;
+    }
+    // A split key that names only one side keeps the curve's own type on the other.
+    if (tangents.inType != 0) {
+        curve.setTangentType(index, 1, tangents.inType);
+        if (tangents.inType == ZtTangentFixed)
+            curve.setTangentValue(index, 1, tangents.inValue);
+    }
+    if (tangents.outType != 0) {
+        curve.setTangentType(index, 2, tangents.outType);
+        if (tangents.outType == ZtTangentFixed)
+            curve.setTangentValue(index, 2, tangents.outValue);
+    }
+    return true;
+}
+
+void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleEntry, bool rangeAllowed)
+{
+    if (simpleEntry) {
+        double number = 0.0;
+        in >> number;
+        // A number beyond the float range would be kept as an infinity no reader takes.
+        if (in.fail() || !std::isfinite(number) || std::fabs(number) > FLT_MAX) {
+            ZtError("Unable to read float value.");
+            return;
+        }
+        channel.value = static_cast<float>(number);
+        channel.type = ZaCMDChannelValue::Interactive;
+        channel.specified = true;
+        return;
+    }
+
+    ZtFCurve curve;
+    ZtStr expression;
+    ZtStr driver;
+    float value = 0.0f;
+    bool isExplicit = false;
+
+    ZtStr tag, text;
+    bool isLine;
+    while (nextEntry(in, tag, text, isLine)) {
+        if (tag == "TYPE") {
+            if (text == "INTERACTIVE") {
+                isExplicit = false;
+            } else if (text == "EXPLICIT") {
+                isExplicit = true;
+            } else {
+                ZtError("Unexpected value (%s) for TYPE.", text.chars());
+                return;
+            }
+        } else if (tag == "KEY") {
+            ZtISStream body(text.chars());
+            if (!readChannelKey(body, curve)) {
+                ZtError("Unable to read KEY section.");
+                return;
+            }
+        } else if (tag == "EXPRESSION") {
+            ZtStr unescaped = unescapeNewlines(text);
+            if (!isUnquoted(unescaped)) {
+                ZtError("Invalid value for EXPRESSION '%s'.", unescaped.chars());
+                return;
+            }
+            expression = unescaped;
+        } else if (rangeAllowed && tag == "RANGE") {
+            ZtISStream body(text.chars());
+            RangeFields range;
+            if (!readRange(body, range)) {
+                ZtError("Unable to read RANGE section.");
+                return;
+            }
+            channel.hasMin = range.hasMin;
+            channel.min = range.min;
+            channel.hasMax = range.hasMax;
+            channel.max = range.max;
+            channel.enforce = range.enforce;
+        } else if (tag == "VALUE") {
+            if (!cmdReadFloat(text, &value)) {
+                ZtError("Unable to read value for %s.", tag.chars());
+                return;
+            }
+        } else if (tag == "DRIVER_EXPRESSION") {
+            ZtStr unescaped = unescapeNewlines(text);
+            if (!isUnquoted(unescaped)) {
+                ZtError("Invalid value for DRIVER_EXPRESSION '%s'.", unescaped.chars());
+                return;
+            }
+            driver = unescaped;
+        }
+    }
+    if (ZtLastStatusIsError())
+        return;   // a malformed entry
+    channel.curve = curve;
+    channel.expression = expression;
+    channel.driverExpression = driver;
+    channel.value = value;
+    channel.specified = true;
+    channel.type = isExplicit ? ZaCMDChannelValue::Explicit : ZaCMDChannelValue::Interactive;
+}
+
+void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, ZaCMDVectorValue& v)
+{
+    ZaCMDChannelValue* target = nullptr;
+    if (tag == "X")
+        target = &v.x;
+    else if (tag == "Y")
+        target = &v.y;
+    else if (tag == "Z")
+        target = &v.z;
+    else
+        return;
+    ZaCMDChannelValue channel;
+    ZtISStream body(text.chars());
+    readChannelValue(body, channel, simpleEntry, false);
+    if (ZtLastStatusIsError()) {
+        if (simpleEntry)
+            ZtError("Unable to read value for %s.", tag.chars());
+        else
+            ZtError("Unable to read %s section.", tag.chars());
+        return;
+    }
+    *target = channel;
+}
+
+void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
+{
+    ZtStr tag, text;
+    bool isLine;
+    while (nextEntry(in, tag, text, isLine)) {
+        readVectorComponent(tag, text, isLine, v);
+        if (ZtLastStatusIsError())
+            return;
+    }
+}
+
+void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDVectorValue& v)
+{
+    ZtStr tag, text;
+    bool isLine;
+    while (nextEntry(in, tag, text, isLine)) {
+        if (tag == "COORDINATE_SYSTEM") {
+            coordinateSystem = text;
+            continue;
+        }
+        readVectorComponent(tag, text, isLine, v);
+        if (ZtLastStatusIsError())
+            return;
+    }
+}
+
+// Texts
+
+ZtStr escapeNewlines(const ZtStr& text)
+{
+    if (text.isNull())
+        return text;
+    ZtStr result("");
+    const char* p = text.chars();
+    for (int i = 0; i < text.length(); ++i) {
+        if (p[i] == '\n')
+            result.append("\\n");
+        else
+            result.insert(result.length(), p[i]);
+    }
+    return result;
+}
+
+ZtStr unescapeNewlines(const ZtStr& text)
+{
+    if (text.isNull())
+        return text;
+    ZtStr result("");
+    const char* p = text.chars();
+    const int n = text.length();
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '\\' && i + 1 < n && p[i + 1] == 'n') {
+            result.insert(result.length(), '\n');
+            ++i;
+        } else {
+            result.insert(result.length(), p[i]);
+        }
+    }
+    return result;
+}
+
+ZtStr quoteEscaped(const ZtStr& text)
+{
+    ZtStr result("\"");
+    result.append(escapeNewlines(text).chars());
+    result.append("\"");
+    return result;
+}
+
+bool isUnquoted(const ZtStr& text)
+{
+    const int n = text.length();
+    return !(n >= 2 && text.chars()[0] == '"' && text.chars()[n - 1] == '"');
+}
+
+ZtStr escapeQuotedText(const ZtStr& text)
+{
+    ZtStr result("");
+    const char* p = text.chars();
+    for (int i = 0; i < text.length(); ++i) {
+        switch (p[i]) {
+        case '\\':
+            result.append("\\\\");
+            break;
+        case '"':
+            result.append("\\\"");
+            break;
+        case '\n':
+            result.append("\\n");
+            break;
+        default:
+            result.insert(result.length(), p[i]);
+            break;
+        }
+    }
+    return result;
+}
+
+ZtStr quoteText(const ZtStr& text)
+{
+    ZtStr result("\"");
+    result.append(escapeQuotedText(text).chars());
+    result.append("\"");
+    return result;
+}
+
+bool quotedTextReadsBack(const ZtStr& text, bool newlinePairs)
+{
+    ZtStr written = quoteText(text);
+    if (newlinePairs)
+        written = unescapeNewlines(written);
+    ZtStatusChain quiet;
+    ZtStr read;
+    if (!ZtReadQuoted(written, read, quiet))
+        return false;
+    return read == ZtStr(text.chars());
+}
+
+bool readQuotedText(const ZtStr& value, ZtStr& text)
+{
+    ZtStr rest = value;
+    return ZtReadQuoted(rest, text, ZtGlobalStatus());
+}

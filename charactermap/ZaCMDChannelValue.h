@@ -1,0 +1,185 @@
+// Channel values of a character map: one animatable value (a constant, a key curve, an
+// explicit expression or a driven curve, with an optional range), the three-channel
+// vector value, the source-body reference of an expression, and the channel text I/O
+// that every block reader and writer of the character-map file shares.
+//
+// Expression texts are held unescaped (real line feeds); the file holds them with each
+// line feed written as a backslash and n. Readers report every failure as an error in
+// the global status chain; callers test ZtLastStatusIsError() afterwards and add their
+// own message naming the entry. Writers write at the shared indentation (ZaCMDWriter.h)
+// and never fail; numbers are written in the stream's default format.
+#ifndef ZACMDCHANNELVALUE_H
+#define ZACMDCHANNELVALUE_H
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "ZtFCurve.h"
+#include "ZtStr.h"
+
+// One channel. Copied by value; owned by the expression, variable or vector holding it.
+class ZaCMDChannelValue
+{
+public:
+    enum : uint64_t { CheckWord = 0xF00FAE };
+    enum Type { Interactive = 0, Explicit = 1 };
+
+    // No keys, null texts, not specified, interactive, no range, enforce true.
+    ZaCMDChannelValue();
+    explicit ZaCMDChannelValue(float initialValue);
+    // Every field but the check word, which is set, not copied.
+    ZaCMDChannelValue(const ZaCMDChannelValue& other);
+    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other);
+    ~ZaCMDChannelValue();   // clears the check word
+
+    // Type, curve, value, both texts, specified and the five range fields exactly equal
+    // (floats with ==, so a NaN never is; a null text equals only a null text).
+    bool operator==(const ZaCMDChannelValue& other) const;
+    bool operator!=(const ZaCMDChannelValue& other) const { return !(*this == other); }
+
+    bool isValid() const { return checkWord == CheckWord; }
+    bool isExplicit() const { return type == Explicit; }
+
+    uint64_t checkWord;
+    ZtFCurve curve;             // KEY entries; empty for a constant
+    float value;                // VALUE (also written when keys exist)
+    ZtStr expression;           // EXPRESSION; null when none
+    ZtStr driverExpression;     // DRIVER_EXPRESSION; null and "frame_id" mean the frame
+    bool specified;             // set by reading, never written
+    int32_t type;               // Interactive or Explicit (TYPE)
+    bool hasMin;
+    float min;
+    bool hasMax;
+    float max;
+    bool enforce;
+};
+
+// Three channels X, Y, Z.
+class ZaCMDVectorValue
+{
+public:
+    enum : uint64_t { CheckWord = 0x8AC73A };
+
+    ZaCMDVectorValue();                           // values 0, 0, 0
+    ZaCMDVectorValue(float x, float y, float z);
+    ZaCMDVectorValue(const ZaCMDVectorValue& other);   // default, then assigned
+    ZaCMDVectorValue& operator=(const ZaCMDVectorValue& other);   // channel by channel
+    ~ZaCMDVectorValue();   // z, y, x destroyed, then the check word cleared
+
+    // x, y and z equal (check words not compared).
+    bool operator==(const ZaCMDVectorValue& other) const;
+    bool operator!=(const ZaCMDVectorValue& other) const { return !(*this == other); }
+
+    // Each channel: value 0, not specified, no keys, interactive, null driver. The
+    // expressions, ranges and enforce flags stay.
+    void clear();
+
+    // The vector's check word and its three channels' check words.
+    bool isValid() const;
+
+    uint64_t checkWord;
+    ZaCMDChannelValue x;
+    ZaCMDChannelValue y;
+    ZaCMDChannelValue z;
+};
+
+// The source body of an expression (SOURCE_BODY).
+class ZaCMDSourceBody
+{
+public:
+    enum : uint64_t { CheckWord = 0x819AC3 };
+    enum Kind { Named = 0, SameAsTargetKind = 1 };
+
+    ZaCMDSourceBody();   // kind 0, null name, not same as target
+    ZaCMDSourceBody(const ZaCMDSourceBody& other);              // fields, not the check word
+    ZaCMDSourceBody& operator=(const ZaCMDSourceBody& other);   // fields, not the check word
+    ~ZaCMDSourceBody();
+
+    // kind, name and sameAsTarget equal.
+    bool operator==(const ZaCMDSourceBody& other) const;
+    bool operator!=(const ZaCMDSourceBody& other) const { return !(*this == other); }
+
+    bool isValid() const { return checkWord == CheckWord; }
+
+    uint64_t checkWord;
+    int32_t kind;        // 1 when the source body is the target body itself
+    ZtStr name;          // SOURCE_BODY
+    bool sameAsTarget;   // SAME_AS_TARGET given as true
+};
+
+// Channel text I/O.
+
+// Writes the channel as one entry named name: the line "name: value" when it has no
+// keys, no expression, no range to write and no driver (or the driver "frame_id");
+// a driven constant as a block of DRIVER_EXPRESSION and VALUE; otherwise the full block
+// (TYPE, RANGE when rangeAllowed and a bound is set, DRIVER_EXPRESSION, VALUE,
+// EXPRESSION, one KEY block per key with its TANGENTS block, tangents recomputed first).
+void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelValue& value,
+                       bool rangeAllowed);
+
+// Reads one channel from a stream on the entry's value: a number for a simple entry
+// (only value, type and specified change), the block's inner text otherwise (a RANGE
+// block only when rangeAllowed). On failure the channel keeps its contents, except range
+// fields of a completed RANGE block. Messages: "Unable to read float value.",
+// "Unexpected value (%s) for TYPE.", "Unable to read value for %s.", "Unable to read %s
+// section.", "No TIME specified.", "No VALUE specified.", "Unable to read KEY section.",
+// "Invalid value for EXPRESSION '%s'.", "Invalid value for DRIVER_EXPRESSION '%s'.",
+// "Unable to read RANGE section.".
+void readChannelValue(std::istream& in, ZaCMDChannelValue& value, bool simpleEntry, bool rangeAllowed);
+
+// The inner text of one KEY block into the curve (spline key at TIME with VALUE, then
+// the TANGENTS block's tie and types; a side whose type is 0 keeps the curve's own).
+// False after reporting "Unable to read value for %s.", "Unable to read %s section.",
+// "No TIME specified." or "No VALUE specified." (the caller adds "Unable to read KEY
+// section."). The curve is unchanged on failure.
+bool readChannelKey(std::istream& in, ZtFCurve& curve);
+
+// One KEY block per key of the curve at the current indentation (TIME, VALUE, TANGENTS).
+// Slopes are recomputed on a copy first.
+void writeChannelKeys(std::ostream& out, const ZtFCurve& curve);
+
+// "name {", the X, Y and Z channels (no range; when onlySpecified only those whose
+// specified flag is set), "}".
+void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorValue& value,
+                      bool onlySpecified);
+
+// One X, Y or Z entry into the vector (other tags ignored): a fresh default channel is
+// read from the text (no range) and replaces the component. A failure reports
+// "Unable to read value for %s." (simple entry) or "Unable to read %s section." (block)
+// with the tag and leaves the vector unchanged.
+void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, ZaCMDVectorValue& value);
+// Entries of a vector block's inner text until the text ends or a component fails.
+void readVectorValue(std::istream& in, ZaCMDVectorValue& value);
+// As readVectorValue; a COORDINATE_SYSTEM entry sets coordinateSystem to its value.
+void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDVectorValue& value);
+
+// Expression texts.
+
+// Every line feed as the two characters backslash and n.
+ZtStr escapeNewlines(const ZtStr& text);
+// Every backslash-n pair as a line feed (how EXPRESSION, DRIVER_EXPRESSION and explicit
+// VALUE texts are read).
+ZtStr unescapeNewlines(const ZtStr& text);
+// A double quote, escapeNewlines of the text, a double quote.
+ZtStr quoteEscaped(const ZtStr& text);
+// False when the text has at least two characters and begins and ends with '"'.
+bool isUnquoted(const ZtStr& text);
+
+// Quoted texts (PASS_NAME, DESCRIPTION, explicit VALUE).
+
+// The text as written between double quotes: '\' as "\\", '"' as "\"" and a line feed
+// as "\n" (in that order), the inverse of the quoted readers. No quotes added.
+ZtStr escapeQuotedText(const ZtStr& text);
+// A double quote, escapeQuotedText of the text, a double quote.
+ZtStr quoteText(const ZtStr& text);
+// True when the quoted reader gives the text back from quoteText(text). With
+// newlinePairs the reader first turns backslash-n pairs into line feeds (explicit
+// VALUE): a backslash directly before an n cannot be written then. Without it (PASS_NAME,
+// DESCRIPTION) a line feed cannot be written.
+bool quotedTextReadsBack(const ZtStr& text, bool newlinePairs);
+// The reader's side: the inner text of a double-quoted value, backslash-quote as a quote
+// and a backslash pair as one backslash. False after the token reader's message when
+// the value is not quoted or not closed.
+bool readQuotedText(const ZtStr& value, ZtStr& text);
+
+#endif

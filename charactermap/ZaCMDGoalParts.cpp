@@ -1,0 +1,435 @@
+#include "ZaCMDGoalParts.h"
+
+#include <istream>
+#include <ostream>
+
+#include "ZaCMDWriter.h"
+#include "ZtExprName.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+
+namespace {
+
+bool sameWeights(const ZaCMDChannelValue* a, const ZaCMDChannelValue* b)
+{
+    if (!a || !b)
+        return a == b;
+    return *a == *b;
+}
+
+bool vectorsSpecified(const ZaCMDVectorValue& v)
+{
+    return v.x.specified || v.y.specified || v.z.specified;
+}
+
+// Reads one boolean word of a keyword value; false after reporting it.
+bool readBoolWord(const ZtStr& value, bool& out)
+{
+    ZtStr text = value;
+    int flag = 0;
+    if (!text.readBool(&flag, ZtGlobalStatus()))
+        return false;
+    out = flag != 0;
+    return true;
+}
+
+}  // namespace
+
+// ZaCMDPosBase
+
+ZaCMDPosBase::ZaCMDPosBase()
+    : checkWord(CheckWord), source(), sourcePosition(), targetPosition(), offset(), coordinateSystem("Global"),
+      passThrough(false), globalScalingPercent(100.0f), relativeSourceBody(), relativeTargetBody(),
+      transformInRelativeBodySpace(true), curveVariable()
+{
+}
+
+ZaCMDPosBase::ZaCMDPosBase(const ZaCMDPosBase& other)
+    : checkWord(CheckWord), source(other.source), sourcePosition(other.sourcePosition),
+      targetPosition(other.targetPosition), offset(other.offset), coordinateSystem(other.coordinateSystem),
+      passThrough(other.passThrough), globalScalingPercent(other.globalScalingPercent),
+      relativeSourceBody(other.relativeSourceBody), relativeTargetBody(other.relativeTargetBody),
+      transformInRelativeBodySpace(other.transformInRelativeBodySpace), curveVariable(other.curveVariable)
+{
+}
+
+ZaCMDPosBase& ZaCMDPosBase::operator=(const ZaCMDPosBase& other)
+{
+    source = other.source;
+    sourcePosition = other.sourcePosition;
+    targetPosition = other.targetPosition;
+    offset = other.offset;
+    coordinateSystem = other.coordinateSystem;
+    passThrough = other.passThrough;
+    globalScalingPercent = other.globalScalingPercent;
+    relativeSourceBody = other.relativeSourceBody;
+    relativeTargetBody = other.relativeTargetBody;
+    transformInRelativeBodySpace = other.transformInRelativeBodySpace;
+    curveVariable = other.curveVariable;
+    return *this;
+}
+
+ZaCMDPosBase::~ZaCMDPosBase()
+{
+    checkWord = 0;
+}
+
+bool ZaCMDPosBase::equalsBase(const ZaCMDPosBase& other) const
+{
+    if (source != other.source || sourcePosition != other.sourcePosition ||
+        targetPosition != other.targetPosition || offset != other.offset ||
+        coordinateSystem != other.coordinateSystem || globalScalingPercent != other.globalScalingPercent ||
+        passThrough != other.passThrough || isDisabled() != other.isDisabled() ||
+        relativeSourceBody != other.relativeSourceBody || relativeTargetBody != other.relativeTargetBody ||
+        transformInRelativeBodySpace != other.transformInRelativeBodySpace)
+        return false;
+    if (weightOwner())
+        return sameWeights(weightChannel(), other.weightChannel());
+    return true;
+}
+
+// ZaCMDOrientBase
+
+ZaCMDOrientBase::ZaCMDOrientBase()
+    : checkWord(CheckWord), source(), relativeSourceBody(), relativeTargetBody(), sourceOrientation(),
+      targetOrientation(), globalOffset(), passThrough(false), preserveTilt(false), axisMap(), curveVariable()
+{
+    setIdentityAxisMap(axisMap);
+}
+
+ZaCMDOrientBase::ZaCMDOrientBase(const ZaCMDOrientBase& other)
+    : checkWord(CheckWord), source(other.source), relativeSourceBody(other.relativeSourceBody),
+      relativeTargetBody(other.relativeTargetBody), sourceOrientation(other.sourceOrientation),
+      targetOrientation(other.targetOrientation), globalOffset(other.globalOffset),
+      passThrough(other.passThrough), preserveTilt(other.preserveTilt), axisMap(), curveVariable(other.curveVariable)
+{
+    setIdentityAxisMap(axisMap);
+    for (int i = 0; i < 3 && i < other.axisMap.count(); ++i)
+        axisMap[i] = other.axisMap[i];
+}
+
+ZaCMDOrientBase& ZaCMDOrientBase::operator=(const ZaCMDOrientBase& other)
+{
+    source = other.source;
+    relativeSourceBody = other.relativeSourceBody;
+    relativeTargetBody = other.relativeTargetBody;
+    sourceOrientation = other.sourceOrientation;
+    targetOrientation = other.targetOrientation;
+    globalOffset = other.globalOffset;
+    passThrough = other.passThrough;
+    preserveTilt = other.preserveTilt;
+    setIdentityAxisMap(axisMap);
+    for (int i = 0; i < 3 && i < other.axisMap.count(); ++i)
+        axisMap[i] = other.axisMap[i];
+    curveVariable = other.curveVariable;
+    return *this;
+}
+
+ZaCMDOrientBase::~ZaCMDOrientBase()
+{
+    checkWord = 0;
+}
+
+bool ZaCMDOrientBase::equalsBase(const ZaCMDOrientBase& other) const
+{
+    if (source != other.source || sourceOrientation != other.sourceOrientation ||
+        targetOrientation != other.targetOrientation || globalOffset != other.globalOffset ||
+        passThrough != other.passThrough || preserveTilt != other.preserveTilt ||
+        isDisabled() != other.isDisabled() || relativeSourceBody != other.relativeSourceBody ||
+        relativeTargetBody != other.relativeTargetBody)
+        return false;
+    if (weightOwner())
+        return sameWeights(weightChannel(), other.weightChannel());
+    return true;
+}
+
+bool ZaCMDOrientBase::isValid() const
+{
+    return source.isValid() && sourceOrientation.isValid() && targetOrientation.isValid() && globalOffset.isValid();
+}
+
+// Writers
+
+void writeExprHeader(std::ostream& out, bool isExplicit, const ZtStr& explicitText, const char* kindWord)
+{
+    if (isExplicit) {
+        cmdOpenBlock(out, "EXPLICIT");
+        out << cmdIndent().indent.chars() << "VALUE: ";
+        quoteText(explicitText).printOn(out);
+        out << '\n';
+    } else {
+        cmdOpenBlock(out, "INTERACTIVE");
+        out << cmdIndent().indent.chars() << "TYPE: " << kindWord << '\n';
+    }
+}
+
+void writeExprFooter(std::ostream& out, bool disabled)
+{
+    cmdWriteYesNoEntry(out, "DISABLED", disabled);
+    cmdCloseBlock(out);
+}
+
+void writeChannelWhenNeeded(std::ostream& out, const char* name, const ZaCMDChannelValue& value, bool isExplicit)
+{
+    if (!isExplicit || value.specified)
+        writeChannelValue(out, name, value, false);
+}
+
+void writeVectorWhenNeeded(std::ostream& out, const char* name, const ZaCMDVectorValue& value, bool isExplicit)
+{
+    if (!isExplicit)
+        writeVectorValue(out, name, value, false);
+    else if (vectorsSpecified(value))
+        writeVectorValue(out, name, value, true);
+}
+
+void writeSourceBody(std::ostream& out, const ZaCMDSourceBody& source)
+{
+    if (source.sameAsTarget) {
+        cmdOpenBlock(out, "SOURCE_BODY");
+        cmdWriteLine(out, "SAME_AS_TARGET: true");
+        cmdCloseBlock(out);
+    } else if (!source.name.isNull()) {
+        cmdWriteEntry(out, "SOURCE_BODY", source.name);
+    }
+}
+
+ZtStr axisMapText(const ZtArray<ZaCMAxisMap::Type_t>& axisMap)
+{
+    ZtStr text("");
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text.append(" ");
+        text.append(axisMapName(i < axisMap.count() ? axisMap[i] : ZaCMAxisMap::Invalid));
+    }
+    return text;
+}
+
+void writePosPart(std::ostream& out, const ZaCMDPosBase& part)
+{
+    const bool e = part.isExplicit();
+    writeExprHeader(out, e, part.explicitText(), "pos");
+    if (!e)
+        writeSourceBody(out, part.source);
+    if (!part.relativeSourceBody.isNull())
+        cmdWriteEntry(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
+    if (!part.relativeTargetBody.isNull())
+        cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
+    if (!part.relativeSourceBody.isNull() || !part.relativeTargetBody.isNull())
+        cmdWriteYesNoEntry(out, "TRANSFORM_IN_RELATIVE_BODY_SPACE", part.transformInRelativeBodySpace);
+    writeVectorWhenNeeded(out, "SOURCE_POSITION", part.sourcePosition, e);
+    writeVectorWhenNeeded(out, "TARGET_POSITION", part.targetPosition, e);
+    if (!e || vectorsSpecified(part.offset)) {
+        cmdOpenBlock(out, "OFFSET");
+        if (!e)
+            cmdWriteEntry(out, "COORDINATE_SYSTEM", part.coordinateSystem);
+        writeChannelWhenNeeded(out, "X", part.offset.x, e);
+        writeChannelWhenNeeded(out, "Y", part.offset.y, e);
+        writeChannelWhenNeeded(out, "Z", part.offset.z, e);
+        cmdCloseBlock(out);
+    }
+    writeChannelWhenNeeded(out, "GLOBAL_SCALING_PERCENT", part.globalScalingPercent, e);
+    if (!e && (part.passThrough || !part.curveVariable.isNull())) {
+        cmdOpenBlock(out, "DEFORMER");
+        if (part.passThrough)
+            cmdWriteLine(out, "PASS_THROUGH: YES");
+        if (!part.curveVariable.isNull())
+            cmdWriteEntry(out, "CURVE_VARIABLE", part.curveVariable);
+        cmdCloseBlock(out);
+    }
+    if (part.weightOwner() && part.weightChannel())
+        writeChannelWhenNeeded(out, "WEIGHT", *part.weightChannel(), e);
+    writeExprFooter(out, part.isDisabled());
+}
+
+void writeOrientPart(std::ostream& out, const ZaCMDOrientBase& part)
+{
+    const bool e = part.isExplicit();
+    writeExprHeader(out, e, part.explicitText(), "orient");
+    if (!e)
+        writeSourceBody(out, part.source);
+    if (!part.relativeSourceBody.isNull())
+        cmdWriteEntry(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
+    if (!part.relativeTargetBody.isNull())
+        cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
+    writeVectorWhenNeeded(out, "SOURCE_ORIENTATION", part.sourceOrientation, e);
+    writeVectorWhenNeeded(out, "TARGET_ORIENTATION", part.targetOrientation, e);
+    writeVectorWhenNeeded(out, "GLOBAL_OFFSET", part.globalOffset, e);
+    if (!e && (part.passThrough || part.preserveTilt || !part.curveVariable.isNull())) {
+        cmdOpenBlock(out, "DEFORMER");
+        if (part.passThrough)
+            cmdWriteLine(out, "PASS_THROUGH: YES");
+        if (part.preserveTilt)
+            cmdWriteLine(out, "PRESERVE_TILT: YES");
+        if (!part.curveVariable.isNull())
+            cmdWriteEntry(out, "CURVE_VARIABLE", part.curveVariable);
+        cmdCloseBlock(out);
+    }
+    if (!e)
+        cmdWriteEntry(out, "TARGET_AXIS_MAPPING", axisMapText(part.axisMap));
+    if (part.weightOwner() && part.weightChannel())
+        writeChannelWhenNeeded(out, "WEIGHT", *part.weightChannel(), e);
+    writeExprFooter(out, part.isDisabled());
+}
+
+// Readers
+
+void readSourceBodyBlock(std::istream& in, ZaCMDSourceBody& source)
+{
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isLine = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()) || tag.isNull())
+            return;
+        if (tag != "SAME_AS_TARGET") {
+            ZtError("Unexpected key word \"%s\".", tag.chars());
+            return;
+        }
+        bool same = false;
+        if (!readBoolWord(value, same)) {
+            ZtError("Unable to read value for \"%s\".", tag.chars());
+            return;
+        }
+        source.sameAsTarget = same;
+        if (same)
+            source.kind = ZaCMDSourceBody::SameAsTargetKind;
+    }
+}
+
+void readDeformerBlock(std::istream& in, bool& passThrough, bool& preserveTilt, ZtStr& curveVariable)
+{
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isLine = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()) || tag.isNull())
+            return;
+        if (tag == "PASS_THROUGH" || tag == "PRESERVE_TILT") {
+            bool flag = false;
+            if (!readBoolWord(value, flag)) {
+                ZtError("Unable to read value for \"%s\".", tag.chars());
+                return;
+            }
+            (tag == "PASS_THROUGH" ? passThrough : preserveTilt) = flag;
+        } else if (tag == "CURVE_VARIABLE") {
+            curveVariable = value;
+        }
+    }
+}
+
+bool readAxisWords(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& out)
+{
+    static const char* const delimiters = " \t\n\r";
+    ZtDArray<ZtStr> found;
+    ZtStr rest = value;
+    while (!rest.isNull() && rest.length() > 0) {
+        ZtStr word = rest.takeToken(delimiters);
+        if (word.isNull())
+            break;
+        found.append(word);
+    }
+    if (found.count() != 3) {
+        ZtError("Expecting three values.");
+        return false;
+    }
+    ZaCMAxisMap::Type_t types[3];
+    for (int i = 0; i < 3; ++i) {
+        types[i] = axisMapType(found[i]);
+        if (types[i] == ZaCMAxisMap::Invalid) {
+            ZtError("Invalid value \"%s\" encountered.", found[i].chars());
+            return false;
+        }
+    }
+    out.setSize(3);
+    for (int i = 0; i < 3; ++i)
+        out[i] = types[i];
+    return true;
+}
+
+bool readTargetAxisMapping(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& axisMap)
+{
+    ZtArray<ZaCMAxisMap::Type_t> words;
+    if (!readAxisWords(value, words))
+        return false;
+    if (isValidAxisMapping(words[0], words[1], words[2])) {
+        axisMap = words;
+    } else {
+        ZtWarning("Invalid TARGET_AXIS_MAPPING specified, using X Y Z.");
+        setIdentityAxisMap(axisMap);
+    }
+    return true;
+}
+
+ZtStr typeOfExplicitExpression(const ZtStr& text, bool ik)
+{
+    struct Prefix
+    {
+        const char* text;
+        const char* kind;
+    };
+    static const Prefix ikPrefixes[] = {
+        {"ikPos(", "pos"},           {"ikOrient(", "orient"},     {"ikLimitTX(", "limitTX"},
+        {"ikLimitTY(", "limitTY"},   {"ikLimitTZ(", "limitTZ"},   {"ikLimitRX(", "limitRX"},
+        {"ikLimitRY(", "limitRY"},   {"ikLimitRZ(", "limitRZ"},   {"ikFloor(", "floor"},
+    };
+    static const Prefix motionPrefixes[] = {
+        {"trans=", "trans"}, {"rot=", "rot"}, {"pos=", "pos"}, {"orient=", "orient"}, {"tx=", "tx"},
+        {"ty=", "ty"},       {"tz=", "tz"},   {"rx=", "rx"},   {"ry=", "ry"},         {"rz=", "rz"},
+    };
+
+    ZtStr body = skipLetDefinitions(text);
+    ZtStr copy(body.chars());
+    copy.removeAllSpace();
+    if (ik) {
+        for (const Prefix& p : ikPrefixes)
+            if (copy.comparePrefix(p.text) == 0)
+                return ZtStr(p.kind);
+    } else {
+        for (const Prefix& p : motionPrefixes)
+            if (copy.comparePrefix(p.text) == 0)
+                return ZtStr(p.kind);
+        int equals = 0;
+        if (copy.comparePrefix("(") != 0 && copy.find('=', &equals) && equals > 0) {
+            ZtStr name = copy.left(equals);
+            name.stripLeadingSpace();
+            name.stripTrailingSpace();
+            return name;
+        }
+    }
+    ZtError("Unable to determine expression type from explicit expression \"%s\".", text.chars());
+    return ZtStr();
+}
+
+bool readExplicitValue(std::istream& in, ZtStr& text)
+{
+    ZtStr tag;
+    ZtStr value;
+    bool isLine = false;
+    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+        return false;
+    if (tag.isNull()) {
+        ZtError("No VALUE specified.");
+        return false;
+    }
+    if (tag != "VALUE") {
+        ZtError("Unexpected key word \"%s\".", tag.chars());
+        return false;
+    }
+    ZtStr unescaped = unescapeNewlines(value);
+    ZtStr rest(unescaped.chars());
+    rest.stripLeadingSpace();
+    ZtStatusChain quiet;
+    ZtStr quoted;
+    if (rest.comparePrefix("\"") != 0 || !rest.readDelimited('"', quoted, quiet)) {
+        ZtError("Value for explicit expression must be delimited with double quotes.");
+        return false;
+    }
+    if (quoted.length() == 0) {
+        ZtError("No VALUE specified.");
+        return false;
+    }
+    text = quoted;
+    return true;
+}

@@ -1,0 +1,600 @@
+// Reading an APPLY_IK section: the pass level, BODY, EXPR, EXPLICIT and the entries of
+// one goal, and the BODY_TRANSFORM_WEIGHTS records. The pass is written by
+// ZaCMDIKPass::write and the goals by their own write.
+#include "ZaCMDIKExpr.h"
+
+#include <istream>
+
+#include "ZaCMDPass.h"
+#include "ZaCharacterMap.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+
+namespace {
+
+// The next entry; false after a malformed entry. A null tag means the text is used up.
+bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
+{
+    tag = ZtStr();
+    value = ZtStr();
+    isLine = false;
+    return ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus());
+}
+
+void unexpectedKeyWord(const ZtStr& tag)
+{
+    ZtError("Unexpected key word \"%s\".", tag.chars());
+}
+
+// A boolean word; false after "Invalid boolean value." and "Unable to read value for
+// \"<tag>\".".
+bool readBoolEntry(const ZtStr& tag, const ZtStr& value, bool& out)
+{
+    ZtStr text = value;
+    int flag = 0;
+    if (!text.readBool(&flag, ZtGlobalStatus())) {
+        ZtError("Unable to read value for \"%s\".", tag.chars());
+        return false;
+    }
+    out = flag != 0;
+    return true;
+}
+
+// A channel value (no range) from a keyword line or a block; false after the reader's
+// messages and "Unable to read value for <tag>.".
+bool readChannelEntry(const ZtStr& tag, const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
+{
+    ZtISStream text(value.chars());
+    readChannelValue(text, channel, isLine, false);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to read value for %s.", tag.chars());
+        return false;
+    }
+    return true;
+}
+
+// A vector block; false after the reader's messages and the given context message.
+bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector, const char* context, const ZtStr& tag)
+{
+    ZtISStream text(value.chars());
+    readVectorValue(text, vector);
+    if (ZtLastStatusIsError()) {
+        ZtError(context, tag.chars());
+        return false;
+    }
+    return true;
+}
+
+// One side of a limit (LOWER or UPPER).
+struct LimitSide
+{
+    LimitSide() : value(0.0f), valueEnabled(false), weight(1.0f), weightEnabled(false) {}
+
+    ZaCMDChannelValue value;
+    bool valueEnabled;
+    ZaCMDChannelValue weight;
+    bool weightEnabled;
+};
+
+// The inner text of a side's WEIGHT block: VALUE and DISABLED.
+bool readLimitWeightBlock(std::istream& in, LimitSide& side)
+{
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return false;
+        if (tag.isNull())
+            return true;
+        if (tag == "VALUE") {
+            if (!readChannelEntry(tag, value, isLine, side.weight))
+                return false;
+        } else if (tag == "DISABLED") {
+            bool off = false;
+            if (!readBoolEntry(tag, value, off))
+                return false;
+            side.weightEnabled = !off;
+        } else {
+            unexpectedKeyWord(tag);
+            return false;
+        }
+    }
+}
+
+// The inner text of a LOWER or UPPER block: VALUE, WEIGHT and DISABLED.
+bool readLimitBlock(std::istream& in, LimitSide& side)
+{
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return false;
+        if (tag.isNull())
+            return true;
+        if (tag == "VALUE") {
+            if (!readChannelEntry(tag, value, isLine, side.value))
+                return false;
+        } else if (tag == "WEIGHT") {
+            ZtISStream text(value.chars());
+            if (!readLimitWeightBlock(text, side) || ZtLastStatusIsError()) {
+                ZtError("Unable to read WEIGHT section.");
+                return false;
+            }
+        } else if (tag == "DISABLED") {
+            bool off = false;
+            if (!readBoolEntry(tag, value, off))
+                return false;
+            side.valueEnabled = !off;
+        } else {
+            unexpectedKeyWord(tag);
+            return false;
+        }
+    }
+}
+
+// Everything one goal entry may give, with the goals' defaults.
+struct GoalValues
+{
+    GoalValues()
+        : transformInRelativeBodySpace(true), coordinateSystem("Global"), scalingPercent(100.0f), weight(1.0f),
+          height(0.0f), normal(0.0f, 1.0f, 0.0f), passThrough(false), preserveTilt(false), disabled(false)
+    {
+        setIdentityAxisMap(axisMap);
+    }
+
+    ZtStr type;
+    ZaCMDSourceBody source;
+    ZtStr relativeSourceBody;
+    ZtStr relativeTargetBody;
+    bool transformInRelativeBodySpace;
+    ZaCMDVectorValue sourceVector;
+    ZaCMDVectorValue targetVector;
+    ZaCMDVectorValue offset;
+    ZtStr coordinateSystem;
+    ZaCMDChannelValue scalingPercent;
+    ZaCMDChannelValue weight;
+    ZaCMDVectorValue local;
+    ZaCMDChannelValue height;
+    ZaCMDVectorValue normal;
+    LimitSide lowerSide;
+    LimitSide upperSide;
+    bool passThrough;
+    bool preserveTilt;
+    ZtStr curveVariable;
+    ZtArray<ZaCMAxisMap::Type_t> axisMap;
+    bool disabled;
+};
+
+// One entry of a goal; false after its failure message. A failure inside a SOURCE_BODY
+// block is reported and reading goes on.
+bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues& g)
+{
+    const bool isPosGoal = g.type == "pos";
+    const bool isOrientGoal = g.type == "orient";
+
+    if (tag == "SOURCE_BODY") {
+        if (isLine) {
+            g.source.name = value;
+        } else {
+            ZtISStream text(value.chars());
+            readSourceBodyBlock(text, g.source);
+        }
+    } else if (tag == "RELATIVE_SOURCE_BODY") {
+        g.relativeSourceBody = value;
+    } else if (tag == "RELATIVE_TARGET_BODY") {
+        g.relativeTargetBody = value;
+    } else if (tag == "TRANSFORM_IN_RELATIVE_BODY_SPACE") {
+        return readBoolEntry(tag, value, g.transformInRelativeBodySpace);
+    } else if (tag == "SOURCE_POSITION" || tag == "SOURCE_ORIENTATION") {
+        if (isPosGoal && tag == "SOURCE_ORIENTATION") {
+            ZtError("Unexpected key word SOURCE_ORIENTATION encountered.");
+            return false;
+        }
+        if (isOrientGoal && tag == "SOURCE_POSITION") {
+            ZtError("Unexpected key word SOURCE_POSITION encountered.");
+            return false;
+        }
+        return readVectorEntry(value, g.sourceVector, "Unable to read \"%s\" section.", tag);
+    } else if (tag == "TARGET_POSITION" || tag == "TARGET_ORIENTATION") {
+        if (isPosGoal && tag == "TARGET_ORIENTATION") {
+            ZtError("Unexpected key word TARGET_ORIENTATION encountered.");
+            return false;
+        }
+        if (isOrientGoal && tag == "TARGET_POSITION") {
+            ZtError("Unexpected key word TARGET_POSITION encountered.");
+            return false;
+        }
+        return readVectorEntry(value, g.targetVector, "Unable to read \"%s\" section.", tag);
+    } else if (tag == "GLOBAL_OFFSET") {
+        return readVectorEntry(value, g.offset, "Unable to read %s section.", tag);
+    } else if (tag == "OFFSET") {
+        ZtISStream text(value.chars());
+        readVectorValueWithSystem(text, g.coordinateSystem, g.offset);
+        if (ZtLastStatusIsError()) {
+            ZtError("Unable to read OFFSET section.");
+            return false;
+        }
+    } else if (tag == "GLOBAL_SCALING_PERCENT") {
+        return readChannelEntry(tag, value, isLine, g.scalingPercent);
+    } else if (tag == "WEIGHT") {
+        return readChannelEntry(tag, value, isLine, g.weight);
+    } else if (tag == "LOCAL") {
+        return readVectorEntry(value, g.local, "Unable to read %s section.", tag);
+    } else if (tag == "HEIGHT") {
+        return readChannelEntry(tag, value, isLine, g.height);
+    } else if (tag == "NORMAL") {
+        return readVectorEntry(value, g.normal, "Unable to read %s section.", tag);
+    } else if (tag == "LOWER" || tag == "UPPER") {
+        ZtISStream text(value.chars());
+        LimitSide& side = tag == "LOWER" ? g.lowerSide : g.upperSide;
+        if (!readLimitBlock(text, side) || ZtLastStatusIsError()) {
+            ZtError("Unable to read %s section.", tag.chars());
+            return false;
+        }
+    } else if (tag == "PASS_THROUGH_LATTICE" || tag == "PASS_THROUGH_DEFORMER") {
+        return readBoolEntry(tag, value, g.passThrough);
+    } else if (tag == "DEFORMER") {
+        ZtISStream text(value.chars());
+        readDeformerBlock(text, g.passThrough, g.preserveTilt, g.curveVariable);
+        if (ZtLastStatusIsError()) {
+            ZtError("Unable to read value for DEFORMER.");
+            return false;
+        }
+    } else if (tag == "TARGET_AXIS_MAPPING") {
+        if (isPosGoal) {
+            ZtError("TARGET_AXIS_MAPPING specified for \"pos\" expression.");
+            return false;
+        }
+        if (!readTargetAxisMapping(value, g.axisMap)) {
+            ZtError("Unable to read TARGET_AXIS_MAPPING section.");
+            return false;
+        }
+    } else if (tag == "DISABLED") {
+        return readBoolEntry(tag, value, g.disabled);
+    } else {
+        unexpectedKeyWord(tag);
+        return false;
+    }
+    return true;
+}
+
+void setGoalBase(ZaCMDIKExpr& goal, const GoalValues& g, const ZtStr* explicitText)
+{
+    goal.disabled = g.disabled;
+    if (explicitText) {
+        goal.isExplicit = true;
+        goal.explicitText = *explicitText;
+    }
+}
+
+// The goal of the collected type word, or null after "Invalid TYPE \"%s\".".
+ZaCMDIKExpr* makeGoal(const GoalValues& g, const ZtStr* explicitText)
+{
+    ZaCMDIKExpr* made = nullptr;
+    if (g.type == "pos") {
+        ZaCMDIPos* goal = new ZaCMDIPos;
+        goal->source = g.source;
+        goal->relativeSourceBody = g.relativeSourceBody;
+        goal->relativeTargetBody = g.relativeTargetBody;
+        goal->transformInRelativeBodySpace = g.transformInRelativeBodySpace;
+        goal->sourcePosition = g.sourceVector;
+        goal->targetPosition = g.targetVector;
+        goal->offset = g.offset;
+        goal->coordinateSystem = g.coordinateSystem;
+        goal->globalScalingPercent = g.scalingPercent;
+        goal->weight = g.weight;
+        goal->passThrough = g.passThrough;
+        goal->curveVariable = g.curveVariable;
+        made = goal;
+    } else if (g.type == "orient") {
+        ZaCMDIOrient* goal = new ZaCMDIOrient;
+        goal->source = g.source;
+        goal->relativeSourceBody = g.relativeSourceBody;
+        goal->relativeTargetBody = g.relativeTargetBody;
+        goal->sourceOrientation = g.sourceVector;
+        goal->targetOrientation = g.targetVector;
+        goal->globalOffset = g.offset;
+        goal->weight = g.weight;
+        goal->passThrough = g.passThrough;
+        goal->preserveTilt = g.preserveTilt;
+        goal->curveVariable = g.curveVariable;
+        goal->axisMap = g.axisMap;
+        made = goal;
+    } else if (g.type == "floor") {
+        ZaCMDIFloor* goal = new ZaCMDIFloor;
+        goal->local = g.local;
+        goal->height = g.height;
+        goal->normal = g.normal;
+        goal->weight = g.weight;
+        made = goal;
+    } else {
+        const int32_t channel = ikLimitChannelOfType(g.type);
+        if (channel < 0) {
+            ZtError("Invalid TYPE \"%s\".", g.type.chars());
+            return nullptr;
+        }
+        ZaCMDILimit* goal = new ZaCMDILimit;
+        goal->channel = channel;
+        goal->lower = g.lowerSide.value;
+        goal->lowerEnabled = g.lowerSide.valueEnabled;
+        goal->lowerWeight = g.lowerSide.weight;
+        goal->lowerWeightEnabled = g.lowerSide.weightEnabled;
+        goal->upper = g.upperSide.value;
+        goal->upperEnabled = g.upperSide.valueEnabled;
+        goal->upperWeight = g.upperSide.weight;
+        goal->upperWeightEnabled = g.upperSide.weightEnabled;
+        made = goal;
+    }
+    setGoalBase(*made, g, explicitText);
+    return made;
+}
+
+// The transform word of a WEIGHTS entry, without regard to case, or -1.
+int32_t transformCode(const ZtStr& word)
+{
+    static const struct
+    {
+        const char* word;
+        int32_t code;
+    } words[] = {{"TX", ZaCMDTransformWeight::TX}, {"TY", ZaCMDTransformWeight::TY},
+                 {"TZ", ZaCMDTransformWeight::TZ}, {"RX", ZaCMDTransformWeight::RX},
+                 {"RY", ZaCMDTransformWeight::RY}, {"RZ", ZaCMDTransformWeight::RZ}};
+    for (const auto& w : words)
+        if (word.compareNoCase(w.word) == 0)
+            return w.code;
+    return -1;
+}
+
+// The pairs of a WEIGHTS value into the record; false after a report.
+bool readWeightPairs(const ZtStr& value, ZaCMDBodyTransformWeights& record)
+{
+    ZtStr text = value;
+    text.stripLeadingSpace();
+    while (text.length() > 0) {
+        ZtStr word = text.readIdentifier(ZtGlobalStatus());
+        if (word.isNull()) {
+            ZtError("Unable to read transform from WEIGHTS section.");
+            return false;
+        }
+        const int32_t code = transformCode(word);
+        if (code < 0) {
+            ZtError("Invalid transform type \"%s\" in WEIGHTS section.", word.chars());
+            return false;
+        }
+        int weight = 0;
+        if (!text.readInt(&weight, ZtGlobalStatus())) {
+            ZtError("Unable to read weight from WEIGHTS section.");
+            return false;
+        }
+        record.weights.append(ZaCMDTransformWeight(code, weight));
+        text.stripLeadingSpace();
+    }
+    return true;
+}
+
+}  // namespace
+
+// One goal entry.
+
+void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitText)
+{
+    GoalValues g;
+    if (explicitText) {
+        g.type = typeOfExplicitExpression(*explicitText, true);
+        if (g.type.isNull())
+            return;
+    }
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return;
+        if (tag.isNull())
+            break;
+        if (!explicitText && tag == "TYPE") {
+            g.type = value;
+            continue;
+        }
+        if (!explicitText && g.type.isNull()) {
+            ZtError("TYPE must be the first entry in a INTERACTIVE section.");
+            return;
+        }
+        if (!readGoalEntry(tag, value, isLine, g))
+            return;
+    }
+    if (g.type.isNull())
+        return;
+    ZaCMDIKExpr* goal = makeGoal(g, explicitText);
+    if (goal)
+        addExpr(goal);
+}
+
+// The levels.
+
+void readIKExplicitSection(ZaCMDBodyIKExprs& body, std::istream& in)
+{
+    ZtStr text;
+    if (!readExplicitValue(in, text))
+        return;
+    body.readExpression(in, &text);
+}
+
+void readIKExprSection(ZaCMDBodyIKExprs& body, std::istream& in)
+{
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return;
+        if (tag.isNull())
+            return;
+        ZtISStream text(value.chars());
+        if (tag == "EXPLICIT") {
+            readIKExplicitSection(body, text);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read EXPLICIT section.");
+                return;
+            }
+        } else if (tag == "INTERACTIVE") {
+            body.readExpression(text, nullptr);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read INTERACTIVE section.");
+                return;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+}
+
+void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
+{
+    bool hasTarget = false;
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return;
+        if (tag.isNull())
+            break;
+        if (tag == "TARGET") {
+            body.targetName = value;
+            hasTarget = true;
+        } else if (tag == "EXPR") {
+            ZtISStream text(value.chars());
+            readIKExprSection(body, text);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read EXPR section.");
+                return;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+    if (!hasTarget)
+        ZtError("No TARGET body name is specified in BODY section.");
+}
+
+void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
+{
+    // Bodies are kept aside and take the pass's place only when the whole text was read.
+    ZtList<ZaCMDBodyIKExprs> kept;
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return;
+        if (tag.isNull())
+            break;
+        if (tag == "PASS_NAME") {
+            ZtStr name;
+            if (!readQuotedText(value, name)) {
+                ZtError("Unable to read value for PASS_NAME.");
+                return;
+            }
+            pass.name = name;
+        } else if (tag == "ACCURACY") {
+            ZtStr text = value;
+            int accuracy = 0;
+            if (!text.readInt(&accuracy, ZtGlobalStatus())) {
+                ZtError("Unable to read value for ACCURACY.");
+                return;
+            }
+            pass.accuracy = accuracy;
+        } else if (tag == "BODY") {
+            ZaCMDBodyIKExprs body;
+            ZtISStream text(value.chars());
+            readIKBodySection(body, text);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read BODY section.");
+                return;
+            }
+            kept.append(body);
+        } else if (tag == "BODY_TRANSFORM_WEIGHTS") {
+            ZtISStream text(value.chars());
+            readBodyTransformWeights(text, pass);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read BODY_TRANSFORM_WEIGHTS section.");
+                return;
+            }
+        } else if (tag == "UNAFFECTED_BODIES") {
+            if (isLine) {
+                pass.unaffectedBodies.append(value);
+                continue;
+            }
+            // A block replaces the list: one name per non-empty line, blanks trimmed.
+            pass.unaffectedBodies.clear();
+            ZtDArray<ZtStr> lines = value.split('\n');
+            for (int i = 0; i < lines.count(); ++i) {
+                ZtStr name = lines[i];
+                name.stripLeadingSpace();
+                name.stripTrailingSpace();
+                if (name.length() > 0)
+                    pass.unaffectedBodies.append(name);
+            }
+        } else if (tag == "DISABLED") {
+            if (!readBoolEntry(tag, value, pass.disabled))
+                return;
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+    pass.bodySets.clear();
+    pass.bodySets.append(kept);
+}
+
+// Transform weights.
+
+void AbstractBodyTransformWeightsScanner::read(std::istream& in)
+{
+    ZtStr name;            // the most recent NAME of this block
+    bool pending = false;  // a NAME still waits for its WEIGHTS
+    for (;;) {
+        ZtStr tag, value;
+        bool isLine;
+        if (!nextEntry(in, tag, value, isLine))
+            return;
+        if (tag.isNull())
+            break;
+        if (tag == "NAME") {
+            if (pending) {
+                ZtError("Missing WEIGHTS for %s.", name.chars());
+                return;
+            }
+            name = value;
+            pending = true;
+        } else if (tag == "WEIGHTS") {
+            // A record without a body name could not be written back.
+            if (name.isNull()) {
+                ZtError("WEIGHTS specified before NAME.");
+                return;
+            }
+            ZaCMDBodyTransformWeights record;
+            record.bodyName = name;
+            if (!readWeightPairs(value, record))
+                return;
+            addWeights(record);
+            pending = false;
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+    if (pending)
+        ZtError("Missing WEIGHTS for %s.", name.chars());
+}
+
+void BodyTransformWeightsScanner::addWeights(const ZaCMDBodyTransformWeights& weights)
+{
+    pass_->transformWeights.append(weights);
+}
+
+void readBodyTransformWeights(std::istream& in, ZaCMDIKPass& pass)
+{
+    BodyTransformWeightsScanner scanner(&pass);
+    scanner.read(in);
+}

@@ -1,0 +1,543 @@
+// The COPY_MOTION reader: the levels COPY_MOTION, BODY, EXPR, EXPLICIT or INTERACTIVE.
+// Each level reads tagged entries until its text is used up, stops at the first failure
+// and adds its own message, so a failure leaves a short stack of messages in the global
+// status chain.
+#include <istream>
+
+#include "ZaCMDGoalParts.h"
+#include "ZaCMDMotionExpr.h"
+#include "ZaCMDPass.h"
+#include "ZaCharacterMap.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+
+namespace {
+
+// Whether a step added an error: the newest message is a new one and an error.
+class ErrorMark
+{
+public:
+    ErrorMark() : before_(ZtGlobalStatus().latest()) {}
+    bool failed() const
+    {
+        const ZtStatus* latest = ZtGlobalStatus().latest();
+        return latest && latest != before_ && latest->isError();
+    }
+
+private:
+    const ZtStatus* before_;
+};
+
+enum EntryResult { Entry, End, Malformed };
+
+// The next entry of a level: an entry, the end of the text, or a malformed entry (its
+// message already in the chain).
+EntryResult nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
+{
+    tag = ZtStr();
+    value = ZtStr();
+    isLine = false;
+    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+        return Malformed;
+    return tag.isNull() ? End : Entry;
+}
+
+void unexpectedKeyWord(const ZtStr& tag)
+{
+    ZtError("Unexpected key word \"%s\".", tag.chars());
+}
+
+bool readBoolWord(const ZtStr& value, bool& out)
+{
+    ZtStr text = value;
+    int flag = 0;
+    if (!text.readBool(&flag, ZtGlobalStatus()))
+        return false;
+    out = flag != 0;
+    return true;
+}
+
+// A channel value from an entry's value; false after its own message.
+bool readChannelEntry(const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
+{
+    ErrorMark mark;
+    ZtISStream text(value.chars());
+    readChannelValue(text, channel, isLine, false);
+    return !mark.failed();
+}
+
+bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector)
+{
+    ErrorMark mark;
+    ZtISStream text(value.chars());
+    readVectorValue(text, vector);
+    return !mark.failed();
+}
+
+// The values one EXPLICIT or INTERACTIVE entry collects before its expression is made.
+struct CollectedExpr
+{
+    CollectedExpr()
+        : type(), source(), relativeSourceBody(), relativeTargetBody(), transformInRelativeBodySpace(true),
+          scalarOffset(0.0f), coordinateSystem("Global"), sourceVector(), targetVector(), parentOffset(),
+          preOffset(), postOffset(), scalingPercent(100.0f), baseUseSourceBody(false), baseScalingPercent(100.0f),
+          passThrough(false), preserveTilt(false), curveVariable(), axisMap(), compositeType(1),
+          compositePercent(100.0f), disabled(false)
+    {
+        setIdentityAxisMap(axisMap);
+    }
+
+    bool is(const char* word) const { return !type.isNull() && type == word; }
+
+    ZtStr type;
+    ZaCMDSourceBody source;
+    ZtStr relativeSourceBody;
+    ZtStr relativeTargetBody;
+    bool transformInRelativeBodySpace;
+    ZaCMDChannelValue scalarOffset;
+    ZtStr coordinateSystem;
+    ZaCMDVectorValue sourceVector;
+    ZaCMDVectorValue targetVector;
+    ZaCMDVectorValue parentOffset;
+    ZaCMDVectorValue preOffset;
+    ZaCMDVectorValue postOffset;
+    ZaCMDChannelValue scalingPercent;
+    bool baseUseSourceBody;
+    ZaCMDChannelValue baseScalingPercent;
+    bool passThrough;
+    bool preserveTilt;
+    ZtStr curveVariable;
+    ZtArray<ZaCMAxisMap::Type_t> axisMap;
+    int32_t compositeType;
+    ZaCMDChannelValue compositePercent;
+    bool disabled;
+};
+
+// BASE_ROTATION / BASE_TRANSLATION inner text; false after its message.
+bool readBaseBlock(std::istream& in, bool& useSourceBody, ZaCMDChannelValue& scalingPercent)
+{
+    ZtStr tag, value;
+    bool isLine;
+    EntryResult r;
+    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+        if (tag == "USE_SOURCE_BODY") {
+            if (!readBoolWord(value, useSourceBody)) {
+                ZtError("Unable to read value for \"USE_SOURCE_BODY\".");
+                return false;
+            }
+        } else if (tag == "SCALING_PERCENT") {
+            if (!readChannelEntry(value, isLine, scalingPercent)) {
+                ZtError("Unable to read value for SCALING_PERCENT.");
+                return false;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return false;
+        }
+    }
+    return r == End;
+}
+
+// COMPOSITE inner text; false after its message.
+bool readCompositeBlock(std::istream& in, int32_t& type, ZaCMDChannelValue& percent)
+{
+    ZtStr tag, value;
+    bool isLine;
+    EntryResult r;
+    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+        if (tag == "TYPE") {
+            if (value == "REPLACE") {
+                type = ZaCMDMotionExpr::CompositeReplace;
+            } else if (value == "ADD") {
+                type = ZaCMDMotionExpr::CompositeAdd;
+            } else {
+                type = ZaCMDMotionExpr::CompositeInvalid;
+                ZtError("Unknown composite type \"%s\".", value.chars());
+                ZtError("Unable to read value for TYPE.");
+                return false;
+            }
+        } else if (tag == "PERCENT") {
+            if (!readChannelEntry(value, isLine, percent)) {
+                ZtError("Unable to read value for PERCENT.");
+                return false;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return false;
+        }
+    }
+    return r == End;
+}
+
+// The expression of the collected type word, filled with the values its kind holds.
+ZaCMDMotionExpr* makeExpression(const CollectedExpr& c)
+{
+    if (c.is("pos")) {
+        ZaCMDPos* pos = new ZaCMDPos;
+        pos->source = c.source;
+        pos->relativeSourceBody = c.relativeSourceBody;
+        pos->relativeTargetBody = c.relativeTargetBody;
+        pos->transformInRelativeBodySpace = c.transformInRelativeBodySpace;
+        pos->sourcePosition = c.sourceVector;
+        pos->targetPosition = c.targetVector;
+        pos->offset = c.postOffset;
+        pos->coordinateSystem = c.coordinateSystem;
+        pos->globalScalingPercent = c.scalingPercent;
+        pos->passThrough = c.passThrough;
+        pos->curveVariable = c.curveVariable;
+        pos->disabled = c.disabled;
+        return pos;
+    }
+    if (c.is("orient")) {
+        ZaCMDOrient* orient = new ZaCMDOrient;
+        orient->source = c.source;
+        orient->relativeSourceBody = c.relativeSourceBody;
+        orient->relativeTargetBody = c.relativeTargetBody;
+        orient->sourceOrientation = c.sourceVector;
+        orient->targetOrientation = c.targetVector;
+        orient->globalOffset = c.postOffset;
+        orient->passThrough = c.passThrough;
+        orient->preserveTilt = c.preserveTilt;
+        orient->curveVariable = c.curveVariable;
+        orient->axisMap = c.axisMap;
+        orient->disabled = c.disabled;
+        return orient;
+    }
+
+    static const char* const dofWords[] = {"tx", "ty", "tz", "rx", "ry", "rz"};
+    ZaCMDTrans* trans = nullptr;
+    bool fullTrans = false;
+    if (c.is("trans")) {
+        trans = new ZaCMDTrans;
+        fullTrans = true;
+    } else if (c.is("rot")) {
+        ZaCMDRot* rot = new ZaCMDRot;
+        rot->axisMap = c.axisMap;
+        trans = rot;
+        fullTrans = true;
+    } else {
+        for (int i = 0; i < 6 && !trans; ++i) {
+            if (c.is(dofWords[i])) {
+                ZaCMDDOF* dof = new ZaCMDDOF;
+                dof->isTranslation = i < 3;
+                dof->axis = i % 3;
+                dof->setOffset(c.scalarOffset);
+                trans = dof;
+            }
+        }
+        if (!trans) {
+            ZaCMDAttr* attr = new ZaCMDAttr;
+            attr->attributeName = c.type;
+            attr->setOffset(c.scalarOffset);
+            trans = attr;
+        }
+    }
+    trans->source = c.source;
+    if (fullTrans) {
+        trans->parentOffset = c.parentOffset;
+        trans->preOffset = c.preOffset;
+        trans->postOffset = c.postOffset;
+        trans->useSourceBody = c.baseUseSourceBody;
+        trans->baseScalingPercent = c.baseScalingPercent;
+    }
+    trans->scalingPercent = c.scalingPercent;
+    trans->disabled = c.disabled;
+    trans->compositeType = c.compositeType;
+    trans->percent = c.compositePercent;
+    return trans;
+}
+
+}  // namespace
+
+// One expression
+
+void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
+{
+    CollectedExpr c;
+    if (explicitText) {
+        c.type = typeOfExplicitExpression(*explicitText, false);
+        if (c.type.isNull())
+            return;
+    }
+
+    // A failed SOURCE_BODY block or OFFSET block of a pos is reported while the reading
+    // goes on; the entry then makes no expression.
+    const char* softFailure = nullptr;
+
+    ZtStr tag, value;
+    bool isLine;
+    EntryResult r;
+    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+        if (!explicitText) {
+            if (tag == "TYPE") {
+                c.type = value;
+                continue;
+            }
+            if (c.type.isNull()) {
+                ZtError("TYPE must be the first entry in a INTERACTIVE section.");
+                return;
+            }
+        }
+        const bool isPos = c.is("pos");
+        const bool isOrient = c.is("orient");
+
+        if (tag == "SOURCE_BODY") {
+            if (isLine) {
+                c.source.name = value;
+            } else {
+                ErrorMark mark;
+                ZtISStream text(value.chars());
+                readSourceBodyBlock(text, c.source);
+                if (mark.failed())
+                    softFailure = "Unable to read SOURCE_BODY section.";
+            }
+        } else if (tag == "RELATIVE_SOURCE_BODY") {
+            c.relativeSourceBody = value;
+        } else if (tag == "RELATIVE_TARGET_BODY") {
+            c.relativeTargetBody = value;
+        } else if (tag == "TRANSFORM_IN_RELATIVE_BODY_SPACE") {
+            if (!readBoolWord(value, c.transformInRelativeBodySpace)) {
+                ZtError("Unable to read value for \"%s\".", tag.chars());
+                return;
+            }
+        } else if (tag == "OFFSET") {
+            if (isPos) {
+                ErrorMark mark;
+                ZtISStream text(value.chars());
+                readVectorValueWithSystem(text, c.coordinateSystem, c.postOffset);
+                if (mark.failed())
+                    softFailure = "Unable to read OFFSET section.";
+            } else if (!readChannelEntry(value, isLine, c.scalarOffset)) {
+                ZtError("Unable to read value for OFFSET.");
+                return;
+            }
+        } else if (tag == "SOURCE_POSITION" || tag == "TARGET_POSITION") {
+            if (!readVectorEntry(value, tag == "SOURCE_POSITION" ? c.sourceVector : c.targetVector)) {
+                ZtError("Unable to read \"%s\" section.", tag.chars());
+                return;
+            }
+        } else if (tag == "GLOBAL_SCALING_PERCENT") {
+            if (!readChannelEntry(value, isLine, c.scalingPercent)) {
+                ZtError("Unable to read value for GLOBAL_SCALING_PERCENT.");
+                return;
+            }
+        } else if (tag == "PASS_THROUGH_LATTICE" || tag == "PASS_THROUGH_DEFORMER") {
+            if (!readBoolWord(value, c.passThrough)) {
+                ZtError("Unable to read value for \"%s\".", tag.chars());
+                return;
+            }
+        } else if (tag == "DEFORMER") {
+            ErrorMark mark;
+            ZtISStream text(value.chars());
+            readDeformerBlock(text, c.passThrough, c.preserveTilt, c.curveVariable);
+            if (mark.failed()) {
+                ZtError("Unable to read value for DEFORMER.");
+                return;
+            }
+        } else if (tag == "PARENT_OFFSET") {
+            if (!readVectorEntry(value, c.parentOffset)) {
+                ZtError("Unable to read PARENT_OFFSET section.");
+                return;
+            }
+        } else if (tag == "PRE_OFFSET") {
+            if (!readVectorEntry(value, c.preOffset)) {
+                ZtError("Unable to read PRE_OFFSET section.");
+                return;
+            }
+            if (isPos || isOrient) {
+                (isPos ? c.sourceVector : c.postOffset) = c.preOffset;
+                c.preOffset.clear();
+            }
+        } else if (tag == "POST_OFFSET") {
+            if (!readVectorEntry(value, c.postOffset)) {
+                ZtError("Unable to read POST_OFFSET section.");
+                return;
+            }
+            if (isOrient) {
+                c.sourceVector = c.postOffset;
+                c.postOffset.clear();
+            }
+        } else if (tag == "SOURCE_ORIENTATION") {
+            if (!readVectorEntry(value, c.sourceVector)) {
+                ZtError("Unable to read SOURCE_ORIENTATION section.");
+                return;
+            }
+        } else if (tag == "TARGET_ORIENTATION") {
+            if (!readVectorEntry(value, c.targetVector)) {
+                ZtError("Unable to read TARGET_ORIENTATION section.");
+                return;
+            }
+        } else if (tag == "GLOBAL_OFFSET") {
+            if (!readVectorEntry(value, c.postOffset)) {
+                ZtError("Unable to read GLOBAL_OFFSET section.");
+                return;
+            }
+        } else if (tag == "BASE_ROTATION" || tag == "BASE_TRANSLATION") {
+            const bool rotation = tag == "BASE_ROTATION";
+            if (rotation && c.is("trans")) {
+                ZtError("BASE_ROTATION specified for \"trans\" expression.");
+                return;
+            }
+            if (!rotation && c.is("rot")) {
+                ZtError("BASE_TRANSLATION specified for \"rot\" expression.");
+                return;
+            }
+            ErrorMark mark;
+            ZtISStream text(value.chars());
+            if (!readBaseBlock(text, c.baseUseSourceBody, c.baseScalingPercent) || mark.failed()) {
+                ZtError("Unable to read %s section.", tag.chars());
+                return;
+            }
+        } else if (tag == "SCALING_PERCENT") {
+            if (!readChannelEntry(value, isLine, c.scalingPercent)) {
+                ZtError("Unable to read value for SCALING_PERCENT.");
+                return;
+            }
+        } else if (tag == "TARGET_AXIS_MAPPING") {
+            if (c.is("trans")) {
+                ZtError("TARGET_AXIS_MAPPING specified for \"trans\" expression.");
+                return;
+            }
+            if (!readTargetAxisMapping(value, c.axisMap)) {
+                ZtError("Unable to read TARGET_AXIS_MAPPING section.");
+                return;
+            }
+        } else if (tag == "COMPOSITE") {
+            ErrorMark mark;
+            ZtISStream text(value.chars());
+            if (!readCompositeBlock(text, c.compositeType, c.compositePercent) || mark.failed()) {
+                ZtError("Unable to read COMPOSITE section.");
+                return;
+            }
+        } else if (tag == "DISABLED") {
+            if (!readBoolWord(value, c.disabled)) {
+                ZtError("Unable to read value for \"DISABLED\".");
+                return;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+    if (r == Malformed)
+        return;
+    if (softFailure) {
+        // The block's own message is in the chain; make sure it stays the newest error.
+        if (!ZtLastStatusIsError())
+            ZtError("%s", softFailure);
+        return;
+    }
+    if (c.type.isNull())
+        return;
+
+    ZaCMDMotionExpr* expr = makeExpression(c);
+    if (explicitText) {
+        expr->isExplicit = true;
+        expr->explicitText = *explicitText;
+    }
+    addExpr(expr);
+}
+
+// The levels
+
+void readMotionExplicitSection(ZaCMDBodyExprs& body, std::istream& in)
+{
+    ZtStr text;
+    if (!readExplicitValue(in, text))
+        return;
+    body.readExpression(in, &text);
+}
+
+void readMotionExprSection(ZaCMDBodyExprs& body, std::istream& in)
+{
+    ZtStr tag, value;
+    bool isLine;
+    while (nextEntry(in, tag, value, isLine) == Entry) {
+        ErrorMark mark;
+        ZtISStream text(value.chars());
+        if (tag == "EXPLICIT") {
+            readMotionExplicitSection(body, text);
+            if (mark.failed()) {
+                ZtError("Unable to read EXPLICIT section.");
+                return;
+            }
+        } else if (tag == "INTERACTIVE") {
+            body.readExpression(text, nullptr);
+            if (mark.failed()) {
+                ZtError("Unable to read INTERACTIVE section.");
+                return;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+}
+
+void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
+{
+    ZtStr tag, value;
+    bool isLine;
+    bool hasTarget = false;
+    EntryResult r;
+    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+        if (tag == "TARGET") {
+            body.targetName = value;
+            hasTarget = true;
+        } else if (tag == "EXPR") {
+            ErrorMark mark;
+            ZtISStream text(value.chars());
+            readMotionExprSection(body, text);
+            if (mark.failed()) {
+                ZtError("Unable to read EXPR section.");
+                return;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+    if (r == End && !hasTarget)
+        ZtError("No TARGET body name is specified in BODY section.");
+}
+
+void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass)
+{
+    ZtList<ZaCMDBodyExprs> kept;
+    ZtStr tag, value;
+    bool isLine;
+    EntryResult r;
+    while ((r = nextEntry(section, tag, value, isLine)) == Entry) {
+        if (tag == "PASS_NAME") {
+            ZtStr name;
+            if (!readQuotedText(value, name)) {
+                ZtError("Unable to read value for PASS_NAME.");
+                return;
+            }
+            pass.name = name;
+        } else if (tag == "BODY") {
+            ZaCMDBodyExprs body;
+            ErrorMark mark;
+            ZtISStream text(value.chars());
+            readMotionBodySection(body, text);
+            if (mark.failed()) {
+                ZtError("Unable to read BODY section.");
+                return;
+            }
+            kept.append(body);
+        } else if (tag == "DISABLED") {
+            if (!readBoolWord(value, pass.disabled)) {
+                ZtError("Unable to read value for \"DISABLED\".");
+                return;
+            }
+        } else {
+            unexpectedKeyWord(tag);
+            return;
+        }
+    }
+    if (r != End)
+        return;
+    pass.bodySets.clear();
+    pass.bodySets.append(kept);
+}

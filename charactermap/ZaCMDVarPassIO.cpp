@@ -1,0 +1,432 @@
+// The document's variables: global adds, collections and walks, the VARIABLE,
+// VARIABLE_GROUP and DEFINE_VARIABLES readers, and the save-time check of quoted texts.
+#include <istream>
+
+#include "ZaCMDChannelValue.h"
+#include "ZaCMDIKExpr.h"
+#include "ZaCMDMotionExpr.h"
+#include "ZaCMDVisitor.h"
+#include "ZaCharacterMap.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+
+namespace {
+
+bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
+{
+    tag = ZtStr();
+    value = ZtStr();
+    isLine = false;
+    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+        return false;
+    return !tag.isNull();
+}
+
+const ZaCMDVarPass* asVarPass(const ZaCMDPass* pass)
+{
+    return pass->isVarPass() ? static_cast<const ZaCMDVarPass*>(pass) : nullptr;
+}
+
+// The VALUE block of a vector or rotation variable.
+struct TripleValue
+{
+    int32_t valueType = ZaCMDVectorVar::Interactive;
+    ZtStr expression;
+    ZaCMDChannelValue x;
+    ZaCMDChannelValue y;
+    ZaCMDChannelValue z;
+};
+
+bool readTripleValue(std::istream& in, TripleValue& triple)
+{
+    triple.expression = ZtStr();
+    triple.valueType = ZaCMDVectorVar::Interactive;
+    ZtStr tag, value;
+    bool isLine;
+    while (nextEntry(in, tag, value, isLine)) {
+        if (tag == "TYPE") {
+            if (value == "INTERACTIVE") {
+                triple.valueType = ZaCMDVectorVar::Interactive;
+            } else if (value == "EXPLICIT") {
+                triple.valueType = ZaCMDVectorVar::Explicit;
+            } else {
+                ZtError("Unexpected vector value type \"%s\".", value.chars());
+                return false;
+            }
+        } else if (tag == "EXPRESSION") {
+            ZtStr text = unescapeNewlines(value);
+            if (!isUnquoted(text)) {
+                ZtError("Invalid value for EXPRESSION '%s'.", text.chars());
+                return false;
+            }
+            triple.expression = text;
+        } else if (tag == "X" || tag == "Y" || tag == "Z") {
+            ZaCMDChannelValue channel;
+            ZtISStream body(value.chars());
+            readChannelValue(body, channel, isLine, true);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to read %s channel for vector.", tag.chars());
+                return false;
+            }
+            (tag == "X" ? triple.x : tag == "Y" ? triple.y : triple.z) = channel;
+        } else {
+            ZtError("Unknown keyword '%s' in VALUE section.", tag.chars());
+            return false;
+        }
+    }
+    return !ZtLastStatusIsError();
+}
+
+void checkQuoted(bool& ok, const ZtStr& text, bool newlinePairs, const char* what, const ZtStr& passName,
+                 const ZtStr* bodyName)
+{
+    if (!ok || text.isNull() || quotedTextReadsBack(text, newlinePairs))
+        return;
+    const char* reason = newlinePairs ? "a backslash before an n would be read as a line feed"
+                                      : "a line feed cannot be written between quotes";
+    if (bodyName)
+        ZtError("Unable to write the %s \"%s\" of body \"%s\" in pass \"%s\": %s.", what, text.chars(),
+                bodyName->chars(), passName.chars(), reason);
+    else
+        ZtError("Unable to write the %s \"%s\" of pass \"%s\": %s.", what, text.chars(), passName.chars(),
+                reason);
+    ok = false;
+}
+
+void checkDescriptions(bool& ok, const ZaCMDVarGroup& group, const ZtStr& passName)
+{
+    for (int i = 0; ok && i < group.children.count(); ++i) {
+        const ZaCMDVarGroup* nested = group.children[i]->asGroup();
+        if (!nested)
+            continue;
+        checkQuoted(ok, nested->description, false, "group description", passName, nullptr);
+        checkDescriptions(ok, *nested, passName);
+    }
+}
+
+}  // namespace
+
+// Adds
+
+ZaCMDScalarVar* ZaCharacterMap::addGlobalScalar(const ZtStr& name, const ZaCMDChannelValue& value)
+{
+    return globalVars.addScalar(ZaCMDScalarVar(name, value));
+}
+
+ZaCMDScalarVar* ZaCharacterMap::addGlobalScalar(const ZaCMDScalarVar& variable)
+{
+    return globalVars.addScalar(variable);
+}
+
+ZaCMDVectorVar* ZaCharacterMap::addGlobalVector(const ZaCMDVectorVar& variable)
+{
+    return globalVars.addVector(variable);
+}
+
+ZaCMDVectorVar* ZaCharacterMap::addGlobalVector(const ZtStr& name, const ZtStr& expression, int32_t valueType,
+                                                const ZaCMDChannelValue& x, const ZaCMDChannelValue& y,
+                                                const ZaCMDChannelValue& z)
+{
+    return globalVars.addVector(name, expression, valueType, x, y, z);
+}
+
+ZaCMDRotVar* ZaCharacterMap::addGlobalRotation(const ZaCMDRotVar& variable)
+{
+    return globalVars.addRotation(variable);
+}
+
+ZaCMDRotVar* ZaCharacterMap::addGlobalRotation(const ZtStr& name, const ZtStr& expression, int32_t valueType,
+                                               const ZaCMDChannelValue& x, const ZaCMDChannelValue& y,
+                                               const ZaCMDChannelValue& z)
+{
+    return globalVars.addRotation(name, expression, valueType, x, y, z);
+}
+
+ZaCMDVarGroup* ZaCharacterMap::addGlobalGroup(const ZaCMDVarGroup& group)
+{
+    return globalVars.addGroup(group);
+}
+
+// Collections and walks
+
+void ZaCharacterMap::collectVariables(ZtDArray<ZaCMDVarBase*>& out) const
+{
+    out.setSize(0);
+    globalVars.collectVariables(out);
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next())
+        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+            p->group.collectVariables(out);
+}
+
+void ZaCharacterMap::collectExplicitVars(ZtList<ZaCMDVarBase*>& out) const
+{
+    globalVars.collectExplicitVariables(out);
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next())
+        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+            p->group.collectExplicitVariables(out);
+}
+
+void ZaCharacterMap::visitVars(ZaCMDConstVarVisitor& visitor) const
+{
+    globalVars.visitVars(visitor);
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next())
+        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+            p->group.visitVars(visitor);
+}
+
+void ZaCharacterMap::visitVars(ZaCMDVarVisitor& visitor)
+{
+    ZaCMDUnconstVarVisitor adapter(visitor);
+    static_cast<const ZaCharacterMap*>(this)->visitVars(adapter);
+}
+
+void ZaCharacterMap::visitVarKinds(VarVisitor& visitor)
+{
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next()) {
+        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        if (p->isVarPass())
+            static_cast<ZaCMDVarPass*>(p)->group.visitVarKinds(visitor);
+    }
+    globalVars.visitVarKinds(visitor);
+}
+
+void ZaCharacterMap::visitChannels(ZaCMDConstChannelVisitor& visitor) const
+{
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next()) {
+        const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        if (p->isMotionPass()) {
+            ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<const ZaCMDMotionPass*>(p)->bodySets);
+            for (; s.begin != s.end; s.begin.next()) {
+                ZtList<ZaCMDMotionExpr*>::ReadRange e(ZtList<ZaCMDBodyExprs>::cell(s.begin).exprs);
+                for (; e.begin != e.end; e.begin.next()) {
+                    const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
+                    expr->visitChannels(visitor);
+                    visitor.visit(expr->percent);
+                }
+            }
+        } else if (p->isIKPass()) {
+            ZtList<ZaCMDBodyIKExprs>::ReadRange s(static_cast<const ZaCMDIKPass*>(p)->bodySets);
+            for (; s.begin != s.end; s.begin.next()) {
+                ZtList<ZaCMDIKExpr*>::ReadRange e(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).exprs);
+                for (; e.begin != e.end; e.begin.next())
+                    ZtList<ZaCMDIKExpr*>::cell(e.begin)->visitChannels(visitor);
+            }
+        } else if (const ZaCMDVarPass* v = asVarPass(p)) {
+            v->group.visitChannels(visitor);
+        }
+    }
+    globalVars.visitChannels(visitor);
+}
+
+void ZaCharacterMap::visitChannels(ZaCMDChannelVisitor& visitor)
+{
+    ZaCMDUnconstChannelVisitor adapter(visitor);
+    static_cast<const ZaCharacterMap*>(this)->visitChannels(adapter);
+}
+
+// Reading
+
+bool ZaCharacterMap::nameTaken(const ZtStr& name, bool inPass) const
+{
+    if (globalVars.hasVariable(name))
+        return true;
+    if (inPass)
+        return false;   // other passes may repeat a pass variable's name
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next())
+        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+            if (p->group.hasVariable(name))
+                return true;
+    return false;
+}
+
+ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
+{
+    ZtStr name;
+    ZtStr type;
+    ZaCMDChannelValue scalar;
+    TripleValue triple;
+
+    ZtStr tag, value;
+    bool isLine;
+    while (nextEntry(in, tag, value, isLine)) {
+        if (tag == "NAME") {
+            name = value;
+        } else if (tag == "TYPE") {
+            type = value;
+        } else if (tag == "VALUE") {
+            if (name.isNull()) {
+                ZtError("NAME must be specified before VALUE.");
+                return nullptr;
+            }
+            if (type.isNull()) {
+                ZtError("TYPE must be specified before VALUE.");
+                return nullptr;
+            }
+            ZtISStream body(value.chars());
+            if (type == "SCALAR") {
+                readChannelValue(body, scalar, isLine, true);
+            } else if (type == "VECTOR" || type == "ROTATION") {
+                readTripleValue(body, triple);
+            } else {
+                ZtError("Unrecognized type \"%s\" for variable \"%s\".", type.chars(), name.chars());
+                return nullptr;
+            }
+            if (ZtLastStatusIsError()) {
+                if (isLine)
+                    ZtError("Unable to read value for %s.", tag.chars());
+                else
+                    ZtError("Unable to read %s section.", tag.chars());
+                return nullptr;
+            }
+        } else {
+            ZtError("Unknown keyword '%s' in VARIABLE section.", tag.chars());
+            return nullptr;
+        }
+    }
+    if (ZtLastStatusIsError())
+        return nullptr;   // a malformed entry
+    if (name.isNull()) {
+        ZtError("No NAME specified for variable.");
+        return nullptr;
+    }
+    if (type.isNull()) {
+        ZtError("No TYPE specified for variable.");
+        return nullptr;
+    }
+    if (type != "SCALAR" && type != "VECTOR" && type != "ROTATION") {
+        ZtError("Unrecognized type \"%s\" for variable \"%s\".", type.chars(), name.chars());
+        return nullptr;
+    }
+    if (nameTaken(name, inPass)) {
+        ZtError("A variable named \"%s\" occurs more than once.", name.chars());
+        return nullptr;
+    }
+    if (type == "SCALAR")
+        return new ZaCMDScalarVar(name, scalar);
+    if (type == "VECTOR")
+        return new ZaCMDVectorVar(name, triple.expression, triple.valueType, triple.x, triple.y, triple.z);
+    return new ZaCMDRotVar(name, triple.expression, triple.valueType, triple.x, triple.y, triple.z);
+}
+
+bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, bool inPass)
+{
+    ZtStr tag, value;
+    bool isLine;
+    while (nextEntry(in, tag, value, isLine)) {
+        if (tag == "DESCRIPTION") {
+            ZtStr text;
+            if (!readQuotedText(value, text)) {
+                ZtError("Unable to read value for DESCRIPTION.");
+                return false;
+            }
+            group.description = text;
+        } else if (tag == "NAME") {
+            group.name = value;
+        } else if (tag == "VARIABLE" || tag == "VARIABLE_GROUP") {
+            readVariableEntry(tag, value, group, inPass);
+            if (ZtLastStatusIsError())
+                return false;
+        } else {
+            ZtError("Unknown keyword '%s' in VARIABLE_GROUP.", tag.chars());
+            return false;
+        }
+    }
+    if (ZtLastStatusIsError())
+        return false;
+    if (group.description.isNull()) {
+        ZtError("No DESCRIPTION specified for VARIABLE_GROUP.");
+        return false;
+    }
+    return true;
+}
+
+bool ZaCharacterMap::readVariableEntry(const ZtStr& tag, const ZtStr& value, ZaCMDVarGroup& group, bool inPass)
+{
+    if (tag == "VARIABLE") {
+        ZtISStream body(value.chars());
+        ZaCMDVarBase* variable = readVariable(body, inPass);
+        if (variable) {
+            group.add(*variable);
+            delete variable;
+        }
+        return true;
+    }
+    if (tag == "VARIABLE_GROUP") {
+        ZtISStream body(value.chars());
+        ZaCMDVarGroup read;
+        if (readVariableGroup(body, read, inPass))
+            group.addGroup(read);
+        return true;
+    }
+    return false;
+}
+
+void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
+{
+    ZtStr tag, value;
+    bool isLine;
+    while (nextEntry(in, tag, value, isLine)) {
+        if (tag == "PASS_NAME") {
+            ZtStr text;
+            if (!readQuotedText(value, text)) {
+                ZtError("Unable to read value for PASS_NAME.");
+                return;
+            }
+            pass.name = text;
+        } else if (readVariableEntry(tag, value, pass.group, true)) {
+            if (ZtLastStatusIsError())
+                return;
+        } else {
+            ZtError("Unexpected key word \"%s\".", tag.chars());
+            return;
+        }
+    }
+}
+
+// Writing
+
+bool ZaCharacterMap::checkWritableTexts() const
+{
+    bool ok = true;
+    checkDescriptions(ok, globalVars, ZtStr("(top level)"));
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; ok && r.begin != r.end; r.begin.next()) {
+        const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        checkQuoted(ok, p->name, false, "name", p->name, nullptr);
+        if (p->isMotionPass()) {
+            ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<const ZaCMDMotionPass*>(p)->bodySets);
+            for (; ok && s.begin != s.end; s.begin.next()) {
+                const ZaCMDBodyExprs& body = ZtList<ZaCMDBodyExprs>::cell(s.begin);
+                ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
+                for (; ok && e.begin != e.end; e.begin.next()) {
+                    const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
+                    if (expr->isExplicit)
+                        checkQuoted(ok, expr->explicitText, true, "explicit expression", p->name,
+                                    &body.targetName);
+                }
+            }
+        } else if (p->isIKPass()) {
+            ZtList<ZaCMDBodyIKExprs>::ReadRange s(static_cast<const ZaCMDIKPass*>(p)->bodySets);
+            for (; ok && s.begin != s.end; s.begin.next()) {
+                const ZaCMDBodyIKExprs& body = ZtList<ZaCMDBodyIKExprs>::cell(s.begin);
+                ZtList<ZaCMDIKExpr*>::ReadRange e(body.exprs);
+                for (; ok && e.begin != e.end; e.begin.next()) {
+                    const ZaCMDIKExpr* expr = ZtList<ZaCMDIKExpr*>::cell(e.begin);
+                    if (expr->isExplicit)
+                        checkQuoted(ok, expr->explicitText, true, "explicit expression", p->name,
+                                    &body.targetName);
+                }
+            }
+        } else if (const ZaCMDVarPass* v = asVarPass(p)) {
+            checkDescriptions(ok, v->group, p->name);
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,85 @@
+// Trees of tagged data that the keyword text cannot carry through a write and a read:
+// the format's own behaviour, which the fixpoint checks skip on purpose.
+//
+// - A node whose name begins with '#' is written as a line that the reader takes for a
+//   comment.
+// - Inside a block, a node whose name begins with '}' is written as a line that the block
+//   scanner takes for a closing brace (the entry reader strips form feeds and vertical
+//   tabs before a tag, the scanner only blanks and tabs, so such a name can be read).
+// - A name that begins or ends with white space (a dotted user-tag path keeps the blanks
+//   after a '.') is written as a line whose tag the reader trims.
+// - Inside a block, a name or value holding a carriage return (a top-level line keeps
+//   one, and a dotted user-tag path moves it into a block) loses it: the block scanner
+//   takes a carriage return for a line break and drops it.
+// - A block node whose name holds a '{' or a ':' (a value's tag can hold a '{', and a
+//   dotted user-tag path turns its components into block names) is written as a line
+//   whose first '{' or ':' the reader takes for the separator.
+// - Inside a block, a value node whose first written line ("name: " and the value's first
+//   line) holds a '{' followed by nothing but blanks and tabs (and maybe a '#' comment)
+//   is written as a line that the block scanner takes for the opening of a nested block.
+#ifndef TAGGED_TEXT_EXCLUSIONS_H
+#define TAGGED_TEXT_EXCLUSIONS_H
+
+#include <ctype.h>
+#include <string.h>
+
+#include "ZtStr.h"
+#include "ZtTaggedBlock.h"
+
+// A '{' with only blanks, tabs and at most a '#' comment after it on the line.
+inline bool looksLikeBlockOpening(const ZtStr& line)
+{
+    const char* text = line.chars();
+    for (const char* brace = strchr(text, '{'); brace; brace = strchr(brace + 1, '{')) {
+        const char* rest = brace + 1;
+        while (*rest == ' ' || *rest == '\t')
+            ++rest;
+        if (*rest == '\0' || *rest == '#')
+            return true;
+    }
+    return false;
+}
+
+// The first line that the writer gives a value node: the name, ": ", the value's first
+// non-empty line and, when more lines follow, the continuation backslash.
+inline ZtStr firstWrittenLine(const ZtTaggedBlock& node)
+{
+    const char* p = node.value().chars();
+    while (*p == '\n')
+        ++p;
+    const char* end = strchr(p, '\n');
+    ZtStr line = node.name() + ": ";
+    if (!end)
+        return line + p;
+    line = line + ZtStr(p, static_cast<int>(end - p));
+    while (*end == '\n')
+        ++end;
+    return *end ? line + "\\" : line;
+}
+
+// True when some node below this one falls under an exclusion above; insideBlock tells
+// whether this node's children are written inside a block.
+inline bool hasUnwritableNode(const ZtTaggedBlock& node, bool insideBlock)
+{
+    for (const ZtTaggedBlock& child : node.children()) {
+        const char first = child.name().length() > 0 ? child.name().chars()[0] : '\0';
+        if (first == '#' || (insideBlock && first == '}'))
+            return true;
+        const ZtStr& name = child.name();
+        if (name.length() > 0 && (isspace(static_cast<unsigned char>(name.chars()[0])) ||
+                                  isspace(static_cast<unsigned char>(name.chars()[name.length() - 1]))))
+            return true;
+        const ZtStr& value = child.value();
+        if (insideBlock && (strchr(name.chars(), '\r') || strchr(value.chars(), '\r')))
+            return true;
+        if (value.isNull() && strpbrk(child.name().chars(), "{:") != nullptr)
+            return true;
+        if (insideBlock && !value.isNull() && looksLikeBlockOpening(firstWrittenLine(child)))
+            return true;
+        if (hasUnwritableNode(child, true))
+            return true;
+    }
+    return false;
+}
+
+#endif

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# fuzz.sh [seconds] [targets...]: builds the libFuzzer tree (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each target (all when none is named) for the given
+# time, 30 seconds by default. Fails when any target finds a crash, a hang, a leak, an
+# out-of-memory input or a sanitizer report; the input is then in
+# <build>/artifacts/<target>/: mend the fault and keep the input in fuzz/regressions/<target>/.
+#
+# Environment:
+#   FUZZ_JOBS       parallel fuzzing processes per target (default 1)
+#   FUZZ_BUILD_DIR  the build tree (default build-fuzz)
+#
+# Each target reads fuzz/<target>.options (libFuzzer flags, one a line) and
+# fuzz/<target>.dict; it starts from fuzz/corpus/<target>/ and fuzz/regressions/<target>/,
+# and keeps what it finds in <build>/corpus/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+seconds=${1:-30}
+if [ $# -gt 0 ]; then shift; fi
+jobs=${FUZZ_JOBS:-1}
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+case $dir in /*) ;; *) dir=$root/$dir ;; esac
+
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=()
+  for source in fuzz/*_fuzzer.cpp; do
+    name=$(basename "$source" _fuzzer.cpp)
+    targets+=("$name")
+  done
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRIGSMITH_FUZZ=ON -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=OFF >/dev/null
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("${t}_fuzzer"); done
+cmake --build "$dir" -j "$(nproc)" --target "${build_targets[@]}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+failed=()
+summary=()
+for t in "${targets[@]}"; do
+  exe=$dir/fuzz/${t}_fuzzer
+  work=$dir/corpus/$t
+  artifacts=$dir/artifacts/$t
+  logs=$dir/logs/$t
+  mkdir -p "$work" "$artifacts"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  rm -f "$artifacts"/crash-* "$artifacts"/timeout-* "$artifacts"/leak-* "$artifacts"/oom-*
+
+  flags=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1
+         -artifact_prefix="$artifacts/")
+  if [ -f "fuzz/$t.options" ]; then
+    while read -r line; do
+      case $line in ''|'#'*) ;; *) flags+=("$line") ;; esac
+    done < "fuzz/$t.options"
+  fi
+  if [ -f "fuzz/$t.dict" ]; then flags+=(-dict="$root/fuzz/$t.dict"); fi
+  if [ "$jobs" -gt 1 ]; then flags+=(-jobs="$jobs" -workers="$jobs"); fi
+  dirs=("$work")
+  for seed in "fuzz/corpus/$t" "fuzz/regressions/$t"; do
+    if [ -d "$seed" ]; then dirs+=("$root/$seed"); fi
+  done
+
+  echo "== $t: $seconds s x $jobs job(s)" >&2
+  status=0
+  # Jobs write fuzz-<n>.log into the working directory; one job writes run.log.
+  (cd "$logs" && "$exe" "${flags[@]}" "${dirs[@]}" >run.log 2>&1) || status=$?
+
+  found=$(find "$artifacts" -maxdepth 1 -type f \
+            \( -name 'crash-*' -o -name 'timeout-*' -o -name 'leak-*' -o -name 'oom-*' \) | sort)
+  if grep -aqE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|FUZZ CHECK FAILED' "$logs"/*.log; then
+    if [ "$status" -eq 0 ]; then status=1; fi
+  fi
+
+  # Figures: executions summed over the jobs, the largest coverage and features seen.
+  runs=0; cov=0; ft=0
+  # A run that stopped at a crash prints no final statistics: its last status line counts.
+  for log in "$logs"/*.log; do
+    n=$( { grep -aoE 'stat::number_of_executed_units: [0-9]+' "$log" || true; } | awk '{s+=$2} END {print s+0}')
+    if [ "$n" -eq 0 ]; then
+      n=$( { grep -aoE '^#[0-9]+' "$log" || true; } | tr -d '#' | awk '{if ($1>m) m=$1} END {print m+0}')
+    fi
+    runs=$((runs + n))
+    c=$( { grep -aoE 'cov: [0-9]+' "$log" || true; } | awk '{if ($2>m) m=$2} END {print m+0}')
+    f=$( { grep -aoE 'ft: [0-9]+' "$log" || true; } | awk '{if ($2>m) m=$2} END {print m+0}')
+    if [ "$c" -gt "$cov" ]; then cov=$c; fi
+    if [ "$f" -gt "$ft" ]; then ft=$f; fi
+  done
+  corpus=$(find "$work" -type f | wc -l)
+  line="$t: runs=$runs cov=$cov ft=$ft corpus=$corpus time=${seconds}s jobs=$jobs cpu=$((seconds * jobs))s"
+  if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+    line="$line FAILED (status $status)"
+    failed+=("$t")
+    for f in $found; do line="$line"$'\n'"  found: $f"; done
+    line="$line"$'\n'"  logs: $logs"
+  fi
+  summary+=("$line")
+done
+
+printf '%s\n' "${summary[@]}" >&2
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Fuzzing failed: ${failed[*]}" >&2
+  exit 1
+fi
