@@ -222,6 +222,42 @@ TEST_F(ZaCMDIKPassIOTest, InteractiveGoalsGetTheDefaults)
     EXPECT_EQ(0, ikPass(0)->bodySets[0]->exprs.count());
 }
 
+// Every explicit head makes its goal; the limit heads name their channels TX … RZ.
+TEST_F(ZaCMDIKPassIOTest, ExplicitHeadsGiveTheGoalKind)
+{
+    struct Case
+    {
+        const char* text;
+        char kind;       // p, o, f or l
+        int channel;     // for limits
+    };
+    const Case cases[] = {
+        {"ikPos(a.pos)", 'p', 0},
+        {"ikOrient(a.rot)", 'o', 0},
+        {"ikLimitTX(1)", 'l', ZaCMDILimit::TX},
+        {"ikLimitTY(1)", 'l', ZaCMDILimit::TY},
+        {"ikLimitTZ(1)", 'l', ZaCMDILimit::TZ},
+        {"ikLimitRX(1)", 'l', ZaCMDILimit::RX},
+        {"ikLimitRY(1)", 'l', ZaCMDILimit::RY},
+        {"ikLimitRZ(1)", 'l', ZaCMDILimit::RZ},
+        {" ik Floor ( 1 )", 'f', 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got = read(ikSection(std::string("EXPLICIT {\n  VALUE: \"") + c.text + "\"\n}\n"));
+        ASSERT_TRUE(got.empty()) << c.text << describe(got);
+        const ZaCMDIKExpr* goal = onlyGoal();
+        ASSERT_NE(nullptr, goal) << c.text;
+        EXPECT_EQ(c.kind == 'p', goal->isPos()) << c.text;
+        EXPECT_EQ(c.kind == 'o', goal->isOrient()) << c.text;
+        EXPECT_EQ(c.kind == 'f', goal->isFloor()) << c.text;
+        EXPECT_EQ(c.kind == 'l', goal->isLimit()) << c.text;
+        if (goal->isLimit()) {
+            EXPECT_EQ(c.channel, static_cast<const ZaCMDILimit*>(goal)->channel) << c.text;
+        }
+        EXPECT_TRUE(goal->explicitText == c.text) << c.text;
+    }
+}
+
 TEST_F(ZaCMDIKPassIOTest, PassEntries)
 {
     // ACCURACY takes the leading integer; without it the pass keeps 5.

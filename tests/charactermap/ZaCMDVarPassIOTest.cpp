@@ -105,7 +105,7 @@ TEST_F(ZaCMDVarPassIOTest, MalformedVariablesStopReadingWithTheirMessages)
         {"group without DESCRIPTION", "VARIABLE_GROUP {\n  NAME: g\n}\n",
          {"E:No DESCRIPTION specified for VARIABLE_GROUP."}},
         {"unquoted DESCRIPTION", "VARIABLE_GROUP {\n  DESCRIPTION: g\n}\n",
-         {"E:Unable to read value for DESCRIPTION."}},
+         {"E:Unable to read value for DESCRIPTION.", "E:'\"' expected."}},
         {"unknown key in group", "VARIABLE_GROUP {\n  DESCRIPTION: \"g\"\n  VALUE: 1\n}\n",
          {"E:Unknown keyword 'VALUE' in VARIABLE_GROUP."}},
         {"bad variable in a nested group", group(group("  VARIABLE {\n    NAME: a\n  }\n")),
@@ -113,7 +113,7 @@ TEST_F(ZaCMDVarPassIOTest, MalformedVariablesStopReadingWithTheirMessages)
         {"pass with DISABLED", varPass("  DISABLED: NO\n"),
          {"E:Unable to read DEFINE_VARIABLES section.", "E:Unexpected key word \"DISABLED\"."}},
         {"pass with unquoted name", varPass("  PASS_NAME: vars\n"),
-         {"E:Unable to read DEFINE_VARIABLES section.", "E:Unable to read value for PASS_NAME."}},
+         {"E:Unable to read DEFINE_VARIABLES section.", "E:Unable to read value for PASS_NAME.", "E:'\"' expected."}},
         {"bad variable in a pass", varPass("  VARIABLE {\n    NAME: a\n  }\n"),
          {"E:Unable to read DEFINE_VARIABLES section.", "E:No TYPE specified for variable."}},
     };
