@@ -38,17 +38,6 @@ bool readBoolWord(const ZtStr& value, bool& flag)
     return true;
 }
 
-// "key: text" with line feeds escaped. A text ending in a backslash gets one blank so
-// that the reader does not join the next line to it (the reader trims the blank).
-void writeTextLine(std::ostream& out, const char* key, const ZtStr& text)
-{
-    ZtStr escaped = escapeNewlines(text);
-    out << cmdIndent().indent.chars() << key << ": " << escaped.chars();
-    if (escaped.length() > 0 && escaped.chars()[escaped.length() - 1] == '\\')
-        out << ' ';
-    out << '\n';
-}
-
 struct RangeFields
 {
     bool hasMin = false;
@@ -243,17 +232,17 @@ void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelV
             cmdCloseBlock(out);
         }
         if (driven)
-            writeTextLine(out, "DRIVER_EXPRESSION", c.driverExpression);
+            writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression);
         cmdWriteEntry(out, "VALUE", c.value);
         if (!c.expression.isNull())
-            writeTextLine(out, "EXPRESSION", c.expression);
+            writeExpressionLine(out, "EXPRESSION", c.expression);
         writeChannelKeys(out, c.curve);
         cmdCloseBlock(out);
     } else if (!driven) {
         cmdWriteEntry(out, name.chars(), c.value);
     } else {
         cmdOpenBlock(out, name.chars());
-        writeTextLine(out, "DRIVER_EXPRESSION", c.driverExpression);
+        writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression);
         cmdWriteEntry(out, "VALUE", c.value);
         cmdCloseBlock(out);
     }
@@ -515,6 +504,15 @@ ZtStr quoteEscaped(const ZtStr& text)
     result.append(escapeNewlines(text).chars());
     result.append("\"");
     return result;
+}
+
+void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
+{
+    ZtStr escaped = escapeNewlines(text);
+    out << cmdIndent().indent.chars() << key << ": " << escaped.chars();
+    if (escaped.length() > 0 && escaped.chars()[escaped.length() - 1] == '\\')
+        out << ' ';
+    out << '\n';
 }
 
 bool isUnquoted(const ZtStr& text)

@@ -162,6 +162,10 @@ ZtStr escapeNewlines(const ZtStr& text);
 ZtStr unescapeNewlines(const ZtStr& text);
 // A double quote, escapeNewlines of the text, a double quote.
 ZtStr quoteEscaped(const ZtStr& text);
+// The line "key: text" at the current indentation with escapeNewlines of the text; a
+// text ending in a backslash gets one blank after it, so that the reader (which trims
+// it) does not join the next line to the value.
+void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text);
 // False when the text has at least two characters and begins and ends with '"'.
 bool isUnquoted(const ZtStr& text);
 

@@ -19,7 +19,7 @@ void writeTripleVar(std::ostream& out, const char* fileType, const ZtStr& name, 
     if (valueType == ZaCMDVectorVar::Explicit) {
         cmdWriteLine(out, "TYPE: EXPLICIT");
         if (!expression.isNull())
-            cmdWriteEntry(out, "EXPRESSION", escapeNewlines(expression));
+            writeExpressionLine(out, "EXPRESSION", expression);
     } else {
         cmdWriteLine(out, "TYPE: INTERACTIVE");
     }

@@ -23,6 +23,17 @@ bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
     return !tag.isNull();
 }
 
+// Nested VARIABLE_GROUP blocks are read recursively: the depth is bounded so that no
+// file can exhaust the stack.
+const int MaxGroupDepth = 100;
+int groupDepth = 0;
+
+struct GroupDepthGuard
+{
+    GroupDepthGuard() { ++groupDepth; }
+    ~GroupDepthGuard() { --groupDepth; }
+};
+
 const ZaCMDVarPass* asVarPass(const ZaCMDPass* pass)
 {
     return pass->isVarPass() ? static_cast<const ZaCMDVarPass*>(pass) : nullptr;
@@ -78,31 +89,40 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
     return !ZtLastStatusIsError();
 }
 
-void checkQuoted(bool& ok, const ZtStr& text, bool newlinePairs, const char* what, const ZtStr& passName,
-                 const ZtStr* bodyName)
+// where: the owner named in the message, e.g. pass "a" or body "b" in pass "a".
+void checkQuoted(bool& ok, const ZtStr& text, bool newlinePairs, const char* what, const ZtStr& where)
 {
     if (!ok || text.isNull() || quotedTextReadsBack(text, newlinePairs))
         return;
-    const char* reason = newlinePairs ? "a backslash before an n would be read as a line feed"
-                                      : "a line feed cannot be written between quotes";
-    if (bodyName)
-        ZtError("Unable to write the %s \"%s\" of body \"%s\" in pass \"%s\": %s.", what, text.chars(),
-                bodyName->chars(), passName.chars(), reason);
-    else
-        ZtError("Unable to write the %s \"%s\" of pass \"%s\": %s.", what, text.chars(), passName.chars(),
-                reason);
+    ZtError("Unable to write the %s \"%s\" of %s: %s.", what, text.chars(), where.chars(),
+            newlinePairs ? "a backslash before an n would be read as a line feed"
+                         : "a line feed cannot be written between quotes");
     ok = false;
 }
 
-void checkDescriptions(bool& ok, const ZaCMDVarGroup& group, const ZtStr& passName)
+void checkDescriptions(bool& ok, const ZaCMDVarGroup& group, const ZtStr& where)
 {
     for (int i = 0; ok && i < group.children.count(); ++i) {
         const ZaCMDVarGroup* nested = group.children[i]->asGroup();
         if (!nested)
             continue;
-        checkQuoted(ok, nested->description, false, "group description", passName, nullptr);
-        checkDescriptions(ok, *nested, passName);
+        checkQuoted(ok, nested->description, false, "group description", where);
+        checkDescriptions(ok, *nested, where);
     }
+}
+
+ZtStr passWhere(const ZaCMDPass& pass)
+{
+    ZtStr where;
+    where.format("pass \"%s\"", pass.name.chars());
+    return where;
+}
+
+ZtStr bodyWhere(const ZaCMDPass& pass, const ZtStr& body)
+{
+    ZtStr where;
+    where.format("body \"%s\" in pass \"%s\"", body.chars(), pass.name.chars());
+    return where;
 }
 
 }  // namespace
@@ -317,6 +337,11 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
 
 bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, bool inPass)
 {
+    GroupDepthGuard guard;
+    if (groupDepth > MaxGroupDepth) {
+        ZtError("VARIABLE_GROUP is nested too deeply (more than %d levels).", MaxGroupDepth);
+        return false;
+    }
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine)) {
@@ -395,11 +420,11 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
 bool ZaCharacterMap::checkWritableTexts() const
 {
     bool ok = true;
-    checkDescriptions(ok, globalVars, ZtStr("(top level)"));
+    checkDescriptions(ok, globalVars, ZtStr("the top-level variables"));
     ZtList<ZaCMDPass*>::ReadRange r(passes);
     for (; ok && r.begin != r.end; r.begin.next()) {
         const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
-        checkQuoted(ok, p->name, false, "name", p->name, nullptr);
+        checkQuoted(ok, p->name, false, "name", passWhere(*p));
         if (p->isMotionPass()) {
             ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<const ZaCMDMotionPass*>(p)->bodySets);
             for (; ok && s.begin != s.end; s.begin.next()) {
@@ -408,8 +433,8 @@ bool ZaCharacterMap::checkWritableTexts() const
                 for (; ok && e.begin != e.end; e.begin.next()) {
                     const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
                     if (expr->isExplicit)
-                        checkQuoted(ok, expr->explicitText, true, "explicit expression", p->name,
-                                    &body.targetName);
+                        checkQuoted(ok, expr->explicitText, true, "explicit expression",
+                                    bodyWhere(*p, body.targetName));
                 }
             }
         } else if (p->isIKPass()) {
@@ -420,12 +445,12 @@ bool ZaCharacterMap::checkWritableTexts() const
                 for (; ok && e.begin != e.end; e.begin.next()) {
                     const ZaCMDIKExpr* expr = ZtList<ZaCMDIKExpr*>::cell(e.begin);
                     if (expr->isExplicit)
-                        checkQuoted(ok, expr->explicitText, true, "explicit expression", p->name,
-                                    &body.targetName);
+                        checkQuoted(ok, expr->explicitText, true, "explicit expression",
+                                    bodyWhere(*p, body.targetName));
                 }
             }
         } else if (const ZaCMDVarPass* v = asVarPass(p)) {
-            checkDescriptions(ok, v->group, p->name);
+            checkDescriptions(ok, v->group, passWhere(*p));
         }
     }
     return ok;

@@ -117,7 +117,8 @@ public:
     // for %s." / "Unable to read %s section." (VALUE), "Unknown keyword '%s' in VARIABLE
     // section.", "No NAME specified for variable.", "No TYPE specified for variable.",
     // "Unable to read value for DESCRIPTION.", "Unknown keyword '%s' in VARIABLE_GROUP.",
-    // "No DESCRIPTION specified for VARIABLE_GROUP.".
+    // "No DESCRIPTION specified for VARIABLE_GROUP.", "VARIABLE_GROUP is nested too deeply
+    // (more than %d levels)." (100).
     bool readVariableEntry(const ZtStr& tag, const ZtStr& value, ZaCMDVarGroup& group, bool inPass = false);
     // The inner text of a DEFINE_VARIABLES section: PASS_NAME ("Unable to read value for
     // PASS_NAME."), VARIABLE and VARIABLE_GROUP; another key "Unexpected key word
@@ -146,8 +147,7 @@ public:
     // The sections after the header, to the end of the input; then trailing empty passes
     // are deleted and, when no APPLY_TIMECODE section was read, the default rule for
     // "master" is added. Sections whose content this build cannot hold
-    // (DEFINE_VARIABLES, VARIABLE, VARIABLE_GROUP, INCLUDE) are refused with an
-    // error, so that a map is never saved without them.
+    // (INCLUDE) are refused with an error, so that a map is never saved without them.
     void read(std::istream& in, bool processIncludes);
     // The inner text of an APPLY_IK section into the pass (ZaCMDIKPassIO.cpp): its
     // bodies replace the pass's only when the whole text was read; weights and unaffected

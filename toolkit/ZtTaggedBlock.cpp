@@ -599,19 +599,32 @@ const ZtTaggedBlock* ZtTaggedBlock::find(const ZtStr& path) const
 ZtTaggedBlock* ZtTaggedBlock::ensure(const ZtStr& path)
 {
     ZtTaggedBlock* node = this;
+    int depth = 0;
+    int created = 0;
     forEachComponent(path, [&](const ZtStr& name, int occurrence) {
+        ++depth;
         ZtTaggedBlock* child = node->findChild(name, occurrence);
         if (!child) {
+            // A path read from a file must not build a tree that the reader cannot take back.
+            if (depth > MaxReadDepth) {
+                ZtError("Tag path '%s' is nested too deeply (more than %d levels).", path.chars(),
+                        static_cast<int>(MaxReadDepth));
+                node = nullptr;
+                return false;
+            }
             int have = 0;
             for (const ZtTaggedBlock& c : node->children_)
                 if (c.name_ == name)
                     ++have;
-            // An occurrence number read from a file must not decide an unbounded allocation.
-            if (occurrence - have >= kMaxCreatedOccurrences) {
+            // Occurrence numbers read from a file must not decide an unbounded allocation:
+            // the new nodes of every component of the path count together.
+            int needed = occurrence + 1 - have;
+            if (needed > kMaxCreatedOccurrences - created) {
                 ZtError("Occurrence %d of tag '%s' is out of range.", occurrence + 1, name.chars());
                 node = nullptr;
                 return false;
             }
+            created += needed;
             for (; have <= occurrence; ++have)
                 node->children_.push_back(ZtTaggedBlock(name));
             child = &node->children_.back();

@@ -123,8 +123,10 @@ public:
     ZtTaggedBlock* find(const ZtStr& path);
     const ZtTaggedBlock* find(const ZtStr& path) const;
     // find, creating what is missing (as many children of a name as the occurrence needs).
-    // Null, with "Occurrence %d of tag '%s' is out of range." in the global chain, when a
-    // component would need kMaxCreatedOccurrences or more new siblings.
+    // Null, with a message in the global chain, when the path would need more than
+    // kMaxCreatedOccurrences new nodes in all ("Occurrence %d of tag '%s' is out of
+    // range.") or a new node more than MaxReadDepth levels below this one ("Tag path '%s'
+    // is nested too deeply (more than %d levels).").
     static const int kMaxCreatedOccurrences = 10000;
     ZtTaggedBlock* ensure(const ZtStr& path);
     // A new node named by the last component (taken whole), appended under the node at the

@@ -228,6 +228,9 @@ public:
     // Deletes the flex2 effects naming a body outside the set, here and in the children;
     // true when any went.
     bool removeFlex2EffectsToMissingBodies(const std::set<int>& bodyIds);
+    // The distinct material ids of the bones, polygons, textured polygons, meshes, textured
+    // meshes and lines, in order of first use (ZaModelToModelData.cpp).
+    void materialIds(ZtArray<int>& ids) const;
 
 private:
     ZaBodyElementList<ZaPolygon> polygons_;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -34,13 +35,18 @@
 // The title line of the model file, both forms.
 extern const char* const ZaModelFileTitle;   // "Zel Graphic Model File"
 
+class ZaBodyHierarchy;
+class Zt_GeoObj;
+
 class ZaModel
 {
 public:
     ZaModel();
-    // Copying a model rebuilds every element; it is not offered here.
-    ZaModel(const ZaModel&) = delete;
-    ZaModel& operator=(const ZaModel&) = delete;
+    // Deep copies (ZaModelCopy.cpp): bodies rebuilt with scale 1 and children in id order,
+    // every element, material, light, lighting model and slider group copied. Assignment
+    // keeps the target's units; the copy constructor takes the source's.
+    ZaModel(const ZaModel& other);
+    ZaModel& operator=(const ZaModel& other);
     ~ZaModel();
 
     bool isValid() const { return check_ == 9985563; }
@@ -138,12 +144,90 @@ public:
     // The records after the header into this model (cleared first), whose version the
     // caller has set. After an error the caller clears the model.
     void readLegacy(std::istream& in);
+    // By path (ZaModelIO.cpp): readFile opens a possibly compressed file ("Unable to open
+    // '%s'.", "Unable to read '%s'."); writeFile converts to model data and writes the
+    // keyword form ("Unable to convert to zel format v2.0." when the conversion fails).
+    void readFile(const char* path);
+    void writeFile(const char* path) const;
     // The header (version 1.30) and every record. Slider groups, lines and blend effects
     // have no record form and are left out (one warning for the blend effects).
     void writeLegacy(std::ostream& out) const;
     void writeLegacyFile(const char* path) const;
 
+    // --- Copy of the body tree (ZaModelCopy.cpp): one ZaBodyObj per body, scale 1.
+    void getBodyHierarchy(ZaBodyHierarchy& hierarchy) const;
+
+    // --- Per-body element editing (ZaModelEdit.cpp)
+    // take: moves the model's elements with that body id, in order, to the end of out (the
+    // caller owns them; the body's list is not changed). remove: empties the body's list
+    // and deletes its elements (nothing for an index that names no body). add: copies
+    // with the body id set to the index, appended to the model and the body. set: copies
+    // keeping their body ids, appended to the model and made the body's whole list;
+    // returns its length. add and set record "Unable to add %s: body %d does not exist."
+    // for an index that names no body. Null entries of the given lists are skipped.
+    void takePolygons(std::vector<ZaPolygon*>& out, int bodyId);
+    void removePolygons(int bodyIndex);
+    void addPolygons(int bodyIndex, const std::vector<ZaPolygon*>& list);
+    int setPolygons(int bodyIndex, const std::vector<ZaPolygon*>& list);
+    void takeTexturedPolygons(std::vector<ZaTexturedPolygon*>& out, int bodyId);
+    void removeTexturedPolygons(int bodyIndex);
+    void addTexturedPolygons(int bodyIndex, const std::vector<ZaTexturedPolygon*>& list);
+    int setTexturedPolygons(int bodyIndex, const std::vector<ZaTexturedPolygon*>& list);
+    void takeFlexiblePolygons(std::vector<ZaFlexiblePolygon*>& out, int bodyId);
+    void removeFlexiblePolygons(int bodyIndex);
+    int setFlexiblePolygons(int bodyIndex, const std::vector<ZaFlexiblePolygon*>& list);
+    void takeTMeshes(std::vector<ZaTMesh*>& out, int bodyId);
+    void removeTMeshes(int bodyIndex);
+    void addTMeshes(int bodyIndex, const std::vector<ZaTMesh*>& list);
+    void takeTexturedTMeshes(std::vector<ZaTexturedTMesh*>& out, int bodyId);
+    void removeTexturedTMeshes(int bodyIndex);
+    void addTexturedTMeshes(int bodyIndex, const std::vector<ZaTexturedTMesh*>& list);
+    void takeBones(std::vector<ZaBone*>& out, int bodyId);
+    void removeBones(int bodyIndex);
+    // One mesh per strip of the object's triangle-mesh data (points transformed by the
+    // object's transform), without effects.
+    void addTMeshesFromGeoObj(int bodyIndex, int materialId, Zt_GeoObj& geometry);
+    // createBody, then the meshes of the geometry (none when it is null); null when the
+    // body could not be added.
+    ZaBody* createBodyWithMeshes(int id, int parentId, const char* name, const ZtCoordSystem& transform,
+                                 int materialId, const Zt_GeoObj* geometry);
+    // Renumbers the body and every reference to it. An id below 0, above ZaMaxBodyId or
+    // held by another body is refused with an error and nothing changes.
+    void changeBodyId(ZaBody* body, int newId);
+    void changeBodyId(int bodyIndex, int newId);
+    // Deletes the body and its bones; its children move to its parent. Its other elements
+    // stay in the model lists (remove them first).
+    void removeBody(ZaBody* body);
+
+    // --- Geometry passes (ZaModelEdit.cpp)
+    void triangulate();
+    void triangulateBody(ZaBody* body);
+    // True when a polygon of either kind fell below three vertices and was deleted.
+    bool removeDuplicateVertices();
+    bool removeDuplicatePolygonVertices();
+    bool removeDuplicateTexturedPolygonVertices();
+    // Polygons, textured polygons, meshes, textured meshes and lines, in that order.
+    void collectVertices(ZtDArray<ZaVertex*>& vertices) const;
+
+    // --- Moving a body subtree to another model (ZaModelEdit.cpp)
+    // The body at bodyIndex and its descendants go under dest's body 0 with their ids and
+    // elements; materials are matched by name or copied (a copy keeps its id unless dest
+    // uses it). An id that dest already holds is refused with an error before anything
+    // changes. keepPlacement: the body's transform becomes its placement from the root.
+    void moveBodyTo(ZaModel& dest, int bodyIndex, bool keepPlacement);
+    // Moves the elements whose body id is in the set to the end of dest's lists (muscles
+    // stay).
+    void moveElementsTo(ZaModel& dest, const std::set<int>& bodyIds);
+    // Material ids of the elements of the body and its descendants through the map (ids
+    // that are no key stay).
+    void remapMaterialIds(ZaBody* body, const std::map<int, int>& ids);
+
 private:
+    // The keyword form read into this model (ZaModelIO.cpp): the model-data document reads
+    // the stream with its includes and is converted; after an error the model is cleared.
+    // readKeywordForm hands the stream here.
+    void readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
+
     // The keyword form (version 2.00) of read: the place where the model-data document
     // reads the stream and is turned into this model.
     void readKeywordForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
@@ -189,6 +273,11 @@ public:
     void clear();
     void recount();
     void printOn(std::ostream& out) const;
+    // A whole model file read into a temporary model, whose bodies fill the hierarchy
+    // when no error is newest (ZaModelIO.cpp). The stream form takes the model data
+    // directory as the file's directory.
+    void read(std::istream& in);
+    void readFile(const char* path);
 
     ZtDArray<ZaBodyObj*> bodies;   // indexed by id, owned, null where there is no body
     int bodyCount;

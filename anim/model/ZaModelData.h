@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include "ZaMaterial.h"
 #include "ZtArray.h"
@@ -21,6 +23,11 @@
 #include "ZtStr.h"
 
 class ZtStatusChain;
+class ZaBody;
+class ZaGenericBody;
+class ZaModel;
+class ZaVertex;
+class ZaMDVertexTable;
 
 // Deletes every non-null entry of an array of owned records, then empties it.
 template <class T>
@@ -146,6 +153,10 @@ public:
     // emission, ambient, diffuse, specular, shininess, alpha; transparent when alpha is
     // present and below 1; a file texture per TEXTURE (unit -1). Id 0.
     ZaMaterial toMaterial() const;
+    // The name, the value of each attribute (a later one of a kind overwriting an earlier
+    // one) and a TEXTURE per texture (unit -1); id and transparency are not carried
+    // (ZaModelToModelData.cpp).
+    void setFromMaterial(const ZaMaterial& material);
 
     ZtStr name;
     ZaMDOptional<ZaMDRGB> emission;
@@ -535,6 +546,43 @@ public:
     void mergeGeometry(const ZaModelData& other);
     // --- end of writing and includes ---
 
+    // --- Conversions to and from a model (ZaModelDataToModel.cpp, ZaModelToModelData.cpp) ---
+    // Failures are errors in the global chain (callers test it); removed degenerate
+    // elements are warnings. toModel expects an empty model: toModelWithoutGeometry, then
+    // the geometry with bones and without renames (also after a body error).
+    void toModel(ZaModel& model) const;
+    // Combine flag, slider groups, materials (with the bone material), bodies.
+    void toModelWithoutGeometry(ZaModel& model) const;
+    // Adds the MATERIAL sections as new materials (free ids, names made unique with
+    // "%s_%d"); returns the renames (section name to the name used) of the changed ones.
+    std::map<ZtStr, ZtStr> addMaterialsToModel(ZaModel& model, bool withBoneMaterial,
+                                               bool skipExisting) const;
+    // The reference body, then every BODY section in order. An id below 1, above
+    // ZaMaxBodyId or already taken, or a parent that does not exist, stops it.
+    void addBodiesToModel(ZaModel& model) const;
+    // Per GEOMETRY: effects, bones (withBones), polygons, strips and lines of its body.
+    // Vertex, texture-coordinate, FLEX and BLEND indices are checked against their tables
+    // first; materialRenames may be null.
+    void addGeometryToModel(ZaModel& model, bool withBones,
+                            const std::map<ZtStr, ZtStr>* materialRenames) const;
+
+    // The whole model, appended to this (expected empty) document; SLIDER_GROUP sections
+    // are replaced. With shareVertices one point per distinct position and body.
+    void fromModel(const ZaModel& model, bool shareVertices);
+    // One body: its BODY section, the MATERIAL sections it lacks, VERTICES and GEOMETRY.
+    void addBodyFromModel(const ZaModel& model, int bodyIndex, bool shareVertices);
+    // BODY sections of every body reachable from a body with parent id 0, parents first.
+    void addBodiesFromModel(const ZaModel& model);
+    void addBodyTree(const ZaGenericBody& body);
+    void addBodySection(const ZaGenericBody& body);
+    void addMaterialsFromModel(const ZaModel& model);
+    void addMaterialSection(const ZaMaterial& material);
+    // A blend effect whose slider group this document lacks is dropped with a warning.
+    void addVerticesFromBody(const ZaModel& model, const ZaBody& body, const ZaMDVertexTable& table);
+    // table may be null for a body with bones only.
+    void addGeometryFromBody(const ZaModel& model, const ZaBody& body, const ZaMDVertexTable* table);
+    // --- end of conversions ---
+
     bool bodiesExternal;
     bool materialsExternal;
     ZaMDUnit lengthUnit;                  // "INCHES", 1.0
@@ -551,6 +599,43 @@ private:
     // Deletes every section and nulls both unit names; scales and flags stay.
     void release();
     void copySections(const ZaModelData& other);
+};
+
+// --- Conversion helpers (ZaModelToModelData.cpp, ZaModelDataToModel.cpp) ---
+
+// COORDINATE_SYSTEM of a transform: its translation row, order Z, Y, X, angles in radians.
+ZaMDCoordinateSystem ZaMDCoordinateSystemFromTransform(const ZtCoordSystem& transform);
+
+// Removes consecutive repeats and a last vertex repeating the first (and the matching
+// coordinates when given); warns "Duplicate vertex coordinates in polygon removed." when
+// any went.
+void ZaRemoveDuplicateVertices(ZtArray<ZaVertex>& vertices, ZtArray<ZaTextureCoords>* coords);
+
+// The vertex table of one body: copies of its element vertices (polygons, textured
+// polygons, triangle meshes in strip-walk order, textured meshes, lines). While the
+// module's share switch is on (fromModel, addBodyFromModel), a position already present
+// gives the first entry at it. Meshes of fewer than three vertices enter theirs in order.
+class ZaMDVertexTable
+{
+public:
+    explicit ZaMDVertexTable(const ZaBody& body);
+    ~ZaMDVertexTable();
+    ZaMDVertexTable(const ZaMDVertexTable&) = delete;
+    ZaMDVertexTable& operator=(const ZaMDVertexTable&) = delete;
+
+    // The entry index for the vertex (a new entry unless shared).
+    int addVertex(const ZaVertex& vertex);
+    // The first entry at exactly the vertex's position, or -1.
+    int indexOf(const ZaVertex& vertex) const;
+
+    int count() const;
+    const ZaVertex& entry(int i) const;
+    int bodyId() const { return bodyId_; }
+
+private:
+    std::map<std::tuple<float, float, float>, int> map_;
+    std::vector<ZaVertex> entries_;
+    int bodyId_;
 };
 
 #endif

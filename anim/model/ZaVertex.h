@@ -150,6 +150,8 @@ public:
     void transform(const ZtCoordSystem& m);
     // Takes ownership.
     void addEffect(Za_VertexEffect* effect);
+    // Appends a clone of every effect of the list, in order (ZaModelDataToModel.cpp).
+    void addEffectClones(const ZtList<Za_VertexEffect*>& effects);
     // Adds the weight to the first flex effect and returns false (the effect stays the
     // caller's), or appends the effect (owned from then on) and returns true.
     bool mergeFlexEffect(ZaVertexFlexEffect* effect);

@@ -1,7 +1,12 @@
-// The COPY_MOTION reader, through the document's section reader and writer.
+// The COPY_MOTION reader, through the document's reader and writer (load and save for
+// the round trips).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +18,22 @@
 #include "ZtStatus.h"
 
 namespace {
+
+const std::string Header = "Zel Character Map File\nv1.00\n";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
 
 // Each line of a block indented by n blanks.
 std::string indented(const std::string& block, int n)
@@ -83,18 +104,27 @@ protected:
         map.read(in, false);
     }
 
+    // The one body of the one pass (an empty stand-in, after a failure, when there is
+    // none).
     const ZaCMDBodyExprs& onlyBody()
     {
+        static const ZaCMDBodyExprs none;
         EXPECT_EQ(map.passCount(), 1);
+        if (map.passCount() != 1)
+            return none;
         ZaCMDMotionPass* pass = static_cast<ZaCMDMotionPass*>(map.pass(0));
         EXPECT_EQ(pass->bodySets.count(), 1);
-        return *pass->bodySets[0];
+        return pass->bodySets.count() == 1 ? *pass->bodySets[0] : none;
     }
 
+    // The one expression of that body (a default trans when there is none).
     const ZaCMDMotionExpr& onlyExpr()
     {
+        static const ZaCMDTrans none;
         const ZaCMDBodyExprs& body = onlyBody();
         EXPECT_EQ(body.exprs.count(), 1);
+        if (body.exprs.count() != 1)
+            return none;
         return **body.exprs[0];
     }
 
@@ -104,6 +134,9 @@ protected:
 // Canonical blocks of every kind in both forms: read and written back unchanged.
 TEST_F(ZaCMDMotionPassIOTest, EveryKindRoundTrips)
 {
+    char pattern[] = "/tmp/cmdmotionXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
     struct Case
     {
         const char* name;
@@ -303,17 +336,22 @@ TEST_F(ZaCMDMotionPassIOTest, EveryKindRoundTrips)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        map.clear();
+        // Through a file: load, save, the same bytes.
         const std::string text = motionSection(c.block);
-        readText(text);
+        const std::string file = Header + text;
+        writeFile(dir + "/in.cm", file);
+        map.load(ZtStr((dir + "/in.cm").c_str()), true);
         EXPECT_TRUE(takeMessages().empty());
-        EXPECT_EQ(written(map), text);
+        map.save(ZtStr((dir + "/out.cm").c_str()));
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_EQ(readFile(dir + "/out.cm"), file);
 
         // The copy compares equal and writes the same.
         ZaCharacterMap copy(map);
         EXPECT_TRUE(copy == map);
         EXPECT_EQ(written(copy), text);
     }
+    std::filesystem::remove_all(dir);
 }
 
 // Each malformed block fails the whole section with the level-by-level stack, newest
@@ -389,6 +427,9 @@ TEST_F(ZaCMDMotionPassIOTest, MalformedBlocksReportTheirStack)
          {"E:Unable to read value for \"TRANSFORM_IN_RELATIVE_BODY_SPACE\"."}, false},
         {"unknown entry", "INTERACTIVE {\n  TYPE: trans\n  WEIGHT: 1\n}\n", {"E:Unexpected key word \"WEIGHT\"."},
          false},
+        {"failure after a complete expression",
+         "INTERACTIVE {\n  TYPE: tx\n}\nINTERACTIVE {\n  TYPE: trans\n  WEIGHT: 1\n}\n",
+         {"E:Unexpected key word \"WEIGHT\"."}, false},
         {"bad same-as-target goes on to a later failure",
          "INTERACTIVE {\n  TYPE: trans\n  SOURCE_BODY {\n    SAME_AS_TARGET: maybe\n  }\n  OFFSET: x\n}\n",
          {"E:Unable to read value for OFFSET.", "E:Unable to read float value.",

@@ -200,6 +200,24 @@ TEST_F(ZaCMDVarPassIOTest, PassesReadAndWriteBack)
     EXPECT_TRUE(again.pass(0)->name == map.pass(0)->name);
 }
 
+TEST_F(ZaCMDVarPassIOTest, GroupNestingIsBounded)
+{
+    auto nested = [](int levels) {
+        std::string text = scalar("deep");
+        for (int i = 0; i < levels; ++i)
+            text = group(text);
+        return text;
+    };
+    ZaCharacterMap map;
+    std::vector<std::string> got = readText(map, nested(100));
+    EXPECT_TRUE(got.empty()) << describe(got);
+    EXPECT_TRUE(map.hasVariable("deep"));
+    got = readText(map, nested(101));
+    EXPECT_EQ("", newestMismatch(got, {"E:VARIABLE_GROUP is nested too deeply (more than 100 levels)."}))
+        << describe(got);
+    EXPECT_FALSE(map.hasVariable("deep"));
+}
+
 TEST_F(ZaCMDVarPassIOTest, VariableAfterIncludeIsRefusedAfterItIsAdded)
 {
     ZaCharacterMap map;
@@ -303,6 +321,14 @@ TEST_F(ZaCMDVarPassSaveTest, TextsWithoutAWrittenFormAreRefusedAtSave)
          },
          "E:Unable to write the group description \"a\nb\" of pass \"vars\": a line feed cannot be written between "
          "quotes."},
+        {"top-level group description with a line feed",
+         [](ZaCharacterMap& m) {
+             ZaCMDVarGroup g;
+             g.description = "x\n";
+             m.addGlobalGroup(g);
+         },
+         "E:Unable to write the group description \"x\n\" of the top-level variables: a line feed cannot be "
+         "written between quotes."},
         {"explicit text with a backslash before n",
          [](ZaCharacterMap& m) {
              ZaCMDMotionPass* p = new ZaCMDMotionPass;

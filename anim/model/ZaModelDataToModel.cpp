@@ -1,0 +1,426 @@
+// Model data to model: slider groups, materials, bodies and, per GEOMETRY section, the
+// elements of one body with the vertex effects of their vertices.
+#include <vector>
+
+#include "ZaModel.h"
+#include "ZaModelData.h"
+#include "ZtStatus.h"
+
+namespace {
+
+const char* const BoneMaterialName = "bone_material";
+
+// The per-point effect lists of one GEOMETRY's VERTICES section; owns the effects.
+class EffectTable
+{
+public:
+    explicit EffectTable(int points) : lists_(static_cast<size_t>(points)) {}
+    ~EffectTable()
+    {
+        for (ZtList<Za_VertexEffect*>& list : lists_)
+            ZaDeleteListElements(list);
+    }
+    EffectTable(const EffectTable&) = delete;
+    EffectTable& operator=(const EffectTable&) = delete;
+
+    // index counts from 1 and has been checked.
+    void add(int index, Za_VertexEffect* effect) { lists_[static_cast<size_t>(index - 1)].append(effect); }
+    const ZtList<Za_VertexEffect*>& effects(int index) const { return lists_[static_cast<size_t>(index - 1)]; }
+
+private:
+    std::vector<ZtList<Za_VertexEffect*>> lists_;
+};
+
+// Builds the vertices of one element from checked indices.
+class VertexBuilder
+{
+public:
+    VertexBuilder(const ZaMDVertices* points, const EffectTable& effects) : points_(points), effects_(effects) {}
+
+    ZaVertex vertex(int index) const
+    {
+        ZaVertex v(points_->coordinates[index - 1]);
+        v.addEffectClones(effects_.effects(index));
+        return v;
+    }
+    void build(ZtDArray<ZaVertex>& out, const int* indices, int n) const
+    {
+        for (int i = 0; i < n; ++i)
+            out.append(vertex(indices[i]));
+    }
+    void build(ZtDArray<ZaVertex>& out, ZtDArray<ZaTextureCoords>& coords, const ZaMDTVertexIndex* pairs, int n,
+               const ZtDArray<ZaTextureCoords>& table) const
+    {
+        for (int i = 0; i < n; ++i) {
+            out.append(vertex(pairs[i].vertexIndex));
+            coords.append(table[pairs[i].textureCoordIndex - 1]);
+        }
+    }
+
+private:
+    const ZaMDVertices* points_;
+    const EffectTable& effects_;
+};
+
+bool hasIndexLists(const ZaMDMaterialGroup& g)
+{
+    return g.polygons.listCount() > 0 || g.texturedPolygons.listCount() > 0 || g.triangleStrips.listCount() > 0 ||
+           g.texturedTriangleStrips.listCount() > 0 || g.lines.listCount() > 0;
+}
+
+// Every texture-coordinate index of the textured lists within 1..count.
+bool textureIndicesInRange(const ZaMDIndexLists<ZaMDTVertexIndex>& lists, int count, int& bad)
+{
+    for (int i = 0; i < lists.values.count(); ++i) {
+        const int t = lists.values[i].textureCoordIndex;
+        if (t < 1 || t > count) {
+            bad = t;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The vertex, texture-coordinate, FLEX and BLEND indices of one GEOMETRY against their
+// tables, before anything is built from them. points may be null.
+bool checkGeometryIndices(const ZaModelData& data, const ZaMDGeometry& geometry, const ZaMDVertices* points)
+{
+    const char* body = geometry.bodyName.chars();
+    const int pointCount = points ? points->coordinates.count() : 0;
+    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
+    for (; r.begin != r.end; r.begin.next()) {
+        const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+        if (!group || !hasIndexLists(*group))
+            continue;
+        if (!points) {
+            if (geometry.verticesName.isNull())
+                ZtError("Unable to convert GEOMETRY section for body \"%s\": it has elements but no VERTICES "
+                        "section.", body);
+            else
+                ZtError("Unable to convert GEOMETRY section for body \"%s\": its VERTICES section, \"%s\", does "
+                        "not exist.", body, geometry.verticesName.chars());
+            return false;
+        }
+        group->checkVertexIndices(pointCount, ZtGlobalStatus());
+        if (ZtLastStatusIsError()) {
+            ZtError("Unable to convert GEOMETRY section for body \"%s\".", body);
+            return false;
+        }
+        int bad = 0;
+        if (!textureIndicesInRange(group->texturedPolygons, geometry.textureCoordinates.count(), bad) ||
+            !textureIndicesInRange(group->texturedTriangleStrips, geometry.textureCoordinates.count(), bad)) {
+            ZtError("Unable to convert GEOMETRY section for body \"%s\": a texture coordinate index (%d) is out "
+                    "of range.", body, bad);
+            return false;
+        }
+    }
+    if (!points)
+        return true;
+    ZtList<ZaMDFlexVEffects*>::ReadRange f(points->effects.flexEffects);
+    for (; f.begin != f.end; f.begin.next()) {
+        const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(f.begin);
+        for (int k = 0; flex && k < flex->weights.count(); ++k) {
+            const int index = flex->weights[k].vertexIndex;
+            if (index < 1 || index > pointCount) {
+                ZtError("Unable to convert GEOMETRY section for body \"%s\": a FLEX effect references a vertex "
+                        "(%d) that does not exist.", body, index);
+                return false;
+            }
+        }
+    }
+    for (int b = 0; b < points->effects.blendEffects.count(); ++b) {
+        const ZaMDBlendVEffects* blend = points->effects.blendEffects[b];
+        if (!blend)
+            continue;
+        for (int k = 0; k < blend->vectors.count(); ++k) {
+            const int index = blend->vectors[k].vertexIndex;
+            if (index < 1 || index > pointCount) {
+                ZtError("Unable to convert GEOMETRY section for body \"%s\": a BLEND effect references a vertex "
+                        "(%d) that does not exist.", body, index);
+                return false;
+            }
+        }
+        const ZaMDSliderGroup* group = ZaMDFindSliderGroup(data.sliderGroups, blend->sliderGroupName);
+        if (group && (blend->sliderIndex < 0 || blend->sliderIndex >= group->sliders.count())) {
+            ZtError("Unable to convert GEOMETRY section for body \"%s\": a BLEND effect names slider %d of slider "
+                    "group \"%s\", which has %d sliders.",
+                    body, blend->sliderIndex, blend->sliderGroupName.chars(), group->sliders.count());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ZaVertex::addEffectClones(const ZtList<Za_VertexEffect*>& list)
+{
+    ZtList<Za_VertexEffect*>::ReadRange r(list);
+    for (; r.begin != r.end; r.begin.next())
+        if (const Za_VertexEffect* e = ZtList<Za_VertexEffect*>::cell(r.begin))
+            addEffect(e->clone());
+}
+
+void ZaRemoveDuplicateVertices(ZtArray<ZaVertex>& vertices, ZtArray<ZaTextureCoords>* coords)
+{
+    if (ZaDropRepeatedVertices(vertices, coords))
+        ZtWarning("Duplicate vertex coordinates in polygon removed.");
+}
+
+// ---------------------------------------------------------------------------------------
+
+void ZaModelData::toModel(ZaModel& model) const
+{
+    toModelWithoutGeometry(model);
+    addGeometryToModel(model, true, nullptr);
+}
+
+void ZaModelData::toModelWithoutGeometry(ZaModel& model) const
+{
+    model.combineVertexNormals = combineVertexNormals;
+    model.setSliderGroups(sliderGroups);
+    addMaterialsToModel(model, true, false);
+    addBodiesToModel(model);
+}
+
+std::map<ZtStr, ZtStr> ZaModelData::addMaterialsToModel(ZaModel& model, bool withBoneMaterial,
+                                                        bool skipExisting) const
+{
+    std::map<ZtStr, ZtStr> renames;
+    for (int i = 0; i < materials.count(); ++i) {
+        const ZaMDMaterial* section = materials[i];
+        if (!section)
+            continue;
+        const ZtStr& name = section->name;
+        const bool isBoneMaterial = name == BoneMaterialName;
+        if (isBoneMaterial && (!withBoneMaterial || model.findMaterial(BoneMaterialName)))
+            continue;
+        if (skipExisting && model.findMaterial(name.chars()))
+            continue;
+        ZtStr use = name;
+        for (int counter = 2; model.findMaterial(use.chars()); ++counter)
+            use.format("%s_%d", name.chars(), counter);
+        if (use != name)
+            renames[name] = use;
+        ZaMaterial m = section->toMaterial();
+        m.name = use;
+        m.id = model.nextFreeMaterialId();
+        model.addMaterial(m);
+    }
+    return renames;
+}
+
+void ZaModelData::addBodiesToModel(ZaModel& model) const
+{
+    if (!model.body(0))
+        model.addReferenceBody();
+    int runningId = 1;
+    for (int i = 0; i < bodies.count(); ++i) {
+        const ZaMDBody* section = bodies[i];
+        if (!section)
+            continue;
+        if (section->id.present)
+            runningId = section->id.value;
+        // The id places the body in the array: 0 is the reference body.
+        if (runningId < 1 || runningId > ZaMaxBodyId) {
+            ZtError("Unable to add body \"%s\": its id %d is outside 1 to %d.", section->name.chars(), runningId,
+                    ZaMaxBodyId);
+            return;
+        }
+        if (model.body(runningId)) {
+            ZtError("Unable to add body \"%s\": its id %d is already taken by body \"%s\".", section->name.chars(),
+                    runningId, model.body(runningId)->name().chars());
+            return;
+        }
+
+        int parentId = 0;
+        if (section->parentName.isNull() || section->parentName.compareNoCase("GLOBAL") != 0) {
+            const ZaBody* parent = section->parentName.isNull() ? nullptr : model.findBody(section->parentName.chars());
+            if (!parent || parent->id() == -1) {
+                ZtError("Body \"" + section->name + "\" specifies a parent body, \"" + section->parentName +
+                        "\", that does not exist.");
+                return;
+            }
+            parentId = parent->id();
+        }
+
+        ZaBody b;
+        b.setId(runningId);
+        b.m_parentId = parentId;
+        b.m_name = section->name;
+        section->transformation(b.m_transform);
+        if (!model.addBody(b))
+            return;
+        ++runningId;
+    }
+}
+
+void ZaModelData::addGeometryToModel(ZaModel& model, bool withBones,
+                                     const std::map<ZtStr, ZtStr>* materialRenames) const
+{
+    const std::map<ZtStr, ZtStr> renames = materialRenames ? *materialRenames : std::map<ZtStr, ZtStr>();
+    for (int g = 0; g < geometries.count(); ++g) {
+        const ZaMDGeometry* geometry = geometries[g];
+        if (!geometry)
+            continue;
+        const ZaBody* body = geometry->bodyName.isNull() ? nullptr : model.findBody(geometry->bodyName.chars());
+        if (!body) {
+            ZtError("GEOMETRY section specifies a body, \"" + geometry->bodyName + "\", that does not exist.");
+            return;
+        }
+        const int bodyId = body->id();
+
+        const ZaMDVertices* points = nullptr;
+        for (int i = 0; i < vertices.count() && !points; ++i)
+            if (vertices[i] && vertices[i]->name == geometry->verticesName)
+                points = vertices[i];
+        if (!checkGeometryIndices(*this, *geometry, points))
+            return;
+
+        EffectTable effects(points ? points->coordinates.count() : 0);
+        if (points) {
+            ZtList<ZaMDFlexVEffects*>::ReadRange f(points->effects.flexEffects);
+            for (; f.begin != f.end; f.begin.next()) {
+                const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(f.begin);
+                if (!flex)
+                    continue;
+                const ZaBody* flexBody = flex->bodyName.isNull() ? nullptr : model.findBody(flex->bodyName.chars());
+                if (!flexBody) {
+                    ZtError("A flexible vertex effect on body \"" + body->name() + "\" flexes to a non-existing body \"" +
+                            flex->bodyName + "\".");
+                    return;
+                }
+                for (int k = 0; k < flex->weights.count(); ++k) {
+                    const ZaMDFlexVEffects::Weight& w = flex->weights[k];
+                    if (flexBody->id() == body->parentId())
+                        effects.add(w.vertexIndex, new ZaVertexFlexEffect(w.weighting));
+                    else
+                        effects.add(w.vertexIndex, new ZaVertexFlex2Effect(w.weighting, flexBody->id()));
+                }
+            }
+            for (int b = 0; b < points->effects.blendEffects.count(); ++b) {
+                const ZaMDBlendVEffects* blend = points->effects.blendEffects[b];
+                if (!blend)
+                    continue;
+                for (int k = 0; k < blend->vectors.count(); ++k) {
+                    const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, blend->sliderGroupName);
+                    if (!group)
+                        return;
+                    const ZaMDBlendVEffects::Vector& v = blend->vectors[k];
+                    ZaVertexBlendEffect* e = new ZaVertexBlendEffect;
+                    e->vector = ZtPoint(v.x, v.y, v.z);
+                    e->sliderGroup = blend->sliderGroupName;
+                    e->sliderName = group->sliders[blend->sliderIndex];
+                    effects.add(v.vertexIndex, e);
+                }
+            }
+        }
+
+        const VertexBuilder builder(points, effects);
+        ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry->materialGroups);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+            if (!group)
+                continue;
+            ZtStr lookedUp = group->materialName;
+            auto renamed = renames.find(group->materialName);
+            if (renamed != renames.end())
+                lookedUp = renamed->second;
+            const ZaMaterial* material = lookedUp.isNull() ? nullptr : model.findMaterial(lookedUp.chars());
+            if (!material) {
+                ZtStr message = "MATERIAL_GROUP specifies a material, \"" + lookedUp + "\"";
+                if (lookedUp != group->materialName)
+                    message = message + " (renamed from \"" + group->materialName + "\")";
+                ZtError(message + ", that does not exist.");
+                return;
+            }
+            const int materialId = material->id;
+
+            if (withBones) {
+                for (int k = 0; k < group->bones.count(); ++k) {
+                    ZaBone bone;
+                    bone.bodyId = bodyId;
+                    bone.materialId = materialId;
+                    bone.start = group->bones[k].start;
+                    bone.end = group->bones[k].end;
+                    if (!model.addBone(bone))
+                        return;
+                }
+            }
+
+            for (int k = 0; k < group->polygons.listCount(); ++k) {
+                ZtDArray<ZaVertex> v;
+                builder.build(v, group->polygons.list(k), group->polygons.listSize(k));
+                ZaRemoveDuplicateVertices(v, nullptr);
+                if (v.count() < 3) {
+                    ZtWarning("Degenerate polygon removed");
+                    continue;
+                }
+                ZaPolygon p;
+                p.setVertices(v);
+                p.materialId = materialId;
+                p.bodyId = bodyId;
+                if (!model.addPolygon(bodyId, p))
+                    return;
+            }
+
+            for (int k = 0; k < group->texturedPolygons.listCount(); ++k) {
+                ZtDArray<ZaVertex> v;
+                ZtDArray<ZaTextureCoords> coords;
+                builder.build(v, coords, group->texturedPolygons.list(k), group->texturedPolygons.listSize(k),
+                              geometry->textureCoordinates);
+                ZaRemoveDuplicateVertices(v, &coords);
+                if (v.count() < 3) {
+                    ZtWarning("Degenerate polygon removed.");
+                    continue;
+                }
+                ZaTexturedPolygon p;
+                p.bodyId = bodyId;
+                p.setVertices(v);
+                p.setTextureCoords(coords);
+                p.materialId = materialId;
+                if (!model.addTexturedPolygon(bodyId, p))
+                    return;
+            }
+
+            for (int k = 0; k < group->triangleStrips.listCount(); ++k) {
+                ZaTMesh m;
+                builder.build(m.vertices, group->triangleStrips.list(k), group->triangleStrips.listSize(k));
+                m.swapFlags.resize(m.vertices.count(), 0);
+                m.materialId = materialId;
+                m.bodyId = bodyId;
+                if (!model.addTMesh(bodyId, m))
+                    return;
+            }
+
+            for (int k = 0; k < group->texturedTriangleStrips.listCount(); ++k) {
+                ZaTexturedTMesh m;
+                ZtDArray<ZaTextureCoords> coords;
+                builder.build(m.vertices, coords, group->texturedTriangleStrips.list(k),
+                              group->texturedTriangleStrips.listSize(k), geometry->textureCoordinates);
+                m.swapFlags.resize(m.vertices.count(), 0);
+                m.setTextureCoords(coords);
+                m.materialId = materialId;
+                m.bodyId = bodyId;
+                if (!model.addTexturedTMesh(bodyId, m))
+                    return;
+            }
+
+            for (int k = 0; k < group->lines.listCount(); ++k) {
+                ZtDArray<ZaVertex> v;
+                builder.build(v, group->lines.list(k), group->lines.listSize(k));
+                ZaRemoveDuplicateVertices(v, nullptr);
+                if (v.count() < 2) {
+                    ZtWarning("Degenerate line removed.");
+                    continue;
+                }
+                ZaLine l;
+                l.setVertices(v);
+                l.materialId = materialId;
+                l.bodyId = bodyId;
+                if (!model.addLine(bodyId, l))
+                    return;
+            }
+        }
+    }
+}

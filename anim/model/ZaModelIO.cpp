@@ -1,0 +1,64 @@
+// Model files by path in both forms, the keyword form read into a model, and the body
+// hierarchy of a model file.
+#include "ZaModel.h"
+#include "ZaModelData.h"
+#include "ZtCompStream.h"
+#include "ZtFile.h"
+#include "ZtStatus.h"
+#include "ZtSystemEnv.h"
+
+void ZaModel::readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName)
+{
+    ZaModelData data;
+    data.read(in, directory, true, fileName);
+    if (ZtLastStatusIsError()) {
+        clear();
+        return;
+    }
+    data.toModel(*this);
+}
+
+void ZaModel::readFile(const char* path)
+{
+    ZtCompIFStream in;
+    in.open(path, ZtGlobalStatus());
+    if (ZtLastStatusIsError())
+        return;
+    if (!in.good()) {
+        ZtError("Unable to open '%s'.", path);
+        return;
+    }
+    ZtStr directory = ZtDirName(path);
+    if (directory.isNull())
+        directory = ".";
+    read(in, directory, ZtStr(path));
+    if (ZtLastStatusIsError())
+        ZtError("Unable to read '%s'.", path);
+}
+
+void ZaModel::writeFile(const char* path) const
+{
+    ZaModelData data;
+    data.fromModel(*this, true);
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to convert to zel format v2.0.");
+        return;
+    }
+    data.writeFile(path);
+}
+
+void ZaBodyHierarchy::read(std::istream& in)
+{
+    ZaModel model;
+    model.read(in, ZtModelDataDirectory());
+    if (!ZtLastStatusIsError())
+        model.getBodyHierarchy(*this);
+}
+
+void ZaBodyHierarchy::readFile(const char* path)
+{
+    ZaModel model;
+    model.readFile(path);
+    if (!ZtLastStatusIsError())
+        model.getBodyHierarchy(*this);
+}
