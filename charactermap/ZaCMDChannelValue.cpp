@@ -515,13 +515,33 @@ void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
     out << '\n';
 }
 
+void writeTextLine(std::ostream& out, const char* key, const ZtStr& text)
+{
+    out << cmdIndent().indent.chars() << key << ": ";
+    if (text.isNull()) {
+        out.setstate(std::ios::badbit);
+        out << '\n';
+        return;
+    }
+    const char* p = text.chars();
+    const int n = text.length();
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '\n')
+            out << '\\';
+        out << p[i];
+    }
+    if (n > 0 && p[n - 1] == '\\')
+        out << ' ';
+    out << '\n';
+}
+
 bool isUnquoted(const ZtStr& text)
 {
     const int n = text.length();
     return !(n >= 2 && text.chars()[0] == '"' && text.chars()[n - 1] == '"');
 }
 
-ZtStr escapeQuotedText(const ZtStr& text)
+ZtStr escapeQuotedText(const ZtStr& text, bool newlinePairs)
 {
     ZtStr result("");
     const char* p = text.chars();
@@ -534,7 +554,7 @@ ZtStr escapeQuotedText(const ZtStr& text)
             result.append("\\\"");
             break;
         case '\n':
-            result.append("\\n");
+            result.append(newlinePairs ? "\\n" : "\\\n");
             break;
         default:
             result.insert(result.length(), p[i]);
@@ -544,19 +564,21 @@ ZtStr escapeQuotedText(const ZtStr& text)
     return result;
 }
 
-ZtStr quoteText(const ZtStr& text)
+ZtStr quoteText(const ZtStr& text, bool newlinePairs)
 {
     ZtStr result("\"");
-    result.append(escapeQuotedText(text).chars());
+    result.append(escapeQuotedText(text, newlinePairs).chars());
     result.append("\"");
     return result;
 }
 
 bool quotedTextReadsBack(const ZtStr& text, bool newlinePairs)
 {
-    ZtStr written = quoteText(text);
+    ZtStr written = quoteText(text, newlinePairs);
     if (newlinePairs)
         written = unescapeNewlines(written);
+    else
+        written.replaceAll("\\\n", "\n");   // the entry reader's joined lines
     ZtStatusChain quiet;
     ZtStr read;
     if (!ZtReadQuoted(written, read, quiet))

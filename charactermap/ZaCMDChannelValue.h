@@ -166,20 +166,27 @@ ZtStr quoteEscaped(const ZtStr& text);
 // text ending in a backslash gets one blank after it, so that the reader (which trims
 // it) does not join the next line to the value.
 void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text);
+// The line "key: text" at the current indentation for a text written as it is (a name):
+// a line feed inside it continues the value on the next line (a backslash before it, as
+// the entry reader joins lines), and a text ending in a backslash gets one blank. A null
+// text writes nothing for itself and sets the stream's bad state.
+void writeTextLine(std::ostream& out, const char* key, const ZtStr& text);
 // False when the text has at least two characters and begins and ends with '"'.
 bool isUnquoted(const ZtStr& text);
 
 // Quoted texts (PASS_NAME, DESCRIPTION, explicit VALUE).
 
-// The text as written between double quotes: '\' as "\\", '"' as "\"" and a line feed
-// as "\n" (in that order), the inverse of the quoted readers. No quotes added.
-ZtStr escapeQuotedText(const ZtStr& text);
+// The text as written between double quotes, the inverse of the quoted readers: '\' as
+// "\\", '"' as "\"" and a line feed as "\n" (in that order). No quotes added. With
+// newlinePairs false (PASS_NAME, DESCRIPTION: their reader turns no backslash-n pair into
+// a line feed) a line feed is written as a backslash and a real line feed instead, which
+// the entry reader joins back into the value.
+ZtStr escapeQuotedText(const ZtStr& text, bool newlinePairs = true);
 // A double quote, escapeQuotedText of the text, a double quote.
-ZtStr quoteText(const ZtStr& text);
-// True when the quoted reader gives the text back from quoteText(text). With
+ZtStr quoteText(const ZtStr& text, bool newlinePairs = true);
+// True when the reader gives the text back from quoteText(text, newlinePairs). With
 // newlinePairs the reader first turns backslash-n pairs into line feeds (explicit
-// VALUE): a backslash directly before an n cannot be written then. Without it (PASS_NAME,
-// DESCRIPTION) a line feed cannot be written.
+// VALUE), so a backslash directly before an n cannot be written.
 bool quotedTextReadsBack(const ZtStr& text, bool newlinePairs);
 // The reader's side: the inner text of a double-quoted value, backslash-quote as a quote
 // and a backslash pair as one backslash. False after the token reader's message when

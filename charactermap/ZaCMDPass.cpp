@@ -274,7 +274,7 @@ ZaCMDPass::~ZaCMDPass()
 void ZaCMDPass::writePassName(std::ostream& out) const
 {
     if (name != kindLabel)
-        out << cmdIndent().indent.chars() << "PASS_NAME: " << quoteText(name).chars() << '\n';
+        out << cmdIndent().indent.chars() << "PASS_NAME: " << quoteText(name, false).chars() << '\n';
 }
 
 // ZaCMDMotionPass

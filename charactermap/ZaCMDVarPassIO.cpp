@@ -96,7 +96,7 @@ void checkQuoted(bool& ok, const ZtStr& text, bool newlinePairs, const char* wha
         return;
     ZtError("Unable to write the %s \"%s\" of %s: %s.", what, text.chars(), where.chars(),
             newlinePairs ? "a backslash before an n would be read as a line feed"
-                         : "a line feed cannot be written between quotes");
+                         : "it would not read back unchanged");
     ok = false;
 }
 

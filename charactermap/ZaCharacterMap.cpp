@@ -20,28 +20,16 @@ namespace {
 
 const float FormatVersion = 1.0f;
 
-// Sections whose content this build does not hold yet: refused so that a map is never
-// written back without them.
-struct RefusedSection
-{
-    const char* key;
-    const char* message;
-};
-
-const RefusedSection refusedSections[] = {
-    {"INCLUDE", "INCLUDE sections are not supported yet."},
+// The sections that may not follow an INCLUDE section.
+const char* const sectionsBeforeIncludes[] = {
+    "COPY_MOTION", "APPLY_IK", "DEFINE_VARIABLES", "APPLY_TIMECODE",
+    "TRANSFER_FRAME_TAG", "BODY_CONSTANT_OVERRIDE_MAPS", "ASF_ROOT_SCALING",
 };
 
 bool sameKind(const ZaCMDPass& a, const ZaCMDPass& b)
 {
     return (a.isMotionPass() && b.isMotionPass()) || (a.isIKPass() && b.isIKPass()) ||
            (a.isVarPass() && b.isVarPass());
-}
-
-void appendSuffix(ZtStr& name, const ZtStr& suffix)
-{
-    if (!name.isNull() && suffix.length() > 0)
-        name.append(suffix.chars());
 }
 
 }  // namespace
@@ -329,49 +317,6 @@ bool ZaCharacterMap::hasVariable(const ZtStr& name) const
     return false;
 }
 
-void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix)
-{
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
-        if (p->isMotionPass()) {
-            ZaCMDMotionPass* motion = static_cast<ZaCMDMotionPass*>(p);
-            ZtList<ZaCMDBodyExprs>::ReadRange s(motion->bodySets);
-            for (; s.begin != s.end; s.begin.next())
-                appendSuffix(ZtList<ZaCMDBodyExprs>::cell(s.begin).targetName, targetSuffix);
-        } else if (p->isIKPass()) {
-            ZaCMDIKPass* ik = static_cast<ZaCMDIKPass*>(p);
-            {
-                ZtList<ZaCMDBodyIKExprs>::ReadRange s(ik->bodySets);
-                for (; s.begin != s.end; s.begin.next())
-                    appendSuffix(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).targetName, targetSuffix);
-            }
-            {
-                ZtList<ZaCMDBodyTransformWeights>::ReadRange s(ik->transformWeights);
-                for (; s.begin != s.end; s.begin.next())
-                    appendSuffix(ZtList<ZaCMDBodyTransformWeights>::cell(s.begin).bodyName, targetSuffix);
-            }
-            ZtList<ZtStr>::ReadRange s(ik->unaffectedBodies);
-            for (; s.begin != s.end; s.begin.next())
-                appendSuffix(ZtList<ZtStr>::cell(s.begin), targetSuffix);
-        }
-    }
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(timecodeRules);
-    for (; t.begin != t.end; t.begin.next()) {
-        ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
-        appendSuffix(rule.targetName, targetSuffix);
-        for (int i = 0; i < rule.targetBodies.count(); ++i)
-            appendSuffix(rule.targetBodies[i], targetSuffix);
-        if (rule.kind == ZaCMTimecodeStreamRule::CopySourceStream && rule.sourceName != "master")
-            appendSuffix(rule.sourceName, sourceSuffix);
-    }
-}
-
-void ZaCharacterMap::addSourceSuffix(const ZtStr& suffix)
-{
-    addSourceSuffix(suffix, suffix);
-}
-
 // Reading
 
 void ZaCharacterMap::load(const ZtStr& path, bool processIncludes)
@@ -385,7 +330,11 @@ void ZaCharacterMap::load(const ZtStr& path, bool processIncludes)
         ZtError("Unable to open file '%s'.", path.chars());
         return;
     }
+    // The files being loaded: a map that includes itself stops here.
+    if (!enterLoading(path))
+        return;
     readFromStream(in, processIncludes);
+    leaveLoading();
     // A failed decompressor is recorded by the close at the latest.
     in.close();
     if (ZtLastStatusIsError())
@@ -414,6 +363,8 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         // without a line feed) is taken first.
         if (tag.isNull()) {
             endOfInput();
+            if (processIncludes)
+                this->processIncludes();
             return;
         }
 
@@ -427,17 +378,15 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
             continue;
         }
 
-        bool refused = false;
-        for (const RefusedSection& section : refusedSections) {
-            if (tag == section.key) {
-                ZtError("%s", section.message);
-                ZtError("Unable to read %s section.", section.key);
-                refused = true;
-                break;
+        if (includes.count() > 0) {
+            bool refused = false;
+            for (const char* section : sectionsBeforeIncludes)
+                refused = refused || tag == section;
+            if (refused) {
+                ZtError("%s cannot be specified after INCLUDE.", tag.chars());
+                return;
             }
         }
-        if (refused)
-            return;
 
         ZtISStream text(value.chars());
         if (tag == "APPLY_TIMECODE") {
@@ -464,6 +413,11 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
                 delete ik;
             else
                 passes.append(ik);
+        } else if (tag == "INCLUDE") {
+            ZaCMInclude include;
+            readInclude(text, include);
+            if (!ZtLastStatusIsError())
+                includes.append(include);
         } else if (tag == "DEFINE_VARIABLES") {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);

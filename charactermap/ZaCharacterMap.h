@@ -22,6 +22,7 @@ class ZaCMDChannelVisitor;
 class ZaCMDConstVarVisitor;
 class ZaCMDVarVisitor;
 class VarVisitor;
+class BodyRenameRules;
 
 class ZaCharacterMap
 {
@@ -136,6 +137,30 @@ public:
     void addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix);
     void addSourceSuffix(const ZtStr& suffix);
 
+    // Renaming (ZaCMDRename.cpp, ZaCMDRename.h). renameBodies rewrites every source and
+    // target body name of the document by the rules: references inside expression texts
+    // only when the rewritten name is in sourceList / targetList, all other places
+    // always; with rules.renameVariables the variables and their uses too. collect, when
+    // given, receives the variable names that the texts use and the curve variables, in
+    // the order met.
+    void renameBodies(const BodyRenameRules& rules, const ZtList<ZtStr>& sourceList,
+                      const ZtList<ZtStr>& targetList, ZtDArray<ZtStr>* collect);
+    void renameBodies(const BodyRenameRules& rules, const ZtList<ZtStr>& sourceList,
+                      const ZtList<ZtStr>& targetList);
+    // Renames the variable oldName and every use of it. When a variable newName exists,
+    // reports "A variable named \"%s\" already exists." to status and changes nothing.
+    void renameVariable(const ZtStr& oldName, const ZtStr& newName, ZtStatusChain& status);
+    // The variable names that expression texts and curve variables use, with repeats,
+    // in visiting order; the document is not changed.
+    ZtDArray<ZtStr> referencedVariableNames() const;
+    // Deletes every variable that nothing uses, except those whose name ends with
+    // keepSuffix (an empty suffix keeps every variable).
+    void removeUnusedVariables(const ZtStr& keepSuffix);
+    // Removes the common suffix of the target names (without "stray_element_body" and
+    // "root") from every body name: the target names, and the source names that end
+    // with it.
+    void stripCommonSuffix(const ZtList<ZtStr>& targetList, const ZtList<ZtStr>& sourceList);
+
     // Clears the document and reads the file (possibly compressed). Messages:
     // "Unable to open file '%s'.", the header's messages followed by "Unable to validate
     // datafile header." and "Not a valid Zel Character Map File.", the sections'
@@ -146,9 +171,29 @@ public:
     void readFromStream(std::istream& in, bool processIncludes);
     // The sections after the header, to the end of the input; then trailing empty passes
     // are deleted and, when no APPLY_TIMECODE section was read, the default rule for
-    // "master" is added. Sections whose content this build cannot hold
-    // (INCLUDE) are refused with an error, so that a map is never saved without them.
+    // "master" is added; with processIncludes the includes are then processed. A section
+    // after an INCLUDE section is refused with "%s cannot be specified after INCLUDE.".
     void read(std::istream& in, bool processIncludes);
+    // Includes (ZaCharacterMapIncludes.cpp). Loads every INCLUDE entry in order (their
+    // own includes first) and merges the loaded maps into this one, each given its SUFFIX
+    // on all its names first when that is not empty; the include list is then empty.
+    // A map that cannot be loaded adds "Unable to include sub-rigplan." and leaves this
+    // map as it is, includes kept. A file being loaded already (a map including itself,
+    // directly or through others) reports "Map \"%s\" includes itself." when it is
+    // opened again. A failed merge ("Cannot merge two rigplans that have frame tag
+    // transfer maps.") or a merged map that would not load again (two variables or two
+    // timecode target streams that the reader refuses, with the reader's message) leaves
+    // this map as it was before merging, without include entries.
+    void processIncludes();
+    // This map becomes a copy of accumulated (given ownSuffix when not empty) merged with a
+    // copy of included (given includedSuffix on all names when not empty); the merge
+    // reports to status.
+    void mergeIncluded(const ZaCharacterMap& accumulated, const ZaCharacterMap& included, const ZtStr& ownSuffix,
+                       const ZtStr& includedSuffix, ZtStatusChain& status);
+    // The inner text of an INCLUDE section: FILE_NAME (environment references expanded)
+    // and SUFFIX, keywords in any case. "Unrecognized key word \"%s\"." stops reading;
+    // "No FILE_NAME specified." at the end without one.
+    static void readInclude(std::istream& in, ZaCMInclude& include);
     // The inner text of an APPLY_IK section into the pass (ZaCMDIKPassIO.cpp): its
     // bodies replace the pass's only when the whole text was read; weights and unaffected
     // bodies are stored as they are met. Reports to the global status chain.
@@ -195,6 +240,14 @@ private:
     ZaCMDVarBase* readVariable(std::istream& in, bool inPass);
     bool readVariableGroup(std::istream& in, ZaCMDVarGroup& group, bool inPass);
     bool nameTaken(const ZtStr& name, bool inPass) const;
+    // The loader's refusals that a merged map could meet on reading its written form: a
+    // repeated variable name and a repeated timecode target stream. False after the
+    // reader's message.
+    bool checkLoadsAgain() const;
+    // The stack of files being loaded (ZaCharacterMapIncludes.cpp): false, after "Map
+    // \"%s\" includes itself.", when the file is on it already; otherwise it is pushed.
+    static bool enterLoading(const ZtStr& path);
+    static void leaveLoading();
 };
 
 // The title line "Zel Character Map File" and "v1.00". Adds "Unable to write data file

@@ -8,6 +8,8 @@
 // - user tags that tagged_text_exclusions.h names, and a user tag path whose first
 //   component is NAME or KEY ("KEY.12: x" puts a top-level KEY node among the user tags,
 //   written where the reader takes it for a key): no read-back at all;
+// - a user-tag tree deeper than the tree reader's nesting limit (a dotted block tag
+//   "A.B {" puts a body that is read to the limit below two more levels): no read-back;
 // - a user tag whose path holds an occurrence number beyond its siblings ("A.B2: x" with
 //   no B before it), which creates empty siblings that are written as empty blocks and
 //   not read back (the written file must still read without an error; only the text
@@ -33,6 +35,19 @@ bool hasReservedTag(const ZtTaggedBlock& tags)
         if (child.name() == "NAME" || child.name() == "KEY")
             return true;
     return false;
+}
+
+// Levels of blocks below the node.
+int blockDepth(const ZtTaggedBlock& node)
+{
+    int deepest = 0;
+    for (const ZtTaggedBlock& child : node.children())
+        if (child.value().isNull()) {
+            int depth = 1 + blockDepth(child);
+            if (depth > deepest)
+                deepest = depth;
+        }
+    return deepest;
 }
 
 // A node with neither a value nor children below the root.
@@ -65,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZtReadFCurveFile(first, in);
     }
     ZtGlobalStatus().clear();
-    if (hasUnwritableNode(first.tags(), false) || hasReservedTag(first.tags()))
+    if (hasUnwritableNode(first.tags(), false) || hasReservedTag(first.tags()) ||
+        blockDepth(first.tags()) >= ZtTaggedBlock::MaxReadDepth)
         return 0;
     std::string once = writeFile(first);
     fuzzCheck(!ZtGlobalStatus().hasMessages(), "writing to memory reported a message");

@@ -126,8 +126,9 @@ public:
     // Null, with a message in the global chain, when the path would need more than
     // kMaxCreatedOccurrences new nodes in all ("Occurrence %d of tag '%s' is out of
     // range.") or a new node more than MaxReadDepth levels below this one ("Tag path '%s'
-    // is nested too deeply (more than %d levels).").
-    static const int kMaxCreatedOccurrences = 10000;
+    // is nested too deeply (more than %d levels)."). Lookups are linear scans, so the
+    // bound also keeps a short file of such paths from costing seconds.
+    static const int kMaxCreatedOccurrences = 1000;
     ZtTaggedBlock* ensure(const ZtStr& path);
     // A new node named by the last component (taken whole), appended under the node at the
     // path's parent (created when missing; this node when the path has no parent).

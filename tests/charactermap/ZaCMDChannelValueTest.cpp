@@ -387,21 +387,24 @@ TEST_F(ZaCMDChannelValueTest, TextEscapes)
         {"say \"hi\"", "\"say \\\"hi\\\"\"", true, true},
         {"C:\\rig\\", "\"C:\\\\rig\\\\\"", true, true},
         {"\\\"", "\"\\\\\\\"\"", true, true},
-        {"two\nlines", "\"two\\nlines\"", true, false},
+        {"two\nlines", "\"two\\nlines\"", true, true},
         {"a\\nb", "\"a\\\\nb\"", false, true},
-        {"a\\\nb", "\"a\\\\\\nb\"", true, false},
+        {"a\\\nb", "\"a\\\\\\nb\"", true, true},
         {"", "\"\"", true, true},
     };
     for (const Quoted& c : cases) {
         EXPECT_STREQ(c.written, quoteText(c.text).chars()) << c.text;
         EXPECT_EQ(c.backWithPairs, quotedTextReadsBack(c.text, true)) << c.text;
         EXPECT_EQ(c.backWithoutPairs, quotedTextReadsBack(c.text, false)) << c.text;
-        ZtStr back;
-        ASSERT_TRUE(readQuotedText(quoteText(c.text), back)) << c.text;
-        if (c.backWithoutPairs) {
-            EXPECT_STREQ(c.text, back.chars());
-        }
     }
+    // Without backslash-n pairs a line feed continues the quoted text on the next line.
+    EXPECT_STREQ("\"two\\\nlines\\\\\\\n\"", quoteText("two\nlines\\\n", false).chars());
+
+    ZtStr back;
+    EXPECT_TRUE(readQuotedText("\"a \\\"b\\\" \\\\\" trailing", back));
+    EXPECT_STREQ("a \"b\" \\", back.chars());
+    EXPECT_FALSE(readQuotedText("\"open", back));
+    takeMessages();
 }
 
 TEST_F(ZaCMDChannelValueTest, SourceBody)

@@ -200,6 +200,27 @@ TEST_F(ZaCMDVarPassIOTest, PassesReadAndWriteBack)
     EXPECT_TRUE(again.pass(0)->name == map.pass(0)->name);
 }
 
+TEST_F(ZaCMDVarPassIOTest, NamesReadBackFromTheirWrittenForm)
+{
+    // Names are written as they are; line feeds continue the line and a final backslash
+    // is kept apart from the line feed, so that the entry reader gives them back.
+    ZaCharacterMap map;
+    const char* names[] = {"two\nlines", "ends in \\", "a\\\nb", "x\n\ny"};
+    for (const char* name : names)
+        map.addGlobalScalar(name, ZaCMDChannelValue(1));
+    ZaCMDVarGroup g("group\\");
+    g.description = "d";
+    map.addGlobalGroup(g);
+    const std::string text = bodyOf(map);
+    ZaCharacterMap back;
+    std::vector<std::string> got = readText(back, text);
+    ASSERT_TRUE(got.empty()) << text << describe(got);
+    ASSERT_EQ(5, back.globalVars.childCount()) << text;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(back.globalVars.children[i]->name == map.globalVars.children[i]->name) << text << i;
+    EXPECT_EQ(text, bodyOf(back));
+}
+
 TEST_F(ZaCMDVarPassIOTest, GroupNestingIsBounded)
 {
     auto nested = [](int levels) {
@@ -302,33 +323,6 @@ TEST_F(ZaCMDVarPassSaveTest, TextsWithoutAWrittenFormAreRefusedAtSave)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"pass name with a line feed",
-         [](ZaCharacterMap& m) {
-             ZaCMDVarPass* p = new ZaCMDVarPass;
-             p->name = "two\nlines";
-             m.addPass(p);
-         },
-         "E:Unable to write the name \"two\nlines\" of pass \"two\nlines\": a line feed cannot be written between "
-         "quotes."},
-        {"group description with a line feed",
-         [](ZaCharacterMap& m) {
-             ZaCMDVarPass* p = new ZaCMDVarPass;
-             p->name = "vars";
-             ZaCMDVarGroup g;
-             g.description = "a\nb";
-             p->group.addGroup(ZaCMDVarGroup())->addGroup(g);
-             m.addPass(p);
-         },
-         "E:Unable to write the group description \"a\nb\" of pass \"vars\": a line feed cannot be written between "
-         "quotes."},
-        {"top-level group description with a line feed",
-         [](ZaCharacterMap& m) {
-             ZaCMDVarGroup g;
-             g.description = "x\n";
-             m.addGlobalGroup(g);
-         },
-         "E:Unable to write the group description \"x\n\" of the top-level variables: a line feed cannot be "
-         "written between quotes."},
         {"explicit text with a backslash before n",
          [](ZaCharacterMap& m) {
              ZaCMDMotionPass* p = new ZaCMDMotionPass;
@@ -353,11 +347,17 @@ TEST_F(ZaCMDVarPassSaveTest, TextsWithoutAWrittenFormAreRefusedAtSave)
         EXPECT_FALSE(fs::exists(out)) << c.what;
     }
 
-    // Quotes, backslashes and explicit line feeds have written forms.
+    // Quotes, backslashes and line feeds have written forms.
     ZaCharacterMap map;
     ZaCMDVarPass* p = new ZaCMDVarPass;
-    p->name = "a \"b\" \\n";
+    p->name = "a \"b\" \\n\nnext\\\n";
+    ZaCMDVarGroup g;
+    g.description = "}\n# not a comment\\";
+    ZaCMDVarGroup outer;
+    outer.description = "";
+    p->group.addGroup(outer)->addGroup(g);
     map.addPass(p);
+    map.addGlobalGroup(g);
     ZaCMDMotionPass* motion = new ZaCMDMotionPass;
     ZaCMDBodyExprs* body = motion->addBodySet();
     body->targetName = "lhip";
@@ -374,7 +374,9 @@ TEST_F(ZaCMDVarPassSaveTest, TextsWithoutAWrittenFormAreRefusedAtSave)
     got = takeMessages();
     EXPECT_TRUE(got.empty()) << describe(got);
     ASSERT_EQ(2, back.passCount());
-    EXPECT_STREQ("a \"b\" \\n", back.pass(0)->name.chars());
+    EXPECT_TRUE(back.pass(0)->name == p->name) << back.pass(0)->name.chars();
+    EXPECT_TRUE(back.globalVars == map.globalVars);
+    EXPECT_TRUE(static_cast<const ZaCMDVarPass*>(back.pass(0))->group == p->group);
 }
 
 }  // namespace

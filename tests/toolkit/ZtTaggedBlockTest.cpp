@@ -424,3 +424,38 @@ TEST(ZtTaggedBlock, OccurrenceNumbersDoNotDriveUnboundedAllocation)
     EXPECT_EQ(100, root.count("PASS"));
     EXPECT_FALSE(ZtLastStatusIsError());
 }
+
+TEST(ZtTaggedBlock, PathsDoNotMultiplyNewNodesNorNestBeyondTheReader)
+{
+    std::string deepest;   // MaxReadDepth components
+    for (int i = 0; i < ZtTaggedBlock::MaxReadDepth; ++i)
+        deepest += i == 0 ? "A" : ".A";
+    const std::string tooDeep = deepest + ".B";
+    struct Case
+    {
+        std::string path;
+        std::string message;   // the newest message when refused; empty when created
+    };
+    const std::vector<Case> cases = {
+        // Each component alone stays below the bound; together they do not.
+        {"A500.B501", "Occurrence 501 of tag 'B' is out of range."},
+        {"A500.B500", ""},
+        {"A1001", "Occurrence 1001 of tag 'A' is out of range."},
+        {"A1000", ""},
+        {tooDeep, "Tag path '" + tooDeep + "' is nested too deeply (more than 100 levels)."},
+        {deepest, ""},
+    };
+    for (const Case& c : cases) {
+        ZtGlobalStatus().clear();
+        ZtTaggedBlock root;
+        ZtTaggedBlock* node = root.ensure(c.path.c_str());
+        EXPECT_EQ(c.message.empty(), node != nullptr) << c.path;
+        if (c.message.empty()) {
+            EXPECT_FALSE(ZtLastStatusIsError()) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(ZtLastStatusIsError()) << c.path;
+        EXPECT_EQ(c.message, ZtGlobalStatus().latest()->message().chars()) << c.path;
+    }
+    ZtGlobalStatus().clear();
+}

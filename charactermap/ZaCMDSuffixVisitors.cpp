@@ -1,0 +1,241 @@
+// The suffix and rename visitors, and ZaCharacterMap::addSourceSuffix built on them.
+#include "ZaCMDSuffixVisitors.h"
+
+#include "ZaCMDIKExpr.h"
+#include "ZaCMDMotionExpr.h"
+#include "ZaCMDPass.h"
+#include "ZaCMDVarGroup.h"
+#include "ZaCharacterMap.h"
+
+// Operations
+
+AddSuffixOperation::AddSuffixOperation(const ZtStr& suffix_, const ZtDArray<ZaCMDVarBase*>& variables_,
+                                       const ZtStr& targetSuffix_)
+    : suffix(suffix_), variables(variables_), targetSuffix(targetSuffix_), names_(variables_)
+{
+}
+
+void AddSuffixOperation::apply(ZtStr& text) const
+{
+    if (!text.isNull())
+        addSuffixToSourceNames(text, suffix, names_, targetSuffix);
+}
+
+RenameOperation::RenameOperation(const ZtStr& oldName_, const ZtStr& newName_,
+                                 const ZtDArray<ZaCMDVarBase*>& variables_)
+    : oldName(oldName_), newName(newName_), variables(variables_), names_(variables_)
+{
+}
+
+void RenameOperation::apply(ZtStr& text) const
+{
+    if (!text.isNull())
+        renameVariableInText(text, oldName, newName, names_);
+}
+
+// Visitors
+
+void AddSuffixToChannelVisitor::visit(ZaCMDChannelValue& channel)
+{
+    apply(channel.expression);
+}
+
+void RenameVarChannelVisitor::visit(ZaCMDChannelValue& channel)
+{
+    apply(channel.expression);
+}
+
+void AddSuffixToComplexVarExprVisitor::onScalar(ZaCMDScalarVar&) {}
+
+void AddSuffixToComplexVarExprVisitor::onVector(ZaCMDVectorVar& variable)
+{
+    apply(variable.expression);
+}
+
+void AddSuffixToComplexVarExprVisitor::onRotation(ZaCMDRotVar& variable)
+{
+    apply(variable.expression);
+}
+
+void RenameVarComplexVarExprVisitor::onScalar(ZaCMDScalarVar&) {}
+
+void RenameVarComplexVarExprVisitor::onVector(ZaCMDVectorVar& variable)
+{
+    apply(variable.expression);
+}
+
+void RenameVarComplexVarExprVisitor::onRotation(ZaCMDRotVar& variable)
+{
+    apply(variable.expression);
+}
+
+// The document's suffix operation
+
+namespace {
+
+void appendSuffix(ZtStr& name, const ZtStr& suffix)
+{
+    if (!name.isNull() && suffix.length() > 0)
+        name.append(suffix.chars());
+}
+
+// A coordinate-system name other than "Global" names a source body.
+void appendToCoordinateSystem(ZtStr& name, const ZtStr& suffix)
+{
+    if (name != "Global")
+        appendSuffix(name, suffix);
+}
+
+void appendToNamedSource(ZaCMDSourceBody& source, const ZtStr& suffix)
+{
+    if (source.kind == ZaCMDSourceBody::Named)
+        appendSuffix(source.name, suffix);
+}
+
+void suffixMotionExpr(ZaCMDMotionExpr& expr, const AddSuffixOperation& rule, const ZtStr& sourceSuffix)
+{
+    if (expr.isExplicit) {
+        rule.apply(expr.explicitText);
+        return;
+    }
+    if (expr.isTrans() || expr.isRot() || expr.isDOF() || expr.isAttr()) {
+        appendToNamedSource(static_cast<ZaCMDTrans&>(expr).source, sourceSuffix);
+    } else if (expr.isOrient()) {
+        ZaCMDOrient& orient = static_cast<ZaCMDOrient&>(expr);
+        appendToNamedSource(orient.source, sourceSuffix);
+        appendSuffix(orient.relativeSourceBody, sourceSuffix);
+        appendSuffix(orient.curveVariable, sourceSuffix);
+    } else if (expr.isPos()) {
+        ZaCMDPos& pos = static_cast<ZaCMDPos&>(expr);
+        appendToNamedSource(pos.source, sourceSuffix);
+        appendSuffix(pos.relativeSourceBody, sourceSuffix);
+        appendSuffix(pos.curveVariable, sourceSuffix);
+        appendToCoordinateSystem(pos.coordinateSystem, sourceSuffix);
+    }
+}
+
+void suffixIKExpr(ZaCMDIKExpr& expr, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
+                  const ZtStr& targetSuffix)
+{
+    if (expr.isExplicit) {
+        rule.apply(expr.explicitText);
+        return;
+    }
+    if (expr.isPos()) {
+        ZaCMDIPos& pos = static_cast<ZaCMDIPos&>(expr);
+        appendSuffix(pos.relativeTargetBody, targetSuffix);
+        appendToNamedSource(pos.source, sourceSuffix);
+        appendSuffix(pos.relativeSourceBody, sourceSuffix);
+        appendSuffix(pos.curveVariable, sourceSuffix);
+        appendToCoordinateSystem(pos.coordinateSystem, sourceSuffix);
+    } else if (expr.isOrient()) {
+        ZaCMDIOrient& orient = static_cast<ZaCMDIOrient&>(expr);
+        appendSuffix(orient.relativeTargetBody, targetSuffix);
+        appendToNamedSource(orient.source, sourceSuffix);
+        appendSuffix(orient.relativeSourceBody, sourceSuffix);
+        appendSuffix(orient.curveVariable, sourceSuffix);
+    }
+    // Floors and limits name no body.
+}
+
+void suffixMotionPass(ZaCMDMotionPass& pass, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
+                      const ZtStr& targetSuffix)
+{
+    ZtList<ZaCMDBodyExprs>::ReadRange s(pass.bodySets);
+    for (; s.begin != s.end; s.begin.next()) {
+        ZaCMDBodyExprs& body = ZtList<ZaCMDBodyExprs>::cell(s.begin);
+        appendSuffix(body.targetName, targetSuffix);
+        ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
+        for (; e.begin != e.end; e.begin.next())
+            suffixMotionExpr(*ZtList<ZaCMDMotionExpr*>::cell(e.begin), rule, sourceSuffix);
+    }
+}
+
+void suffixIKPass(ZaCMDIKPass& pass, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
+                  const ZtStr& targetSuffix)
+{
+    {
+        ZtList<ZaCMDBodyIKExprs>::ReadRange s(pass.bodySets);
+        for (; s.begin != s.end; s.begin.next()) {
+            ZaCMDBodyIKExprs& body = ZtList<ZaCMDBodyIKExprs>::cell(s.begin);
+            appendSuffix(body.targetName, targetSuffix);
+            ZtList<ZaCMDIKExpr*>::ReadRange e(body.exprs);
+            for (; e.begin != e.end; e.begin.next())
+                suffixIKExpr(*ZtList<ZaCMDIKExpr*>::cell(e.begin), rule, sourceSuffix, targetSuffix);
+        }
+    }
+    {
+        ZtList<ZaCMDBodyTransformWeights>::ReadRange s(pass.transformWeights);
+        for (; s.begin != s.end; s.begin.next())
+            appendSuffix(ZtList<ZaCMDBodyTransformWeights>::cell(s.begin).bodyName, targetSuffix);
+    }
+    ZtList<ZtStr>::ReadRange s(pass.unaffectedBodies);
+    for (; s.begin != s.end; s.begin.next())
+        appendSuffix(ZtList<ZtStr>::cell(s.begin), targetSuffix);
+}
+
+// The DESCRIPTION of every direct sub-group (not of deeper ones).
+void suffixSubGroupDescriptions(ZaCMDVarGroup& group, const ZtStr& suffix)
+{
+    for (int i = 0; i < group.children.count(); ++i)
+        if (ZaCMDVarGroup* sub = group.children[i]->asGroup())
+            appendSuffix(sub->description, suffix);
+}
+
+}  // namespace
+
+void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix)
+{
+    // 1. The variables whose names the texts may use (unnamed sub-groups descended only).
+    ZtDArray<ZaCMDVarBase*> variables;
+    collectVariables(variables);
+
+    // 2. Every channel's expression.
+    {
+        AddSuffixToChannelVisitor visitor(sourceSuffix, variables, targetSuffix);
+        visitChannels(visitor);
+    }
+    // 3. The expressions of vector and rotation variables.
+    AddSuffixToComplexVarExprVisitor rule(sourceSuffix, variables, targetSuffix);
+    visitVarKinds(rule);
+
+    // 4. The passes' body names and explicit texts.
+    ZtList<ZaCMDPass*>::ReadRange r(passes);
+    for (; r.begin != r.end; r.begin.next()) {
+        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        if (p->isMotionPass())
+            suffixMotionPass(*static_cast<ZaCMDMotionPass*>(p), rule, sourceSuffix, targetSuffix);
+        else if (p->isIKPass())
+            suffixIKPass(*static_cast<ZaCMDIKPass*>(p), rule, sourceSuffix, targetSuffix);
+    }
+
+    // 5. Sub-group descriptions, then the variables' own names.
+    suffixSubGroupDescriptions(globalVars, sourceSuffix);
+    {
+        ZtList<ZaCMDPass*>::ReadRange v(passes);
+        for (; v.begin != v.end; v.begin.next()) {
+            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(v.begin);
+            if (p->isVarPass())
+                suffixSubGroupDescriptions(static_cast<ZaCMDVarPass*>(p)->group, sourceSuffix);
+        }
+    }
+    collectVariables(variables);
+    for (int i = 0; i < variables.count(); ++i)
+        appendSuffix(variables[i]->name, sourceSuffix);
+
+    // 6. Timecode-stream rules.
+    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(timecodeRules);
+    for (; t.begin != t.end; t.begin.next()) {
+        ZaCMTimecodeStreamRule& stream = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+        appendSuffix(stream.targetName, targetSuffix);
+        for (int i = 0; i < stream.targetBodies.count(); ++i)
+            appendSuffix(stream.targetBodies[i], targetSuffix);
+        if (stream.kind == ZaCMTimecodeStreamRule::CopySourceStream && stream.sourceName != "master")
+            appendSuffix(stream.sourceName, sourceSuffix);
+    }
+}
+
+void ZaCharacterMap::addSourceSuffix(const ZtStr& suffix)
+{
+    addSourceSuffix(suffix, suffix);
+}

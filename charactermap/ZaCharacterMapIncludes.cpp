@@ -1,0 +1,204 @@
+// INCLUDE sections: reading the record, loading and merging the included maps, the
+// guard against maps that include themselves and the check that a merged map loads
+// again.
+#include <cstdlib>
+#include <istream>
+#include <limits.h>
+#include <map>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ZaCharacterMap.h"
+#include "ZtFile.h"
+#include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
+
+namespace {
+
+// The files being loaded, outermost first, by resolved path.
+std::vector<std::string>& loadingFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+// The file the loader opens for a name (a compressed sibling when only that exists), with
+// links, "." and ".." resolved, so that two spellings of one file compare equal.
+std::string resolvedPath(const ZtStr& path)
+{
+    const ZtStr existing = ZtResolveCompressedPath(path.chars());
+    if (char* real = ::realpath(existing.chars(), nullptr)) {
+        std::string result(real);
+        std::free(real);
+        return result;
+    }
+    const ZtStr absolute = ZtAbsolutePath(existing.chars());
+    return absolute.isNull() ? std::string(existing.chars()) : std::string(absolute.chars());
+}
+
+// Every scalar, vector and rotation name of a variable or group, nested groups included
+// (the reader's look-up descends into every nested group).
+void collectAllNames(const ZaCMDVarBase& variable, std::vector<const ZtStr*>& out)
+{
+    if (const ZaCMDVarGroup* group = variable.asGroup()) {
+        for (int i = 0; i < group->children.count(); ++i)
+            collectAllNames(*group->children[i], out);
+    } else if (!variable.name.isNull()) {
+        out.push_back(&variable.name);
+    }
+}
+
+std::string key(const ZtStr& name)
+{
+    return std::string(name.chars(), static_cast<size_t>(name.length()));
+}
+
+}  // namespace
+
+bool ZaCharacterMap::enterLoading(const ZtStr& path)
+{
+    const std::string resolved = resolvedPath(path);
+    for (const std::string& file : loadingFiles()) {
+        if (file == resolved) {
+            ZtError("Map \"%s\" includes itself.", path.chars());
+            return false;
+        }
+    }
+    loadingFiles().push_back(resolved);
+    return true;
+}
+
+void ZaCharacterMap::leaveLoading()
+{
+    if (!loadingFiles().empty())
+        loadingFiles().pop_back();
+}
+
+void ZaCharacterMap::readInclude(std::istream& in, ZaCMInclude& include)
+{
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isLine = false;
+        if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+            return;
+        if (tag.isNull())
+            break;
+        if (tag.compareNoCase("FILE_NAME") == 0) {
+            include.fileName = value.isNull() ? ZtStr("") : value;
+            include.fileName.expandPathVars();
+        } else if (tag.compareNoCase("SUFFIX") == 0) {
+            include.suffix = value.isNull() ? ZtStr("") : value;
+        } else {
+            ZtError("Unrecognized key word \"%s\".", tag.chars());
+            return;
+        }
+    }
+    if (include.fileName.isNull())
+        ZtError("No FILE_NAME specified.");
+}
+
+void ZaCharacterMap::mergeIncluded(const ZaCharacterMap& accumulated, const ZaCharacterMap& included,
+                                   const ZtStr& ownSuffix, const ZtStr& includedSuffix, ZtStatusChain& status)
+{
+    assign(accumulated);
+    if (ownSuffix.length() > 0)
+        addSourceSuffix(ownSuffix, ownSuffix);
+    ZaCharacterMap copy(included);
+    if (includedSuffix.length() > 0)
+        copy.addSourceSuffix(includedSuffix, includedSuffix);
+    merge(copy, status);
+}
+
+bool ZaCharacterMap::checkLoadsAgain() const
+{
+    // Variables, in the order the writer puts them: the global ones first, each checked
+    // against the names of the global entries before it; then those of the variable
+    // passes, each against every global name.
+    std::unordered_set<std::string> globals;
+    std::vector<const ZtStr*> names;
+    for (int i = 0; i < globalVars.children.count(); ++i) {
+        names.clear();
+        collectAllNames(*globalVars.children[i], names);
+        for (const ZtStr* name : names) {
+            if (globals.count(key(*name))) {
+                ZtError("A variable named \"%s\" occurs more than once.", name->chars());
+                return false;
+            }
+        }
+        for (const ZtStr* name : names)
+            globals.insert(key(*name));
+    }
+    {
+        ZtList<ZaCMDPass*>::ReadRange r(passes);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+            if (!p->isVarPass())
+                continue;
+            names.clear();
+            collectAllNames(static_cast<const ZaCMDVarPass*>(p)->group, names);
+            for (const ZtStr* name : names) {
+                if (globals.count(key(*name))) {
+                    ZtError("A variable named \"%s\" occurs more than once.", name->chars());
+                    return false;
+                }
+            }
+        }
+    }
+
+    // Timecode rules that are written (kinds 2, 3 and 4) name each target stream once.
+    std::unordered_set<std::string> streams;
+    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(timecodeRules);
+    for (; t.begin != t.end; t.begin.next()) {
+        const ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+        if (rule.kind < ZaCMTimecodeStreamRule::ClearTargetStream ||
+            rule.kind > ZaCMTimecodeStreamRule::CalculateTargetStream)
+            continue;
+        if (!streams.insert(key(rule.targetName)).second) {
+            ZtError("Multiple occurences of target timecode stream name \"%s\" in APPLY_TIMECODE section.",
+                    rule.targetName.chars());
+            return false;
+        }
+    }
+    return true;
+}
+
+void ZaCharacterMap::processIncludes()
+{
+    if (includes.count() == 0)
+        return;
+
+    // Load every included map first (each resolves its own includes).
+    std::vector<std::unique_ptr<ZaCharacterMap>> loaded;
+    std::vector<ZtStr> suffixes;
+    {
+        ZtList<ZaCMInclude>::ReadRange r(includes);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaCMInclude& include = ZtList<ZaCMInclude>::cell(r.begin);
+            std::unique_ptr<ZaCharacterMap> map(new ZaCharacterMap);
+            map->load(include.fileName, true);
+            if (ZtLastStatusIsError()) {
+                ZtError("Unable to include sub-rigplan.");
+                return;
+            }
+            loaded.push_back(std::move(map));
+            suffixes.push_back(include.suffix);
+        }
+    }
+    includes.clear();
+
+    std::unique_ptr<ZaCharacterMap> accumulated(new ZaCharacterMap(*this));
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        std::unique_ptr<ZaCharacterMap> merged(new ZaCharacterMap);
+        merged->mergeIncluded(*accumulated, *loaded[i], ZtStr(""), suffixes[i], ZtGlobalStatus());
+        if (ZtLastStatusIsError() || !merged->checkLoadsAgain())
+            return;
+        loaded[i].reset();
+        accumulated = std::move(merged);
+    }
+    assign(*accumulated);
+    includes.clear();
+}
