@@ -8,9 +8,10 @@
 //   tabs before a tag, the scanner only blanks and tabs, so such a name can be read).
 // - A name that begins or ends with white space (a dotted user-tag path keeps the blanks
 //   after a '.') is written as a line whose tag the reader trims.
-// - Inside a block, a name or value holding a carriage return (a top-level line keeps
-//   one, and a dotted user-tag path moves it into a block) loses it: the block scanner
-//   takes a carriage return for a line break and drops it.
+// - A name or value holding a carriage return: the line reader ends a line at one that
+//   follows a full 255-character read block and drops one that ends such a block, and
+//   the block scanner takes every one for a line break, so the text splits differently
+//   once it is written with other line lengths.
 // - A block node whose name holds a '{' or a ':' (a value's tag can hold a '{', and a
 //   dotted user-tag path turns its components into block names) is written as a line
 //   whose first '{' or ':' the reader takes for the separator.
@@ -70,7 +71,7 @@ inline bool hasUnwritableNode(const ZtTaggedBlock& node, bool insideBlock)
                                   isspace(static_cast<unsigned char>(name.chars()[name.length() - 1]))))
             return true;
         const ZtStr& value = child.value();
-        if (insideBlock && (strchr(name.chars(), '\r') || strchr(value.chars(), '\r')))
+        if (strchr(name.chars(), '\r') || strchr(value.chars(), '\r'))
             return true;
         if (value.isNull() && strpbrk(child.name().chars(), "{:") != nullptr)
             return true;

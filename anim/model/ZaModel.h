@@ -225,12 +225,7 @@ public:
 private:
     // The keyword form read into this model (ZaModelIO.cpp): the model-data document reads
     // the stream with its includes and is converted; after an error the model is cleared.
-    // readKeywordForm hands the stream here.
     void readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
-
-    // The keyword form (version 2.00) of read: the place where the model-data document
-    // reads the stream and is turned into this model.
-    void readKeywordForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
 
     int64_t check_;
 

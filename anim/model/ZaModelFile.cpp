@@ -94,16 +94,7 @@ void ZaModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileNa
             clear();
         return;
     }
-    readKeywordForm(in, directory, fileName);
-}
-
-void ZaModel::readKeywordForm(std::istream&, const ZtStr&, const ZtStr&)
-{
-    // The keyword form is read by the model-data document and converted into this model;
-    // until that conversion is wired in here, such a file cannot be read into a model.
-    ZtError("Unable to read a version %.2f model file: the keyword form is not read into a model yet.",
-            static_cast<double>(version));
-    clear();
+    readModelDataForm(in, directory, fileName);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -367,6 +367,13 @@ TEST_F(ZaCMDRenameTest, RenameBodiesOnSmallMaps)
          scalar("s_bend") +
              ik("t_foot", "INTERACTIVE {\nTYPE: pos\nSOURCE_BODY {\nSAME_AS_TARGET: true\n}\n"
                           "RELATIVE_SOURCE_BODY: knee\nRELATIVE_TARGET_BODY: t_knee\nDEFORMER {\nCURVE_VARIABLE: s_bend\n}\n}\n")},
+        // Driver expressions are filtered on every channel, expressions on explicit ones.
+        {"channel expressions",
+         motion("hip", "INTERACTIVE {\nTYPE: rx\nOFFSET {\nVALUE: 0\nEXPRESSION: hip.rx\n"
+                       "DRIVER_EXPRESSION: hip.rx\n}\n}\n"),
+         {"", "s_", nullptr, nullptr}, NoChange, true, {"s_hip"}, {},
+         motion("hip", "INTERACTIVE {\nTYPE: rx\nOFFSET {\nVALUE: 0\nEXPRESSION: hip.rx\n"
+                       "DRIVER_EXPRESSION: s_hip.rx\n}\n}\n")},
         // A named group is renamed by its own name and not entered; an unnamed group's
         // description goes through the rule and its variables are renamed.
         {"variable groups",

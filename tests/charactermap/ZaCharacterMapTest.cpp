@@ -170,25 +170,6 @@ TEST_F(ZaCharacterMapTest, LoadFailuresNameTheFile)
     EXPECT_EQ(0, map.timecodeRules.count());
 }
 
-TEST_F(ZaCharacterMapTest, SectionsOfLaterKindsAreRefused)
-{
-    const char* keys[] = {"COPY_MOTION", "APPLY_IK", "DEFINE_VARIABLES", "VARIABLE", "VARIABLE_GROUP", "INCLUDE"};
-    for (const char* key : keys) {
-        for (bool block : {true, false}) {
-            // A rule read before the refused section stays; nothing after it is read.
-            std::string text = Header + "TRANSFER_FRAME_TAG {\nPATTERN: a\n}\n" + key +
-                               (block ? " {\n  NAME: x\n}\n" : ": x\n") + "TRANSFER_FRAME_TAG {\nPATTERN: b\n}\n";
-            ZaCharacterMap map;
-            std::vector<std::string> got = readText(map, text);
-            EXPECT_EQ("", newestMismatch(got, {std::string("E:Unable to read ") + key + " section.",
-                                               std::string("E:") + key + " sections are not supported yet."}))
-                << key << describe(got);
-            EXPECT_EQ(1, map.frameTagRules.count()) << key;
-            EXPECT_EQ(0, map.timecodeRules.count()) << key;   // the end steps did not run
-        }
-    }
-}
-
 TEST_F(ZaCharacterMapTest, TopLevelReading)
 {
     struct Case

@@ -412,12 +412,4 @@ TEST_F(ZaModelFileTest, ByPathForms)
     rmdir(dir);
 }
 
-TEST_F(ZaModelFileTest, KeywordFormIsLeftToTheModelDataReader)
-{
-    ZaModel model;
-    readModel(model, "Zel Graphic Model File\nv2.00\nUNITS {\n}\n");
-    EXPECT_TRUE(ZtLastStatusIsError());
-    EXPECT_TRUE(model.isEmpty());
-}
-
 }  // namespace

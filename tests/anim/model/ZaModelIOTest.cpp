@@ -29,14 +29,6 @@ std::string fileText(const std::string& path)
 
 // The keyword form reaches ZaModel::read through the private hook of the record-form
 // file; until that hook hands the stream on, a version 2.00 file records this error.
-bool keywordHookMissing()
-{
-    for (const std::string& m : statusMessages())
-        if (m.find("not read into a model yet") != std::string::npos)
-            return true;
-    return false;
-}
-
 class ZaModelIOTest : public ::testing::Test
 {
 protected:
@@ -83,14 +75,6 @@ TEST_F(ZaModelIOTest, RecordFormThroughTheKeywordForm)
     clearStatus();
     ZaModel second;
     second.readFile(path.c_str());
-    if (keywordHookMissing()) {
-        // The same steps as the hook: the document with its includes, then the conversion.
-        clearStatus();
-        ZaModelData data;
-        data.readFile(path.c_str(), true);
-        data.toModel(second);
-        second.version = 2.0f;
-    }
     ASSERT_FALSE(ZtLastStatusIsError()) << newestMessage();
     EXPECT_FLOAT_EQ(2.0f, second.version);
 
@@ -153,8 +137,6 @@ TEST_F(ZaModelIOTest, KeywordStreamIntoAModel)
         "BODY {\n  NAME: hips\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 1 0\n    ROTATION: 0 0 0 Z Y X\n  }\n"
         "  PARENT_NAME: GLOBAL\n}\n");
     model.read(in, ZtStr("."));
-    if (keywordHookMissing())
-        GTEST_SKIP() << "ZaModel::read does not hand version 2.00 files to the keyword-form reader yet";
     ASSERT_FALSE(ZtLastStatusIsError()) << newestMessage();
     ASSERT_NE(nullptr, model.body(1));
     EXPECT_EQ(ZtStr("hips"), model.body(1)->name());
