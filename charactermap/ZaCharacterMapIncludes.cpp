@@ -190,15 +190,19 @@ void ZaCharacterMap::processIncludes()
     }
     includes.clear();
 
-    std::unique_ptr<ZaCharacterMap> accumulated(new ZaCharacterMap(*this));
+    // Merging into this map itself gives what merging into successive copies would
+    // (mergeIncluded), without holding the copies; the loaded maps are ours to give their
+    // suffixes. A failed merge restores the map as it was before merging.
+    const ZaCharacterMap before(*this);
     for (size_t i = 0; i < loaded.size(); ++i) {
-        std::unique_ptr<ZaCharacterMap> merged(new ZaCharacterMap);
-        merged->mergeIncluded(*accumulated, *loaded[i], ZtStr(""), suffixes[i], ZtGlobalStatus());
-        if (ZtLastStatusIsError() || !merged->checkLoadsAgain())
-            return;
+        if (suffixes[i].length() > 0)
+            loaded[i]->addSourceSuffix(suffixes[i], suffixes[i]);
+        merge(*loaded[i], ZtGlobalStatus());
         loaded[i].reset();
-        accumulated = std::move(merged);
+        if (ZtLastStatusIsError() || !checkLoadsAgain()) {
+            assign(before);
+            return;
+        }
     }
-    assign(*accumulated);
     includes.clear();
 }

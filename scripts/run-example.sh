@@ -4,12 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DRIGSMITH_TESTS=OFF
-if [ ! -x build/tool/rigsmith ]; then
-  echo "Libraries built; the rigsmith command itself is not built yet."
-  exit 0
-fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 build/tool/rigsmith -v
+# The empty "Feet" pass goes; the "Arms" pass and the rules stay.
 build/tool/rigsmith removeemptypasses examples/walk.cm "$out/walk.cm"
 cat "$out/walk.cm"
+# Source-body names get a suffix in every expression.
+build/tool/rigsmith addsourcesuffix _mocap "$out/walk.cm" "$out/walk_mocap.cm"
+grep -n "SOURCE_BODY" "$out/walk_mocap.cm"
