@@ -3,13 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DRIGSMITH_TESTS=OFF
+scripts/build.sh build-example -DCMAKE_BUILD_TYPE=Release -DRIGSMITH_TESTS=OFF
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-build/tool/rigsmith -v
+build-example/tool/rigsmith -v
 # The empty "Feet" pass goes; the "Arms" pass and the rules stay.
-build/tool/rigsmith removeemptypasses examples/walk.cm "$out/walk.cm"
+build-example/tool/rigsmith removeemptypasses examples/walk.cm "$out/walk.cm"
 cat "$out/walk.cm"
 # Source-body names get a suffix in every expression.
-build/tool/rigsmith addsourcesuffix _mocap "$out/walk.cm" "$out/walk_mocap.cm"
+build-example/tool/rigsmith addsourcesuffix _mocap "$out/walk.cm" "$out/walk_mocap.cm"
 grep -n "SOURCE_BODY" "$out/walk_mocap.cm"
