@@ -29,8 +29,10 @@ void cmdIndentMore()
 
 void cmdIndentLess()
 {
+    // A string of its own, not a tail of the old one: a tail keeps the old characters
+    // before it, and the next append would copy all of them again.
     ZtStr& indent = cmdIndent().indent;
-    indent = indent.length() > 2 ? indent.from(2) : ZtStr("");
+    indent = indent.length() > 2 ? ZtStr(indent.chars() + 2) : ZtStr("");
 }
 
 void releaseCmdIndent()

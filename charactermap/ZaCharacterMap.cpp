@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <vector>
 
 #include "ZaCMDWriter.h"
 #include "ZtCompStream.h"
@@ -129,8 +130,11 @@ void ZaCharacterMap::merge(const ZaCharacterMap& other, ZtStatusChain& status)
 void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position)
 {
     const int total = passes.count();
-    for (int i = position; i < total; ++i) {
-        ZaCMDPass* into = pass(i);
+    ZtDLListCursor cursor(passes);
+    if (position < total)
+        cursor.goTo(position);
+    for (int i = position; i < total; ++i, cursor.next()) {
+        ZaCMDPass* into = *static_cast<ZaCMDPass**>(cursor.data());
         if (!sameKind(*into, from) || into->name != from.name || into->disabled != from.disabled)
             continue;
         if (into->isMotionPass()) {
@@ -152,10 +156,10 @@ void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position)
         position = i + 1;
         return;
     }
+    // Inserted where appending and moving down by neighbour exchanges would take it.
     const int at = position < total ? position + 1 : total;
-    passes.append(from.clone());
-    for (int i = total; i > at; --i)
-        swapPasses(i - 1, i);
+    cursor.goTo(at);
+    cursor.insertBefore(new ZaCMDPass*(from.clone()));
     position = at + 1;
 }
 
@@ -186,16 +190,24 @@ void ZaCharacterMap::swapPasses(int first, int second)
 
 void ZaCharacterMap::removeEmptyPasses()
 {
-    for (;;) {
-        int found = -1;
-        const int total = passes.count();
-        for (int i = 0; i < total && found < 0; ++i)
-            if (pass(i)->isEmpty())
-                found = i;
-        if (found < 0)
-            return;
-        removePass(found);
+    // One walk removes what searching again from the front after each removal would:
+    // whether a pass is empty depends on that pass alone.
+    std::vector<ZaCMDPass*> kept;
+    {
+        ZtList<ZaCMDPass*>::ReadRange r(passes);
+        for (; r.begin != r.end; r.begin.next()) {
+            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+            if (p->isEmpty())
+                delete p;
+            else
+                kept.push_back(p);
+        }
     }
+    if (kept.size() == static_cast<size_t>(passes.count()))
+        return;
+    passes.clear();
+    for (ZaCMDPass* p : kept)
+        passes.append(p);
 }
 
 ZaCMDPass* ZaCharacterMap::pass(int index) const

@@ -131,9 +131,15 @@ public:
     bool checkWritableTexts() const;
 
     // Appends sourceSuffix to every source-body name and targetSuffix to every
-    // target-body name the document holds (body-set targets, transform-weight bodies,
-    // unaffected bodies, timecode target streams and bodies; the source stream of a
-    // COPY_SOURCE_STREAM rule unless it is "master"). Records no messages.
+    // target-body name the document holds (ZaCMDSuffixVisitors.cpp): channel, variable and
+    // explicit expression texts (source references and the names of the gathered
+    // variables get sourceSuffix, target references T:name targetSuffix; driver
+    // expressions stay), body-set targets, named sources, relative source bodies, curve
+    // variables and coordinate systems other than "Global", IK relative targets,
+    // transform-weight bodies, unaffected bodies, timecode target streams and bodies, the
+    // source stream of a COPY_SOURCE_STREAM rule unless it is "master", the variables'
+    // names and the DESCRIPTION of direct sub-groups. Variables inside a named sub-group
+    // are left alone. Records no messages.
     void addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix);
     void addSourceSuffix(const ZtStr& suffix);
 
