@@ -1190,6 +1190,12 @@ std::istream& ZtStr::readLine(std::istream& in)
         int next = in.peek();
         if (next == '\n' || next == '\r') {
             in.get();
+            // A CR LF pair split by the block boundary is one line break, as it is
+            // inside a block.
+            if (next == '\r' && in.peek() == '\n')
+                in.get();
+            else if (next == '\r' && in.eof())
+                in.clear();
             return in;
         }
         if (next == std::char_traits<char>::eof()) {

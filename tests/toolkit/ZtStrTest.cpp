@@ -688,6 +688,9 @@ TEST(ZtStrTest, ReadLine)
         {"in\rside\r\n", {"in\rside"}},
         // The carriage-return rule applies to each block of 255 characters.
         {std::string(254, 'x') + "\ryz\n", {std::string(254, 'x') + "yz"}},
+        // A CR LF pair that the block boundary splits still ends one line.
+        {std::string(255, 'x') + "\r\ny\r\n", {std::string(255, 'x'), "y"}},
+        {std::string(255, 'x') + "\r\n", {std::string(255, 'x')}},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.input);
