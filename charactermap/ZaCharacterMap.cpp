@@ -365,6 +365,10 @@ void ZaCharacterMap::readFromStream(std::istream& in, bool processIncludes)
 
 void ZaCharacterMap::read(std::istream& in, bool processIncludes)
 {
+    // Both flags belong to this input: a document read into again keeps its contents,
+    // but not what an earlier input said about INCLUDE and APPLY_TIMECODE sections.
+    bool includeRead = false;
+    timecodeSectionRead = false;
     for (;;) {
         ZtStr tag;
         ZtStr value;
@@ -383,14 +387,14 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         if (readVariableEntry(tag, value, globalVars)) {
             if (ZtLastStatusIsError())
                 return;
-            if (includes.count() > 0) {
+            if (includeRead) {
                 ZtError("%s cannot be specified after INCLUDE.", tag.chars());
                 return;
             }
             continue;
         }
 
-        if (includes.count() > 0) {
+        if (includeRead) {
             bool refused = false;
             for (const char* section : sectionsBeforeIncludes)
                 refused = refused || tag == section;
@@ -428,8 +432,10 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         } else if (tag == "INCLUDE") {
             ZaCMInclude include;
             readInclude(text, include);
-            if (!ZtLastStatusIsError())
+            if (!ZtLastStatusIsError()) {
                 includes.append(include);
+                includeRead = true;
+            }
         } else if (tag == "DEFINE_VARIABLES") {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);

@@ -58,7 +58,9 @@ bool ZaReadModelDataHeader(std::istream& in, float* version, ZtStatusChain& stat
         status.error("Unable to read datafile version number.");
         return false;
     }
-    if (number > ZaModelDataFileVersion || static_cast<int>(number) != 2) {
+    // Not above 2.0 with integer part 2, that is 2.0 itself; compared without converting
+    // to int, which a huge or negative number would overflow.
+    if (!(number >= 2.0 && number <= ZaModelDataFileVersion)) {
         status.error("Unsupported datafile version %.2f. Application supports version %.2f.",
                      number, static_cast<double>(ZaModelDataFileVersion));
         return false;

@@ -283,6 +283,34 @@ TEST_F(ZaCharacterMapTest, TimecodeRulesSurviveSaveAndLoad)
     EXPECT_EQ(Header, saved(built));
 }
 
+TEST_F(ZaCharacterMapTest, ReadingAgainJudgesOnlyTheNewInput)
+{
+    // The first input's INCLUDE and APPLY_TIMECODE sections do not bind the second one:
+    // a section may follow, and without its own APPLY_TIMECODE the default rule comes.
+    ZaCharacterMap map;
+    std::istringstream first("INCLUDE {\nFILE_NAME: sub.cm\n}\nAPPLY_TIMECODE {\n}\n");
+    map.read(first, false);
+    std::vector<std::string> got = takeMessages();
+    EXPECT_EQ("", newestMismatch(got, {"E:APPLY_TIMECODE cannot be specified after INCLUDE."})) << describe(got);
+
+    map.clear();
+    std::istringstream withInclude("APPLY_TIMECODE {\n}\nINCLUDE {\nFILE_NAME: sub.cm\n}\n");
+    map.read(withInclude, false);
+    EXPECT_TRUE(takeMessages().empty());
+    ASSERT_EQ(1, map.includes.count());
+    EXPECT_EQ(0, map.timecodeRules.count());
+
+    std::istringstream second("TRANSFER_FRAME_TAG {\nPATTERN: a\n}\nVARIABLE {\nNAME: v\nTYPE: SCALAR\nVALUE: 1\n}\n");
+    map.read(second, false);
+    got = takeMessages();
+    EXPECT_TRUE(got.empty()) << describe(got);
+    EXPECT_EQ(1, map.frameTagRules.count());
+    EXPECT_TRUE(map.hasVariable("v"));
+    EXPECT_EQ(1, map.includes.count());
+    ASSERT_EQ(1, map.timecodeRules.count());
+    EXPECT_EQ(1, map.timecodeRules[0]->kind);
+}
+
 TEST_F(ZaCharacterMapTest, SaveToANewFile)
 {
     ZaCharacterMap map;

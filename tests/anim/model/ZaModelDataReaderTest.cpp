@@ -243,6 +243,8 @@ TEST(ZaModelDataReader, HeaderTest)
         { "Zel Graphic Model File\nv1.30\n", "Unsupported datafile version 1.30. Application supports version 2.00." },
         { "Zel Graphic Model File\nv2.01\n", "Unsupported datafile version 2.01. Application supports version 2.00." },
         { "Zel Graphic Model File\nv3\n", "Unsupported datafile version 3.00. Application supports version 2.00." },
+        { "Zel Graphic Model File\nv-3e9\n",
+          "Unsupported datafile version -3000000000.00. Application supports version 2.00." },
         { "Zel Character Map File\nv2.00\n", "Invalid datafile type." },
         { longTitle + "\nv2.00\n", "Unable to read from file." },
         { "", "Unable to read from file." },
