@@ -25,20 +25,6 @@ std::vector<std::string>& loadingFiles()
     return files;
 }
 
-// The file the loader opens for a name (a compressed sibling when only that exists), with
-// links, "." and ".." resolved, so that two spellings of one file compare equal.
-std::string resolvedPath(const ZtStr& path)
-{
-    const ZtStr existing = ZtResolveCompressedPath(path.chars());
-    if (char* real = ::realpath(existing.chars(), nullptr)) {
-        std::string result(real);
-        std::free(real);
-        return result;
-    }
-    const ZtStr absolute = ZtAbsolutePath(existing.chars());
-    return absolute.isNull() ? std::string(existing.chars()) : std::string(absolute.chars());
-}
-
 // Every scalar, vector and rotation name of a variable or group, nested groups included
 // (the reader's look-up descends into every nested group).
 void collectAllNames(const ZaCMDVarBase& variable, std::vector<const ZtStr*>& out)
@@ -60,7 +46,7 @@ std::string key(const ZtStr& name)
 
 bool ZaCharacterMap::enterLoading(const ZtStr& path)
 {
-    const std::string resolved = resolvedPath(path);
+    const std::string resolved = ZtResolvedFilePath(path).chars();
     for (const std::string& file : loadingFiles()) {
         if (file == resolved) {
             ZtError("Map \"%s\" includes itself.", path.chars());

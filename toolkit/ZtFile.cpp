@@ -682,3 +682,15 @@ ZtStr ZtExecutablePath()
         buffer.resize(buffer.size() * 2);
     }
 }
+
+ZtStr ZtResolvedFilePath(const ZtStr& name)
+{
+    const ZtStr existing = ZtResolveCompressedPath(name.chars());
+    if (char* real = ::realpath(existing.chars(), nullptr)) {
+        ZtStr result(real);
+        std::free(real);
+        return result;
+    }
+    const ZtStr absolute = ZtAbsolutePath(existing.chars());
+    return absolute.isNull() ? existing : absolute;
+}

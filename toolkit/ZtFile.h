@@ -108,6 +108,10 @@ ZtStr ZtAbsolutePath(const char* path, const char* base, ZtStatusChain* status);
 ZtStr ZtAbsolutePath(const char* path);
 ZtStr ZtAbsolutePath(const char* path, const char* base);
 ZtStr ZtAbsolutePath(const char* path, ZtStatusChain* status);
+// The file a reader opens for a name (ZtResolveCompressedPath: a compressed sibling when
+// only that exists) with links, "." and ".." resolved, so that two spellings of one file
+// compare equal; the absolute path (or the name) when it cannot be resolved.
+ZtStr ZtResolvedFilePath(const ZtStr& name);
 bool ZtChangeDirectory(const ZtStr& path);
 
 // Creating and removing; true on success unless said otherwise.

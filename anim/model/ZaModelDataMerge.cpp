@@ -53,20 +53,6 @@ bool isBeingIncluded(const std::string& path)
     return false;
 }
 
-// The file the reader will open (a compressed variant when only that exists), with links,
-// "." and ".." resolved, so that two spellings of one file compare equal.
-std::string resolvedPath(const ZtStr& fileName)
-{
-    const ZtStr existing = ZtResolveCompressedPath(fileName.chars());
-    if (char* real = ::realpath(existing.chars(), nullptr)) {
-        std::string result(real);
-        std::free(real);
-        return result;
-    }
-    const ZtStr absolute = ZtAbsolutePath(existing.chars());
-    return absolute.isNull() ? std::string(existing.chars()) : std::string(absolute.chars());
-}
-
 // A sub-model while includes are resolved.
 struct SubModel
 {
@@ -327,7 +313,7 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
         sub->nameSuffix = include->bodyNameSuffix;
         sub->fileName = include->fileName;
 
-        const std::string resolved = resolvedPath(sub->fileName);
+        const std::string resolved = ZtResolvedFilePath(sub->fileName).chars();
         if (isBeingIncluded(resolved)) {
             status.error("Model file \"%s\" includes itself, directly or through its sub-models.",
                          sub->fileName.chars());
