@@ -164,6 +164,7 @@ struct GoalValues
     ZtStr curveVariable;
     ZtArray<ZaCMAxisMap::Type_t> axisMap;
     bool disabled;
+    bool sourceBodyFailed = false;   // a SOURCE_BODY block left an error
 };
 
 // One entry of a goal; false after its failure message. A failure inside a SOURCE_BODY
@@ -177,8 +178,12 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
         if (isLine) {
             g.source.name = value;
         } else {
+            const ZtStatus* before = ZtGlobalStatus().latest();
             ZtISStream text(value.chars());
             readSourceBodyBlock(text, g.source);
+            const ZtStatus* after = ZtGlobalStatus().latest();
+            if (after && after != before && after->isError())
+                g.sourceBodyFailed = true;
         }
     } else if (tag == "RELATIVE_SOURCE_BODY") {
         g.relativeSourceBody = value;
@@ -402,6 +407,12 @@ void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitTex
         }
         if (!readGoalEntry(tag, value, isLine, g))
             return;
+    }
+    if (g.sourceBodyFailed) {
+        // The block's own message is in the chain; a later warning must not hide it.
+        if (!ZtLastStatusIsError())
+            ZtError("Unable to read SOURCE_BODY section.");
+        return;
     }
     if (g.type.isNull())
         return;

@@ -81,7 +81,10 @@ for t in "${targets[@]}"; do
   # Figures: executions summed over the jobs, the largest coverage and features seen.
   runs=0; cov=0; ft=0
   # A run that stopped at a crash prints no final statistics: its last status line counts.
-  for log in "$logs"/*.log; do
+  # With jobs, run.log repeats each job's log, so only the job logs count.
+  counted=("$logs"/fuzz-*.log)
+  if [ ! -f "${counted[0]}" ]; then counted=("$logs/run.log"); fi
+  for log in "${counted[@]}"; do
     n=$( { grep -aoE 'stat::number_of_executed_units: [0-9]+' "$log" || true; } | awk '{s+=$2} END {print s+0}')
     if [ "$n" -eq 0 ]; then
       n=$( { grep -aoE '^#[0-9]+' "$log" || true; } | tr -d '#' | awk '{if ($1>m) m=$1} END {print m+0}')

@@ -437,6 +437,11 @@ TEST_F(ZaCMDIKPassIOTest, MalformedSectionsReportTheirStack)
                 "        WEIGHT: heavy\n      }\n" + close,
          {"Unable to read BODY section.", "Unable to read EXPR section.", "Unable to read INTERACTIVE section.",
           "Unable to read value for WEIGHT.", "Unable to read float value.", "Unexpected key word \"SAME\"."}},
+        // ... and stays a failure when a warning comes after it.
+        {body + "      INTERACTIVE {\n        TYPE: orient\n        SOURCE_BODY {\n          SAME_AS_TARGET: perhaps\n"
+                "        }\n        TARGET_AXIS_MAPPING: Y X Z\n      }\n" + close,
+         {"Unable to read BODY section.", "Unable to read EXPR section.", "Unable to read INTERACTIVE section.",
+          "Unable to read SOURCE_BODY section."}},
         {body + "      EXPLICIT {\n        VALUE: \"ikFoo(1)\"\n      }\n" + close,
          {"Unable to read BODY section.", "Unable to read EXPR section.", "Unable to read EXPLICIT section.",
           "Unable to determine expression type from explicit expression \"ikFoo(1)\"."}},

@@ -283,6 +283,50 @@ TEST_F(ZaCMDMotionPassIOTest, EveryKindRoundTrips)
   DISABLED: NO
 }
 )"},
+        {"names over two lines or ending in a backslash", R"(INTERACTIVE {
+  TYPE: pos
+  SOURCE_BODY: left\
+hand
+  RELATIVE_SOURCE_BODY: root\ 
+  RELATIVE_TARGET_BODY: upper\
+arm
+  TRANSFORM_IN_RELATIVE_BODY_SPACE: YES
+  SOURCE_POSITION {
+    X: 0
+    Y: 0
+    Z: 0
+  }
+  TARGET_POSITION {
+    X: 0
+    Y: 0
+    Z: 0
+  }
+  OFFSET {
+    COORDINATE_SYSTEM: frame\ 
+    X: 0
+    Y: 0
+    Z: 0
+  }
+  GLOBAL_SCALING_PERCENT: 100
+  DEFORMER {
+    CURVE_VARIABLE: spine\
+curve
+  }
+  DISABLED: NO
+}
+)"},
+        {"attribute name over two lines", R"(INTERACTIVE {
+  TYPE: blend\
+weight
+  OFFSET: 0
+  SCALING_PERCENT: 100
+  COMPOSITE {
+    TYPE: REPLACE
+    PERCENT: 100
+  }
+  DISABLED: NO
+}
+)"},
         {"explicit trans", R"(EXPLICIT {
   VALUE: "trans = lhip.t * 0.5"
   SCALING_PERCENT: 90

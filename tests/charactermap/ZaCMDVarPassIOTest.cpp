@@ -242,8 +242,7 @@ TEST_F(ZaCMDVarPassIOTest, GroupNestingIsBounded)
 TEST_F(ZaCMDVarPassIOTest, VariableAfterIncludeIsRefusedAfterItIsAdded)
 {
     ZaCharacterMap map;
-    map.includes.append(ZaCMInclude());
-    std::istringstream in(scalar("a"));
+    std::istringstream in("INCLUDE {\n  FILE_NAME: sub.cm\n}\n" + scalar("a"));
     map.read(in, false);
     std::vector<std::string> got = takeMessages();
     EXPECT_EQ("", newestMismatch(got, {"E:VARIABLE cannot be specified after INCLUDE."})) << describe(got);
