@@ -1,5 +1,9 @@
 #include "ZaCMDWriter.h"
 
+#include <math.h>
+#include <stdio.h>
+
+#include <locale>
 #include <ostream>
 
 namespace {
@@ -63,9 +67,42 @@ void cmdWriteEntry(std::ostream& out, const char* key, int value)
     out << cmdIndent().indent.chars() << key << ": " << value << '\n';
 }
 
+void cmdWriteFloat(std::ostream& out, float value)
+{
+    // The stream's own formatting ("%.*g") is only taken over while the stream is in its
+    // default state; anything else goes through the stream.
+    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
+    if (out.flags() != defaults || out.precision() != 6 || out.width() != 0 ||
+        !(out.getloc() == std::locale::classic())) {
+        out << static_cast<double>(value);
+        return;
+    }
+    char text[32];
+    double v = static_cast<double>(value);
+    if (v == floor(v) && fabs(v) < 1e6 && !(v == 0 && signbit(v))) {
+        // Integers below a million have at most six digits: "%g" writes them as they are.
+        long n = static_cast<long>(v);
+        unsigned long magnitude = n < 0 ? static_cast<unsigned long>(-n) : static_cast<unsigned long>(n);
+        char* end = text + sizeof text;
+        char* p = end;
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (n < 0)
+            *--p = '-';
+        out.write(p, end - p);
+        return;
+    }
+    int length = snprintf(text, sizeof text, "%.*g", 6, v);
+    out.write(text, length);
+}
+
 void cmdWriteEntry(std::ostream& out, const char* key, float value)
 {
-    out << cmdIndent().indent.chars() << key << ": " << static_cast<double>(value) << '\n';
+    out << cmdIndent().indent.chars() << key << ": ";
+    cmdWriteFloat(out, value);
+    out << '\n';
 }
 
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)

@@ -41,6 +41,8 @@ void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value);
 void cmdWriteEntry(std::ostream& out, const char* key, int value);
 // Widened to double in the stream's default format (six significant digits).
 void cmdWriteEntry(std::ostream& out, const char* key, float value);
+// The value alone, widened to double, exactly as the stream's default format writes it.
+void cmdWriteFloat(std::ostream& out, float value);
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value);
 // key, ": ", the value between double quotes, as it is.
 void cmdWriteQuotedEntry(std::ostream& out, const char* key, const ZtStr& value);

@@ -10,7 +10,9 @@
 #define ZAMODELDATA_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -637,5 +639,11 @@ private:
     std::vector<ZaVertex> entries_;
     int bodyId_;
 };
+
+// Saves a model file through the checked replacing save (ZtReplaceFile): write fills the
+// possibly compressed stream. A path that is not writable or does not open records
+// "Unable to open '%s'."; an error recorded by write or a failed close, "Unable to write
+// '%s'.". True when the file was saved; an existing file is never left half written.
+bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>& write);
 
 #endif

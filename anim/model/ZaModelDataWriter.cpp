@@ -4,6 +4,7 @@
 // Layout: one line feed per line, two blanks per nesting level, rows one level deeper
 // than their block, single blanks between values, floats in the stream's own format.
 #include <initializer_list>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -545,12 +546,11 @@ void ZaModelData::write(std::ostream& out) const
     writeSections(*this, out);
 }
 
-void ZaModelData::writeFile(const char* path) const
+bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>& write)
 {
-    OwnMessages scope;
     if (!path || !ZtCheckWritable(path, ZtGlobalStatus())) {
         ZtError("Unable to open '%s'.", path ? path : "");
-        return;
+        return false;
     }
     bool wrote = false;
     const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
@@ -574,10 +574,14 @@ void ZaModelData::writeFile(const char* path) const
         wrote = true;
         return true;
     });
-    if (!saved) {
-        if (wrote)   // complete, but it could not take the output's place
-            ZtError("Unable to write '%s'.", path);
-        return;
-    }
-    ZaStoreInModelDataCache(ZtStr(path), *this);
+    if (!saved && wrote)   // complete, but it could not take the output's place
+        ZtError("Unable to write '%s'.", path);
+    return saved;
+}
+
+void ZaModelData::writeFile(const char* path) const
+{
+    OwnMessages scope;
+    if (ZaWriteModelFile(path, [this](std::ostream& out) { write(out); }))
+        ZaStoreInModelDataCache(ZtStr(path), *this);
 }

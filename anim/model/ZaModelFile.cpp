@@ -571,33 +571,5 @@ void ZaModel::writeLegacy(std::ostream& out) const
 
 void ZaModel::writeLegacyFile(const char* path) const
 {
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus())) {
-        ZtError("Unable to open '%s'.", path ? path : "");
-        return;
-    }
-    // An existing file is replaced only by a complete, checked new one.
-    bool wrote = false;
-    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
-        ZtCompOFStream out;
-        out.open(file, ZtGlobalStatus());
-        if (!out.good() || ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            ZtError("Unable to open '%s'.", path);
-            return false;
-        }
-        writeLegacy(out);
-        if (ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            ZtError("Unable to write '%s'.", path);
-            return false;
-        }
-        if (!out.close(ZtGlobalStatus())) {
-            ZtError("Unable to write '%s'.", path);
-            return false;
-        }
-        wrote = true;
-        return true;
-    });
-    if (!saved && wrote)   // complete, but it could not take the output's place
-        ZtError("Unable to write '%s'.", path);
+    ZaWriteModelFile(path, [this](std::ostream& out) { writeLegacy(out); });
 }
