@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "ZaCMDRules.h"
 #include "ZaCMDWriter.h"
@@ -465,10 +467,33 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
 
 // Texts
 
+namespace {
+
+// True when the text holds no zero byte: its escaped form can then be built in one
+// standard string and turned into a ZtStr at once.
+bool hasNoZeroByte(const ZtStr& text)
+{
+    return !std::memchr(text.chars(), '\0', static_cast<size_t>(text.length()));
+}
+
+}  // namespace
+
 ZtStr escapeNewlines(const ZtStr& text)
 {
     if (text.isNull())
         return text;
+    if (hasNoZeroByte(text)) {
+        std::string built;
+        built.reserve(static_cast<size_t>(text.length()) + 8);
+        const char* p = text.chars();
+        for (int i = 0; i < text.length(); ++i) {
+            if (p[i] == '\n')
+                built.append("\\n");
+            else
+                built.push_back(p[i]);
+        }
+        return ZtStr(built.c_str());
+    }
     ZtStr result("");
     const char* p = text.chars();
     for (int i = 0; i < text.length(); ++i) {
@@ -484,9 +509,22 @@ ZtStr unescapeNewlines(const ZtStr& text)
 {
     if (text.isNull())
         return text;
-    ZtStr result("");
     const char* p = text.chars();
     const int n = text.length();
+    if (hasNoZeroByte(text)) {
+        std::string built;
+        built.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            if (p[i] == '\\' && i + 1 < n && p[i + 1] == 'n') {
+                built.push_back('\n');
+                ++i;
+            } else {
+                built.push_back(p[i]);
+            }
+        }
+        return ZtStr(built.c_str());
+    }
+    ZtStr result("");
     for (int i = 0; i < n; ++i) {
         if (p[i] == '\\' && i + 1 < n && p[i + 1] == 'n') {
             result.insert(result.length(), '\n');
@@ -543,8 +581,29 @@ bool isUnquoted(const ZtStr& text)
 
 ZtStr escapeQuotedText(const ZtStr& text, bool newlinePairs)
 {
-    ZtStr result("");
     const char* p = text.chars();
+    if (hasNoZeroByte(text)) {
+        std::string built;
+        built.reserve(static_cast<size_t>(text.length()) + 8);
+        for (int i = 0; i < text.length(); ++i) {
+            switch (p[i]) {
+            case '\\':
+                built.append("\\\\");
+                break;
+            case '"':
+                built.append("\\\"");
+                break;
+            case '\n':
+                built.append(newlinePairs ? "\\n" : "\\\n");
+                break;
+            default:
+                built.push_back(p[i]);
+                break;
+            }
+        }
+        return ZtStr(built.c_str());
+    }
+    ZtStr result("");
     for (int i = 0; i < text.length(); ++i) {
         switch (p[i]) {
         case '\\':

@@ -516,14 +516,15 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
             }
             pass.accuracy = accuracy;
         } else if (tag == "BODY") {
-            ZaCMDBodyIKExprs body;
+            // Read straight into a cell of the kept list, so the expressions are not copied.
+            ZaCMDBodyIKExprs* body = new ZaCMDBodyIKExprs;
+            kept.ZtDoubleLinkedList::append(body);
             ZtISStream text(value.chars());
-            readIKBodySection(body, text);
+            readIKBodySection(*body, text);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read BODY section.");
                 return;
             }
-            kept.append(body);
         } else if (tag == "BODY_TRANSFORM_WEIGHTS") {
             ZtISStream text(value.chars());
             readBodyTransformWeights(text, pass);
@@ -555,7 +556,10 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
         }
     }
     pass.bodySets.clear();
-    pass.bodySets.append(kept);
+    // The cells move over; kept then lets go of them without deleting them.
+    pass.bodySets.ZtDoubleLinkedList::append(kept);
+    while (kept.count() != 0)
+        kept.remove(kept.lastNode());
 }
 
 // Transform weights.

@@ -517,15 +517,16 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
             }
             pass.name = name;
         } else if (tag == "BODY") {
-            ZaCMDBodyExprs body;
+            // Read straight into a cell of the kept list, so the expressions are not copied.
+            ZaCMDBodyExprs* body = new ZaCMDBodyExprs;
+            kept.ZtDoubleLinkedList::append(body);
             ErrorMark mark;
             ZtISStream text(value.chars());
-            readMotionBodySection(body, text);
+            readMotionBodySection(*body, text);
             if (mark.failed()) {
                 ZtError("Unable to read BODY section.");
                 return;
             }
-            kept.append(body);
         } else if (tag == "DISABLED") {
             if (!readBoolWord(value, pass.disabled)) {
                 ZtError("Unable to read value for \"DISABLED\".");
@@ -539,5 +540,8 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
     if (r != End)
         return;
     pass.bodySets.clear();
-    pass.bodySets.append(kept);
+    // The cells move over; kept then lets go of them without deleting them.
+    pass.bodySets.ZtDoubleLinkedList::append(kept);
+    while (kept.count() != 0)
+        kept.remove(kept.lastNode());
 }

@@ -40,6 +40,14 @@ inline const char* skipBlanks(const char* p, const char* end)
     return p;
 }
 
+// The get area of any stream buffer, so that lines can be taken from it in runs.
+struct GetArea : std::streambuf
+{
+    static char* begin(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
+    static char* end(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
+    static void skip(std::streambuf* b, int n) { (b->*&GetArea::gbump)(n); }
+};
+
 // Lines of a stream, read through its buffer so that the stream's state is only touched
 // when the input really ends inside a block.
 class StreamLines
@@ -55,23 +63,44 @@ public:
         if (!buf_)
             return false;
         for (;;) {
+            // Whole runs of the buffered characters up to a line break at a time.
+            char* run = GetArea::begin(buf_);
+            char* stop = GetArea::end(buf_);
+            if (run == stop) {
+                if (buf_->sgetc() == traits::eof())
+                    break;
+                if (GetArea::begin(buf_) != GetArea::end(buf_))
+                    continue;
+            } else {
+                if (stop - run > INT_MAX)
+                    stop = run + INT_MAX;
+                char* p = run;
+                while (p < stop && *p != '\n' && *p != '\r')
+                    ++p;
+                text_.append(run, static_cast<size_t>(p - run));
+                GetArea::skip(buf_, static_cast<int>(p - run));
+                if (p == stop)
+                    continue;
+            }
+            // A line break, or any character of a buffer without a get area.
             int c = buf_->sbumpc();
             if (c == traits::eof())
                 break;
+            if (c != '\n' && c != '\r') {
+                text_.push_back(static_cast<char>(c));
+                continue;
+            }
             if (c == '\n') {
                 lineBreak = BreakLF;
                 break;
             }
-            if (c == '\r') {
-                if (buf_->sgetc() == '\n') {
-                    buf_->sbumpc();
-                    lineBreak = BreakCRLF;
-                } else {
-                    lineBreak = BreakCR;
-                }
-                break;
+            if (buf_->sgetc() == '\n') {
+                buf_->sbumpc();
+                lineBreak = BreakCRLF;
+            } else {
+                lineBreak = BreakCR;
             }
-            text_.push_back(static_cast<char>(c));
+            break;
         }
         if (lineBreak == BreakEnd && text_.empty())
             return false;

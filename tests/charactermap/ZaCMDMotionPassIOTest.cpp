@@ -283,38 +283,29 @@ TEST_F(ZaCMDMotionPassIOTest, EveryKindRoundTrips)
   DISABLED: NO
 }
 )"},
-        {"names over two lines or ending in a backslash", R"(INTERACTIVE {
-  TYPE: pos
-  SOURCE_BODY: left\
-hand
-  RELATIVE_SOURCE_BODY: root\ 
-  RELATIVE_TARGET_BODY: upper\
-arm
-  TRANSFORM_IN_RELATIVE_BODY_SPACE: YES
-  SOURCE_POSITION {
-    X: 0
-    Y: 0
-    Z: 0
-  }
-  TARGET_POSITION {
-    X: 0
-    Y: 0
-    Z: 0
-  }
-  OFFSET {
-    COORDINATE_SYSTEM: frame\ 
-    X: 0
-    Y: 0
-    Z: 0
-  }
-  GLOBAL_SCALING_PERCENT: 100
-  DEFORMER {
-    CURVE_VARIABLE: spine\
-curve
-  }
-  DISABLED: NO
-}
-)"},
+        // Not a raw string: two lines end in a backslash and a blank.
+        {"names over two lines or ending in a backslash",
+         "INTERACTIVE {\n"
+         "  TYPE: pos\n"
+         "  SOURCE_BODY: left\\\n"
+         "hand\n"
+         "  RELATIVE_SOURCE_BODY: root\\ \n"
+         "  RELATIVE_TARGET_BODY: upper\\\n"
+         "arm\n"
+         "  TRANSFORM_IN_RELATIVE_BODY_SPACE: YES\n"
+         "  SOURCE_POSITION {\n    X: 0\n    Y: 0\n    Z: 0\n  }\n"
+         "  TARGET_POSITION {\n    X: 0\n    Y: 0\n    Z: 0\n  }\n"
+         "  OFFSET {\n"
+         "    COORDINATE_SYSTEM: frame\\ \n"
+         "    X: 0\n    Y: 0\n    Z: 0\n"
+         "  }\n"
+         "  GLOBAL_SCALING_PERCENT: 100\n"
+         "  DEFORMER {\n"
+         "    CURVE_VARIABLE: spine\\\n"
+         "curve\n"
+         "  }\n"
+         "  DISABLED: NO\n"
+         "}\n"},
         {"attribute name over two lines", R"(INTERACTIVE {
   TYPE: blend\
 weight

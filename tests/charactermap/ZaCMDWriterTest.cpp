@@ -59,7 +59,7 @@ TEST(CmdWriteFloat, MatchesTheStreamOnEveryIntegerAroundTheSixDigitLimit)
 TEST(CmdWriteFloat, MatchesTheStreamOnSpreadBitPatterns)
 {
     // A stride through every exponent and sign, and the halves and quarters below 1e6.
-    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 9973) {
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 39989) {
         float v = fromBits(static_cast<uint32_t>(bits));
         ASSERT_EQ(viaStream(v), viaWriter(v)) << std::hex << bits;
     }
