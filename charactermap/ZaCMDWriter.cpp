@@ -2,9 +2,12 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <locale>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,9 +29,39 @@ ZaCMDIndent& cmdIndent()
     return *indentRecord;
 }
 
+namespace {
+
+// The blank indentation of each level, built once and shared by reference.
+const ZtStr& blankIndent(size_t level)
+{
+    static std::vector<ZtStr> levels;
+    while (levels.size() <= level)
+        levels.push_back(ZtStr(std::string(2 * levels.size(), ' ').c_str()));
+    return levels[level];
+}
+
+// The level of an indentation of blanks only, two per level; -1 for anything else.
+long blankLevel(const ZtStr& indent)
+{
+    if (indent.isNull() || indent.length() % 2 != 0)
+        return -1;
+    const char* p = indent.chars();
+    for (int i = 0; i < indent.length(); ++i)
+        if (p[i] != ' ')
+            return -1;
+    return indent.length() / 2;
+}
+
+}  // namespace
+
 void cmdIndentMore()
 {
-    cmdIndent().indent.append("  ");
+    ZtStr& indent = cmdIndent().indent;
+    long level = blankLevel(indent);
+    if (level >= 0)
+        indent = blankIndent(static_cast<size_t>(level) + 1);
+    else
+        indent.append("  ");
 }
 
 void cmdIndentLess()
@@ -36,7 +69,11 @@ void cmdIndentLess()
     // A string of its own, not a tail of the old one: a tail keeps the old characters
     // before it, and the next append would copy all of them again.
     ZtStr& indent = cmdIndent().indent;
-    indent = indent.length() > 2 ? ZtStr(indent.chars() + 2) : ZtStr("");
+    long level = blankLevel(indent);
+    if (level >= 0)
+        indent = blankIndent(level > 0 ? static_cast<size_t>(level) - 1 : 0);
+    else
+        indent = indent.length() > 2 ? ZtStr(indent.chars() + 2) : ZtStr("");
 }
 
 void releaseCmdIndent()
@@ -45,6 +82,69 @@ void releaseCmdIndent()
     indentRecord = nullptr;
 }
 
+namespace {
+
+// The stream's default float text ("%.*g" with six digits) when the stream is in its
+// default state, into text (32 bytes); -1 when the stream's own formatting must be used.
+int defaultFloatText(std::ostream& out, float value, char* text)
+{
+    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
+    if (out.flags() != defaults || out.precision() != 6 || out.width() != 0 ||
+        !(out.getloc() == std::locale::classic()))
+        return -1;
+    double v = static_cast<double>(value);
+    if (v == floor(v) && fabs(v) < 1e6 && !(v == 0 && signbit(v))) {
+        // Integers below a million have at most six digits: "%g" writes them as they are.
+        long n = static_cast<long>(v);
+        unsigned long magnitude = n < 0 ? static_cast<unsigned long>(-n) : static_cast<unsigned long>(n);
+        char digits[16];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        int length = 0;
+        if (n < 0)
+            text[length++] = '-';
+        while (count > 0)
+            text[length++] = digits[--count];
+        return length;
+    }
+    return snprintf(text, 32, "%.*g", 6, v);
+}
+
+// Appends to a line buffer; false when it does not fit.
+bool appendTo(char* line, size_t capacity, size_t& used, const char* text, size_t n)
+{
+    if (capacity - used < n)
+        return false;
+    memcpy(line + used, text, n);
+    used += n;
+    return true;
+}
+
+// Writes the indentation, the key, the separator, the value text and a line feed with
+// one write when the stream pads nothing; false (nothing written) otherwise.
+bool writeWholeLine(std::ostream& out, const char* key, const char* separator, const char* value,
+                    size_t valueLength)
+{
+    if (out.width() != 0)
+        return false;
+    const ZtStr& indent = cmdIndent().indent;
+    char line[512];
+    size_t used = 0;
+    if (!appendTo(line, sizeof line, used, indent.chars(), strlen(indent.chars())) ||
+        !appendTo(line, sizeof line, used, key, strlen(key)) ||
+        !appendTo(line, sizeof line, used, separator, strlen(separator)) ||
+        !appendTo(line, sizeof line, used, value, valueLength) ||
+        !appendTo(line, sizeof line, used, "\n", 1))
+        return false;
+    out.write(line, static_cast<std::streamsize>(used));
+    return true;
+}
+
+}  // namespace
+
 void writeYesNo(std::ostream& out, bool value)
 {
     out << (value ? "YES" : "NO");
@@ -52,6 +152,8 @@ void writeYesNo(std::ostream& out, bool value)
 
 void cmdWriteLine(std::ostream& out, const char* text)
 {
+    if (writeWholeLine(out, text, "", "", 0))
+        return;
     out << cmdIndent().indent.chars() << text << '\n';
 }
 
@@ -69,37 +171,22 @@ void cmdWriteEntry(std::ostream& out, const char* key, int value)
 
 void cmdWriteFloat(std::ostream& out, float value)
 {
-    // The stream's own formatting ("%.*g") is only taken over while the stream is in its
-    // default state; anything else goes through the stream.
-    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
-    if (out.flags() != defaults || out.precision() != 6 || out.width() != 0 ||
-        !(out.getloc() == std::locale::classic())) {
-        out << static_cast<double>(value);
-        return;
-    }
+    // The stream's own formatting is only taken over while the stream is in its default
+    // state; anything else goes through the stream.
     char text[32];
-    double v = static_cast<double>(value);
-    if (v == floor(v) && fabs(v) < 1e6 && !(v == 0 && signbit(v))) {
-        // Integers below a million have at most six digits: "%g" writes them as they are.
-        long n = static_cast<long>(v);
-        unsigned long magnitude = n < 0 ? static_cast<unsigned long>(-n) : static_cast<unsigned long>(n);
-        char* end = text + sizeof text;
-        char* p = end;
-        do {
-            *--p = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        if (n < 0)
-            *--p = '-';
-        out.write(p, end - p);
-        return;
-    }
-    int length = snprintf(text, sizeof text, "%.*g", 6, v);
-    out.write(text, length);
+    int length = defaultFloatText(out, value, text);
+    if (length < 0)
+        out << static_cast<double>(value);
+    else
+        out.write(text, length);
 }
 
 void cmdWriteEntry(std::ostream& out, const char* key, float value)
 {
+    char text[32];
+    int length = defaultFloatText(out, value, text);
+    if (length >= 0 && writeWholeLine(out, key, ": ", text, static_cast<size_t>(length)))
+        return;
     out << cmdIndent().indent.chars() << key << ": ";
     cmdWriteFloat(out, value);
     out << '\n';
@@ -107,6 +194,8 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value)
 
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
 {
+    if (writeWholeLine(out, key, ": ", value ? "YES" : "NO", value ? 3 : 2))
+        return;
     out << cmdIndent().indent.chars() << key << ": ";
     writeYesNo(out, value);
     out << '\n';
@@ -121,12 +210,14 @@ void cmdWriteQuotedEntry(std::ostream& out, const char* key, const ZtStr& value)
 
 void cmdOpenBlock(std::ostream& out, const char* name)
 {
-    out << cmdIndent().indent.chars() << name << " {\n";
+    if (!writeWholeLine(out, name, " {", "", 0))
+        out << cmdIndent().indent.chars() << name << " {\n";
     cmdIndentMore();
 }
 
 void cmdCloseBlock(std::ostream& out)
 {
     cmdIndentLess();
-    out << cmdIndent().indent.chars() << "}\n";
+    if (!writeWholeLine(out, "}", "", "", 0))
+        out << cmdIndent().indent.chars() << "}\n";
 }

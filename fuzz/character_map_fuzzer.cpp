@@ -1,7 +1,13 @@
 // Fuzz target of the character-map reader: the sections after the header, read from
 // memory with include processing off (a fuzzed INCLUDE opens no file), with the save
-// fixpoint save(load(save(load(x)))) == save(load(x)). Whatever a damaged input leaves in
-// the document is saved too: the saved text must load again without an error.
+// fixpoint save(load(save(load(x)))) == save(load(x)) for every input that loads without
+// an error: the saved text must load again without an error and save the same. What a
+// failed load leaves in the document is saved too, unchecked (the tool never saves it:
+// the end-of-input steps, such as deleting trailing empty passes, have not run).
+//
+// Known exclusions, skipped on purpose: saved text that writtenTextIsAmbiguous
+// (tagged_text_exclusions.h) finds, the keyword format's own behaviour: for example a
+// frame-tag pattern ending in '{' is written as a line that opens a block.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -11,6 +17,7 @@
 #include "ZaCharacterMap.h"
 #include "ZtStatus.h"
 #include "fuzz_support.h"
+#include "tagged_text_exclusions.h"
 
 namespace {
 
@@ -32,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         first.read(in, false);
     }
     fuzzCheck(first.isValid(), "a loaded map is not valid");
+    const bool loaded = !ZtLastStatusIsError();
     ZtGlobalStatus().clear();
     std::string once = save(first);
+    if (!loaded || writtenTextIsAmbiguous(once))
+        return 0;
 
     ZaCharacterMap second;
     {

@@ -24,6 +24,8 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <string>
+
 #include "ZtStr.h"
 #include "ZtTaggedBlock.h"
 
@@ -78,6 +80,42 @@ inline bool hasUnwritableNode(const ZtTaggedBlock& node, bool insideBlock)
         if (insideBlock && !value.isNull() && looksLikeBlockOpening(firstWrittenLine(child)))
             return true;
         if (hasUnwritableNode(child, true))
+            return true;
+    }
+    return false;
+}
+
+// The same exclusions judged on written text, for writers that do not go through a tree:
+// true when a written line (not a continuation line) would read back as something else:
+// a line whose first non-blank character is '#', a '}' line with more text after it, a
+// value line whose '{' looks like the opening of a block, or any carriage return.
+inline bool writtenTextIsAmbiguous(const std::string& text)
+{
+    bool joined = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t feed = text.find('\n', start);
+        if (feed == std::string::npos)
+            feed = text.size();
+        const std::string line = text.substr(start, feed - start);
+        start = feed + 1;
+        if (line.find('\r') != std::string::npos)
+            return true;
+        const bool continued = joined;
+        joined = !line.empty() && line.back() == '\\';
+        if (continued)
+            continue;
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        if (line[first] == '#')
+            return true;
+        if (line[first] == '}') {
+            size_t rest = line.find_first_not_of(" \t", first + 1);
+            if (rest != std::string::npos && line[rest] != '#')
+                return true;
+        }
+        if (line.find(':') != std::string::npos && looksLikeBlockOpening(ZtStr(line.c_str())))
             return true;
     }
     return false;

@@ -10,8 +10,8 @@
 #   FUZZ_BUILD_DIR  the build tree (default build-fuzz)
 #
 # Each target reads fuzz/<target>.options (libFuzzer flags, one a line) and
-# fuzz/<target>.dict; it starts from fuzz/corpus/<target>/ and fuzz/regressions/<target>/,
-# and keeps what it finds in <build>/corpus/<target>/.
+# fuzz/<target>.dict; it starts from fuzz/corpus/<target>/ and keeps what it finds in
+# <build>/corpus/<target>/. The tests replay fuzz/corpus and fuzz/regressions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -62,10 +62,10 @@ for t in "${targets[@]}"; do
   fi
   if [ -f "fuzz/$t.dict" ]; then flags+=(-dict="$root/fuzz/$t.dict"); fi
   if [ "$jobs" -gt 1 ]; then flags+=(-jobs="$jobs" -workers="$jobs"); fi
+  # The regression inputs are replayed by the tests; some are slow on purpose (the worst
+  # inputs within a cap), so they do not seed the fuzzer.
   dirs=("$work")
-  for seed in "fuzz/corpus/$t" "fuzz/regressions/$t"; do
-    if [ -d "$seed" ]; then dirs+=("$root/$seed"); fi
-  done
+  if [ -d "fuzz/corpus/$t" ]; then dirs+=("$root/fuzz/corpus/$t"); fi
 
   echo "== $t: $seconds s x $jobs job(s)" >&2
   status=0
@@ -95,7 +95,7 @@ for t in "${targets[@]}"; do
     if [ "$c" -gt "$cov" ]; then cov=$c; fi
     if [ "$f" -gt "$ft" ]; then ft=$f; fi
   done
-  corpus=$(find "$work" -type f | wc -l)
+  corpus=$( { grep -ahoE 'corp: [0-9]+' "${counted[@]}" || true; } | awk '{if ($2>m) m=$2} END {print m+0}')
   line="$t: runs=$runs cov=$cov ft=$ft corpus=$corpus time=${seconds}s jobs=$jobs cpu=$((seconds * jobs))s"
   if [ "$status" -ne 0 ] || [ -n "$found" ]; then
     line="$line FAILED (status $status)"

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <istream>
@@ -159,21 +160,65 @@ private:
     char* cursor_;
 };
 
-class QueueSink
+// Collects a block body in one buffer that the entry reader keeps between calls (the
+// reader never runs inside itself); a large one is given back after each use.
+class BufferSink
 {
 public:
-    explicit QueueSink(ZtCharQueue& queue) : queue_(queue), ok_(true) {}
-    void put(char c) { ok_ = ok_ && queue_.push(c); }
+    BufferSink() : ok_(true) { used_ = 0; }
+    void put(char c)
+    {
+        if (ok_ && (used_ < capacity_ || grow(1)))
+            chars_[used_++] = c;
+    }
     void put(const char* begin, const char* end)
     {
-        ok_ = ok_ && queue_.push(begin, static_cast<size_t>(end - begin));
+        size_t n = static_cast<size_t>(end - begin);
+        if (ok_ && (capacity_ - used_ >= n || grow(n))) {
+            memcpy(chars_ + used_, begin, n);
+            used_ += n;
+        }
     }
     bool ok() const { return ok_; }
+    const char* text() const { return chars_ ? chars_ : ""; }
+    size_t size() const { return used_; }
+    void release()
+    {
+        if (capacity_ > kKeptCapacity) {
+            free(chars_);
+            chars_ = nullptr;
+            capacity_ = 0;
+        }
+        used_ = 0;
+    }
 
 private:
-    ZtCharQueue& queue_;
+    enum : size_t { kKeptCapacity = 64 * 1024 };
+
+    bool grow(size_t n)
+    {
+        size_t wanted = capacity_ ? capacity_ : 1024;
+        while (wanted - used_ < n)
+            wanted *= 2;
+        char* bigger = static_cast<char*>(realloc(chars_, wanted));
+        if (!bigger) {
+            ok_ = false;
+            return false;
+        }
+        chars_ = bigger;
+        capacity_ = wanted;
+        return true;
+    }
+
+    static char* chars_;
+    static size_t capacity_;
+    static size_t used_;
     bool ok_;
 };
+
+char* BufferSink::chars_ = nullptr;
+size_t BufferSink::capacity_ = 0;
+size_t BufferSink::used_ = 0;
 
 class NullSink
 {
@@ -271,7 +316,9 @@ ZtStr trimmed(const char* begin, const char* end)
         ++begin;
     while (end > begin && isspace(static_cast<unsigned char>(end[-1])))
         --end;
-    return ZtStr(std::string(begin, end).c_str());
+    // The text ends at a zero byte, as a C string would.
+    const char* zero = static_cast<const char*>(memchr(begin, '\0', static_cast<size_t>(end - begin)));
+    return ZtStr(begin, static_cast<int>((zero ? zero : end) - begin));
 }
 
 }  // namespace
@@ -341,32 +388,20 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
         return false;
     }
 
-    ZtCharQueue queue;
-    if (!queue.isValid()) {
-        status.error("Insufficient memory.");
-        return false;
-    }
     StreamLines source(in);
-    QueueSink sink(queue);
+    BufferSink sink;
     ScanResult result = scanBody(source, sink, tag, status, nullptr);
     if (result == ScanNoMemory) {
+        sink.release();
         status.error("Insufficient memory.");
         return false;
     }
-    if (result == ScanError)
-        return false;
-
-    size_t size = queue.size();
-    char* chars = new (std::nothrow) char[size + 1];
-    if (!chars) {
-        status.error("Insufficient memory.");
+    if (result == ScanError) {
+        sink.release();
         return false;
     }
-    queue.copyTo(chars);
-    chars[size] = '\0';
-    queue.release();
-    value = ZtStr(chars, static_cast<int>(size));
-    delete[] chars;
+    value = ZtStr(sink.text(), static_cast<int>(sink.size()));
+    sink.release();
     return true;
 }
 

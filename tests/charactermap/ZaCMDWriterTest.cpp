@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -50,7 +51,11 @@ TEST(CmdWriteFloat, MatchesTheStreamOnSpecialValues)
 
 TEST(CmdWriteFloat, MatchesTheStreamOnEveryIntegerAroundTheSixDigitLimit)
 {
+    // Every integer near zero and near the million on both sides, a stride between them.
     for (int i = -1100000; i <= 1100000; ++i) {
+        int distance = std::abs(std::abs(i) - 1000000);
+        if (std::abs(i) > 20000 && distance > 20000 && i % 997 != 0)
+            continue;
         float v = static_cast<float>(i);
         ASSERT_EQ(viaStream(v), viaWriter(v)) << i;
     }

@@ -571,22 +571,51 @@ void ZtFCurve::Impl::clearAll()
 // ---------------------------------------------------------------------------------------
 // ZtFCurve
 
-ZtFCurve::ZtFCurve() : impl_(new Impl) {}
+// A curve has no state of its own until it first changes: most curves of a document
+// stay empty, and a null state stands for a new one.
+ZtFCurve::ZtFCurve() : impl_(nullptr) {}
 
-ZtFCurve::ZtFCurve(const ZtFCurve& other) : impl_(new Impl(*other.impl_)) {}
+ZtFCurve::ZtFCurve(const ZtFCurve& other) : impl_(other.impl_ ? new Impl(*other.impl_) : nullptr) {}
 
 ZtFCurve& ZtFCurve::operator=(const ZtFCurve& other)
 {
-    if (this != &other)
+    if (this == &other)
+        return *this;
+    if (!other.impl_) {
+        delete impl_;
+        impl_ = nullptr;
+    } else if (impl_) {
         *impl_ = *other.impl_;
+    } else {
+        impl_ = new Impl(*other.impl_);
+    }
     return *this;
 }
 
 ZtFCurve::~ZtFCurve()
 {
+    if (!impl_)
+        return;
     impl_->tangents.resize(0);
     impl_->keys.resize(0);
     delete impl_;
+}
+
+ZtFCurve::Impl* ZtFCurve::impl()
+{
+    if (!impl_)
+        impl_ = new Impl;
+    return impl_;
+}
+
+ZtFCurve::Impl* ZtFCurve::impl() const
+{
+    if (impl_)
+        return impl_;
+    // The state of every curve without its own: no keys, so the slope pass that readers
+    // start finds nothing to change.
+    static Impl empty;
+    return &empty;
 }
 
 int ZtFCurve::validTangentType(int type)
@@ -596,74 +625,74 @@ int ZtFCurve::validTangentType(int type)
 
 int ZtFCurve::keyCount() const
 {
-    return impl_->keys.count();
+    return impl()->keys.count();
 }
 
 void ZtFCurve::getKey(float& time, float& value, int index) const
 {
-    impl_->update();
-    time = impl_->keys[index].time;
-    value = impl_->keys[index].value;
+    impl()->update();
+    time = impl()->keys[index].time;
+    value = impl()->keys[index].value;
 }
 
 float ZtFCurve::keyTime(int index) const
 {
-    impl_->update();
-    return impl_->keys[index].time;
+    impl()->update();
+    return impl()->keys[index].time;
 }
 
 float ZtFCurve::keyValue(int index) const
 {
-    impl_->update();
-    return impl_->keys[index].value;
+    impl()->update();
+    return impl()->keys[index].value;
 }
 
 bool ZtFCurve::timeRange(float& first, float& last) const
 {
-    const int n = impl_->keys.count();
+    const int n = impl()->keys.count();
     if (n == 0)
         return false;
-    first = impl_->keys[0].time;
-    last = impl_->keys[n - 1].time;
+    first = impl()->keys[0].time;
+    last = impl()->keys[n - 1].time;
     return true;
 }
 
 int ZtFCurve::findKey(float time) const
 {
     bool hit = false;
-    int index = impl_->lowerBound(time, &hit);
+    int index = impl()->lowerBound(time, &hit);
     return hit ? index : -1;
 }
 
 bool ZtFCurve::hasKey(float time) const
 {
     bool hit = false;
-    impl_->lowerBound(time, &hit);
+    impl()->lowerBound(time, &hit);
     return hit;
 }
 
 int ZtFCurve::nextKey(float time) const
 {
     bool hit = false;
-    int index = impl_->lowerBound(time, &hit);
+    int index = impl()->lowerBound(time, &hit);
     if (hit)
         ++index;
-    return index == impl_->keys.count() ? -1 : index;
+    return index == impl()->keys.count() ? -1 : index;
 }
 
 int ZtFCurve::previousKey(float time) const
 {
-    return impl_->lowerBound(time, nullptr) - 1;
+    return impl()->lowerBound(time, nullptr) - 1;
 }
 
 int ZtFCurve::setKey(int type, bool* inserted, float time, float value)
 {
-    return impl_->setKey(type, type, inserted, type != ZtTangentLinear, time, value);
+    return impl()->setKey(type, type, inserted, type != ZtTangentLinear, time, value);
 }
 
 int ZtFCurve::setKey(int inType, int outType, bool* inserted, float time, float value)
 {
-    return impl_->setKey(inType, outType, inserted, false, time, value);
+    return impl()->setKey(inType, outType, inserted, false, time, value);
 }
 
 int ZtFCurve::insertKey(int type, bool* inserted, float time)
@@ -678,7 +707,7 @@ int ZtFCurve::insertKey(int type, bool* inserted, float time)
     float slope = slopeAt(time);
     int index = setKey(type, nullptr, time, value);
     if (type == ZtTangentFixed)
-        impl_->setTangentValue(index, 3, slope);
+        impl()->setTangentValue(index, 3, slope);
     if (inserted)
         *inserted = true;
     return index;
@@ -687,9 +716,9 @@ int ZtFCurve::insertKey(int type, bool* inserted, float time)
 void ZtFCurve::copyKey(const ZtFCurve& source, int index, float offset)
 {
     // Everything is read from the source first, so that the source may be this curve.
-    source.impl_->update();
-    const Impl::Key key = source.impl_->keys[index];
-    const Impl::Tangent record = source.impl_->tangents[index];
+    source.impl()->update();
+    const Impl::Key key = source.impl()->keys[index];
+    const Impl::Tangent record = source.impl()->tangents[index];
     const float value = key.value;
     const float time = key.time + offset;
 
@@ -697,72 +726,72 @@ void ZtFCurve::copyKey(const ZtFCurve& source, int index, float offset)
     if (target >= 0) {
         setKeyValue(target, value);
         if (record.tied) {
-            if (!impl_->tangents[target].tied)
-                impl_->setTied(target, true);
-            impl_->setTangentType(target, 3, record.inType);
+            if (!impl()->tangents[target].tied)
+                impl()->setTied(target, true);
+            impl()->setTangentType(target, 3, record.inType);
             if (record.inType == ZtTangentFixed)
-                impl_->setTangentValue(target, 3, key.inSlope);
+                impl()->setTangentValue(target, 3, key.inSlope);
         } else {
-            if (impl_->tangents[target].tied)
-                impl_->setTied(target, false);
-            impl_->setTangentType(target, 1, record.inType);
+            if (impl()->tangents[target].tied)
+                impl()->setTied(target, false);
+            impl()->setTangentType(target, 1, record.inType);
             if (record.inType == ZtTangentFixed)
-                impl_->setTangentValue(target, 1, key.inSlope);
-            impl_->setTangentType(target, 2, record.outType);
+                impl()->setTangentValue(target, 1, key.inSlope);
+            impl()->setTangentType(target, 2, record.outType);
             if (record.outType == ZtTangentFixed)
-                impl_->setTangentValue(target, 2, key.outSlope);
+                impl()->setTangentValue(target, 2, key.outSlope);
         }
         return;
     }
     if (record.tied) {
         target = setKey(record.inType, nullptr, time, value);
         if (record.inType == ZtTangentFixed)
-            impl_->setTangentValue(target, 3, key.inSlope);
+            impl()->setTangentValue(target, 3, key.inSlope);
     } else {
         target = setKey(record.inType, record.outType, nullptr, time, value);
         if (record.inType == ZtTangentFixed)
-            impl_->setTangentValue(target, 1, key.inSlope);
+            impl()->setTangentValue(target, 1, key.inSlope);
         if (record.outType == ZtTangentFixed)
-            impl_->setTangentValue(target, 2, key.outSlope);
+            impl()->setTangentValue(target, 2, key.outSlope);
     }
 }
 
 void ZtFCurve::setKeyValue(int index, float value)
 {
-    impl_->keys[index].value = value;
-    impl_->recompute = true;
+    impl()->keys[index].value = value;
+    impl()->recompute = true;
 }
 
 void ZtFCurve::setValueAtTime(float time, float value)
 {
-    int index = impl_->lowerBound(time, nullptr);
-    impl_->keys[index].value = value;
-    impl_->recompute = true;
+    int index = impl()->lowerBound(time, nullptr);
+    impl()->keys[index].value = value;
+    impl()->recompute = true;
 }
 
 void ZtFCurve::removeKey(float time)
 {
-    impl_->removeAt(impl_->lowerBound(time, nullptr));
+    impl()->removeAt(impl()->lowerBound(time, nullptr));
 }
 
 void ZtFCurve::clear()
 {
-    impl_->clearAll();
+    impl()->clearAll();
 }
 
 void ZtFCurve::clearKeys()
 {
-    impl_->clearAll();
+    impl()->clearAll();
 }
 
 void ZtFCurve::setTangentType(int index, int side, int type)
 {
-    impl_->setTangentType(index, side, type);
+    impl()->setTangentType(index, side, type);
 }
 
 int ZtFCurve::tangentType(int index, int side) const
 {
-    const Impl::Tangent& record = impl_->tangents[index];
+    const Impl::Tangent& record = impl()->tangents[index];
     switch (side) {
     case 0:
         abortWith("ZtFCurve::tangentType(): side 0 is no side.");
@@ -778,13 +807,13 @@ int ZtFCurve::tangentType(int index, int side) const
 
 void ZtFCurve::setTangentValue(int index, int side, float slope)
 {
-    impl_->setTangentValue(index, side, slope);
+    impl()->setTangentValue(index, side, slope);
 }
 
 float ZtFCurve::tangentValue(int index, int side) const
 {
-    impl_->update();
-    const Impl::Key& key = impl_->keys[index];
+    impl()->update();
+    const Impl::Key& key = impl()->keys[index];
     switch (side) {
     case 0:
         abortWith("ZtFCurve::tangentValue(): side 0 is no side.");
@@ -800,67 +829,67 @@ float ZtFCurve::tangentValue(int index, int side) const
 
 void ZtFCurve::setTangentsTied(int index, bool tied)
 {
-    impl_->setTied(index, tied);
+    impl()->setTied(index, tied);
 }
 
 bool ZtFCurve::isTied(int index) const
 {
-    return impl_->tangents[index].tied;
+    return impl()->tangents[index].tied;
 }
 
 bool ZtFCurve::isEffectivelyTied(int index) const
 {
-    const Impl::Tangent& record = impl_->tangents[index];
-    const int last = impl_->keys.count() - 1;
-    if (record.tied && impl_->endKind != 0 && (index == 0 || index == last)) {
-        if (impl_->endKind == ZtKeyKindFixed)
+    const Impl::Tangent& record = impl()->tangents[index];
+    const int last = impl()->keys.count() - 1;
+    if (record.tied && impl()->endKind != 0 && (index == 0 || index == last)) {
+        if (impl()->endKind == ZtKeyKindFixed)
             return false;
-        return typeOfKind(impl_->endKind) == record.inType;
+        return typeOfKind(impl()->endKind) == record.inType;
     }
     return record.tied;
 }
 
 void ZtFCurve::setEndType(int type)
 {
-    impl_->setEndType(type);
+    impl()->setEndType(type);
 }
 
 int ZtFCurve::endType() const
 {
-    return typeOfKind(impl_->endKind);
+    return typeOfKind(impl()->endKind);
 }
 
 void ZtFCurve::setEndSlope(float slope)
 {
-    impl_->setEndSlope(slope);
+    impl()->setEndSlope(slope);
 }
 
 float ZtFCurve::endSlope() const
 {
-    return impl_->endSlope;
+    return impl()->endSlope;
 }
 
 float ZtFCurve::evaluate(float time) const
 {
-    impl_->update();
-    return impl_->valueAt(time);
+    impl()->update();
+    return impl()->valueAt(time);
 }
 
 float ZtFCurve::slopeAt(float time) const
 {
-    impl_->update();
-    return impl_->derivativeAt(time);
+    impl()->update();
+    return impl()->derivativeAt(time);
 }
 
 std::pair<float, float> ZtFCurve::valueRange(float t0, float t1) const
 {
-    impl_->update();
-    return impl_->valueRange(t0, t1);
+    impl()->update();
+    return impl()->valueRange(t0, t1);
 }
 
 void ZtFCurve::reverse()
 {
-    Impl& c = *impl_;
+    Impl& c = *impl();
     if (c.keys.count() == 0) {
         c.recompute = false;
         return;
@@ -884,12 +913,12 @@ void ZtFCurve::reverse()
 
 void ZtFCurve::getData(ZtFCurveData& data) const
 {
-    impl_->update();
-    const int n = impl_->keys.count();
+    impl()->update();
+    const int n = impl()->keys.count();
     std::vector<ZtFCurveData::Key> records(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const Impl::Key& key = impl_->keys[i];
-        const Impl::Tangent& tangent = impl_->tangents[i];
+        const Impl::Key& key = impl()->keys[i];
+        const Impl::Tangent& tangent = impl()->tangents[i];
         ZtFCurveData::Key& record = records[static_cast<size_t>(i)];
         record.time = key.time;
         record.value = key.value;
@@ -914,7 +943,7 @@ void ZtFCurve::getData(ZtFCurveData& data) const
 
 void ZtFCurve::setData(const ZtFCurveData& data)
 {
-    Impl& c = *impl_;
+    Impl& c = *impl();
     c.clearAll();
     for (const ZtFCurveData::Key& record : data.keys()) {
         c.setKey(ZtTangentSpline, ZtTangentSpline, nullptr, true, record.time, record.value);
@@ -949,10 +978,10 @@ void ZtFCurve::write(std::ostream& out) const
 bool ZtFCurve::operator==(const ZtFCurve& other) const
 {
     // Slopes are compared as the curves evaluate, not as they happen to be stored.
-    impl_->update();
-    other.impl_->update();
-    const Impl& a = *impl_;
-    const Impl& b = *other.impl_;
+    impl()->update();
+    other.impl()->update();
+    const Impl& a = *impl();
+    const Impl& b = *other.impl();
     if (a.keys.count() != b.keys.count())
         return false;
     for (int i = 0; i < a.keys.count(); ++i) {
@@ -977,12 +1006,12 @@ bool ZtFCurve::isClose(const ZtFCurve& other) const
 {
     if (this == &other)
         return true;
-    const Impl& a = *impl_;
-    const Impl& b = *other.impl_;
+    const Impl& a = *impl();
+    const Impl& b = *other.impl();
     if (a.keys.count() != b.keys.count())
         return false;
-    impl_->update();
-    other.impl_->update();
+    impl()->update();
+    other.impl()->update();
     const float tolerance = 1e-4f;
     for (int i = 0; i < a.keys.count(); ++i) {
         const Impl::Key& x = a.keys[i];
@@ -1006,6 +1035,6 @@ bool ZtFCurve::isClose(const ZtFCurve& other) const
 
 size_t ZtFCurve::memorySize() const
 {
-    return sizeof(Impl) + static_cast<size_t>(impl_->keys.count()) * sizeof(Impl::Key) +
-           static_cast<size_t>(impl_->tangents.count()) * sizeof(Impl::Tangent);
+    return sizeof(Impl) + static_cast<size_t>(impl()->keys.count()) * sizeof(Impl::Key) +
+           static_cast<size_t>(impl()->tangents.count()) * sizeof(Impl::Tangent);
 }

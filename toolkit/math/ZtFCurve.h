@@ -167,7 +167,10 @@ public:
     size_t memorySize() const;
 
 private:
-    Impl* impl_;
+    Impl* impl();         // the own state, made on the first use that may change it
+    Impl* impl() const;   // the own state, or the shared one of a curve without keys
+
+    Impl* impl_;          // null until first needed
 };
 
 #endif

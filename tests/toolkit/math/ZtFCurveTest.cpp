@@ -814,6 +814,39 @@ TEST(ZtFCurveTest, CopiesAreDeep)
         EXPECT_FLOAT_EQ(static_cast<float>(i), curves[i].evaluate(10)) << i;
 }
 
+TEST(ZtFCurveTest, UntouchedCurvesBehaveAsNewOnesEverywhere)
+{
+    // A change to one curve without keys never shows in another.
+    ZtFCurve changed;
+    changed.setEndType(Linear);
+    changed.setEndSlope(3);
+    ZtFCurve fresh;
+    EXPECT_EQ(Flat, fresh.endType());
+    EXPECT_FLOAT_EQ(0, fresh.endSlope());
+    EXPECT_EQ(Linear, changed.endType());
+
+    // Copies and assignments from and to untouched curves, both ways.
+    ZtFCurve keyed = curveOf({{0, 0}, {10, 10}});
+    keyed.setEndType(Fixed);
+    ZtFCurve copyOfFresh(fresh);
+    copyOfFresh.setKey(Flat, nullptr, 1, 1);
+    EXPECT_EQ(0, fresh.keyCount());
+    ZtFCurve target;
+    target = keyed;
+    EXPECT_EQ(2, target.keyCount());
+    EXPECT_EQ(Fixed, target.endType());
+    target = fresh;
+    EXPECT_EQ(0, target.keyCount());
+    EXPECT_EQ(Flat, target.endType());
+    EXPECT_TRUE(target == fresh);
+    target.setKey(Spline, nullptr, 2, 4);
+    EXPECT_FLOAT_EQ(4, target.evaluate(2));
+    EXPECT_EQ(0, fresh.keyCount());
+    ZtFCurve cleared = keyed;
+    cleared.clear();
+    EXPECT_TRUE(cleared == fresh);
+}
+
 // ---------------------------------------------------------------------------------------
 // Abort paths, each once in a child
 
