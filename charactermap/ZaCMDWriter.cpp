@@ -1,5 +1,6 @@
 #include "ZaCMDWriter.h"
 
+#include <locale.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -110,6 +111,10 @@ int defaultFloatText(std::ostream& out, float value, char* text)
             text[length++] = digits[--count];
         return length;
     }
+    // The stream formats in the "C" locale whatever the process locale is.
+    const char* point = localeconv()->decimal_point;
+    if (point[0] != '.' || point[1] != '\0')
+        return -1;
     return snprintf(text, 32, "%.*g", 6, v);
 }
 

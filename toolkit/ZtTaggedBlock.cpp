@@ -75,9 +75,19 @@ public:
             } else {
                 if (stop - run > INT_MAX)
                     stop = run + INT_MAX;
-                char* p = run;
-                while (p < stop && *p != '\n' && *p != '\r')
-                    ++p;
+                char* p = static_cast<char*>(memchr(run, '\n', static_cast<size_t>(stop - run)));
+                char* limit = p ? p : stop;
+                char* cr = static_cast<char*>(memchr(run, '\r', static_cast<size_t>(limit - run)));
+                p = cr ? cr : limit;
+                if (text_.empty() && p < stop && (*p == '\n' || p + 1 < GetArea::end(buf_))) {
+                    // The whole line and its break lie in the buffer: it is used in place,
+                    // since nothing reads the stream again before the caller is done with it.
+                    GetArea::skip(buf_, static_cast<int>(p - run));
+                    line.begin = run;
+                    line.end = p;
+                    line.lineBreak = takeBreak();
+                    return true;
+                }
                 text_.append(run, static_cast<size_t>(p - run));
                 GetArea::skip(buf_, static_cast<int>(p - run));
                 if (p == stop)
@@ -91,16 +101,7 @@ public:
                 text_.push_back(static_cast<char>(c));
                 continue;
             }
-            if (c == '\n') {
-                lineBreak = BreakLF;
-                break;
-            }
-            if (buf_->sgetc() == '\n') {
-                buf_->sbumpc();
-                lineBreak = BreakCRLF;
-            } else {
-                lineBreak = BreakCR;
-            }
+            lineBreak = breakAfter(c);
             break;
         }
         if (lineBreak == BreakEnd && text_.empty())
@@ -115,6 +116,20 @@ public:
     const char* position() const { return nullptr; }
 
 private:
+    // The break that begins with c, taken: a CR takes a LF after it along.
+    LineBreak breakAfter(int c)
+    {
+        if (c == '\n')
+            return BreakLF;
+        if (buf_->sgetc() == '\n') {
+            buf_->sbumpc();
+            return BreakCRLF;
+        }
+        return BreakCR;
+    }
+    // Takes the break character under the get position.
+    LineBreak takeBreak() { return breakAfter(buf_->sbumpc()); }
+
     std::istream& in_;
     std::streambuf* buf_;
     std::string text_;
@@ -321,6 +336,39 @@ ZtStr trimmed(const char* begin, const char* end)
     return ZtStr(begin, static_cast<int>((zero ? zero : end) - begin));
 }
 
+// The next line with its leading white space stripped, taken straight from the stream's
+// buffer when the whole line and its line feed lie there; the same text, stream position
+// and state as ZtStr::readLine and stripLeadingSpace(false) give. False, with nothing
+// read, when the line must go through them (a long line, the end of the buffer, a zero
+// byte or a stream not in a good state).
+bool readBufferedLine(std::istream& in, ZtStr& line)
+{
+    if (in.rdstate() != std::ios::goodbit)
+        return false;
+    std::streambuf* buf = in.rdbuf();
+    if (!buf)
+        return false;
+    const char* begin = GetArea::begin(buf);
+    const char* end = GetArea::end(buf);
+    if (begin == end)
+        return false;
+    // readLine reads in blocks of 255 characters; a line within one block reads alike.
+    const size_t limit = 255;
+    size_t available = static_cast<size_t>(end - begin);
+    const char* feed = static_cast<const char*>(memchr(begin, '\n', available < limit ? available : limit));
+    if (!feed || memchr(begin, '\0', static_cast<size_t>(feed - begin)))
+        return false;
+    const char* stop = feed;
+    if (stop > begin && stop[-1] == '\r')
+        --stop;
+    const char* start = begin;
+    while (start < stop && isspace(static_cast<unsigned char>(*start)))
+        ++start;
+    line = ZtStr(start, static_cast<int>(stop - start));
+    GetArea::skip(buf, static_cast<int>(feed - begin) + 1);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -341,10 +389,12 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
 {
     ZtStr line;
     for (;;) {
-        line.readLine(in);
-        if (line.isNull())
-            return true;
-        line.stripLeadingSpace(false);
+        if (!readBufferedLine(in, line)) {
+            line.readLine(in);
+            if (line.isNull())
+                return true;
+            line.stripLeadingSpace(false);
+        }
         if (isValue)
             *isValue = false;
         if (line.length() > 0 && line.chars()[0] != '#')

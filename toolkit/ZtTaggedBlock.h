@@ -41,7 +41,7 @@ void ZtReportMissingTagSeparator(const ZtStr& line, ZtStatusChain& status);
 // "Hit end of file without reading '}' for tag <tag>"
 void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status);
 
-// The block reader's collector: linked chunks of 1024 characters.
+// A character collector in linked chunks of 1024 characters.
 class ZtCharQueue
 {
 public:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <istream>
+#include <streambuf>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,10 +17,9 @@ namespace {
 
 // Every entry of the text as "tag=value" (value lines) or "tag{value}" (blocks), one per
 // element; a failure ends the list with "ERROR: <newest message>".
-std::vector<std::string> readEntries(const std::string& text)
+std::vector<std::string> readEntriesFrom(std::istream& in)
 {
     std::vector<std::string> out;
-    std::istringstream in(text);
     ZtStatusChain status;
     for (int guard = 0; guard < 100; ++guard) {
         ZtStr tag, value;
@@ -35,6 +37,63 @@ std::vector<std::string> readEntries(const std::string& text)
     }
     ADD_FAILURE() << "no end of input";
     return out;
+}
+
+// Hands out the text one character per call, with no get area (what an unbuffered
+// device gives), or in get areas of a few characters at a time.
+class PieceBuf : public std::streambuf
+{
+public:
+    PieceBuf(const std::string& text, size_t piece) : text_(text), piece_(piece), at_(0) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (piece_ == 0)
+            return at_ < text_.size() ? traits_type::to_int_type(text_[at_]) : traits_type::eof();
+        if (gptr() != egptr())
+            return traits_type::to_int_type(*gptr());
+        if (at_ >= text_.size())
+            return traits_type::eof();
+        size_t n = std::min(piece_, text_.size() - at_);
+        char* start = &text_[at_];
+        setg(start, start, start + n);
+        at_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+    int_type uflow() override
+    {
+        if (piece_ != 0)
+            return std::streambuf::uflow();
+        return at_ < text_.size() ? traits_type::to_int_type(text_[at_++]) : traits_type::eof();
+    }
+
+private:
+    std::string text_;
+    size_t piece_;
+    size_t at_;
+};
+
+std::vector<std::string> readEntries(const std::string& text)
+{
+    std::istringstream in(text);
+    return readEntriesFrom(in);
+}
+
+// The entries read through an unbuffered source, a source in pieces of three characters
+// and a text held in memory must all be those of the string stream.
+void expectAllSourcesAlike(const std::string& text, const std::string& name)
+{
+    std::vector<std::string> expected = readEntries(text);
+    for (size_t piece : {static_cast<size_t>(0), static_cast<size_t>(3)}) {
+        PieceBuf buf(text, piece);
+        std::istream in(&buf);
+        EXPECT_EQ(readEntriesFrom(in), expected) << name << ", pieces of " << piece;
+    }
+    if (text.find('\0') == std::string::npos) {
+        ZtISStream in(text.c_str());
+        EXPECT_EQ(readEntriesFrom(in), expected) << name << ", in memory";
+    }
 }
 
 struct EntryCase
@@ -83,8 +142,32 @@ TEST(ZtReadTaggedEntry, ReadsEntriesAndReportsMalformedOnes)
          {"ERROR: Hit end of file without reading '}' for tag B"}},
         {"entries before an error are delivered", "A: 1\n?\n", {"A=1", "ERROR: No ':' or '{' following tag '?'."}},
     };
-    for (const EntryCase& c : cases)
+    for (const EntryCase& c : cases) {
         EXPECT_EQ(readEntries(c.text), c.entries) << c.name;
+        expectAllSourcesAlike(c.text, c.name);
+    }
+}
+
+TEST(ZtReadTaggedEntry, LinesAtTheLineReadersBlockSizeReadAlikeFromEverySource)
+{
+    // Head lines around the 255 characters the line reader takes at a time, with a CR at
+    // the block's end, a zero byte, and bodies ending in the middle of a buffer.
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (size_t n : {250, 251, 252, 253, 254, 255, 256, 257, 300, 600}) {
+        std::string x(n, 'x');
+        cases.push_back({"value line " + std::to_string(n), "A: " + x.substr(3) + "\nB: 1\n"});
+        cases.push_back({"CR at " + std::to_string(n), "A: " + x.substr(3) + "\r\nB: 1\n"});
+        cases.push_back({"blanks " + std::to_string(n), std::string(n, ' ') + "A: 1\n"});
+        cases.push_back({"block head " + std::to_string(n),
+                         "  " + x.substr(4) + " {\n  C: 1\n}\nD: 2"});
+        cases.push_back({"lone CR " + std::to_string(n), "A: " + x.substr(3) + "\rB: 1\n"});
+    }
+    cases.push_back({"zero byte in a line", std::string("A: a\0b\nB: 2\n", 12)});
+    cases.push_back({"zero byte in a body", std::string("B {\n C: a\0b\n}\n", 14)});
+    cases.push_back({"only CRs", "A: 1\rB {\rC: 2\r}\r"});
+    cases.push_back({"leading tab and form feed", "\t\fA: 1\n\v\n"});
+    for (const auto& c : cases)
+        expectAllSourcesAlike(c.second, c.first);
 }
 
 TEST(ZtReadTaggedEntry, EndOfInputLeavesTagAndValueAlone)

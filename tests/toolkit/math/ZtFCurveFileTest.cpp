@@ -148,7 +148,8 @@ TEST_F(FCurveFileTest, NameLines)
         EXPECT_EQ(c.line, out.str()) << c.name;
 
         ZtFCurveData back;
-        ZtISStream in(out.str().c_str());
+        const std::string written = out.str();   // the stream reads it in place
+        ZtISStream in(written.c_str());
         ZtReadFCurveBody(back, in);
         EXPECT_FALSE(ZtGlobalStatus().hasMessages()) << c.name;
         EXPECT_STREQ(c.value.chars(), back.name().chars()) << c.name;
