@@ -553,26 +553,6 @@ void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
     out << '\n';
 }
 
-void writeTextLine(std::ostream& out, const char* key, const ZtStr& text)
-{
-    out << cmdIndent().indent.chars() << key << ": ";
-    if (text.isNull()) {
-        out.setstate(std::ios::badbit);
-        out << '\n';
-        return;
-    }
-    const char* p = text.chars();
-    const int n = text.length();
-    for (int i = 0; i < n; ++i) {
-        if (p[i] == '\n')
-            out << '\\';
-        out << p[i];
-    }
-    if (n > 0 && p[n - 1] == '\\')
-        out << ' ';
-    out << '\n';
-}
-
 bool isUnquoted(const ZtStr& text)
 {
     const int n = text.length();

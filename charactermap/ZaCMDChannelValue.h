@@ -166,11 +166,6 @@ ZtStr quoteEscaped(const ZtStr& text);
 // text ending in a backslash gets one blank after it, so that the reader (which trims
 // it) does not join the next line to the value.
 void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text);
-// The line "key: text" at the current indentation for a text written as it is (a name):
-// a line feed inside it continues the value on the next line (a backslash before it, as
-// the entry reader joins lines), and a text ending in a backslash gets one blank. A null
-// text writes nothing for itself and sets the stream's bad state.
-void writeTextLine(std::ostream& out, const char* key, const ZtStr& text);
 // False when the text has at least two characters and begins and ends with '"'.
 bool isUnquoted(const ZtStr& text);
 

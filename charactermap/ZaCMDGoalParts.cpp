@@ -160,7 +160,7 @@ void writeExprHeader(std::ostream& out, bool isExplicit, const ZtStr& explicitTe
         out << '\n';
     } else {
         cmdOpenBlock(out, "INTERACTIVE");
-        writeTextLine(out, "TYPE", ZtStr(kindWord));   // an attribute's name as read
+        cmdWriteEntry(out, "TYPE", ZtStr(kindWord));   // an attribute's name as read
     }
 }
 
@@ -191,7 +191,7 @@ void writeSourceBody(std::ostream& out, const ZaCMDSourceBody& source)
         cmdWriteLine(out, "SAME_AS_TARGET: true");
         cmdCloseBlock(out);
     } else if (!source.name.isNull()) {
-        writeTextLine(out, "SOURCE_BODY", source.name);
+        cmdWriteEntry(out, "SOURCE_BODY", source.name);
     }
 }
 
@@ -213,9 +213,9 @@ void writePosPart(std::ostream& out, const ZaCMDPosBase& part)
     if (!e)
         writeSourceBody(out, part.source);
     if (!part.relativeSourceBody.isNull())
-        writeTextLine(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
+        cmdWriteEntry(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
     if (!part.relativeTargetBody.isNull())
-        writeTextLine(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
+        cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
     if (!part.relativeSourceBody.isNull() || !part.relativeTargetBody.isNull())
         cmdWriteYesNoEntry(out, "TRANSFORM_IN_RELATIVE_BODY_SPACE", part.transformInRelativeBodySpace);
     writeVectorWhenNeeded(out, "SOURCE_POSITION", part.sourcePosition, e);
@@ -223,7 +223,7 @@ void writePosPart(std::ostream& out, const ZaCMDPosBase& part)
     if (!e || vectorsSpecified(part.offset)) {
         cmdOpenBlock(out, "OFFSET");
         if (!e)
-            writeTextLine(out, "COORDINATE_SYSTEM", part.coordinateSystem);
+            cmdWriteEntry(out, "COORDINATE_SYSTEM", part.coordinateSystem);
         writeChannelWhenNeeded(out, "X", part.offset.x, e);
         writeChannelWhenNeeded(out, "Y", part.offset.y, e);
         writeChannelWhenNeeded(out, "Z", part.offset.z, e);
@@ -235,7 +235,7 @@ void writePosPart(std::ostream& out, const ZaCMDPosBase& part)
         if (part.passThrough)
             cmdWriteLine(out, "PASS_THROUGH: YES");
         if (!part.curveVariable.isNull())
-            writeTextLine(out, "CURVE_VARIABLE", part.curveVariable);
+            cmdWriteEntry(out, "CURVE_VARIABLE", part.curveVariable);
         cmdCloseBlock(out);
     }
     if (part.weightOwner() && part.weightChannel())
@@ -250,9 +250,9 @@ void writeOrientPart(std::ostream& out, const ZaCMDOrientBase& part)
     if (!e)
         writeSourceBody(out, part.source);
     if (!part.relativeSourceBody.isNull())
-        writeTextLine(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
+        cmdWriteEntry(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
     if (!part.relativeTargetBody.isNull())
-        writeTextLine(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
+        cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
     writeVectorWhenNeeded(out, "SOURCE_ORIENTATION", part.sourceOrientation, e);
     writeVectorWhenNeeded(out, "TARGET_ORIENTATION", part.targetOrientation, e);
     writeVectorWhenNeeded(out, "GLOBAL_OFFSET", part.globalOffset, e);
@@ -263,7 +263,7 @@ void writeOrientPart(std::ostream& out, const ZaCMDOrientBase& part)
         if (part.preserveTilt)
             cmdWriteLine(out, "PRESERVE_TILT: YES");
         if (!part.curveVariable.isNull())
-            writeTextLine(out, "CURVE_VARIABLE", part.curveVariable);
+            cmdWriteEntry(out, "CURVE_VARIABLE", part.curveVariable);
         cmdCloseBlock(out);
     }
     if (!e)

@@ -101,7 +101,7 @@ public:
 };
 
 // Writers. Names (source and relative bodies, coordinate system, curve variable, an
-// attribute's TYPE word) are written with writeTextLine, so that they read back unchanged.
+// attribute's TYPE word) are written with cmdWriteEntry, so that they read back unchanged.
 
 // "EXPLICIT {" and "VALUE: " with the quoted, escaped text (quoteText), or
 // "INTERACTIVE {" and "TYPE: " with the kind word; one step more indentation.

@@ -13,7 +13,7 @@ void writeTripleVar(std::ostream& out, const char* fileType, const ZtStr& name, 
                     const ZaCMDChannelValue& z)
 {
     cmdOpenBlock(out, "VARIABLE");
-    writeTextLine(out, "NAME", name);
+    cmdWriteEntry(out, "NAME", name);
     out << cmdIndent().indent.chars() << "TYPE: " << fileType << '\n';
     cmdOpenBlock(out, "VALUE");
     if (valueType == ZaCMDVectorVar::Explicit) {
@@ -57,7 +57,7 @@ bool ZaCMDScalarVar::equals(const ZaCMDVarBase& other) const
 void ZaCMDScalarVar::write(std::ostream& out) const
 {
     cmdOpenBlock(out, "VARIABLE");
-    writeTextLine(out, "NAME", name);
+    cmdWriteEntry(out, "NAME", name);
     cmdWriteLine(out, "TYPE: SCALAR");
     writeChannelValue(out, "VALUE", value, true);
     cmdCloseBlock(out);
@@ -402,7 +402,7 @@ void ZaCMDVarGroup::write(std::ostream& out) const
         out << cmdIndent().indent.chars() << "DESCRIPTION: " << quoteText(description, false).chars() << '\n';
     }
     if (!name.isNull())
-        writeTextLine(out, "NAME", name);
+        cmdWriteEntry(out, "NAME", name);
     writeChildren(out);
     cmdCloseBlock(out);
 }

@@ -165,7 +165,20 @@ void cmdWriteLine(std::ostream& out, const char* text)
 void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
 {
     out << cmdIndent().indent.chars() << key << ": ";
-    value.printOn(out);
+    if (value.isNull()) {
+        out.setstate(std::ios::badbit);
+        out << '\n';
+        return;
+    }
+    const char* p = value.chars();
+    const int n = value.length();
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '\n')
+            out << '\\';   // the entry reader joins a line ending in a backslash
+        out << p[i];
+    }
+    if (n > 0 && p[n - 1] == '\\')
+        out << ' ';        // trimmed by the reader; keeps the next line apart
     out << '\n';
 }
 

@@ -35,8 +35,10 @@ void writeYesNo(std::ostream& out, bool value);
 
 // The indentation, the text, a line feed.
 void cmdWriteLine(std::ostream& out, const char* text);
-// The indentation, key, ": ", the value, a line feed. A null value writes nothing for
-// itself and sets the stream's bad state.
+// The indentation, key, ": ", the value, a line feed. A line feed inside the value
+// continues it on the next line (a backslash before it, as the entry reader joins lines),
+// and a value ending in a backslash gets one blank, so that every value reads back
+// unchanged. A null value writes nothing for itself and sets the stream's bad state.
 void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value);
 void cmdWriteEntry(std::ostream& out, const char* key, int value);
 // Widened to double in the stream's default format (six significant digits).

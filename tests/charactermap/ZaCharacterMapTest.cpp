@@ -256,6 +256,38 @@ TEST_F(ZaCharacterMapTest, RuleSectionsRoundTripByteForByte)
     EXPECT_TRUE(again == map);
 }
 
+TEST_F(ZaCharacterMapTest, NamesJoinedAcrossLinesSaveIntoMapsThatLoad)
+{
+    // A value continued with a backslash holds a line feed; one ending in a backslash must
+    // not join the next line when written back.
+    const std::vector<std::string> bodies = {
+        "TRANSFER_FRAME_TAG {\n  PATTERN: step\\\n  _left\n  METHOD: Transfer\n}\n",
+        "ASF_ROOT_SCALING {\n  SET_SCALE_FACTOR {\n    TARGET_ROOT_BODY: hips\\ \n"
+        "    SCALE_FACTOR: 2\n  }\n}\n",
+        "APPLY_IK {\n  BODY_TRANSFORM_WEIGHTS {\n    NAME: left\\\n    foot\n"
+        "    WEIGHTS {\n      tx 1\n    }\n  }\n}\n",
+        "COPY_MOTION {\n  BODY {\n    TARGET: l\\\n    hand\n    EXPR {\n      EXPLICIT {\n"
+        "        VALUE: \"rot = rot(lhand)\"\n      }\n    }\n  }\n}\n",
+    };
+    for (const std::string& body : bodies) {
+        ZaCharacterMap map;
+        std::vector<std::string> got = readText(map, Header + body);
+        ASSERT_TRUE(got.empty()) << body << describe(got);
+        const std::string first = path("first.cm");
+        map.save(first.c_str());
+        ASSERT_TRUE(takeMessages().empty()) << body;
+
+        ZaCharacterMap again;
+        again.load(first.c_str(), true);
+        got = takeMessages();
+        ASSERT_TRUE(got.empty()) << body << readFile(first) << describe(got);
+        EXPECT_TRUE(again == map) << body;
+        const std::string second = path("second.cm");
+        again.save(second.c_str());
+        EXPECT_EQ(readFile(first), readFile(second)) << body;
+    }
+}
+
 TEST_F(ZaCharacterMapTest, TimecodeRulesSurviveSaveAndLoad)
 {
     // An empty section means "no rules" and stays so when saved and read again.
