@@ -10,6 +10,9 @@
 //   written where the reader takes it for a key): no read-back at all;
 // - a user-tag tree deeper than the tree reader's nesting limit (a dotted block tag
 //   "A.B {" puts a body that is read to the limit below two more levels): no read-back;
+// - top-level user-tag values of one name written more than once (a later occurrence
+//   number can fill a sibling that a path created): the reader gives every such line to
+//   the first node of that name; no text comparison;
 // - a user tag whose path holds an occurrence number beyond its siblings ("A.B2: x" with
 //   no B before it), which creates empty siblings that are written as empty blocks and
 //   not read back (the written file must still read without an error; only the text
@@ -19,6 +22,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ZtFCurveFile.h"
 #include "ZtStatus.h"
@@ -48,6 +52,18 @@ int blockDepth(const ZtTaggedBlock& node)
                 deepest = depth;
         }
     return deepest;
+}
+
+// Two top-level value nodes of one name.
+bool hasRepeatedTopValue(const ZtTaggedBlock& tags)
+{
+    const std::vector<ZtTaggedBlock>& children = tags.children();
+    for (size_t i = 0; i < children.size(); ++i)
+        for (size_t j = i + 1; j < children.size(); ++j)
+            if (!children[i].value().isNull() && !children[j].value().isNull() &&
+                children[i].name() == children[j].name())
+                return true;
+    return false;
 }
 
 // A node with neither a value nor children below the root.
@@ -93,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (ZtLastStatusIsError())
         fuzzFail("the written file does not read back", once, ZtStatusText(*ZtGlobalStatus().latest()).chars());
-    if (hasEmptyNode(first.tags()))
+    if (hasEmptyNode(first.tags()) || hasRepeatedTopValue(first.tags()))
         return 0;
     std::string twice = writeFile(second);
     fuzzCheckEqual(once, twice, "write(read(x)) is not a fixpoint");
