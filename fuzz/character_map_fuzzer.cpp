@@ -12,7 +12,8 @@
 // - a text holding a line feed (a continued value line reads as one), written as two
 //   lines: a line outside a body-name list that is neither "KEY: value", "KEY {" nor "}";
 // - a body name in a list (TARGET_BODIES, UNAFFECTED_BODIES, WEIGHTS) holding ':' or '{',
-//   which reads back as an entry, or empty or blank, which reads back as an empty line;
+//   which reads back as an entry, empty or blank, which reads back as an empty line, or
+//   "}", which closes the list (the braces of the saved text then do not pair up);
 // - any line ending in a backslash, which the reader joins with the next one.
 #include <stddef.h>
 #include <stdint.h>
@@ -75,8 +76,9 @@ bool hasUnwritableLine(const std::string& text)
         if (line.back() == '\\')
             return true;
         if (line == "}") {
-            if (!blocks.empty())
-                blocks.pop_back();
+            if (blocks.empty())
+                return true;   // a list name "}" closed the list early
+            blocks.pop_back();
             continue;
         }
         size_t colon = line.find(':');
@@ -96,7 +98,7 @@ bool hasUnwritableLine(const std::string& text)
         if (!inList || brace != std::string::npos)
             return true;
     }
-    return false;
+    return !blocks.empty();
 }
 
 std::string save(const ZaCharacterMap& map)
