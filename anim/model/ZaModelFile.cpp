@@ -129,6 +129,11 @@ struct LegacyReader
     void readTexturedTMesh(std::istream& in);
     void readFlexiblePolygon(std::istream& in);
     void readMuscle(std::istream& in);
+    // A read element with a body and a material: kept in the model's list and its body's,
+    // or, after the read's own error or an undefined id, deleted with the message.
+    template <class T>
+    void keepElement(T* e, const char* readFailed, const char* kind, std::vector<T*>& list,
+                     void (ZaBody::*addToBody)(T*));
     void handle(char letter, bool prefixed, std::istream& in);
     void reportFailure();
     void writeLastGood(std::ostream& out) const;
@@ -277,18 +282,7 @@ void LegacyReader::readTexturedPolygon(std::istream& in, bool prefixed)
     ZaTexturedPolygon* p = new ZaTexturedPolygon;
     p->recordFlag = prefixed ? 1 : 0;
     p->read(in);
-    if (ZtLastStatusIsError())
-        ZtError("Unable to read textured polygon data.");
-    else if (!namesBody(p->bodyId))
-        ZtError("Textured Polygon has an undefined body id (%d).", p->bodyId);
-    else if (!namesMaterial(p->materialId))
-        ZtError("Textured Polygon has an undefined material id (%d).", p->materialId);
-    else {
-        model.texturedPolygons.push_back(p);
-        model.bodies[p->bodyId]->addTexturedPolygon(p);
-        return;
-    }
-    delete p;
+    keepElement(p, "Unable to read textured polygon data.", "Textured Polygon", model.texturedPolygons, &ZaBody::addTexturedPolygon);
 }
 
 void LegacyReader::readTMesh(std::istream& in)
@@ -301,18 +295,7 @@ void LegacyReader::readTMesh(std::istream& in)
     }
     ZaTMesh* m = new ZaTMesh;
     m->read(in);
-    if (ZtLastStatusIsError())
-        ZtError("Unable to read triangle mesh data.");
-    else if (!namesBody(m->bodyId))
-        ZtError("Triangle mesh has an undefined body id (%d).", m->bodyId);
-    else if (!namesMaterial(m->materialId))
-        ZtError("Triangle mesh has an undefined material id (%d).", m->materialId);
-    else {
-        model.tMeshes.push_back(m);
-        model.bodies[m->bodyId]->addTMesh(m);
-        return;
-    }
-    delete m;
+    keepElement(m, "Unable to read triangle mesh data.", "Triangle mesh", model.tMeshes, &ZaBody::addTMesh);
 }
 
 void LegacyReader::readTexturedTMesh(std::istream& in)
@@ -325,36 +308,14 @@ void LegacyReader::readTexturedTMesh(std::istream& in)
     }
     ZaTexturedTMesh* m = new ZaTexturedTMesh;
     m->read(in);
-    if (ZtLastStatusIsError())
-        ZtError("Unable to read textured triangle mesh data.");
-    else if (!namesBody(m->bodyId))
-        ZtError("Textured triangle mesh has an undefined body id (%d).", m->bodyId);
-    else if (!namesMaterial(m->materialId))
-        ZtError("Textured triangle mesh has an undefined material id (%d).", m->materialId);
-    else {
-        model.texturedTMeshes.push_back(m);
-        model.bodies[m->bodyId]->addTexturedTMesh(m);
-        return;
-    }
-    delete m;
+    keepElement(m, "Unable to read textured triangle mesh data.", "Textured triangle mesh", model.texturedTMeshes, &ZaBody::addTexturedTMesh);
 }
 
 void LegacyReader::readFlexiblePolygon(std::istream& in)
 {
     ZaFlexiblePolygon* p = new ZaFlexiblePolygon;
     p->read(in);
-    if (ZtLastStatusIsError())
-        ZtError("Unable to read flexible polygon data.");
-    else if (!namesBody(p->bodyId))
-        ZtError("Flexible Polygon has an undefined body id (%d).", p->bodyId);
-    else if (!namesMaterial(p->materialId))
-        ZtError("Flexible Polygon has an undefined material id (%d).", p->materialId);
-    else {
-        model.flexiblePolygons.push_back(p);
-        model.bodies[p->bodyId]->addFlexiblePolygon(p);
-        return;
-    }
-    delete p;
+    keepElement(p, "Unable to read flexible polygon data.", "Flexible Polygon", model.flexiblePolygons, &ZaBody::addFlexiblePolygon);
 }
 
 void LegacyReader::readMuscle(std::istream& in)
@@ -367,6 +328,24 @@ void LegacyReader::readMuscle(std::istream& in)
         return;
     }
     model.muscles.push_back(m);
+}
+
+template <class T>
+void LegacyReader::keepElement(T* e, const char* readFailed, const char* kind,
+                               std::vector<T*>& list, void (ZaBody::*addToBody)(T*))
+{
+    if (ZtLastStatusIsError())
+        ZtError("%s", readFailed);
+    else if (!namesBody(e->bodyId))
+        ZtError("%s has an undefined body id (%d).", kind, e->bodyId);
+    else if (!namesMaterial(e->materialId))
+        ZtError("%s has an undefined material id (%d).", kind, e->materialId);
+    else {
+        list.push_back(e);
+        (model.bodies[e->bodyId]->*addToBody)(e);
+        return;
+    }
+    delete e;
 }
 
 void LegacyReader::handle(char letter, bool prefixed, std::istream& in)
