@@ -16,9 +16,14 @@
 // - a user tag whose path holds an occurrence number beyond its siblings ("A.B2: x" with
 //   no B before it), which creates empty siblings that are written as empty blocks and
 //   not read back (the written file must still read without an error; only the text
-//   comparison is left out).
+//   comparison is left out);
+// - a name that begins or ends with white space as written, which is up to its first zero
+//   byte (a NAME block holding a zero byte gives one): the NAME line's value is trimmed on
+//   reading; no text comparison.
+#include <ctype.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <sstream>
 #include <string>
@@ -52,6 +57,17 @@ int blockDepth(const ZtTaggedBlock& node)
                 deepest = depth;
         }
     return deepest;
+}
+
+// A name that the NAME line cannot carry: white space at either end of the text that is
+// written, which ends at a zero byte.
+bool hasUntrimmedName(const ZtStr& name)
+{
+    if (name.isNull())
+        return false;
+    size_t length = strlen(name.chars());
+    return length > 0 && (isspace(static_cast<unsigned char>(name.chars()[0])) ||
+                          isspace(static_cast<unsigned char>(name.chars()[length - 1])));
 }
 
 // Two top-level value nodes of one name.
@@ -109,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (ZtLastStatusIsError())
         fuzzFail("the written file does not read back", once, ZtStatusText(*ZtGlobalStatus().latest()).chars());
-    if (hasEmptyNode(first.tags()) || hasRepeatedTopValue(first.tags()))
+    if (hasEmptyNode(first.tags()) || hasRepeatedTopValue(first.tags()) ||
+        hasUntrimmedName(first.name()))
         return 0;
     std::string twice = writeFile(second);
     fuzzCheckEqual(once, twice, "write(read(x)) is not a fixpoint");

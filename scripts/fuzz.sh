@@ -8,6 +8,10 @@
 # Environment:
 #   FUZZ_JOBS       parallel fuzzing processes per target (default 1)
 #   FUZZ_BUILD_DIR  the build tree (default build-fuzz)
+#   FUZZ_RUNS       a fixed number of inputs per target instead of a time (the time then
+#                   only caps the run)
+#   FUZZ_SEED       the fuzzer's random seed; with FUZZ_RUNS and one job a run is the same
+#                   on every machine, which is what the tests script uses
 #
 # Each target reads fuzz/<target>.options (libFuzzer flags, one a line) and
 # fuzz/<target>.dict; it starts from fuzz/corpus/<target>/ and keeps what it finds in
@@ -61,17 +65,25 @@ for t in "${targets[@]}"; do
     done < "fuzz/$t.options"
   fi
   if [ -f "fuzz/$t.dict" ]; then flags+=(-dict="$root/fuzz/$t.dict"); fi
+  if [ -n "${FUZZ_RUNS:-}" ]; then flags+=(-runs="$FUZZ_RUNS"); fi
+  if [ -n "${FUZZ_SEED:-}" ]; then flags+=(-seed="$FUZZ_SEED"); fi
   if [ "$jobs" -gt 1 ]; then flags+=(-jobs="$jobs" -workers="$jobs"); fi
   # The regression inputs are replayed by the tests; some are slow on purpose (the worst
   # inputs within a cap), so they do not seed the fuzzer.
   dirs=("$work")
   if [ -d "fuzz/corpus/$t" ]; then dirs+=("$root/fuzz/corpus/$t"); fi
 
-  echo "== $t: $seconds s x $jobs job(s)" >&2
+  if [ -n "${FUZZ_RUNS:-}" ]; then
+    echo "== $t: $FUZZ_RUNS inputs (at most $seconds s) x $jobs job(s)" >&2
+  else
+    echo "== $t: $seconds s x $jobs job(s)" >&2
+  fi
   status=0
+  started=$SECONDS
   # Jobs write fuzz-<n>.log into the working directory; one job writes run.log.
   (cd "$logs" && "$exe" "${flags[@]}" "${dirs[@]}" >run.log 2>&1) || status=$?
 
+  elapsed=$((SECONDS - started))
   found=$(find "$artifacts" -maxdepth 1 -type f \
             \( -name 'crash-*' -o -name 'timeout-*' -o -name 'leak-*' -o -name 'oom-*' \) | sort)
   if grep -aqE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|FUZZ CHECK FAILED' "$logs"/*.log; then
@@ -96,7 +108,7 @@ for t in "${targets[@]}"; do
     if [ "$f" -gt "$ft" ]; then ft=$f; fi
   done
   corpus=$( { grep -ahoE 'corp: [0-9]+' "${counted[@]}" || true; } | awk '{if ($2>m) m=$2} END {print m+0}')
-  line="$t: runs=$runs cov=$cov ft=$ft corpus=$corpus time=${seconds}s jobs=$jobs cpu=$((seconds * jobs))s"
+  line="$t: runs=$runs cov=$cov ft=$ft corpus=$corpus time=${elapsed}s jobs=$jobs cpu=$((elapsed * jobs))s"
   if [ "$status" -ne 0 ] || [ -n "$found" ]; then
     line="$line FAILED (status $status)"
     failed+=("$t")

@@ -327,13 +327,15 @@ ScanResult scanBody(Source& source, Sink& sink, const ZtStr& tag, ZtStatusChain&
 
 ZtStr trimmed(const char* begin, const char* end)
 {
+    // The text ends at a zero byte, as a C string would; white space before it is trimmed.
+    const char* zero = static_cast<const char*>(memchr(begin, '\0', static_cast<size_t>(end - begin)));
+    if (zero)
+        end = zero;
     while (begin < end && isspace(static_cast<unsigned char>(*begin)))
         ++begin;
     while (end > begin && isspace(static_cast<unsigned char>(end[-1])))
         --end;
-    // The text ends at a zero byte, as a C string would.
-    const char* zero = static_cast<const char*>(memchr(begin, '\0', static_cast<size_t>(end - begin)));
-    return ZtStr(begin, static_cast<int>((zero ? zero : end) - begin));
+    return ZtStr(begin, static_cast<int>(end - begin));
 }
 
 // The next line with its leading white space stripped, taken straight from the stream's
