@@ -8,6 +8,8 @@
 #include <string>
 
 #include "ZaCMDRules.h"
+#include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
 #include "ZtFCurveFile.h"
 #include "ZtKeyTangents.h"
@@ -54,19 +56,19 @@ bool readRange(std::istream& in, RangeFields& range)
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine)) {
-        if (tag == "MIN") {
+        if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return false;
             }
             range.hasMin = true;
-        } else if (tag == "MAX") {
+        } else if (cmdTagIs(tag, "MAX")) {
             if (!cmdReadFloat(value, &range.max)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return false;
             }
             range.hasMax = true;
-        } else if (tag == "ENFORCE") {
+        } else if (cmdTagIs(tag, "ENFORCE")) {
             if (!readBoolWord(value, range.enforce)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return false;
@@ -83,15 +85,16 @@ bool readRange(std::istream& in, RangeFields& range)
 ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
-    : checkWord(CheckWord), curve(), value(initialValue), expression(), driverExpression(), specified(false),
-      type(Interactive), hasMin(false), min(0.0f), hasMax(false), max(0.0f), enforce(true)
+    : checkWord(CheckWord), curve(), expression(), driverExpression(), value(initialValue), type(Interactive),
+      min(0.0f), max(0.0f), specified(false), hasMin(false), hasMax(false), enforce(true)
 {
 }
 
 ZaCMDChannelValue::ZaCMDChannelValue(const ZaCMDChannelValue& other)
-    : checkWord(CheckWord), curve(other.curve), value(other.value), expression(other.expression),
-      driverExpression(other.driverExpression), specified(other.specified), type(other.type),
-      hasMin(other.hasMin), min(other.min), hasMax(other.hasMax), max(other.max), enforce(other.enforce)
+    : checkWord(CheckWord), curve(other.curve), expression(other.expression),
+      driverExpression(other.driverExpression), value(other.value), type(other.type), min(other.min),
+      max(other.max), specified(other.specified), hasMin(other.hasMin), hasMax(other.hasMax),
+      enforce(other.enforce)
 {
 }
 
@@ -177,10 +180,10 @@ bool ZaCMDVectorValue::isValid() const
 
 // ZaCMDSourceBody
 
-ZaCMDSourceBody::ZaCMDSourceBody() : checkWord(CheckWord), kind(Named), name(), sameAsTarget(false) {}
+ZaCMDSourceBody::ZaCMDSourceBody() : checkWord(CheckWord), name(), kind(Named), sameAsTarget(false) {}
 
 ZaCMDSourceBody::ZaCMDSourceBody(const ZaCMDSourceBody& other)
-    : checkWord(CheckWord), kind(other.kind), name(other.name), sameAsTarget(other.sameAsTarget)
+    : checkWord(CheckWord), name(other.name), kind(other.kind), sameAsTarget(other.sameAsTarget)
 {
 }
 
@@ -219,10 +222,15 @@ void writeChannelKeys(std::ostream& out, const ZtFCurve& curve)
 
 void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelValue& c, bool rangeAllowed)
 {
+    cmdWriteChannel(out, name.chars(), c, rangeAllowed);
+}
+
+void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& c, bool rangeAllowed)
+{
     const bool range = rangeAllowed && (c.hasMin || c.hasMax);
     const bool driven = !c.driverExpression.isNull() && c.driverExpression != "frame_id";
     if (c.curve.keyCount() > 0 || !c.expression.isNull() || range) {
-        cmdOpenBlock(out, name.chars());
+        cmdOpenBlock(out, name);
         cmdWriteLine(out, c.type == ZaCMDChannelValue::Explicit ? "TYPE: EXPLICIT" : "TYPE: INTERACTIVE");
         if (range) {
             cmdOpenBlock(out, "RANGE");
@@ -241,9 +249,9 @@ void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelV
         writeChannelKeys(out, c.curve);
         cmdCloseBlock(out);
     } else if (!driven) {
-        cmdWriteEntry(out, name.chars(), c.value);
+        cmdWriteEntry(out, name, c.value);
     } else {
-        cmdOpenBlock(out, name.chars());
+        cmdOpenBlock(out, name);
         writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression);
         cmdWriteEntry(out, "VALUE", c.value);
         cmdCloseBlock(out);
@@ -252,13 +260,18 @@ void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelV
 
 void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorValue& v, bool onlySpecified)
 {
-    cmdOpenBlock(out, name.chars());
+    cmdWriteVector(out, name.chars(), v, onlySpecified);
+}
+
+void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& v, bool onlySpecified)
+{
+    cmdOpenBlock(out, name);
     if (!onlySpecified || v.x.specified)
-        writeChannelValue(out, "X", v.x, false);
+        cmdWriteChannel(out, "X", v.x, false);
     if (!onlySpecified || v.y.specified)
-        writeChannelValue(out, "Y", v.y, false);
+        cmdWriteChannel(out, "Y", v.y, false);
     if (!onlySpecified || v.z.specified)
-        writeChannelValue(out, "Z", v.z, false);
+        cmdWriteChannel(out, "Z", v.z, false);
     cmdCloseBlock(out);
 }
 
@@ -277,20 +290,20 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     ZtStr tag, text;
     bool isLine;
     while (nextEntry(in, tag, text, isLine)) {
-        if (tag == "TIME") {
+        if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return false;
             }
             hasTime = true;
-        } else if (tag == "VALUE") {
+        } else if (cmdTagIs(tag, "VALUE")) {
             if (!cmdReadFloat(text, &value)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return false;
             }
             hasValue = true;
-        } else if (tag == "TANGENTS") {
-            ZtISStream body(text.chars());
+        } else if (cmdTagIs(tag, "TANGENTS")) {
+            ZaCMDTextStream body(text.chars());
             ZtReadKeyTangents(body, tangents, 3, ZtGlobalStatus());
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s section.", tag.chars());
@@ -357,7 +370,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     ZtStr tag, text;
     bool isLine;
     while (nextEntry(in, tag, text, isLine)) {
-        if (tag == "TYPE") {
+        if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
             } else if (text == "EXPLICIT") {
@@ -366,21 +379,21 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
                 ZtError("Unexpected value (%s) for TYPE.", text.chars());
                 return;
             }
-        } else if (tag == "KEY") {
-            ZtISStream body(text.chars());
+        } else if (cmdTagIs(tag, "KEY")) {
+            ZaCMDTextStream body(text.chars());
             if (!readChannelKey(body, curve)) {
                 ZtError("Unable to read KEY section.");
                 return;
             }
-        } else if (tag == "EXPRESSION") {
+        } else if (cmdTagIs(tag, "EXPRESSION")) {
             ZtStr unescaped = unescapeNewlines(text);
             if (!isUnquoted(unescaped)) {
                 ZtError("Invalid value for EXPRESSION '%s'.", unescaped.chars());
                 return;
             }
             expression = unescaped;
-        } else if (rangeAllowed && tag == "RANGE") {
-            ZtISStream body(text.chars());
+        } else if (rangeAllowed && cmdTagIs(tag, "RANGE")) {
+            ZaCMDTextStream body(text.chars());
             RangeFields range;
             if (!readRange(body, range)) {
                 ZtError("Unable to read RANGE section.");
@@ -391,12 +404,12 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
             channel.hasMax = range.hasMax;
             channel.max = range.max;
             channel.enforce = range.enforce;
-        } else if (tag == "VALUE") {
+        } else if (cmdTagIs(tag, "VALUE")) {
             if (!cmdReadFloat(text, &value)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return;
             }
-        } else if (tag == "DRIVER_EXPRESSION") {
+        } else if (cmdTagIs(tag, "DRIVER_EXPRESSION")) {
             ZtStr unescaped = unescapeNewlines(text);
             if (!isUnquoted(unescaped)) {
                 ZtError("Invalid value for DRIVER_EXPRESSION '%s'.", unescaped.chars());
@@ -418,17 +431,16 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
 void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, ZaCMDVectorValue& v)
 {
     ZaCMDChannelValue* target = nullptr;
-    if (tag == "X")
+    if (cmdTagIs(tag, "X"))
         target = &v.x;
-    else if (tag == "Y")
+    else if (cmdTagIs(tag, "Y"))
         target = &v.y;
-    else if (tag == "Z")
+    else if (cmdTagIs(tag, "Z"))
         target = &v.z;
     else
         return;
     ZaCMDChannelValue channel;
-    ZtISStream body(text.chars());
-    readChannelValue(body, channel, simpleEntry, false);
+    cmdReadChannelText(text.chars(), channel, simpleEntry, false);
     if (ZtLastStatusIsError()) {
         if (simpleEntry)
             ZtError("Unable to read value for %s.", tag.chars());
@@ -455,7 +467,7 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
     ZtStr tag, text;
     bool isLine;
     while (nextEntry(in, tag, text, isLine)) {
-        if (tag == "COORDINATE_SYSTEM") {
+        if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
             coordinateSystem = text;
             continue;
         }
@@ -546,6 +558,27 @@ ZtStr quoteEscaped(const ZtStr& text)
 
 void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
 {
+    const char* p = text.chars();
+    const size_t n = static_cast<size_t>(text.length());
+    if (cmdPlainStream(out) && !std::memchr(p, '\0', n)) {
+        // The escaped text built in the line: a line feed as a backslash and an n.
+        ZaCMDLine line;
+        line.add(key).add(": ", 2);
+        const char* end = p + n;
+        while (p < end) {
+            const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!feed) {
+                line.add(p, static_cast<size_t>(end - p));
+                break;
+            }
+            line.add(p, static_cast<size_t>(feed - p)).add("\\n", 2);
+            p = feed + 1;
+        }
+        if (n > 0 && end[-1] == '\\')
+            line.add(' ');
+        line.write(out);
+        return;
+    }
     ZtStr escaped = escapeNewlines(text);
     out << cmdIndent().indent.chars() << key << ": " << escaped.chars();
     if (escaped.length() > 0 && escaped.chars()[escaped.length() - 1] == '\\')
@@ -613,6 +646,14 @@ ZtStr quoteText(const ZtStr& text, bool newlinePairs)
 
 bool quotedTextReadsBack(const ZtStr& text, bool newlinePairs)
 {
+    // Without a backslash, a quote, a line feed or a zero byte the quoted text is the
+    // text between two quotes, which reads back as it is.
+    const char* p = text.chars();
+    const char* end = p + text.length();
+    while (p < end && *p != '\\' && *p != '"' && *p != '\n' && *p != '\0')
+        ++p;
+    if (p == end)
+        return true;
     ZtStr written = quoteText(text, newlinePairs);
     if (newlinePairs)
         written = unescapeNewlines(written);

@@ -1,8 +1,10 @@
 #include "ZaCMDGoalParts.h"
 
+#include <cstring>
 #include <istream>
 #include <ostream>
 
+#include "ZaCMDTagMatch.h"
 #include "ZaCMDWriter.h"
 #include "ZtExprName.h"
 #include "ZtSStream.h"
@@ -151,16 +153,44 @@ bool ZaCMDOrientBase::isValid() const
 
 // Writers
 
+namespace {
+
+// "VALUE: " and quoteText of a text without zero bytes, built in the line.
+void writeQuotedValue(std::ostream& out, const ZtStr& text)
+{
+    ZaCMDLine line;
+    line.add("VALUE: \"", 8);
+    const char* p = text.chars();
+    const char* end = p + text.length();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char* escaped = *p == '\\' ? "\\\\" : *p == '"' ? "\\\"" : *p == '\n' ? "\\n" : nullptr;
+        if (escaped) {
+            line.add(run, static_cast<size_t>(p - run)).add(escaped, 2);
+            run = p + 1;
+        }
+    }
+    line.add(run, static_cast<size_t>(end - run)).add('"');
+    line.write(out);
+}
+
+}  // namespace
+
 void writeExprHeader(std::ostream& out, bool isExplicit, const ZtStr& explicitText, const char* kindWord)
 {
     if (isExplicit) {
         cmdOpenBlock(out, "EXPLICIT");
+        if (cmdPlainStream(out) &&
+            !std::memchr(explicitText.chars(), '\0', static_cast<size_t>(explicitText.length()))) {
+            writeQuotedValue(out, explicitText);
+            return;
+        }
         out << cmdIndent().indent.chars() << "VALUE: ";
         quoteText(explicitText).printOn(out);
         out << '\n';
     } else {
         cmdOpenBlock(out, "INTERACTIVE");
-        cmdWriteEntry(out, "TYPE", ZtStr(kindWord));   // an attribute's name as read
+        cmdWriteTextEntry(out, "TYPE", kindWord);   // an attribute's name as read
     }
 }
 
@@ -173,15 +203,15 @@ void writeExprFooter(std::ostream& out, bool disabled)
 void writeChannelWhenNeeded(std::ostream& out, const char* name, const ZaCMDChannelValue& value, bool isExplicit)
 {
     if (!isExplicit || value.specified)
-        writeChannelValue(out, name, value, false);
+        cmdWriteChannel(out, name, value, false);
 }
 
 void writeVectorWhenNeeded(std::ostream& out, const char* name, const ZaCMDVectorValue& value, bool isExplicit)
 {
     if (!isExplicit)
-        writeVectorValue(out, name, value, false);
+        cmdWriteVector(out, name, value, false);
     else if (vectorsSpecified(value))
-        writeVectorValue(out, name, value, true);
+        cmdWriteVector(out, name, value, true);
 }
 
 void writeSourceBody(std::ostream& out, const ZaCMDSourceBody& source)
@@ -267,7 +297,7 @@ void writeOrientPart(std::ostream& out, const ZaCMDOrientBase& part)
         cmdCloseBlock(out);
     }
     if (!e)
-        cmdWriteEntry(out, "TARGET_AXIS_MAPPING", axisMapText(part.axisMap));
+        cmdWriteAxisMapEntry(out, "TARGET_AXIS_MAPPING", part.axisMap);
     if (part.weightOwner() && part.weightChannel())
         writeChannelWhenNeeded(out, "WEIGHT", *part.weightChannel(), e);
     writeExprFooter(out, part.isDisabled());
@@ -306,14 +336,14 @@ void readDeformerBlock(std::istream& in, bool& passThrough, bool& preserveTilt, 
         bool isLine = false;
         if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()) || tag.isNull())
             return;
-        if (tag == "PASS_THROUGH" || tag == "PRESERVE_TILT") {
+        if (cmdTagIs(tag, "PASS_THROUGH") || cmdTagIs(tag, "PRESERVE_TILT")) {
             bool flag = false;
             if (!readBoolWord(value, flag)) {
                 ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }
-            (tag == "PASS_THROUGH" ? passThrough : preserveTilt) = flag;
-        } else if (tag == "CURVE_VARIABLE") {
+            (cmdTagIs(tag, "PASS_THROUGH") ? passThrough : preserveTilt) = flag;
+        } else if (cmdTagIs(tag, "CURVE_VARIABLE")) {
             curveVariable = value;
         }
     }

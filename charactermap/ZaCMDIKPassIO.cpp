@@ -6,6 +6,8 @@
 #include <istream>
 
 #include "ZaCMDPass.h"
+#include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCharacterMap.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -45,8 +47,7 @@ bool readBoolEntry(const ZtStr& tag, const ZtStr& value, bool& out)
 // messages and "Unable to read value for <tag>.".
 bool readChannelEntry(const ZtStr& tag, const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
-    ZtISStream text(value.chars());
-    readChannelValue(text, channel, isLine, false);
+    cmdReadChannelText(value.chars(), channel, isLine, false);
     if (ZtLastStatusIsError()) {
         ZtError("Unable to read value for %s.", tag.chars());
         return false;
@@ -57,7 +58,7 @@ bool readChannelEntry(const ZtStr& tag, const ZtStr& value, bool isLine, ZaCMDCh
 // A vector block; false after the reader's messages and the given context message.
 bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector, const char* context, const ZtStr& tag)
 {
-    ZtISStream text(value.chars());
+    ZaCMDTextStream text(value.chars());
     readVectorValue(text, vector);
     if (ZtLastStatusIsError()) {
         ZtError(context, tag.chars());
@@ -87,10 +88,10 @@ bool readLimitWeightBlock(std::istream& in, LimitSide& side)
             return false;
         if (tag.isNull())
             return true;
-        if (tag == "VALUE") {
+        if (cmdTagIs(tag, "VALUE")) {
             if (!readChannelEntry(tag, value, isLine, side.weight))
                 return false;
-        } else if (tag == "DISABLED") {
+        } else if (cmdTagIs(tag, "DISABLED")) {
             bool off = false;
             if (!readBoolEntry(tag, value, off))
                 return false;
@@ -112,16 +113,16 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
             return false;
         if (tag.isNull())
             return true;
-        if (tag == "VALUE") {
+        if (cmdTagIs(tag, "VALUE")) {
             if (!readChannelEntry(tag, value, isLine, side.value))
                 return false;
-        } else if (tag == "WEIGHT") {
-            ZtISStream text(value.chars());
+        } else if (cmdTagIs(tag, "WEIGHT")) {
+            ZaCMDTextStream text(value.chars());
             if (!readLimitWeightBlock(text, side) || ZtLastStatusIsError()) {
                 ZtError("Unable to read WEIGHT section.");
                 return false;
             }
-        } else if (tag == "DISABLED") {
+        } else if (cmdTagIs(tag, "DISABLED")) {
             bool off = false;
             if (!readBoolEntry(tag, value, off))
                 return false;
@@ -171,82 +172,82 @@ struct GoalValues
 // block is reported and reading goes on.
 bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues& g)
 {
-    const bool isPosGoal = g.type == "pos";
-    const bool isOrientGoal = g.type == "orient";
+    const bool isPosGoal = cmdTagIs(g.type, "pos");
+    const bool isOrientGoal = cmdTagIs(g.type, "orient");
 
-    if (tag == "SOURCE_BODY") {
+    if (cmdTagIs(tag, "SOURCE_BODY")) {
         if (isLine) {
             g.source.name = value;
         } else {
             const ZtStatus* before = ZtGlobalStatus().latest();
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             readSourceBodyBlock(text, g.source);
             const ZtStatus* after = ZtGlobalStatus().latest();
             if (after && after != before && after->isError())
                 g.sourceBodyFailed = true;
         }
-    } else if (tag == "RELATIVE_SOURCE_BODY") {
+    } else if (cmdTagIs(tag, "RELATIVE_SOURCE_BODY")) {
         g.relativeSourceBody = value;
-    } else if (tag == "RELATIVE_TARGET_BODY") {
+    } else if (cmdTagIs(tag, "RELATIVE_TARGET_BODY")) {
         g.relativeTargetBody = value;
-    } else if (tag == "TRANSFORM_IN_RELATIVE_BODY_SPACE") {
+    } else if (cmdTagIs(tag, "TRANSFORM_IN_RELATIVE_BODY_SPACE")) {
         return readBoolEntry(tag, value, g.transformInRelativeBodySpace);
-    } else if (tag == "SOURCE_POSITION" || tag == "SOURCE_ORIENTATION") {
-        if (isPosGoal && tag == "SOURCE_ORIENTATION") {
+    } else if (cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "SOURCE_ORIENTATION")) {
+        if (isPosGoal && cmdTagIs(tag, "SOURCE_ORIENTATION")) {
             ZtError("Unexpected key word SOURCE_ORIENTATION encountered.");
             return false;
         }
-        if (isOrientGoal && tag == "SOURCE_POSITION") {
+        if (isOrientGoal && cmdTagIs(tag, "SOURCE_POSITION")) {
             ZtError("Unexpected key word SOURCE_POSITION encountered.");
             return false;
         }
         return readVectorEntry(value, g.sourceVector, "Unable to read \"%s\" section.", tag);
-    } else if (tag == "TARGET_POSITION" || tag == "TARGET_ORIENTATION") {
-        if (isPosGoal && tag == "TARGET_ORIENTATION") {
+    } else if (cmdTagIs(tag, "TARGET_POSITION") || cmdTagIs(tag, "TARGET_ORIENTATION")) {
+        if (isPosGoal && cmdTagIs(tag, "TARGET_ORIENTATION")) {
             ZtError("Unexpected key word TARGET_ORIENTATION encountered.");
             return false;
         }
-        if (isOrientGoal && tag == "TARGET_POSITION") {
+        if (isOrientGoal && cmdTagIs(tag, "TARGET_POSITION")) {
             ZtError("Unexpected key word TARGET_POSITION encountered.");
             return false;
         }
         return readVectorEntry(value, g.targetVector, "Unable to read \"%s\" section.", tag);
-    } else if (tag == "GLOBAL_OFFSET") {
+    } else if (cmdTagIs(tag, "GLOBAL_OFFSET")) {
         return readVectorEntry(value, g.offset, "Unable to read %s section.", tag);
-    } else if (tag == "OFFSET") {
-        ZtISStream text(value.chars());
+    } else if (cmdTagIs(tag, "OFFSET")) {
+        ZaCMDTextStream text(value.chars());
         readVectorValueWithSystem(text, g.coordinateSystem, g.offset);
         if (ZtLastStatusIsError()) {
             ZtError("Unable to read OFFSET section.");
             return false;
         }
-    } else if (tag == "GLOBAL_SCALING_PERCENT") {
+    } else if (cmdTagIs(tag, "GLOBAL_SCALING_PERCENT")) {
         return readChannelEntry(tag, value, isLine, g.scalingPercent);
-    } else if (tag == "WEIGHT") {
+    } else if (cmdTagIs(tag, "WEIGHT")) {
         return readChannelEntry(tag, value, isLine, g.weight);
-    } else if (tag == "LOCAL") {
+    } else if (cmdTagIs(tag, "LOCAL")) {
         return readVectorEntry(value, g.local, "Unable to read %s section.", tag);
-    } else if (tag == "HEIGHT") {
+    } else if (cmdTagIs(tag, "HEIGHT")) {
         return readChannelEntry(tag, value, isLine, g.height);
-    } else if (tag == "NORMAL") {
+    } else if (cmdTagIs(tag, "NORMAL")) {
         return readVectorEntry(value, g.normal, "Unable to read %s section.", tag);
-    } else if (tag == "LOWER" || tag == "UPPER") {
-        ZtISStream text(value.chars());
-        LimitSide& side = tag == "LOWER" ? g.lowerSide : g.upperSide;
+    } else if (cmdTagIs(tag, "LOWER") || cmdTagIs(tag, "UPPER")) {
+        ZaCMDTextStream text(value.chars());
+        LimitSide& side = cmdTagIs(tag, "LOWER") ? g.lowerSide : g.upperSide;
         if (!readLimitBlock(text, side) || ZtLastStatusIsError()) {
             ZtError("Unable to read %s section.", tag.chars());
             return false;
         }
-    } else if (tag == "PASS_THROUGH_LATTICE" || tag == "PASS_THROUGH_DEFORMER") {
+    } else if (cmdTagIs(tag, "PASS_THROUGH_LATTICE") || cmdTagIs(tag, "PASS_THROUGH_DEFORMER")) {
         return readBoolEntry(tag, value, g.passThrough);
-    } else if (tag == "DEFORMER") {
-        ZtISStream text(value.chars());
+    } else if (cmdTagIs(tag, "DEFORMER")) {
+        ZaCMDTextStream text(value.chars());
         readDeformerBlock(text, g.passThrough, g.preserveTilt, g.curveVariable);
         if (ZtLastStatusIsError()) {
             ZtError("Unable to read value for DEFORMER.");
             return false;
         }
-    } else if (tag == "TARGET_AXIS_MAPPING") {
+    } else if (cmdTagIs(tag, "TARGET_AXIS_MAPPING")) {
         if (isPosGoal) {
             ZtError("TARGET_AXIS_MAPPING specified for \"pos\" expression.");
             return false;
@@ -255,7 +256,7 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
             ZtError("Unable to read TARGET_AXIS_MAPPING section.");
             return false;
         }
-    } else if (tag == "DISABLED") {
+    } else if (cmdTagIs(tag, "DISABLED")) {
         return readBoolEntry(tag, value, g.disabled);
     } else {
         unexpectedKeyWord(tag);
@@ -397,7 +398,7 @@ void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitTex
             return;
         if (tag.isNull())
             break;
-        if (!explicitText && tag == "TYPE") {
+        if (!explicitText && cmdTagIs(tag, "TYPE")) {
             g.type = value;
             continue;
         }
@@ -440,14 +441,14 @@ void readIKExprSection(ZaCMDBodyIKExprs& body, std::istream& in)
             return;
         if (tag.isNull())
             return;
-        ZtISStream text(value.chars());
-        if (tag == "EXPLICIT") {
+        ZaCMDTextStream text(value.chars());
+        if (cmdTagIs(tag, "EXPLICIT")) {
             readIKExplicitSection(body, text);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read EXPLICIT section.");
                 return;
             }
-        } else if (tag == "INTERACTIVE") {
+        } else if (cmdTagIs(tag, "INTERACTIVE")) {
             body.readExpression(text, nullptr);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read INTERACTIVE section.");
@@ -470,11 +471,11 @@ void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
             return;
         if (tag.isNull())
             break;
-        if (tag == "TARGET") {
+        if (cmdTagIs(tag, "TARGET")) {
             body.targetName = value;
             hasTarget = true;
-        } else if (tag == "EXPR") {
-            ZtISStream text(value.chars());
+        } else if (cmdTagIs(tag, "EXPR")) {
+            ZaCMDTextStream text(value.chars());
             readIKExprSection(body, text);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read EXPR section.");
@@ -500,14 +501,14 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
             return;
         if (tag.isNull())
             break;
-        if (tag == "PASS_NAME") {
+        if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr name;
             if (!readQuotedText(value, name)) {
                 ZtError("Unable to read value for PASS_NAME.");
                 return;
             }
             pass.name = name;
-        } else if (tag == "ACCURACY") {
+        } else if (cmdTagIs(tag, "ACCURACY")) {
             ZtStr text = value;
             int accuracy = 0;
             if (!text.readInt(&accuracy, ZtGlobalStatus())) {
@@ -515,24 +516,24 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
                 return;
             }
             pass.accuracy = accuracy;
-        } else if (tag == "BODY") {
+        } else if (cmdTagIs(tag, "BODY")) {
             // Read straight into a cell of the kept list, so the expressions are not copied.
             ZaCMDBodyIKExprs* body = new ZaCMDBodyIKExprs;
             kept.ZtDoubleLinkedList::append(body);
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             readIKBodySection(*body, text);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read BODY section.");
                 return;
             }
-        } else if (tag == "BODY_TRANSFORM_WEIGHTS") {
-            ZtISStream text(value.chars());
+        } else if (cmdTagIs(tag, "BODY_TRANSFORM_WEIGHTS")) {
+            ZaCMDTextStream text(value.chars());
             readBodyTransformWeights(text, pass);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read BODY_TRANSFORM_WEIGHTS section.");
                 return;
             }
-        } else if (tag == "UNAFFECTED_BODIES") {
+        } else if (cmdTagIs(tag, "UNAFFECTED_BODIES")) {
             if (isLine) {
                 pass.unaffectedBodies.append(value);
                 continue;
@@ -547,7 +548,7 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
                 if (name.length() > 0)
                     pass.unaffectedBodies.append(name);
             }
-        } else if (tag == "DISABLED") {
+        } else if (cmdTagIs(tag, "DISABLED")) {
             if (!readBoolEntry(tag, value, pass.disabled))
                 return;
         } else {
@@ -575,14 +576,14 @@ void AbstractBodyTransformWeightsScanner::read(std::istream& in)
             return;
         if (tag.isNull())
             break;
-        if (tag == "NAME") {
+        if (cmdTagIs(tag, "NAME")) {
             if (pending) {
                 ZtError("Missing WEIGHTS for %s.", name.chars());
                 return;
             }
             name = value;
             pending = true;
-        } else if (tag == "WEIGHTS") {
+        } else if (cmdTagIs(tag, "WEIGHTS")) {
             // A record without a body name could not be written back.
             if (name.isNull()) {
                 ZtError("WEIGHTS specified before NAME.");

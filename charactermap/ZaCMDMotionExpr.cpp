@@ -39,14 +39,14 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : checkWord(CheckWord), disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
-      explicitText()
+    : checkWord(CheckWord), percent(100.0f), explicitText(), compositeType(CompositeReplace), disabled(false),
+      isExplicit(false)
 {
 }
 
 ZaCMDMotionExpr::ZaCMDMotionExpr(const ZaCMDMotionExpr& other)
-    : checkWord(CheckWord), disabled(other.disabled), compositeType(other.compositeType), percent(other.percent),
-      isExplicit(other.isExplicit), explicitText(other.explicitText)
+    : checkWord(CheckWord), percent(other.percent), explicitText(other.explicitText),
+      compositeType(other.compositeType), disabled(other.disabled), isExplicit(other.isExplicit)
 {
 }
 
@@ -68,15 +68,15 @@ ZaCMDMotionExpr& ZaCMDMotionExpr::operator=(const ZaCMDMotionExpr& other)
 // ZaCMDTrans
 
 ZaCMDTrans::ZaCMDTrans()
-    : ZaCMDMotionExpr(), source(), parentOffset(), preOffset(), postOffset(), scalingPercent(100.0f),
-      useSourceBody(false), baseScalingPercent(100.0f)
+    : ZaCMDMotionExpr(), useSourceBody(false), source(), parentOffset(), preOffset(), postOffset(),
+      scalingPercent(100.0f), baseScalingPercent(100.0f)
 {
 }
 
 ZaCMDTrans::ZaCMDTrans(const ZaCMDTrans& other)
-    : ZaCMDMotionExpr(other), source(other.source), parentOffset(other.parentOffset), preOffset(other.preOffset),
-      postOffset(other.postOffset), scalingPercent(other.scalingPercent), useSourceBody(other.useSourceBody),
-      baseScalingPercent(other.baseScalingPercent)
+    : ZaCMDMotionExpr(other), useSourceBody(other.useSourceBody), source(other.source),
+      parentOffset(other.parentOffset), preOffset(other.preOffset), postOffset(other.postOffset),
+      scalingPercent(other.scalingPercent), baseScalingPercent(other.baseScalingPercent)
 {
 }
 
@@ -104,7 +104,7 @@ std::ostream& ZaCMDTrans::write(std::ostream& out) const
         cmdOpenBlock(out, trans ? "BASE_TRANSLATION" : "BASE_ROTATION");
         if (!e)
             cmdWriteLine(out, useSourceBody ? "USE_SOURCE_BODY: TRUE" : "USE_SOURCE_BODY: FALSE");
-        writeChannelValue(out, "SCALING_PERCENT", baseScalingPercent, false);
+        cmdWriteChannel(out, "SCALING_PERCENT", baseScalingPercent, false);
         cmdCloseBlock(out);
     }
     if (isDOF() || isAttr()) {
@@ -118,13 +118,13 @@ std::ostream& ZaCMDTrans::write(std::ostream& out) const
     }
     writeChannelWhenNeeded(out, "SCALING_PERCENT", scalingPercent, e);
     if (rot && !e)
-        cmdWriteEntry(out, "TARGET_AXIS_MAPPING", axisMapText(static_cast<const ZaCMDRot*>(this)->axisMap));
+        cmdWriteAxisMapEntry(out, "TARGET_AXIS_MAPPING", static_cast<const ZaCMDRot*>(this)->axisMap);
     if (!e || percent.specified) {
         cmdOpenBlock(out, "COMPOSITE");
         if (!e) {
-            out << cmdIndent().indent.chars() << "TYPE: " << compositeWord(compositeType) << '\n';
+            cmdWriteWordEntry(out, "TYPE", compositeWord(compositeType));
         }
-        writeChannelValue(out, "PERCENT", percent, false);
+        cmdWriteChannel(out, "PERCENT", percent, false);
         cmdCloseBlock(out);
     }
     writeExprFooter(out, disabled);

@@ -7,6 +7,8 @@
 #include "ZaCMDGoalParts.h"
 #include "ZaCMDMotionExpr.h"
 #include "ZaCMDPass.h"
+#include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCharacterMap.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -62,15 +64,14 @@ bool readBoolWord(const ZtStr& value, bool& out)
 bool readChannelEntry(const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
     ErrorMark mark;
-    ZtISStream text(value.chars());
-    readChannelValue(text, channel, isLine, false);
+    cmdReadChannelText(value.chars(), channel, isLine, false);
     return !mark.failed();
 }
 
 bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector)
 {
     ErrorMark mark;
-    ZtISStream text(value.chars());
+    ZaCMDTextStream text(value.chars());
     readVectorValue(text, vector);
     return !mark.failed();
 }
@@ -88,7 +89,9 @@ struct CollectedExpr
         setIdentityAxisMap(axisMap);
     }
 
-    bool is(const char* word) const { return !type.isNull() && type == word; }
+    template <size_t N>
+    bool is(const char (&word)[N]) const { return cmdTagIs(type, word); }
+    bool isWord(const char* word) const { return !type.isNull() && type == word; }
 
     ZtStr type;
     ZaCMDSourceBody source;
@@ -121,12 +124,12 @@ bool readBaseBlock(std::istream& in, bool& useSourceBody, ZaCMDChannelValue& sca
     bool isLine;
     EntryResult r;
     while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
-        if (tag == "USE_SOURCE_BODY") {
+        if (cmdTagIs(tag, "USE_SOURCE_BODY")) {
             if (!readBoolWord(value, useSourceBody)) {
                 ZtError("Unable to read value for \"USE_SOURCE_BODY\".");
                 return false;
             }
-        } else if (tag == "SCALING_PERCENT") {
+        } else if (cmdTagIs(tag, "SCALING_PERCENT")) {
             if (!readChannelEntry(value, isLine, scalingPercent)) {
                 ZtError("Unable to read value for SCALING_PERCENT.");
                 return false;
@@ -146,7 +149,7 @@ bool readCompositeBlock(std::istream& in, int32_t& type, ZaCMDChannelValue& perc
     bool isLine;
     EntryResult r;
     while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
-        if (tag == "TYPE") {
+        if (cmdTagIs(tag, "TYPE")) {
             if (value == "REPLACE") {
                 type = ZaCMDMotionExpr::CompositeReplace;
             } else if (value == "ADD") {
@@ -157,7 +160,7 @@ bool readCompositeBlock(std::istream& in, int32_t& type, ZaCMDChannelValue& perc
                 ZtError("Unable to read value for TYPE.");
                 return false;
             }
-        } else if (tag == "PERCENT") {
+        } else if (cmdTagIs(tag, "PERCENT")) {
             if (!readChannelEntry(value, isLine, percent)) {
                 ZtError("Unable to read value for PERCENT.");
                 return false;
@@ -218,7 +221,7 @@ ZaCMDMotionExpr* makeExpression(const CollectedExpr& c)
         fullTrans = true;
     } else {
         for (int i = 0; i < 6 && !trans; ++i) {
-            if (c.is(dofWords[i])) {
+            if (c.isWord(dofWords[i])) {
                 ZaCMDDOF* dof = new ZaCMDDOF;
                 dof->isTranslation = i < 3;
                 dof->axis = i % 3;
@@ -270,7 +273,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
     EntryResult r;
     while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
         if (!explicitText) {
-            if (tag == "TYPE") {
+            if (cmdTagIs(tag, "TYPE")) {
                 c.type = value;
                 continue;
             }
@@ -282,29 +285,29 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
         const bool isPos = c.is("pos");
         const bool isOrient = c.is("orient");
 
-        if (tag == "SOURCE_BODY") {
+        if (cmdTagIs(tag, "SOURCE_BODY")) {
             if (isLine) {
                 c.source.name = value;
             } else {
                 ErrorMark mark;
-                ZtISStream text(value.chars());
+                ZaCMDTextStream text(value.chars());
                 readSourceBodyBlock(text, c.source);
                 if (mark.failed())
                     softFailure = "Unable to read SOURCE_BODY section.";
             }
-        } else if (tag == "RELATIVE_SOURCE_BODY") {
+        } else if (cmdTagIs(tag, "RELATIVE_SOURCE_BODY")) {
             c.relativeSourceBody = value;
-        } else if (tag == "RELATIVE_TARGET_BODY") {
+        } else if (cmdTagIs(tag, "RELATIVE_TARGET_BODY")) {
             c.relativeTargetBody = value;
-        } else if (tag == "TRANSFORM_IN_RELATIVE_BODY_SPACE") {
+        } else if (cmdTagIs(tag, "TRANSFORM_IN_RELATIVE_BODY_SPACE")) {
             if (!readBoolWord(value, c.transformInRelativeBodySpace)) {
                 ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }
-        } else if (tag == "OFFSET") {
+        } else if (cmdTagIs(tag, "OFFSET")) {
             if (isPos) {
                 ErrorMark mark;
-                ZtISStream text(value.chars());
+                ZaCMDTextStream text(value.chars());
                 readVectorValueWithSystem(text, c.coordinateSystem, c.postOffset);
                 if (mark.failed())
                     softFailure = "Unable to read OFFSET section.";
@@ -312,35 +315,35 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 ZtError("Unable to read value for OFFSET.");
                 return;
             }
-        } else if (tag == "SOURCE_POSITION" || tag == "TARGET_POSITION") {
-            if (!readVectorEntry(value, tag == "SOURCE_POSITION" ? c.sourceVector : c.targetVector)) {
+        } else if (cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "TARGET_POSITION")) {
+            if (!readVectorEntry(value, cmdTagIs(tag, "SOURCE_POSITION") ? c.sourceVector : c.targetVector)) {
                 ZtError("Unable to read \"%s\" section.", tag.chars());
                 return;
             }
-        } else if (tag == "GLOBAL_SCALING_PERCENT") {
+        } else if (cmdTagIs(tag, "GLOBAL_SCALING_PERCENT")) {
             if (!readChannelEntry(value, isLine, c.scalingPercent)) {
                 ZtError("Unable to read value for GLOBAL_SCALING_PERCENT.");
                 return;
             }
-        } else if (tag == "PASS_THROUGH_LATTICE" || tag == "PASS_THROUGH_DEFORMER") {
+        } else if (cmdTagIs(tag, "PASS_THROUGH_LATTICE") || cmdTagIs(tag, "PASS_THROUGH_DEFORMER")) {
             if (!readBoolWord(value, c.passThrough)) {
                 ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }
-        } else if (tag == "DEFORMER") {
+        } else if (cmdTagIs(tag, "DEFORMER")) {
             ErrorMark mark;
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             readDeformerBlock(text, c.passThrough, c.preserveTilt, c.curveVariable);
             if (mark.failed()) {
                 ZtError("Unable to read value for DEFORMER.");
                 return;
             }
-        } else if (tag == "PARENT_OFFSET") {
+        } else if (cmdTagIs(tag, "PARENT_OFFSET")) {
             if (!readVectorEntry(value, c.parentOffset)) {
                 ZtError("Unable to read PARENT_OFFSET section.");
                 return;
             }
-        } else if (tag == "PRE_OFFSET") {
+        } else if (cmdTagIs(tag, "PRE_OFFSET")) {
             if (!readVectorEntry(value, c.preOffset)) {
                 ZtError("Unable to read PRE_OFFSET section.");
                 return;
@@ -349,7 +352,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 (isPos ? c.sourceVector : c.postOffset) = c.preOffset;
                 c.preOffset.clear();
             }
-        } else if (tag == "POST_OFFSET") {
+        } else if (cmdTagIs(tag, "POST_OFFSET")) {
             if (!readVectorEntry(value, c.postOffset)) {
                 ZtError("Unable to read POST_OFFSET section.");
                 return;
@@ -358,23 +361,23 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 c.sourceVector = c.postOffset;
                 c.postOffset.clear();
             }
-        } else if (tag == "SOURCE_ORIENTATION") {
+        } else if (cmdTagIs(tag, "SOURCE_ORIENTATION")) {
             if (!readVectorEntry(value, c.sourceVector)) {
                 ZtError("Unable to read SOURCE_ORIENTATION section.");
                 return;
             }
-        } else if (tag == "TARGET_ORIENTATION") {
+        } else if (cmdTagIs(tag, "TARGET_ORIENTATION")) {
             if (!readVectorEntry(value, c.targetVector)) {
                 ZtError("Unable to read TARGET_ORIENTATION section.");
                 return;
             }
-        } else if (tag == "GLOBAL_OFFSET") {
+        } else if (cmdTagIs(tag, "GLOBAL_OFFSET")) {
             if (!readVectorEntry(value, c.postOffset)) {
                 ZtError("Unable to read GLOBAL_OFFSET section.");
                 return;
             }
-        } else if (tag == "BASE_ROTATION" || tag == "BASE_TRANSLATION") {
-            const bool rotation = tag == "BASE_ROTATION";
+        } else if (cmdTagIs(tag, "BASE_ROTATION") || cmdTagIs(tag, "BASE_TRANSLATION")) {
+            const bool rotation = cmdTagIs(tag, "BASE_ROTATION");
             if (rotation && c.is("trans")) {
                 ZtError("BASE_ROTATION specified for \"trans\" expression.");
                 return;
@@ -384,17 +387,17 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 return;
             }
             ErrorMark mark;
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             if (!readBaseBlock(text, c.baseUseSourceBody, c.baseScalingPercent) || mark.failed()) {
                 ZtError("Unable to read %s section.", tag.chars());
                 return;
             }
-        } else if (tag == "SCALING_PERCENT") {
+        } else if (cmdTagIs(tag, "SCALING_PERCENT")) {
             if (!readChannelEntry(value, isLine, c.scalingPercent)) {
                 ZtError("Unable to read value for SCALING_PERCENT.");
                 return;
             }
-        } else if (tag == "TARGET_AXIS_MAPPING") {
+        } else if (cmdTagIs(tag, "TARGET_AXIS_MAPPING")) {
             if (c.is("trans")) {
                 ZtError("TARGET_AXIS_MAPPING specified for \"trans\" expression.");
                 return;
@@ -403,14 +406,14 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 ZtError("Unable to read TARGET_AXIS_MAPPING section.");
                 return;
             }
-        } else if (tag == "COMPOSITE") {
+        } else if (cmdTagIs(tag, "COMPOSITE")) {
             ErrorMark mark;
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             if (!readCompositeBlock(text, c.compositeType, c.compositePercent) || mark.failed()) {
                 ZtError("Unable to read COMPOSITE section.");
                 return;
             }
-        } else if (tag == "DISABLED") {
+        } else if (cmdTagIs(tag, "DISABLED")) {
             if (!readBoolWord(value, c.disabled)) {
                 ZtError("Unable to read value for \"DISABLED\".");
                 return;
@@ -455,14 +458,14 @@ void readMotionExprSection(ZaCMDBodyExprs& body, std::istream& in)
     bool isLine;
     while (nextEntry(in, tag, value, isLine) == Entry) {
         ErrorMark mark;
-        ZtISStream text(value.chars());
-        if (tag == "EXPLICIT") {
+        ZaCMDTextStream text(value.chars());
+        if (cmdTagIs(tag, "EXPLICIT")) {
             readMotionExplicitSection(body, text);
             if (mark.failed()) {
                 ZtError("Unable to read EXPLICIT section.");
                 return;
             }
-        } else if (tag == "INTERACTIVE") {
+        } else if (cmdTagIs(tag, "INTERACTIVE")) {
             body.readExpression(text, nullptr);
             if (mark.failed()) {
                 ZtError("Unable to read INTERACTIVE section.");
@@ -482,12 +485,12 @@ void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
     bool hasTarget = false;
     EntryResult r;
     while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
-        if (tag == "TARGET") {
+        if (cmdTagIs(tag, "TARGET")) {
             body.targetName = value;
             hasTarget = true;
-        } else if (tag == "EXPR") {
+        } else if (cmdTagIs(tag, "EXPR")) {
             ErrorMark mark;
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             readMotionExprSection(body, text);
             if (mark.failed()) {
                 ZtError("Unable to read EXPR section.");
@@ -509,25 +512,25 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
     bool isLine;
     EntryResult r;
     while ((r = nextEntry(section, tag, value, isLine)) == Entry) {
-        if (tag == "PASS_NAME") {
+        if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr name;
             if (!readQuotedText(value, name)) {
                 ZtError("Unable to read value for PASS_NAME.");
                 return;
             }
             pass.name = name;
-        } else if (tag == "BODY") {
+        } else if (cmdTagIs(tag, "BODY")) {
             // Read straight into a cell of the kept list, so the expressions are not copied.
             ZaCMDBodyExprs* body = new ZaCMDBodyExprs;
             kept.ZtDoubleLinkedList::append(body);
             ErrorMark mark;
-            ZtISStream text(value.chars());
+            ZaCMDTextStream text(value.chars());
             readMotionBodySection(*body, text);
             if (mark.failed()) {
                 ZtError("Unable to read BODY section.");
                 return;
             }
-        } else if (tag == "DISABLED") {
+        } else if (cmdTagIs(tag, "DISABLED")) {
             if (!readBoolWord(value, pass.disabled)) {
                 ZtError("Unable to read value for \"DISABLED\".");
                 return;

@@ -274,7 +274,7 @@ ZaCMDPass::~ZaCMDPass()
 void ZaCMDPass::writePassName(std::ostream& out) const
 {
     if (name != kindLabel)
-        out << cmdIndent().indent.chars() << "PASS_NAME: " << quoteText(name, false).chars() << '\n';
+        cmdWriteWordEntry(out, "PASS_NAME", quoteText(name, false).chars());
 }
 
 // ZaCMDMotionPass

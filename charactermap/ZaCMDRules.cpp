@@ -5,6 +5,8 @@
 #include <istream>
 #include <ostream>
 
+#include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
 #include "ZtFrameRate.h"
 #include "ZtSStream.h"
@@ -259,11 +261,11 @@ void readCopySourceStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
             return;
         if (tag.isNull())
             break;
-        if (tag == "TARGET_NAME" && isLine) {
+        if (cmdTagIs(tag, "TARGET_NAME") && isLine) {
             rule.targetName = withoutSpace(value);
-        } else if (tag == "TARGET_BODIES" && !isLine) {
+        } else if (cmdTagIs(tag, "TARGET_BODIES") && !isLine) {
             rule.targetBodies = splitNames(value);
-        } else if (tag == "SOURCE_NAME" && isLine) {
+        } else if (cmdTagIs(tag, "SOURCE_NAME") && isLine) {
             rule.sourceName = withoutSpace(value);
             rule.kind = ZaCMTimecodeStreamRule::CopySourceStream;
         }
@@ -289,16 +291,16 @@ void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
             return;
         if (tag.isNull())
             break;
-        if (tag == "TARGET_BODIES") {
+        if (cmdTagIs(tag, "TARGET_BODIES")) {
             if (!isLine)
                 rule.targetBodies = splitNames(value);
             continue;
         }
         if (!isLine)
             continue;
-        if (tag == "TARGET_NAME") {
+        if (cmdTagIs(tag, "TARGET_NAME")) {
             rule.targetName = withoutSpace(value);
-        } else if (tag == "START_TIMECODE") {
+        } else if (cmdTagIs(tag, "START_TIMECODE")) {
             ZtTimecode timecode;
             float fraction;
             bool drop;
@@ -307,12 +309,12 @@ void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
                 return;
             }
             start = value;
-        } else if (tag == "TIMECODE_FPS") {
+        } else if (cmdTagIs(tag, "TIMECODE_FPS")) {
             if (!cmdReadFloat(value, &timecodeFps)) {
                 ZtError("Unable to read %s.", tag.chars());
                 return;
             }
-        } else if (tag == "ANIM_FPS") {
+        } else if (cmdTagIs(tag, "ANIM_FPS")) {
             if (!cmdReadFloat(value, &animFps)) {
                 ZtError("Unable to read %s.", tag.chars());
                 return;
@@ -321,7 +323,7 @@ void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
                 ZtError("Invalid value \"%f\" for ANIM_FPS.", static_cast<double>(animFps));
                 return;
             }
-        } else if (tag == "DROP_FRAME") {
+        } else if (cmdTagIs(tag, "DROP_FRAME")) {
             ZtStr text = value;
             int flag;
             if (!ZtReadBool(text, &flag, ZtGlobalStatus())) {
@@ -382,9 +384,9 @@ bool readConstant(std::istream& in, ZaCMConstantOverride& constant)
             return false;
         if (tag.isNull())
             break;
-        if (tag == "NAME") {
+        if (cmdTagIs(tag, "NAME")) {
             name = value;
-        } else if (tag == "MAP_METHOD") {
+        } else if (cmdTagIs(tag, "MAP_METHOD")) {
             method = wordIndex(mapMethodWords, value);
             if (method < 0) {
                 ZtError("Unexpected value \"%s\" for MAP_METHOD.", value.chars());
@@ -414,15 +416,15 @@ void readRootScalingRule(std::istream& in, bool setScale, ZaCMRootScalingRule& r
             return;
         if (tag.isNull())
             break;
-        if (tag == "TARGET_ROOT_BODY") {
+        if (cmdTagIs(tag, "TARGET_ROOT_BODY")) {
             rule.targetRootBody = value;
-        } else if (setScale && tag == "SCALE_FACTOR") {
+        } else if (setScale && cmdTagIs(tag, "SCALE_FACTOR")) {
             if (!cmdReadFloat(value, &rule.scaleFactor)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return;
             }
             rule.kind = ZaCMRootScalingRule::SetScaleFactor;
-        } else if (!setScale && tag == "SOURCE_ROOT_BODY") {
+        } else if (!setScale && cmdTagIs(tag, "SOURCE_ROOT_BODY")) {
             rule.sourceRootBody = value;
             rule.kind = ZaCMRootScalingRule::CopySource;
         }
@@ -509,14 +511,14 @@ void readTimecodeSection(std::istream& in, ZtList<ZaCMTimecodeStreamRule>& rules
         if (!nextEntry(in, tag, value, isLine) || tag.isNull())
             return;
         ZaCMTimecodeStreamRule rule;
-        if (tag == "CLEAR_TARGET_STREAM") {
+        if (cmdTagIs(tag, "CLEAR_TARGET_STREAM")) {
             if (!isLine)
                 continue;
             rule.targetName = withoutSpace(value);
             rule.kind = ZaCMTimecodeStreamRule::ClearTargetStream;
-        } else if (tag == "COPY_SOURCE_STREAM" || tag == "CALCULATE_TARGET_STREAM") {
-            ZtISStream sub(value.chars());
-            if (tag == "COPY_SOURCE_STREAM")
+        } else if (cmdTagIs(tag, "COPY_SOURCE_STREAM") || cmdTagIs(tag, "CALCULATE_TARGET_STREAM")) {
+            ZaCMDTextStream sub(value.chars());
+            if (cmdTagIs(tag, "COPY_SOURCE_STREAM"))
                 readCopySourceStream(sub, rule);
             else
                 readCalculateTargetStream(sub, rule);
@@ -546,9 +548,9 @@ void readFrameTagSection(std::istream& in, ZtList<ZaCMFrameTagRule>& rules)
             return;
         if (tag.isNull())
             break;
-        if (tag == "PATTERN") {
+        if (cmdTagIs(tag, "PATTERN")) {
             rule.pattern = value;
-        } else if (tag == "METHOD") {
+        } else if (cmdTagIs(tag, "METHOD")) {
             int method = wordIndex(frameTagWords, value);
             if (method >= 0)
                 rule.method = method;
@@ -568,12 +570,12 @@ void readConstantOverrideSection(std::istream& in, ZtList<ZaCMConstantOverrideMa
             return;
         if (tag.isNull())
             break;
-        if (tag == "TARGET_BODY_NAME") {
+        if (cmdTagIs(tag, "TARGET_BODY_NAME")) {
             map.targetBodyName = value;
-        } else if (tag == "SOURCE_BODY_NAME") {
+        } else if (cmdTagIs(tag, "SOURCE_BODY_NAME")) {
             map.sourceBodyName = value;
-        } else if (tag == "CONSTANT") {
-            ZtISStream sub(value.chars());
+        } else if (cmdTagIs(tag, "CONSTANT")) {
+            ZaCMDTextStream sub(value.chars());
             ZaCMConstantOverride constant;
             if (!readConstant(sub, constant) || ZtLastStatusIsError()) {
                 ZtError("Unable to read CONSTANT section.");
@@ -597,11 +599,11 @@ void readRootScalingSection(std::istream& in, ZtList<ZaCMRootScalingRule>& rules
     for (;;) {
         if (!nextEntry(in, tag, value, isLine) || tag.isNull())
             return;
-        bool setScale = tag == "SET_SCALE_FACTOR";
+        bool setScale = cmdTagIs(tag, "SET_SCALE_FACTOR");
         if (!setScale && tag != "COPY_SOURCE")
             continue;
         ZaCMRootScalingRule rule;
-        ZtISStream sub(value.chars());
+        ZaCMDTextStream sub(value.chars());
         readRootScalingRule(sub, setScale, rule);
         if (ZtLastStatusIsError()) {
             ZtError("Unable to read %s section.", tag.chars());

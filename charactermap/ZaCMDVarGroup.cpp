@@ -14,7 +14,7 @@ void writeTripleVar(std::ostream& out, const char* fileType, const ZtStr& name, 
 {
     cmdOpenBlock(out, "VARIABLE");
     cmdWriteEntry(out, "NAME", name);
-    out << cmdIndent().indent.chars() << "TYPE: " << fileType << '\n';
+    cmdWriteWordEntry(out, "TYPE", fileType);
     cmdOpenBlock(out, "VALUE");
     if (valueType == ZaCMDVectorVar::Explicit) {
         cmdWriteLine(out, "TYPE: EXPLICIT");
@@ -23,9 +23,9 @@ void writeTripleVar(std::ostream& out, const char* fileType, const ZtStr& name, 
     } else {
         cmdWriteLine(out, "TYPE: INTERACTIVE");
     }
-    writeChannelValue(out, "X", x, true);
-    writeChannelValue(out, "Y", y, true);
-    writeChannelValue(out, "Z", z, true);
+    cmdWriteChannel(out, "X", x, true);
+    cmdWriteChannel(out, "Y", y, true);
+    cmdWriteChannel(out, "Z", z, true);
     cmdCloseBlock(out);
     cmdCloseBlock(out);
 }
@@ -59,7 +59,7 @@ void ZaCMDScalarVar::write(std::ostream& out) const
     cmdOpenBlock(out, "VARIABLE");
     cmdWriteEntry(out, "NAME", name);
     cmdWriteLine(out, "TYPE: SCALAR");
-    writeChannelValue(out, "VALUE", value, true);
+    cmdWriteChannel(out, "VALUE", value, true);
     cmdCloseBlock(out);
 }
 
@@ -399,7 +399,7 @@ void ZaCMDVarGroup::write(std::ostream& out) const
     if (description.isNull()) {
         cmdWriteEntry(out, "DESCRIPTION", description);   // sets the bad state
     } else {
-        out << cmdIndent().indent.chars() << "DESCRIPTION: " << quoteText(description, false).chars() << '\n';
+        cmdWriteWordEntry(out, "DESCRIPTION", quoteText(description, false).chars());
     }
     if (!name.isNull())
         cmdWriteEntry(out, "NAME", name);

@@ -5,6 +5,8 @@
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDIKExpr.h"
 #include "ZaCMDMotionExpr.h"
+#include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCMDVisitor.h"
 #include "ZaCharacterMap.h"
 #include "ZtSStream.h"
@@ -56,7 +58,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine)) {
-        if (tag == "TYPE") {
+        if (cmdTagIs(tag, "TYPE")) {
             if (value == "INTERACTIVE") {
                 triple.valueType = ZaCMDVectorVar::Interactive;
             } else if (value == "EXPLICIT") {
@@ -65,22 +67,21 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
                 ZtError("Unexpected vector value type \"%s\".", value.chars());
                 return false;
             }
-        } else if (tag == "EXPRESSION") {
+        } else if (cmdTagIs(tag, "EXPRESSION")) {
             ZtStr text = unescapeNewlines(value);
             if (!isUnquoted(text)) {
                 ZtError("Invalid value for EXPRESSION '%s'.", text.chars());
                 return false;
             }
             triple.expression = text;
-        } else if (tag == "X" || tag == "Y" || tag == "Z") {
+        } else if (cmdTagIs(tag, "X") || cmdTagIs(tag, "Y") || cmdTagIs(tag, "Z")) {
             ZaCMDChannelValue channel;
-            ZtISStream body(value.chars());
-            readChannelValue(body, channel, isLine, true);
+            cmdReadChannelText(value.chars(), channel, isLine, true);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s channel for vector.", tag.chars());
                 return false;
             }
-            (tag == "X" ? triple.x : tag == "Y" ? triple.y : triple.z) = channel;
+            (cmdTagIs(tag, "X") ? triple.x : cmdTagIs(tag, "Y") ? triple.y : triple.z) = channel;
         } else {
             ZtError("Unknown keyword '%s' in VALUE section.", tag.chars());
             return false;
@@ -276,11 +277,11 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine)) {
-        if (tag == "NAME") {
+        if (cmdTagIs(tag, "NAME")) {
             name = value;
-        } else if (tag == "TYPE") {
+        } else if (cmdTagIs(tag, "TYPE")) {
             type = value;
-        } else if (tag == "VALUE") {
+        } else if (cmdTagIs(tag, "VALUE")) {
             if (name.isNull()) {
                 ZtError("NAME must be specified before VALUE.");
                 return nullptr;
@@ -289,7 +290,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
                 ZtError("TYPE must be specified before VALUE.");
                 return nullptr;
             }
-            ZtISStream body(value.chars());
+            ZaCMDTextStream body(value.chars());
             if (type == "SCALAR") {
                 readChannelValue(body, scalar, isLine, true);
             } else if (type == "VECTOR" || type == "ROTATION") {
@@ -345,16 +346,16 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine)) {
-        if (tag == "DESCRIPTION") {
+        if (cmdTagIs(tag, "DESCRIPTION")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
                 ZtError("Unable to read value for DESCRIPTION.");
                 return false;
             }
             group.description = text;
-        } else if (tag == "NAME") {
+        } else if (cmdTagIs(tag, "NAME")) {
             group.name = value;
-        } else if (tag == "VARIABLE" || tag == "VARIABLE_GROUP") {
+        } else if (cmdTagIs(tag, "VARIABLE") || cmdTagIs(tag, "VARIABLE_GROUP")) {
             readVariableEntry(tag, value, group, inPass);
             if (ZtLastStatusIsError())
                 return false;
@@ -374,8 +375,8 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
 
 bool ZaCharacterMap::readVariableEntry(const ZtStr& tag, const ZtStr& value, ZaCMDVarGroup& group, bool inPass)
 {
-    if (tag == "VARIABLE") {
-        ZtISStream body(value.chars());
+    if (cmdTagIs(tag, "VARIABLE")) {
+        ZaCMDTextStream body(value.chars());
         ZaCMDVarBase* variable = readVariable(body, inPass);
         if (variable) {
             group.add(*variable);
@@ -383,8 +384,8 @@ bool ZaCharacterMap::readVariableEntry(const ZtStr& tag, const ZtStr& value, ZaC
         }
         return true;
     }
-    if (tag == "VARIABLE_GROUP") {
-        ZtISStream body(value.chars());
+    if (cmdTagIs(tag, "VARIABLE_GROUP")) {
+        ZaCMDTextStream body(value.chars());
         ZaCMDVarGroup read;
         if (readVariableGroup(body, read, inPass))
             group.addGroup(read);
@@ -398,7 +399,7 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine)) {
-        if (tag == "PASS_NAME") {
+        if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
                 ZtError("Unable to read value for PASS_NAME.");
@@ -432,7 +433,8 @@ bool ZaCharacterMap::checkWritableTexts() const
                 ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
                 for (; ok && e.begin != e.end; e.begin.next()) {
                     const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
-                    if (expr->isExplicit)
+                    // The place is only worded for a text that fails.
+                    if (expr->isExplicit && !quotedTextReadsBack(expr->explicitText, true))
                         checkQuoted(ok, expr->explicitText, true, "explicit expression",
                                     bodyWhere(*p, body.targetName));
                 }
@@ -444,7 +446,8 @@ bool ZaCharacterMap::checkWritableTexts() const
                 ZtList<ZaCMDIKExpr*>::ReadRange e(body.exprs);
                 for (; ok && e.begin != e.end; e.begin.next()) {
                     const ZaCMDIKExpr* expr = ZtList<ZaCMDIKExpr*>::cell(e.begin);
-                    if (expr->isExplicit)
+                    // The place is only worded for a text that fails.
+                    if (expr->isExplicit && !quotedTextReadsBack(expr->explicitText, true))
                         checkQuoted(ok, expr->explicitText, true, "explicit expression",
                                     bodyWhere(*p, body.targetName));
                 }

@@ -1,14 +1,13 @@
 #include "ZaCMDWriter.h"
 
-#include <locale.h>
-#include <math.h>
-#include <stdio.h>
 #include <string.h>
 
-#include <locale>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "ZaCMDGoalParts.h"
+#include "ZtSStream.h"
 
 namespace {
 
@@ -89,66 +88,52 @@ namespace {
 // default state, into text (32 bytes); -1 when the stream's own formatting must be used.
 int defaultFloatText(std::ostream& out, float value, char* text)
 {
-    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
-    if (out.flags() != defaults || out.precision() != 6 || out.width() != 0 ||
-        !(out.getloc() == std::locale::classic()))
+    if (out.precision() != 6 || !ZtHasDefaultFormat(out))
         return -1;
-    double v = static_cast<double>(value);
-    if (v == floor(v) && fabs(v) < 1e6 && !(v == 0 && signbit(v))) {
-        // Integers below a million have at most six digits: "%g" writes them as they are.
-        long n = static_cast<long>(v);
-        unsigned long magnitude = n < 0 ? static_cast<unsigned long>(-n) : static_cast<unsigned long>(n);
-        char digits[16];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        int length = 0;
-        if (n < 0)
-            text[length++] = '-';
-        while (count > 0)
-            text[length++] = digits[--count];
-        return length;
-    }
-    // The stream formats in the "C" locale whatever the process locale is.
-    const char* point = localeconv()->decimal_point;
-    if (point[0] != '.' || point[1] != '\0')
-        return -1;
-    return snprintf(text, 32, "%.*g", 6, v);
-}
-
-// Appends to a line buffer; false when it does not fit.
-bool appendTo(char* line, size_t capacity, size_t& used, const char* text, size_t n)
-{
-    if (capacity - used < n)
-        return false;
-    memcpy(line + used, text, n);
-    used += n;
-    return true;
-}
-
-// Writes the indentation, the key, the separator, the value text and a line feed with
-// one write when the stream pads nothing; false (nothing written) otherwise.
-bool writeWholeLine(std::ostream& out, const char* key, const char* separator, const char* value,
-                    size_t valueLength)
-{
-    if (out.width() != 0)
-        return false;
-    const ZtStr& indent = cmdIndent().indent;
-    char line[512];
-    size_t used = 0;
-    if (!appendTo(line, sizeof line, used, indent.chars(), strlen(indent.chars())) ||
-        !appendTo(line, sizeof line, used, key, strlen(key)) ||
-        !appendTo(line, sizeof line, used, separator, strlen(separator)) ||
-        !appendTo(line, sizeof line, used, value, valueLength) ||
-        !appendTo(line, sizeof line, used, "\n", 1))
-        return false;
-    out.write(line, static_cast<std::streamsize>(used));
-    return true;
+    return ZtDefaultDoubleText(static_cast<double>(value), text);
 }
 
 }  // namespace
+
+ZaCMDLine::ZaCMDLine() : start_(local_), put_(local_), end_(local_ + sizeof local_), broken_(false)
+{
+    add(cmdIndent().indent.chars());
+}
+
+ZaCMDLine::~ZaCMDLine()
+{
+    if (start_ != local_)
+        delete[] start_;
+}
+
+void ZaCMDLine::grow(size_t more)
+{
+    const size_t used = static_cast<size_t>(put_ - start_);
+    size_t size = static_cast<size_t>(end_ - start_);
+    while (size - used < more)
+        size *= 2;
+    char* bigger = new char[size];
+    memcpy(bigger, start_, used);
+    if (start_ != local_)
+        delete[] start_;
+    start_ = bigger;
+    put_ = bigger + used;
+    end_ = bigger + size;
+}
+
+void ZaCMDLine::write(std::ostream& out)
+{
+    const bool broken = broken_;
+    add('\n');
+    ZtPutText(out, start_, static_cast<size_t>(put_ - start_));
+    if (broken)
+        out.setstate(std::ios::badbit);
+}
+
+bool cmdPlainStream(const std::ostream& out)
+{
+    return out.width() == 0;
+}
 
 void writeYesNo(std::ostream& out, bool value)
 {
@@ -157,13 +142,52 @@ void writeYesNo(std::ostream& out, bool value)
 
 void cmdWriteLine(std::ostream& out, const char* text)
 {
-    if (writeWholeLine(out, text, "", "", 0))
+    if (cmdPlainStream(out)) {
+        ZaCMDLine().add(text).write(out);
         return;
+    }
     out << cmdIndent().indent.chars() << text << '\n';
+}
+
+namespace {
+
+// key, ": " and the n bytes of text as cmdWriteEntry writes a string's.
+void writeContinuedEntry(std::ostream& out, const char* key, const char* text, size_t n)
+{
+    ZaCMDLine line;
+    line.add(key).add(": ", 2);
+    const char* p = text;
+    const char* end = text + n;
+    while (p < end) {
+        const char* feed = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!feed) {
+            line.add(p, static_cast<size_t>(end - p));
+            break;
+        }
+        line.add(p, static_cast<size_t>(feed - p)).add("\\\n", 2);
+        p = feed + 1;
+    }
+    if (n > 0 && end[-1] == '\\')
+        line.add(' ');
+    line.write(out);
+}
+
+}  // namespace
+
+void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text)
+{
+    if (text && cmdPlainStream(out))
+        writeContinuedEntry(out, key, text, strlen(text));
+    else
+        cmdWriteEntry(out, key, ZtStr(text));
 }
 
 void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
 {
+    if (cmdPlainStream(out) && !value.isNull()) {
+        writeContinuedEntry(out, key, value.chars(), static_cast<size_t>(value.length()));
+        return;
+    }
     out << cmdIndent().indent.chars() << key << ": ";
     if (value.isNull()) {
         out.setstate(std::ios::badbit);
@@ -184,6 +208,12 @@ void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
 
 void cmdWriteEntry(std::ostream& out, const char* key, int value)
 {
+    if (ZtHasDefaultFormat(out)) {
+        char text[24];
+        int length = ZtDecimalText(value, text);
+        ZaCMDLine().add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write(out);
+        return;
+    }
     out << cmdIndent().indent.chars() << key << ": " << value << '\n';
 }
 
@@ -196,15 +226,17 @@ void cmdWriteFloat(std::ostream& out, float value)
     if (length < 0)
         out << static_cast<double>(value);
     else
-        out.write(text, length);
+        ZtPutText(out, text, static_cast<size_t>(length));
 }
 
 void cmdWriteEntry(std::ostream& out, const char* key, float value)
 {
     char text[32];
     int length = defaultFloatText(out, value, text);
-    if (length >= 0 && writeWholeLine(out, key, ": ", text, static_cast<size_t>(length)))
+    if (length >= 0) {
+        ZaCMDLine().add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write(out);
         return;
+    }
     out << cmdIndent().indent.chars() << key << ": ";
     cmdWriteFloat(out, value);
     out << '\n';
@@ -212,8 +244,10 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value)
 
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
 {
-    if (writeWholeLine(out, key, ": ", value ? "YES" : "NO", value ? 3 : 2))
+    if (cmdPlainStream(out)) {
+        ZaCMDLine().add(key).add(value ? ": YES" : ": NO").write(out);
         return;
+    }
     out << cmdIndent().indent.chars() << key << ": ";
     writeYesNo(out, value);
     out << '\n';
@@ -221,14 +255,45 @@ void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
 
 void cmdWriteQuotedEntry(std::ostream& out, const char* key, const ZtStr& value)
 {
+    if (cmdPlainStream(out) && !value.isNull()) {
+        ZaCMDLine()
+            .add(key)
+            .add(": \"", 3)
+            .add(value.chars(), static_cast<size_t>(value.length()))
+            .add('"')
+            .write(out);
+        return;
+    }
     out << cmdIndent().indent.chars() << key << ": \"";
     value.printOn(out);
     out << "\"\n";
 }
 
+void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
+{
+    if (cmdPlainStream(out)) {
+        ZaCMDLine().add(key).add(": ", 2).add(word).write(out);
+        return;
+    }
+    out << cmdIndent().indent.chars() << key << ": " << word << '\n';
+}
+
+void cmdWriteRawEntry(std::ostream& out, const char* key, const ZtStr& value)
+{
+    if (cmdPlainStream(out) && !value.isNull()) {
+        ZaCMDLine().add(key).add(": ", 2).add(value.chars(), static_cast<size_t>(value.length())).write(out);
+        return;
+    }
+    out << cmdIndent().indent.chars() << key << ": ";
+    value.printOn(out);
+    out << '\n';
+}
+
 void cmdOpenBlock(std::ostream& out, const char* name)
 {
-    if (!writeWholeLine(out, name, " {", "", 0))
+    if (cmdPlainStream(out))
+        ZaCMDLine().add(name).add(" {", 2).write(out);
+    else
         out << cmdIndent().indent.chars() << name << " {\n";
     cmdIndentMore();
 }
@@ -236,6 +301,21 @@ void cmdOpenBlock(std::ostream& out, const char* name)
 void cmdCloseBlock(std::ostream& out)
 {
     cmdIndentLess();
-    if (!writeWholeLine(out, "}", "", "", 0))
+    if (cmdPlainStream(out))
+        ZaCMDLine().add('}').write(out);
+    else
         out << cmdIndent().indent.chars() << "}\n";
+}
+
+void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap)
+{
+    if (!cmdPlainStream(out)) {
+        cmdWriteEntry(out, key, axisMapText(axisMap));
+        return;
+    }
+    // The names first, in order: an invalid type aborts before anything is written.
+    const char* names[3];
+    for (int i = 0; i < 3; ++i)
+        names[i] = axisMapName(i < axisMap.count() ? axisMap[i] : ZaCMAxisMap::Invalid);
+    ZaCMDLine().add(key).add(": ", 2).add(names[0]).add(' ').add(names[1]).add(' ').add(names[2]).write(out);
 }

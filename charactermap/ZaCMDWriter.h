@@ -8,8 +8,13 @@
 #ifndef ZACMDWRITER_H
 #define ZACMDWRITER_H
 
+#include <stddef.h>
+#include <string.h>
+
 #include <iosfwd>
 
+#include "ZaCMAxisMap.h"
+#include "ZtArray.h"
 #include "ZtStr.h"
 
 // The indentation record: the string (empty at first) and a count of extra steps that
@@ -48,9 +53,83 @@ void cmdWriteFloat(std::ostream& out, float value);
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value);
 // key, ": ", the value between double quotes, as it is.
 void cmdWriteQuotedEntry(std::ostream& out, const char* key, const ZtStr& value);
+// cmdWriteEntry of ZtStr(text): the characters up to the zero byte, continued and ended
+// as there.
+void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text);
+// The indentation, key, ": ", the word up to its first zero byte, a line feed.
+void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word);
+// The indentation, key, ": ", the value as it is (all its bytes), a line feed. A null
+// value writes nothing after the key and sets the stream's bad state.
+void cmdWriteRawEntry(std::ostream& out, const char* key, const ZtStr& value);
 // The indentation, name, " {", a line feed; then one step more.
 void cmdOpenBlock(std::ostream& out, const char* name);
 // One step less; then the indentation, "}", a line feed.
 void cmdCloseBlock(std::ostream& out);
+
+class ZaCMDChannelValue;
+class ZaCMDVectorValue;
+
+// cmdWriteEntry of key and axisMapText(axisMap): the three axis names between blanks.
+void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap);
+
+// writeChannelValue and writeVectorValue for a name given as characters.
+void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& value,
+                     bool rangeAllowed);
+void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& value,
+                    bool onlySpecified);
+
+// One line built in a local buffer and handed to the stream with a single write: the
+// indentation, the pieces added, a line feed. Use it where the stream has no field width
+// (cmdPlainStream); a width pads the first piece of a line written piece by piece, which
+// this does not do. A null piece ends the line as a stream insertion of it does: what came
+// before is written, no line feed, and the stream goes bad.
+class ZaCMDLine
+{
+public:
+    ZaCMDLine();   // starts with the indentation
+    ~ZaCMDLine();
+    ZaCMDLine(const ZaCMDLine&) = delete;
+    ZaCMDLine& operator=(const ZaCMDLine&) = delete;
+
+    ZaCMDLine& add(const char* text)   // up to its zero byte
+    {
+        if (!text)
+            broken_ = true;
+        return broken_ ? *this : add(text, strlen(text));
+    }
+    ZaCMDLine& add(const char* text, size_t length)
+    {
+        if (broken_)
+            return *this;
+        if (length > static_cast<size_t>(end_ - put_))
+            grow(length);
+        memcpy(put_, text, length);
+        put_ += length;
+        return *this;
+    }
+    ZaCMDLine& add(char c)
+    {
+        if (broken_)
+            return *this;
+        if (put_ == end_)
+            grow(1);
+        *put_++ = c;
+        return *this;
+    }
+    // Adds the line feed and writes the line.
+    void write(std::ostream& out);
+
+private:
+    void grow(size_t more);
+
+    char local_[256];
+    char* start_;
+    char* put_;
+    char* end_;
+    bool broken_;
+};
+
+// True when the stream pads nothing (field width 0).
+bool cmdPlainStream(const std::ostream& out);
 
 #endif

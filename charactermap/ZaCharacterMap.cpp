@@ -6,6 +6,8 @@
 #include <ostream>
 #include <vector>
 
+#include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
 #include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
@@ -404,39 +406,39 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
             }
         }
 
-        ZtISStream text(value.chars());
-        if (tag == "APPLY_TIMECODE") {
+        ZaCMDTextStream text(value.chars());
+        if (cmdTagIs(tag, "APPLY_TIMECODE")) {
             readTimecodeSection(text, timecodeRules);
             if (!ZtLastStatusIsError())
                 timecodeSectionRead = true;
-        } else if (tag == "TRANSFER_FRAME_TAG") {
+        } else if (cmdTagIs(tag, "TRANSFER_FRAME_TAG")) {
             readFrameTagSection(text, frameTagRules);
-        } else if (tag == "BODY_CONSTANT_OVERRIDE_MAPS") {
+        } else if (cmdTagIs(tag, "BODY_CONSTANT_OVERRIDE_MAPS")) {
             readConstantOverrideSection(text, constantOverrideMaps);
-        } else if (tag == "ASF_ROOT_SCALING") {
+        } else if (cmdTagIs(tag, "ASF_ROOT_SCALING")) {
             readRootScalingSection(text, rootScalingRules);
-        } else if (tag == "COPY_MOTION") {
+        } else if (cmdTagIs(tag, "COPY_MOTION")) {
             ZaCMDMotionPass* motion = new ZaCMDMotionPass;
             readMotionPass(text, *motion);
             if (ZtLastStatusIsError())
                 delete motion;
             else
                 passes.append(motion);
-        } else if (tag == "APPLY_IK") {
+        } else if (cmdTagIs(tag, "APPLY_IK")) {
             ZaCMDIKPass* ik = new ZaCMDIKPass;
             readIKPass(text, *ik);
             if (ZtLastStatusIsError())
                 delete ik;
             else
                 passes.append(ik);
-        } else if (tag == "INCLUDE") {
+        } else if (cmdTagIs(tag, "INCLUDE")) {
             ZaCMInclude include;
             readInclude(text, include);
             if (!ZtLastStatusIsError()) {
                 includes.append(include);
                 includeRead = true;
             }
-        } else if (tag == "DEFINE_VARIABLES") {
+        } else if (cmdTagIs(tag, "DEFINE_VARIABLES")) {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);
             if (ZtLastStatusIsError())

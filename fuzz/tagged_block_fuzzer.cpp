@@ -1,5 +1,6 @@
-// Fuzz target of the tagged-block keyword text: the entry reader over the whole input,
-// the in-memory block scanner, and the tree reader with its write -> read fixpoint
+// Fuzz target of the tagged-block keyword text: the entry reader over the whole input
+// (the same entries whether the stream's buffer holds the whole text or small pieces of
+// it), the in-memory block scanner, and the tree reader with its write -> read fixpoint
 // write(read(write(read(x)))) == write(read(x)).
 //
 // The trees of tagged_text_exclusions.h are the format's own behaviour and skipped on
@@ -9,7 +10,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -21,25 +24,67 @@
 
 namespace {
 
-// Every entry to the end, as the keyword-text readers call the reader.
-void readEntries(const std::string& text)
+// Hands the text out in pieces, each copied into the same window as a file buffer does,
+// so that lines and line breaks are split at refills.
+class PieceBuf : public std::streambuf
 {
-    std::istringstream in(text);
+public:
+    PieceBuf(const std::string& text, size_t piece) : text_(text), at_(0), window_(piece) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() != egptr())
+            return traits_type::to_int_type(*gptr());
+        if (at_ >= text_.size())
+            return traits_type::eof();
+        size_t n = std::min(window_.size(), text_.size() - at_);
+        std::copy(text_.begin() + static_cast<long>(at_), text_.begin() + static_cast<long>(at_ + n),
+                  window_.begin());
+        setg(window_.data(), window_.data(), window_.data() + n);
+        at_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t at_;
+    std::vector<char> window_;
+};
+
+// Every entry to the end, as the keyword-text readers call the reader; what it gave as text.
+std::string readEntries(std::istream& in, size_t size)
+{
+    std::string log;
     ZtStatusChain status;
     // Each entry takes at least one line, so the loop ends within that many calls.
     for (size_t calls = 0;; ++calls) {
-        fuzzCheck(calls <= text.size() + 1, "the entry reader makes no progress");
+        fuzzCheck(calls <= size + 1, "the entry reader makes no progress");
         ZtStr tag;
         ZtStr value;
         bool isValue = false;
         if (!ZtReadTaggedEntry(in, tag, value, &isValue, status)) {
             fuzzCheck(status.latest() != nullptr && status.latest()->isError(),
                       "the entry reader failed without an error");
-            return;
+            return log + "ERROR: " + status.latest()->message().chars();
         }
         if (tag.isNull())
-            return;
+            return log + "END " + std::to_string(in.rdstate());
         fuzzCheck(!value.isNull(), "an entry without a value");
+        log += std::string(tag.chars(), static_cast<size_t>(tag.length())) + (isValue ? ": " : " {") +
+               std::string(value.chars(), static_cast<size_t>(value.length())) + "\n";
+    }
+}
+
+void readEntries(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string whole = readEntries(in, text.size());
+    for (size_t piece : {1, 7}) {
+        PieceBuf buf(text, piece);
+        std::istream pieces(&buf);
+        fuzzCheckEqual(whole, readEntries(pieces, text.size()),
+                       "the entries depend on the stream buffer's pieces");
     }
 }
 

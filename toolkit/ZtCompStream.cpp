@@ -20,6 +20,9 @@ extern char** environ;
 
 namespace {
 
+// The buffer of a plain output file.
+const std::streamsize FileBufferSize = 256 * 1024;
+
 int inputStreamCount = 0;
 int outputStreamCount = 0;
 
@@ -437,6 +440,8 @@ ZtCompOFStream::~ZtCompOFStream()
 {
     if (!closed_)
         close(ZtGlobalStatus());
+    if (std::ofstream::is_open())
+        std::ofstream::close();   // before the buffer goes
 }
 
 void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode)
@@ -446,6 +451,11 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode)
     compressed_ = ZtCompressionKind(std::string(path), &kind);
     if (!compressed_) {
         if (ZtCheckWritable(path, status)) {
+            // The buffer is only taken before the file opens.
+            if (!fileBuffer_ && !std::ofstream::is_open()) {
+                fileBuffer_.reset(new char[FileBufferSize]);
+                rdbuf()->pubsetbuf(fileBuffer_.get(), FileBufferSize);
+            }
             std::ofstream::open(path, static_cast<std::ios::openmode>(mode) | std::ios::out);
             if (std::ofstream::is_open()) {
                 clear();

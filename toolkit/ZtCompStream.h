@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <fstream>
+#include <memory>
 #include <streambuf>
 
 #include "ZtOFStream.h"
@@ -136,6 +137,9 @@ private:
     bool closed_;
     bool closeResult_;   // what close answers: false until an open succeeded
     ZtPipeStreamBuf pipe_;
+    // A plain file's buffer, larger than the library's default: fewer, bigger writes.
+    // The file is closed before the stream is destroyed, so it outlives every use.
+    std::unique_ptr<char[]> fileBuffer_;
 };
 
 // ZtCheckReadable of ZtResolveCompressedPath of the name.

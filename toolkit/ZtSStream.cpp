@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
+#include <cmath>
 #include <iostream>
+#include <locale>
 
 namespace {
 
@@ -172,4 +175,104 @@ void ZtWriteDouble(std::ostream& out, double value)
     char text[256];
     std::snprintf(text, sizeof text, "%.*g", 16, value);
     out << text;
+}
+
+namespace {
+
+// The put area of any stream buffer. Storing into it and stepping the put position is
+// what sputc does while there is room, which sputn's text comes to.
+struct PutArea : std::streambuf
+{
+    static bool store(std::streambuf* buffer, const char* text, std::streamsize n)
+    {
+        char* (std::streambuf::*next)() const = &PutArea::pptr;
+        char* (std::streambuf::*end)() const = &PutArea::epptr;
+        void (std::streambuf::*step)(int) = &PutArea::pbump;
+        char* at = (buffer->*next)();
+        if (!at || (buffer->*end)() - at < n || n > 0x7fffffff)
+            return false;
+        std::memcpy(at, text, static_cast<size_t>(n));
+        (buffer->*step)(static_cast<int>(n));
+        return true;
+    }
+};
+
+}  // namespace
+
+void ZtPutText(std::ostream& out, const char* text, size_t length)
+{
+    const std::streamsize n = static_cast<std::streamsize>(length);
+    // What the write's sentry would do besides testing the state: flush a tied stream
+    // before, and a unit-buffered one after. Without either, the buffer takes the text.
+    if (out.rdstate() == std::ios_base::goodbit && !out.tie() &&
+        !(out.flags() & std::ios_base::unitbuf)) {
+        std::streambuf* buffer = out.rdbuf();
+        if (!PutArea::store(buffer, text, n) && buffer->sputn(text, n) != n)
+            out.setstate(std::ios_base::badbit);
+        return;
+    }
+    out.write(text, n);
+}
+
+bool ZtHasDefaultFormat(const std::ostream& out)
+{
+    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
+    return out.flags() == defaults && out.width() == 0 && out.getloc() == std::locale::classic();
+}
+
+int ZtDecimalText(long value, char* text)
+{
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                        : static_cast<unsigned long>(value);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    int length = 0;
+    if (value < 0)
+        text[length++] = '-';
+    while (count > 0)
+        text[length++] = digits[--count];
+    return length;
+}
+
+int ZtDefaultDoubleText(double value, char* text)
+{
+    // Integers below a million have at most six digits: "%g" writes them as they are.
+    // Negative zero keeps its sign through the general path.
+    if (value == std::floor(value) && std::fabs(value) < 1e6 && !(value == 0 && std::signbit(value)))
+        return ZtDecimalText(static_cast<long>(value), text);
+    // The stream formats in the "C" locale whatever the process locale is.
+    const char* point = std::localeconv()->decimal_point;
+    if (point[0] != '.' || point[1] != '\0')
+        return -1;
+    // A value that is exactly a whole number of millionths or coarser, with at most six
+    // digits in all, is written by "%g" digit for digit: no rounding, no exponent.
+    if (value != 0 && std::fabs(value) < 1e6) {   // negative zero is left to "%g"
+        double scale = 1;
+        for (int decimals = 1; decimals <= 6; ++decimals) {
+            scale *= 10;
+            double scaled = std::nearbyint(value * scale);
+            if (std::fabs(scaled) >= 1e6)
+                break;
+            if (std::fma(value, scale, -scaled) != 0)
+                continue;
+            long digits = static_cast<long>(std::fabs(scaled));
+            long unit = static_cast<long>(scale);
+            int length = 0;
+            if (value < 0)
+                text[length++] = '-';
+            length += ZtDecimalText(digits / unit, text + length);
+            text[length++] = '.';
+            long fraction = digits % unit;
+            for (int i = decimals - 1; i >= 0; --i) {
+                text[length + i] = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            return length + decimals;
+        }
+    }
+    return std::snprintf(text, 32, "%.*g", 6, value);
 }

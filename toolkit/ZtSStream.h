@@ -2,6 +2,7 @@
 #ifndef ZTSSTREAM_H
 #define ZTSSTREAM_H
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -93,5 +94,20 @@ void ZtWriteFixed(std::ostream& out, int decimals, double value);
 void ZtWriteFloat(std::ostream& out, float value);
 // "%.16g".
 void ZtWriteDouble(std::ostream& out, double value);
+
+// Fast paths for writers that build whole lines themselves.
+//
+// Hands text to the stream's buffer with one call when the stream is good and a write has
+// nothing else to do (no tied stream, no unit buffering); otherwise writes it through the
+// stream. Either way the bytes and the stream's state come out as out.write would leave them.
+void ZtPutText(std::ostream& out, const char* text, size_t length);
+// True when the stream formats numbers as it does when created: flags skipws and dec only,
+// no field width, the "C" locale. Precision is not looked at.
+bool ZtHasDefaultFormat(const std::ostream& out);
+// What out << value writes for such a stream (precision 6, "%g"), into text (at least 32
+// bytes); its length, or -1 when the process's C locale does not use '.' as decimal point.
+int ZtDefaultDoubleText(double value, char* text);
+// The decimal text of value, into text (at least 24 bytes); its length.
+int ZtDecimalText(long value, char* text);
 
 #endif

@@ -21,38 +21,47 @@ int64_t capacityFor(int64_t size)
     return (size + 3) & ~int64_t(3);
 }
 
+// The record and the buffer in one block.
+std::size_t blockSize(int64_t size)
+{
+    return sizeof(ZtStrRep) + static_cast<std::size_t>(capacityFor(size));
+}
+
+[[noreturn]] __attribute__((noinline)) void outOfMemory()
+{
+    std::fputs("out of memory\n", stderr);
+    std::abort();
+}
+
+// A record with refs 0 and a terminated buffer of length + 1 bytes.
 ZtStrRep* newRep(int64_t length)
 {
-    ZtStrRep* rep = new ZtStrRep;
+    void* block = std::malloc(blockSize(length + 1));
+    if (!block)
+        outOfMemory();
+    ZtStrRep* rep = static_cast<ZtStrRep*>(block);
+    rep->chars = reinterpret_cast<char*>(rep + 1);
     rep->size = length + 1;
-    rep->chars = new char[capacityFor(rep->size)];
-    rep->chars[length] = '\0';
     rep->refs = 0;
+    rep->chars[length] = '\0';
     return rep;
 }
 
-// Kept out of line: inlined into the handles, the compiler loses track of the counts and
-// warns about uses after free that cannot happen.
-__attribute__((noinline)) void freeRep(ZtStrRep* rep)
-{
-    delete[] rep->chars;
-    delete rep;
-}
-
-// Sets the size, reallocating only when the rounded capacity changes; the characters
-// that still fit are kept and the buffer is terminated at the new size.
-void resizeRep(ZtStrRep* rep, int64_t size)
+// Sets the size of a representation that only one handle uses, reallocating the block
+// only when the rounded capacity changes (so the record may move); the characters that
+// still fit are kept and the buffer is terminated at the new size.
+ZtStrRep* resizeRep(ZtStrRep* rep, int64_t size)
 {
     if (capacityFor(size) != capacityFor(rep->size)) {
-        char* chars = new char[capacityFor(size)];
-        int64_t keep = (size < rep->size ? size : rep->size) - 1;
-        std::memcpy(chars, rep->chars, keep);
-        chars[keep] = '\0';
-        delete[] rep->chars;
-        rep->chars = chars;
+        void* block = std::realloc(rep, blockSize(size));
+        if (!block)
+            outOfMemory();
+        rep = static_cast<ZtStrRep*>(block);
+        rep->chars = reinterpret_cast<char*>(rep + 1);
     }
     rep->size = size;
     rep->chars[size - 1] = '\0';
+    return rep;
 }
 
 bool isSpace(char c)
@@ -80,33 +89,35 @@ const char* orEmpty(const char* text)
 // ---------------------------------------------------------------------------------------
 // Construction, assignment, access
 
-ZtStr::ZtStr() : rep_(nullptr), offset_(0) {}
+// Kept out of line: inlined into the handles, the compiler loses track of the counts and
+// warns about uses after free that cannot happen.
+__attribute__((noinline)) void ZtStr::freeRep(ZtStrRep* rep)
+{
+    std::free(rep);
+}
 
 ZtStr::ZtStr(const char* text) : rep_(nullptr), offset_(0)
 {
-    if (text)
-        assignText(text, static_cast<int64_t>(std::strlen(text)));
+    if (!text)
+        return;
+    std::size_t n = std::strlen(text);
+    rep_ = newRep(static_cast<int64_t>(n));
+    std::memcpy(rep_->chars, text, n);
+    rep_->refs = 1;
 }
 
 ZtStr::ZtStr(const char* text, int n) : rep_(nullptr), offset_(0)
 {
     if (!text)
         return;
-    if (n < 0)
-        n = 0;
-    ZtStrRep* rep = newRep(n);
-    std::strncpy(rep->chars, text, static_cast<std::size_t>(n));
-    adopt(rep, 0);
-}
-
-ZtStr::ZtStr(const ZtStr& other) : rep_(nullptr), offset_(0)
-{
-    adopt(other.rep_, other.offset_);
-}
-
-ZtStr::~ZtStr()
-{
-    release();
+    std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
+    rep_ = newRep(static_cast<int64_t>(count));
+    // As strncpy: the text up to its terminator, zero bytes after it up to n.
+    std::size_t k = strnlen(text, count);
+    std::memcpy(rep_->chars, text, k);
+    if (k < count)
+        std::memset(rep_->chars + k, 0, count - k);
+    rep_->refs = 1;
 }
 
 void ZtStr::adopt(ZtStrRep* rep, int64_t offset)
@@ -153,20 +164,6 @@ ZtStr& ZtStr::operator=(const char* text)
     return *this;
 }
 
-ZtStr& ZtStr::operator=(const ZtStr& other)
-{
-    if (this == &other)
-        return *this;
-    ZtStrRep* rep = other.rep_;
-    int64_t offset = other.offset_;
-    if (rep)
-        ++rep->refs;   // before the release: both may share it
-    release();
-    rep_ = rep;
-    offset_ = offset;
-    return *this;
-}
-
 ZtStr& ZtStr::format(const char* fmt, ...)
 {
     char buffer[kFormatBufferSize];
@@ -175,16 +172,6 @@ ZtStr& ZtStr::format(const char* fmt, ...)
     std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
     return *this = buffer;
-}
-
-const char* ZtStr::chars() const
-{
-    return rep_ ? rep_->chars + offset_ : "";
-}
-
-int ZtStr::length() const
-{
-    return rep_ ? static_cast<int>(rep_->size - offset_ - 1) : 0;
 }
 
 char* ZtStr::newCString() const
@@ -253,14 +240,14 @@ void ZtStr::splice(int64_t position, int64_t count, const char* text, int64_t n,
     int64_t newLen = len - count + n;
     char* base;
     if (n > count) {
-        resizeRep(rep_, offset_ + newLen + 1);
+        rep_ = resizeRep(rep_, offset_ + newLen + 1);
         base = rep_->chars + offset_;
         std::memmove(base + position + n, base + position + count, static_cast<std::size_t>(tail));
     } else {
         base = rep_->chars + offset_;
         std::memmove(base + position + n, base + position + count, static_cast<std::size_t>(tail));
         if (n < count) {
-            resizeRep(rep_, offset_ + newLen + 1);
+            rep_ = resizeRep(rep_, offset_ + newLen + 1);
             base = rep_->chars + offset_;
         }
     }
@@ -599,11 +586,13 @@ ZtStr ZtStr::without(int position, int count) const
 
 namespace {
 
+// Each part ends at its first zero byte, as insert(position, text, n) takes it.
 ZtStr concatenate(const char* a, int64_t na, const char* b, int64_t nb)
 {
-    ZtStr result("");
-    result.insert(0, a, static_cast<int>(na));
-    result.insert(static_cast<int>(na), b, static_cast<int>(nb));
+    std::size_t ka = na > 0 ? strnlen(a, static_cast<std::size_t>(na)) : 0;
+    std::size_t kb = nb > 0 ? strnlen(b, static_cast<std::size_t>(nb)) : 0;
+    ZtStr result(a, static_cast<int>(ka + kb));
+    std::memcpy(const_cast<char*>(result.chars()) + ka, b, kb);
     return result;
 }
 
@@ -872,30 +861,6 @@ int ZtStr::identifierLength() const
 // ---------------------------------------------------------------------------------------
 // Comparison
 
-bool ZtStr::operator==(const char* text) const
-{
-    if (!rep_ || !text)
-        return !rep_ && !text;
-    return std::strcmp(chars(), text) == 0;
-}
-
-bool ZtStr::operator==(const ZtStr& other) const
-{
-    if (!rep_ || !other.rep_)
-        return !rep_ && !other.rep_;
-    return std::strcmp(chars(), other.chars()) == 0;
-}
-
-bool operator==(const char* text, const ZtStr& s)
-{
-    return s == text;
-}
-
-bool operator!=(const char* text, const ZtStr& s)
-{
-    return !(s == text);
-}
-
 bool operator<(const ZtStr& a, const ZtStr& b) { return std::strcmp(a.chars(), b.chars()) < 0; }
 bool operator>(const ZtStr& a, const ZtStr& b) { return std::strcmp(a.chars(), b.chars()) > 0; }
 bool operator<=(const ZtStr& a, const ZtStr& b) { return std::strcmp(a.chars(), b.chars()) <= 0; }
@@ -1069,13 +1034,15 @@ bool ZtStr::toBool(bool* value) const
         *value = false;
         return true;
     }
+    // The words are upper case: only those with this string's first letter can match.
+    int first = std::toupper(static_cast<unsigned char>(chars()[0]));
     for (const char* word : yes)
-        if (compareNoCase(word) == 0) {
+        if (word[0] == first && compareNoCase(word) == 0) {
             *value = true;
             return true;
         }
     for (const char* word : no)
-        if (compareNoCase(word) == 0) {
+        if (word[0] == first && compareNoCase(word) == 0) {
             *value = false;
             return true;
         }

@@ -18,13 +18,15 @@
 #define ZTSTR_H
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <set>
 
 #include "ZtArray.h"
 
 // The shared representation. The buffer holds a zero byte at index size-1; its capacity
-// is size rounded up to a multiple of 4.
+// is size rounded up to a multiple of 4. Record and buffer are one allocation: the
+// characters follow the record.
 struct ZtStrRep
 {
     char* chars;
@@ -41,18 +43,38 @@ class ZtStr
 {
 public:
     // Construction, assignment, access
-    ZtStr();                          // null
+    ZtStr() : rep_(nullptr), offset_(0) {}   // null
     ZtStr(const char* text);          // null pointer: null; "" : empty
     ZtStr(const char* text, int n);   // n characters as by strncpy (zero-padded); null pointer: null
-    ZtStr(const ZtStr& other);        // shares
-    ~ZtStr();
+    ZtStr(const ZtStr& other) : rep_(other.rep_), offset_(other.offset_)   // shares
+    {
+        if (rep_)
+            ++rep_->refs;
+    }
+    ~ZtStr()
+    {
+        if (rep_ && --rep_->refs <= 0)
+            freeRep(rep_);
+    }
 
     ZtStr& operator=(const char* text);   // a tail of this string's own buffer only moves the offset
-    ZtStr& operator=(const ZtStr& other);
+    ZtStr& operator=(const ZtStr& other)
+    {
+        if (this == &other)
+            return *this;
+        ZtStrRep* old = rep_;
+        rep_ = other.rep_;
+        offset_ = other.offset_;
+        if (rep_)
+            ++rep_->refs;   // before the release: both may share it
+        if (old && --old->refs <= 0)
+            freeRep(old);
+        return *this;
+    }
     ZtStr& format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-    const char* chars() const;        // "" for the null string
-    int length() const;               // 0 for the null string
+    const char* chars() const { return rep_ ? rep_->chars + offset_ : ""; }
+    int length() const { return rep_ ? static_cast<int>(rep_->size - offset_ - 1) : 0; }
     bool isNull() const { return rep_ == nullptr; }
     bool isValidIndex(int i) const { return i >= 0 && i < length(); }
     char* newCString() const;         // length + 1 bytes, released by the caller with delete[]
@@ -132,8 +154,20 @@ public:
     int identifierLength() const;              // leading letter or '_', then letters, digits, '_'
 
     // Comparison. A null string equals only a null string or a null pointer.
-    bool operator==(const char* text) const;
-    bool operator==(const ZtStr& other) const;
+    bool operator==(const char* text) const
+    {
+        if (!rep_ || !text)
+            return !rep_ && !text;
+        return std::strcmp(rep_->chars + offset_, text) == 0;
+    }
+    bool operator==(const ZtStr& other) const
+    {
+        if (!rep_ || !other.rep_)
+            return !rep_ && !other.rep_;
+        if (rep_ == other.rep_ && offset_ == other.offset_)
+            return true;
+        return std::strcmp(rep_->chars + offset_, other.rep_->chars + other.offset_) == 0;
+    }
     bool operator!=(const char* text) const { return !(*this == text); }
     bool operator!=(const ZtStr& other) const { return !(*this == other); }
     int compare(const char* text) const;                   // strcmp
@@ -218,6 +252,8 @@ public:
     int compareLocale(const char* text) const;
 
 private:
+    // Frees the record and its characters; kept out of line (see ZtStr.cpp).
+    static void freeRep(ZtStrRep* rep);
     void release();
     void adopt(ZtStrRep* rep, int64_t offset);
     void assignText(const char* text, int64_t n);
@@ -229,8 +265,8 @@ private:
     int64_t offset_;
 };
 
-bool operator==(const char* text, const ZtStr& s);
-bool operator!=(const char* text, const ZtStr& s);
+inline bool operator==(const char* text, const ZtStr& s) { return s == text; }
+inline bool operator!=(const char* text, const ZtStr& s) { return !(s == text); }
 
 bool operator<(const ZtStr& a, const ZtStr& b);
 bool operator>(const ZtStr& a, const ZtStr& b);

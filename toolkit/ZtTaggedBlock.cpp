@@ -1,5 +1,6 @@
 #include "ZtTaggedBlock.h"
 
+#include <ctype.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -10,6 +11,10 @@
 #include <new>
 #include <ostream>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -27,6 +32,12 @@ struct Line
     const char* begin;
     const char* end;
     LineBreak lineBreak;
+    // Where an opening '{' may first stand (null: the line holds none).
+    const char* brace;
+    // The line feed of the break in the source text; null when the source has none there.
+    const char* feed;
+    // The line lies in the source text, so that its pieces can be collected in runs.
+    bool inPlace;
 };
 
 inline bool isBlank(char c)
@@ -36,9 +47,73 @@ inline bool isBlank(char c)
 
 inline const char* skipBlanks(const char* p, const char* end)
 {
+    if (p == end || !isBlank(*p))
+        return p;
+#if defined(__SSE2__)
+    // Indentation sixteen characters at a time.
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned blanks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab))));
+        if (blanks != 0xffffu)
+            return p + __builtin_ctz(~blanks);
+        p += 16;
+    }
+#endif
     while (p < end && isBlank(*p))
         ++p;
     return p;
+}
+
+// isspace: the fixed set for ASCII, the C library's answer beyond it.
+inline bool isSpaceChar(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    return isspace(u) != 0;
+}
+
+struct Stop
+{
+    const char* at;     // the first a or b, or the end
+    const char* mark;   // the first c before it, or null
+};
+
+// One pass over [p, end) for the first a or b, noting the first c on the way.
+inline Stop findStop(const char* p, const char* end, char a, char b, char c)
+{
+    const char* mark = nullptr;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned stops = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
+        unsigned marks = mark ? 0u : static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vc)));
+        if (stops) {
+            unsigned i = static_cast<unsigned>(__builtin_ctz(stops));
+            marks &= (1u << i) - 1u;
+            if (marks)
+                mark = p + __builtin_ctz(marks);
+            return Stop{p + i, mark};
+        }
+        if (marks)
+            mark = p + __builtin_ctz(marks);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == a || *p == b)
+            return Stop{p, mark};
+        if (*p == c && !mark)
+            mark = p;
+    }
+    return Stop{end, mark};
 }
 
 // The get area of any stream buffer, so that lines can be taken from it in runs.
@@ -47,133 +122,31 @@ struct GetArea : std::streambuf
     static char* begin(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
     static char* end(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
     static void skip(std::streambuf* b, int n) { (b->*&GetArea::gbump)(n); }
+    static void skipAll(std::streambuf* b, size_t n)
+    {
+        for (; n > INT_MAX; n -= INT_MAX)
+            skip(b, INT_MAX);
+        skip(b, static_cast<int>(n));
+    }
 };
 
-// Lines of a stream, read through its buffer so that the stream's state is only touched
-// when the input really ends inside a block.
-class StreamLines
+// True when some '{' of the text opens a nested block: only blanks, tabs and at most a
+// '#' comment follow it.
+bool opensBlock(const char* p, const char* end)
 {
-public:
-    explicit StreamLines(std::istream& in) : in_(in), buf_(in.rdbuf()) {}
-
-    bool next(Line& line)
-    {
-        text_.clear();
-        typedef std::char_traits<char> traits;
-        LineBreak lineBreak = BreakEnd;
-        if (!buf_)
+    for (;;) {
+        const char* brace = static_cast<const char*>(memchr(p, '{', static_cast<size_t>(end - p)));
+        if (!brace)
             return false;
-        for (;;) {
-            // Whole runs of the buffered characters up to a line break at a time.
-            char* run = GetArea::begin(buf_);
-            char* stop = GetArea::end(buf_);
-            if (run == stop) {
-                if (buf_->sgetc() == traits::eof())
-                    break;
-                if (GetArea::begin(buf_) != GetArea::end(buf_))
-                    continue;
-            } else {
-                if (stop - run > INT_MAX)
-                    stop = run + INT_MAX;
-                char* p = static_cast<char*>(memchr(run, '\n', static_cast<size_t>(stop - run)));
-                char* limit = p ? p : stop;
-                char* cr = static_cast<char*>(memchr(run, '\r', static_cast<size_t>(limit - run)));
-                p = cr ? cr : limit;
-                if (text_.empty() && p < stop && (*p == '\n' || p + 1 < GetArea::end(buf_))) {
-                    // The whole line and its break lie in the buffer: it is used in place,
-                    // since nothing reads the stream again before the caller is done with it.
-                    GetArea::skip(buf_, static_cast<int>(p - run));
-                    line.begin = run;
-                    line.end = p;
-                    line.lineBreak = takeBreak();
-                    return true;
-                }
-                text_.append(run, static_cast<size_t>(p - run));
-                GetArea::skip(buf_, static_cast<int>(p - run));
-                if (p == stop)
-                    continue;
-            }
-            // A line break, or any character of a buffer without a get area.
-            int c = buf_->sbumpc();
-            if (c == traits::eof())
-                break;
-            if (c != '\n' && c != '\r') {
-                text_.push_back(static_cast<char>(c));
-                continue;
-            }
-            lineBreak = breakAfter(c);
-            break;
-        }
-        if (lineBreak == BreakEnd && text_.empty())
-            return false;
-        line.begin = text_.data();
-        line.end = text_.data() + text_.size();
-        line.lineBreak = lineBreak;
-        return true;
+        const char* rest = skipBlanks(brace + 1, end);
+        if (rest == end || *rest == '#')
+            return true;
+        p = brace + 1;
     }
+}
 
-    void hitEnd() { in_.setstate(std::ios::eofbit); }
-    const char* position() const { return nullptr; }
-
-private:
-    // The break that begins with c, taken: a CR takes a LF after it along.
-    LineBreak breakAfter(int c)
-    {
-        if (c == '\n')
-            return BreakLF;
-        if (buf_->sgetc() == '\n') {
-            buf_->sbumpc();
-            return BreakCRLF;
-        }
-        return BreakCR;
-    }
-    // Takes the break character under the get position.
-    LineBreak takeBreak() { return breakAfter(buf_->sbumpc()); }
-
-    std::istream& in_;
-    std::streambuf* buf_;
-    std::string text_;
-};
-
-// Lines of a zero-terminated text, scanned in place.
-class MemoryLines
-{
-public:
-    explicit MemoryLines(char* text) : cursor_(text) {}
-
-    bool next(Line& line)
-    {
-        if (*cursor_ == '\0')
-            return false;
-        char* p = cursor_;
-        while (*p && *p != '\n' && *p != '\r')
-            ++p;
-        line.begin = cursor_;
-        line.end = p;
-        if (*p == '\n') {
-            line.lineBreak = BreakLF;
-            ++p;
-        } else if (*p == '\r') {
-            ++p;
-            if (*p == '\n') {
-                ++p;
-                line.lineBreak = BreakCRLF;
-            } else {
-                line.lineBreak = BreakCR;
-            }
-        } else {
-            line.lineBreak = BreakEnd;
-        }
-        cursor_ = p;
-        return true;
-    }
-
-    void hitEnd() {}
-    char* position() const { return cursor_; }
-
-private:
-    char* cursor_;
-};
+// ScanOpen: the body goes on.
+enum ScanResult { ScanOpen, ScanClosed, ScanError, ScanNoMemory };
 
 // Collects a block body in one buffer that the entry reader keeps between calls (the
 // reader never runs inside itself); a large one is given back after each use.
@@ -235,43 +208,313 @@ char* BufferSink::chars_ = nullptr;
 size_t BufferSink::capacity_ = 0;
 size_t BufferSink::used_ = 0;
 
-class NullSink
+// Lines of a stream, read through its buffer so that the stream's state is only touched
+// when the input really ends inside a block. The body's pieces are collected as runs of
+// the buffer while they follow each other there, and copied out only when a run breaks
+// or the buffer is about to be refilled; a body that is one run is never copied before
+// it becomes the value.
+class StreamLines
 {
 public:
-    void put(char) {}
-    void put(const char*, const char*) {}
-    bool ok() const { return true; }
+    explicit StreamLines(std::istream& in)
+        : in_(in), buf_(in.rdbuf()), runBegin_(nullptr), runEnd_(nullptr)
+    {
+    }
+
+    // The next line when takeBuffered has left one that does not lie whole in the buffer.
+    bool next(Line& line)
+    {
+        // The buffer may be refilled from here on.
+        flush();
+        return readLine(line);
+    }
+
+    // Takes every further line that lies whole in the buffer, by the rules of scanBody;
+    // ScanOpen when the next line must come through next().
+    ScanResult takeBuffered(int& depth, bool& joined, const ZtStr& tag, ZtStatusChain& status)
+    {
+        if (!buf_)
+            return ScanOpen;
+        const char* cur = GetArea::begin(buf_);
+        const char* const stop = GetArea::end(buf_);
+        const char* const start = cur;
+        const char* runBegin = runBegin_;
+        const char* runEnd = runEnd_;
+        ScanResult result = ScanOpen;
+        // Appends [a, b) of the buffer to the run, or begins a new run there.
+        auto emit = [&](const char* a, const char* b) {
+            if (a != runEnd) {
+                if (runBegin != runEnd)
+                    sink_.put(runBegin, runEnd);
+                runBegin = a;
+            }
+            runEnd = b;
+        };
+        while (cur < stop && sink_.ok()) {
+            Stop found = findStop(cur, stop, '\n', '\r', '{');
+            const char* end = found.at;
+            const char* feed;
+            const char* after;
+            if (end == stop)
+                break;
+            if (*end == '\n') {
+                feed = end;
+                after = end + 1;
+            } else if (end + 1 == stop) {
+                break;   // a LF may follow the CR in the next buffer
+            } else if (end[1] == '\n') {
+                feed = end + 1;
+                after = end + 2;
+            } else {
+                feed = nullptr;
+                after = end + 1;
+            }
+
+            if (joined) {
+                emit(cur, end);
+                joined = false;
+                if (feed) {
+                    emit(feed, feed + 1);
+                    joined = end > cur && end[-1] == '\\';
+                }
+                cur = after;
+                continue;
+            }
+            const char* p = skipBlanks(cur, end);
+            if (p < end) {
+                if (*p == '}') {
+                    const char* rest = skipBlanks(p + 1, end);
+                    if (rest < end && *rest != '#') {
+                        status.error("Invalid character ('%c') trailing '%c' for '%s'.", *rest, '}',
+                                     tag.chars());
+                        cur = after;
+                        result = ScanError;
+                        break;
+                    }
+                    if (--depth == 0) {
+                        cur = after;
+                        result = ScanClosed;
+                        break;
+                    }
+                    emit(p, p + 1);
+                } else if (*p != '#') {
+                    if (found.mark) {
+                        // Mostly the first '{' is the one that opens.
+                        const char* rest = skipBlanks(found.mark + 1, end);
+                        if (rest == end || *rest == '#' || opensBlock(found.mark + 1, end))
+                            ++depth;
+                    }
+                    emit(p, end);
+                    joined = feed && end[-1] == '\\';
+                }
+            }
+            if (feed)
+                emit(feed, feed + 1);
+            cur = after;
+        }
+        if (result == ScanOpen && !sink_.ok())
+            result = ScanNoMemory;
+        runBegin_ = runBegin;
+        runEnd_ = runEnd;
+        GetArea::skipAll(buf_, static_cast<size_t>(cur - start));
+        return result;
+    }
+
+    void hitEnd() { in_.setstate(std::ios::eofbit); }
+    const char* position() const { return nullptr; }
+
+    bool ok() const { return sink_.ok(); }
+    void put(const Line& line, const char* begin, const char* end)
+    {
+        if (!line.inPlace) {
+            flush();
+            sink_.put(begin, end);
+            return;
+        }
+        if (begin != runEnd_) {
+            flush();
+            runBegin_ = begin;
+        }
+        runEnd_ = end;
+    }
+    void putFeed(const Line& line)
+    {
+        if (line.feed) {
+            put(line, line.feed, line.feed + 1);
+        } else {
+            flush();
+            sink_.put('\n');
+        }
+    }
+
+    // The collected body (before the buffer is read again), or nothing when it failed.
+    ZtStr value()
+    {
+        if (sink_.size() == 0)
+            return ZtStr(runBegin_ ? runBegin_ : "", static_cast<int>(runEnd_ - runBegin_));
+        flush();
+        return ZtStr(sink_.text(), static_cast<int>(sink_.size()));
+    }
+    void release() { sink_.release(); }
+
+private:
+    void flush()
+    {
+        if (runBegin_ != runEnd_)
+            sink_.put(runBegin_, runEnd_);
+        runBegin_ = runEnd_ = nullptr;
+    }
+
+    // A line that does not lie whole in the buffer, or any line of a buffer without a
+    // get area: taken character by character and in runs, through refills.
+    bool readLine(Line& line)
+    {
+        text_.clear();
+        typedef std::char_traits<char> traits;
+        LineBreak lineBreak = BreakEnd;
+        if (!buf_)
+            return false;
+        for (;;) {
+            // Whole runs of the buffered characters up to a line break at a time.
+            char* run = GetArea::begin(buf_);
+            char* stop = GetArea::end(buf_);
+            if (run == stop) {
+                if (buf_->sgetc() == traits::eof())
+                    break;
+                if (GetArea::begin(buf_) != GetArea::end(buf_))
+                    continue;
+            } else {
+                if (stop - run > INT_MAX)
+                    stop = run + INT_MAX;
+                char* p = static_cast<char*>(memchr(run, '\n', static_cast<size_t>(stop - run)));
+                char* limit = p ? p : stop;
+                char* cr = static_cast<char*>(memchr(run, '\r', static_cast<size_t>(limit - run)));
+                p = cr ? cr : limit;
+                if (text_.empty() && p < stop && (*p == '\n' || p + 1 < GetArea::end(buf_))) {
+                    // After a refill the line may lie in the buffer after all.
+                    GetArea::skip(buf_, static_cast<int>(p - run));
+                    line.begin = run;
+                    line.end = p;
+                    line.brace = run;
+                    line.inPlace = true;
+                    line.feed = p + (*p == '\r');
+                    line.lineBreak = takeBreak();
+                    if (line.lineBreak == BreakCR)
+                        line.feed = nullptr;
+                    return true;
+                }
+                text_.append(run, static_cast<size_t>(p - run));
+                GetArea::skip(buf_, static_cast<int>(p - run));
+                if (p == stop)
+                    continue;
+            }
+            // A line break, or any character of a buffer without a get area.
+            int c = buf_->sbumpc();
+            if (c == traits::eof())
+                break;
+            if (c != '\n' && c != '\r') {
+                text_.push_back(static_cast<char>(c));
+                continue;
+            }
+            lineBreak = breakAfter(c);
+            break;
+        }
+        if (lineBreak == BreakEnd && text_.empty())
+            return false;
+        line.begin = text_.data();
+        line.end = text_.data() + text_.size();
+        line.lineBreak = lineBreak;
+        line.brace = line.begin;
+        line.feed = nullptr;
+        line.inPlace = false;
+        return true;
+    }
+
+    // The break that begins with c, taken: a CR takes a LF after it along.
+    LineBreak breakAfter(int c)
+    {
+        if (c == '\n')
+            return BreakLF;
+        if (buf_->sgetc() == '\n') {
+            buf_->sbumpc();
+            return BreakCRLF;
+        }
+        return BreakCR;
+    }
+    // Takes the break character under the get position.
+    LineBreak takeBreak() { return breakAfter(buf_->sbumpc()); }
+
+    std::istream& in_;
+    std::streambuf* buf_;
+    std::string text_;
+    BufferSink sink_;
+    const char* runBegin_;
+    const char* runEnd_;
 };
 
-// True when some '{' of the text opens a nested block: only blanks, tabs and at most a
-// '#' comment follow it.
-bool opensBlock(const char* p, const char* end)
+// Lines of a zero-terminated text, scanned in place; nothing is collected.
+class MemoryLines
 {
-    for (;;) {
-        const char* brace = static_cast<const char*>(memchr(p, '{', static_cast<size_t>(end - p)));
-        if (!brace)
+public:
+    explicit MemoryLines(char* text) : cursor_(text) {}
+
+    bool next(Line& line)
+    {
+        if (*cursor_ == '\0')
             return false;
-        const char* rest = skipBlanks(brace + 1, end);
-        if (rest == end || *rest == '#')
-            return true;
-        p = brace + 1;
+        char* p = cursor_;
+        while (*p && *p != '\n' && *p != '\r')
+            ++p;
+        line.begin = cursor_;
+        line.end = p;
+        line.brace = cursor_;
+        line.feed = nullptr;
+        line.inPlace = true;
+        if (*p == '\n') {
+            line.lineBreak = BreakLF;
+            ++p;
+        } else if (*p == '\r') {
+            ++p;
+            if (*p == '\n') {
+                ++p;
+                line.lineBreak = BreakCRLF;
+            } else {
+                line.lineBreak = BreakCR;
+            }
+        } else {
+            line.lineBreak = BreakEnd;
+        }
+        cursor_ = p;
+        return true;
     }
-}
 
-enum ScanResult { ScanClosed, ScanError, ScanNoMemory };
+    void hitEnd() {}
+    char* position() const { return cursor_; }
 
-// Scans a block body from its first line. On ScanClosed, *closing is the closing '}'
-// (only for sources that lie in memory) and the source stands after the closing line.
-template <class Source, class Sink>
-ScanResult scanBody(Source& source, Sink& sink, const ZtStr& tag, ZtStatusChain& status,
-                    const char** closing)
+    ScanResult takeBuffered(int&, bool&, const ZtStr&, ZtStatusChain&) { return ScanOpen; }
+    bool ok() const { return true; }
+    void put(const Line&, const char*, const char*) {}
+    void putFeed(const Line&) {}
+
+private:
+    char* cursor_;
+};
+
+// Scans a block body from its first line, handing the body's pieces to the source. On
+// ScanClosed, *closing is the closing '}' (only for sources that lie in memory) and the
+// source stands after the closing line.
+template <class Source>
+ScanResult scanBody(Source& source, const ZtStr& tag, ZtStatusChain& status, const char** closing)
 {
     int depth = 1;
     bool joined = false;   // the previous line ended in a backslash and a line feed
     Line line;
     for (;;) {
-        if (!sink.ok())
+        if (!source.ok())
             return ScanNoMemory;
+        ScanResult taken = source.takeBuffered(depth, joined, tag, status);
+        if (taken != ScanOpen)
+            return taken;
         if (!source.next(line))
             break;
         bool feed = line.lineBreak == BreakLF || line.lineBreak == BreakCRLF;
@@ -279,9 +522,9 @@ ScanResult scanBody(Source& source, Sink& sink, const ZtStr& tag, ZtStatusChain&
 
         if (joined) {
             // A continued line is copied verbatim; it may continue again.
-            sink.put(line.begin, line.end);
+            source.put(line, line.begin, line.end);
             if (feed) {
-                sink.put('\n');
+                source.putFeed(line);
                 joined = line.end > line.begin && line.end[-1] == '\\';
             } else {
                 joined = false;
@@ -304,46 +547,44 @@ ScanResult scanBody(Source& source, Sink& sink, const ZtStr& tag, ZtStatusChain&
                     *closing = p;
                 return ScanClosed;
             }
-            sink.put('}');
+            source.put(line, p, p + 1);
         } else if (p < line.end && *p == '#') {
             // A comment: its text is dropped, its line feed kept.
         } else if (p < line.end) {
-            if (opensBlock(p, line.end))
+            if (line.brace && opensBlock(line.brace, line.end))
                 ++depth;
-            sink.put(p, line.end);
+            source.put(line, p, line.end);
             joined = feed && line.end[-1] == '\\';
         }
         if (feed)
-            sink.put('\n');
+            source.putFeed(line);
         if (lastLine)
             break;
     }
     source.hitEnd();
-    if (!sink.ok())
+    if (!source.ok())
         return ScanNoMemory;
     ZtReportUnclosedBlock(tag, status);
     return ScanError;
 }
 
+// The text (which holds no zero byte) without its leading and trailing white space.
 ZtStr trimmed(const char* begin, const char* end)
 {
-    // The text ends at a zero byte, as a C string would; white space before it is trimmed.
-    const char* zero = static_cast<const char*>(memchr(begin, '\0', static_cast<size_t>(end - begin)));
-    if (zero)
-        end = zero;
-    while (begin < end && isspace(static_cast<unsigned char>(*begin)))
+    while (begin < end && isSpaceChar(*begin))
         ++begin;
-    while (end > begin && isspace(static_cast<unsigned char>(end[-1])))
+    while (end > begin && isSpaceChar(end[-1]))
         --end;
     return ZtStr(begin, static_cast<int>(end - begin));
 }
 
 // The next line with its leading white space stripped, taken straight from the stream's
 // buffer when the whole line and its line feed lie there; the same text, stream position
-// and state as ZtStr::readLine and stripLeadingSpace(false) give. False, with nothing
-// read, when the line must go through them (a long line, the end of the buffer, a zero
-// byte or a stream not in a good state).
-bool readBufferedLine(std::istream& in, ZtStr& line)
+// and state as ZtStr::readLine and stripLeadingSpace(false) give. The line stays in the
+// buffer until the stream is read again; *colon is its first ':' (null when none). False,
+// with nothing read, when the line must go through them (a long line, the end of the
+// buffer, a zero byte or a stream not in a good state).
+bool readBufferedLine(std::istream& in, const char** text, const char** end, const char** colon)
 {
     if (in.rdstate() != std::ios::goodbit)
         return false;
@@ -351,24 +592,38 @@ bool readBufferedLine(std::istream& in, ZtStr& line)
     if (!buf)
         return false;
     const char* begin = GetArea::begin(buf);
-    const char* end = GetArea::end(buf);
-    if (begin == end)
+    const char* stop = GetArea::end(buf);
+    if (begin == stop)
         return false;
     // readLine reads in blocks of 255 characters; a line within one block reads alike.
     const size_t limit = 255;
-    size_t available = static_cast<size_t>(end - begin);
-    const char* feed = static_cast<const char*>(memchr(begin, '\n', available < limit ? available : limit));
-    if (!feed || memchr(begin, '\0', static_cast<size_t>(feed - begin)))
+    size_t available = static_cast<size_t>(stop - begin);
+    if (available > limit)
+        stop = begin + limit;
+    Stop found = findStop(begin, stop, '\n', '\0', ':');
+    if (found.at == stop || *found.at != '\n')
         return false;
-    const char* stop = feed;
-    if (stop > begin && stop[-1] == '\r')
-        --stop;
+    const char* feed = found.at;
+    const char* lineEnd = feed;
+    if (lineEnd > begin && lineEnd[-1] == '\r')
+        --lineEnd;
     const char* start = begin;
-    while (start < stop && isspace(static_cast<unsigned char>(*start)))
+    while (start < lineEnd && isSpaceChar(*start))
         ++start;
-    line = ZtStr(start, static_cast<int>(stop - start));
+    *text = start;
+    *end = lineEnd;
+    *colon = found.mark;   // neither white space nor a CR: within [start, lineEnd)
     GetArea::skip(buf, static_cast<int>(feed - begin) + 1);
     return true;
+}
+
+// True when a good stream without a tied stream to flush has nothing more to read.
+bool atBufferedEnd(std::istream& in)
+{
+    std::streambuf* buf = in.rdbuf();
+    return in.rdstate() == std::ios::goodbit && !in.tie() && buf &&
+           GetArea::begin(buf) == GetArea::end(buf) &&
+           buf->sgetc() == std::char_traits<char>::eof();
 }
 
 }  // namespace
@@ -389,51 +644,66 @@ void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status)
 bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
                        ZtStatusChain& status)
 {
-    ZtStr line;
+    ZtStr line;   // a line that went through the stream's line reader
+    const char* text;
+    const char* end;
+    const char* colon;
+    bool buffered;
     for (;;) {
-        if (!readBufferedLine(in, line)) {
+        buffered = readBufferedLine(in, &text, &end, &colon);
+        if (!buffered) {
+            if (atBufferedEnd(in)) {
+                // What the line reader's get() leaves at the end of the input.
+                in.setstate(std::ios::eofbit | std::ios::failbit);
+                return true;
+            }
             line.readLine(in);
             if (line.isNull())
                 return true;
             line.stripLeadingSpace(false);
+            text = line.chars();
+            end = text + line.length();
+            colon = static_cast<const char*>(memchr(text, ':', static_cast<size_t>(end - text)));
         }
         if (isValue)
             *isValue = false;
-        if (line.length() > 0 && line.chars()[0] != '#')
+        if (end > text && *text != '#')
             break;
     }
 
-    const char* text = line.chars();
-    const char* end = text + line.length();
-    const char* colon = static_cast<const char*>(memchr(text, ':', line.length()));
     if (colon) {
         tag = trimmed(text, colon);
-        std::string joined(colon + 1, end);
-        while (!joined.empty() && joined.back() == '\\') {
-            joined.back() = '\n';
-            ZtStr next;
-            next.readLine(in);
-            if (next.isNull()) {
-                // The entry is delivered; the next call finds the end again.
-                in.clear(in.rdstate() & std::ios::badbit);
-                break;
+        if (end[-1] != '\\') {
+            value = trimmed(colon + 1, end);
+        } else {
+            std::string joined(colon + 1, end);
+            while (!joined.empty() && joined.back() == '\\') {
+                joined.back() = '\n';
+                ZtStr next;
+                next.readLine(in);
+                if (next.isNull()) {
+                    // The entry is delivered; the next call finds the end again.
+                    in.clear(in.rdstate() & std::ios::badbit);
+                    break;
+                }
+                joined.append(next.chars(), static_cast<size_t>(next.length()));
             }
-            joined.append(next.chars(), static_cast<size_t>(next.length()));
+            value = trimmed(joined.data(), joined.data() + joined.size());
         }
-        value = trimmed(joined.data(), joined.data() + joined.size());
         if (isValue)
             *isValue = true;
         return true;
     }
 
-    const char* brace = static_cast<const char*>(memchr(text, '{', line.length()));
+    const char* brace = static_cast<const char*>(memchr(text, '{', static_cast<size_t>(end - text)));
     if (!brace) {
-        ZtReportMissingTagSeparator(line, status);
+        ZtReportMissingTagSeparator(buffered ? ZtStr(text, static_cast<int>(end - text)) : line,
+                                    status);
         return false;
     }
     tag = trimmed(text, brace);
     const char* rest = brace + 1;
-    while (rest < end && isspace(static_cast<unsigned char>(*rest)))
+    while (rest < end && isSpaceChar(*rest))
         ++rest;
     if (rest < end && *rest != '#') {
         status.error("Invalid characters trailing '{' for '%s'.", tag.chars());
@@ -441,28 +711,26 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
     }
 
     StreamLines source(in);
-    BufferSink sink;
-    ScanResult result = scanBody(source, sink, tag, status, nullptr);
+    ScanResult result = scanBody(source, tag, status, nullptr);
     if (result == ScanNoMemory) {
-        sink.release();
+        source.release();
         status.error("Insufficient memory.");
         return false;
     }
     if (result == ScanError) {
-        sink.release();
+        source.release();
         return false;
     }
-    value = ZtStr(sink.text(), static_cast<int>(sink.size()));
-    sink.release();
+    value = source.value();
+    source.release();
     return true;
 }
 
 std::pair<char*, char*> ZtFindBlockEnd(char* body, const ZtStr& tag, ZtStatusChain& status)
 {
     MemoryLines source(body);
-    NullSink sink;
     const char* closing = nullptr;
-    if (scanBody(source, sink, tag, status, &closing) != ScanClosed)
+    if (scanBody(source, tag, status, &closing) != ScanClosed)
         return std::make_pair(source.position(), source.position());
     return std::make_pair(const_cast<char*>(closing), source.position());
 }

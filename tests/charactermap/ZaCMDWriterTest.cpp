@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,105 @@ TEST(CmdWriteFloat, FollowsTheStreamWhenItsFormatWasChanged)
     c << std::setw(6);
     cmdWriteFloat(c, 7.0f);
     EXPECT_EQ("     7", c.str());
+}
+
+// Every line writer at two blanks of indentation, on a fresh stream and on one with a field
+// width (which pads only the indentation, as a piece-by-piece write does).
+TEST(CmdLineWriters, WriteWholeLinesAndPadOnlyTheIndentation)
+{
+    // A string with a zero byte inside: every one of its bytes is written.
+    static const ZtStr withZero("a\0b", 3);
+    const std::string zeroBytes(withZero.chars(), static_cast<size_t>(withZero.length()));
+    ASSERT_EQ(3u, zeroBytes.size());
+
+    struct Case
+    {
+        const char* name;
+        void (*write)(std::ostream&);
+        std::string text;
+        bool bad;
+    };
+    const std::vector<Case> cases = {
+        {"line", [](std::ostream& o) { cmdWriteLine(o, "TYPE: EXPLICIT"); }, "  TYPE: EXPLICIT\n", false},
+        {"string: line feed continued, end backslash kept apart",
+         [](std::ostream& o) { cmdWriteEntry(o, "K", ZtStr("a\nb\\")); }, "  K: a\\\nb\\ \n", false},
+        {"string with a zero byte", [](std::ostream& o) { cmdWriteEntry(o, "K", withZero); },
+         "  K: " + zeroBytes + "\n", false},
+        {"null string", [](std::ostream& o) { cmdWriteEntry(o, "K", ZtStr()); }, "  K: ", true},
+        {"longer than the line's own buffer",
+         [](std::ostream& o) { cmdWriteEntry(o, "K", ZtStr((std::string(300, 'v') + "\n" + std::string(300, 'w') + "\\").c_str())); },
+         "  K: " + std::string(300, 'v') + "\\\n" + std::string(300, 'w') + "\\ \n", false},
+        {"characters", [](std::ostream& o) { cmdWriteTextEntry(o, "TYPE", "x\ny"); }, "  TYPE: x\\\ny\n", false},
+        {"int", [](std::ostream& o) { cmdWriteEntry(o, "N", -42); }, "  N: -42\n", false},
+        {"float", [](std::ostream& o) { cmdWriteEntry(o, "V", 0.25f); }, "  V: 0.25\n", false},
+        {"negative zero", [](std::ostream& o) { cmdWriteEntry(o, "V", -0.0f); }, "  V: -0\n", false},
+        {"yes", [](std::ostream& o) { cmdWriteYesNoEntry(o, "E", true); }, "  E: YES\n", false},
+        {"no", [](std::ostream& o) { cmdWriteYesNoEntry(o, "E", false); }, "  E: NO\n", false},
+        {"quoted", [](std::ostream& o) { cmdWriteQuotedEntry(o, "Q", withZero); },
+         "  Q: \"" + zeroBytes + "\"\n", false},
+        {"null quoted", [](std::ostream& o) { cmdWriteQuotedEntry(o, "Q", ZtStr()); }, "  Q: \"", true},
+        {"word stops at its zero byte", [](std::ostream& o) { cmdWriteWordEntry(o, "W", "AD\0D"); }, "  W: AD\n",
+         false},
+        {"null word", [](std::ostream& o) { cmdWriteWordEntry(o, "W", nullptr); }, "  W: ", true},
+        {"null key", [](std::ostream& o) { cmdWriteEntry(o, nullptr, ZtStr("v")); }, "  ", true},
+        {"raw keeps every byte", [](std::ostream& o) { cmdWriteRawEntry(o, "R", withZero); },
+         "  R: " + zeroBytes + "\n", false},
+        {"null raw", [](std::ostream& o) { cmdWriteRawEntry(o, "R", ZtStr()); }, "  R: ", true},
+        {"block", [](std::ostream& o) { cmdOpenBlock(o, "B"); cmdWriteLine(o, "IN"); cmdCloseBlock(o); },
+         "  B {\n    IN\n  }\n", false},
+    };
+
+    cmdIndentMore();
+    for (const Case& c : cases) {
+        for (int width : {0, 6}) {
+            SCOPED_TRACE(std::string(c.name) + (width ? ", width 6" : ""));
+            std::ostringstream out;
+            out.width(width);
+            c.write(out);
+            EXPECT_EQ((width ? std::string(4, ' ') : std::string()) + c.text, out.str());
+            EXPECT_EQ(c.bad, out.bad());
+            EXPECT_EQ(0, out.width());
+        }
+    }
+    cmdIndentLess();
+    EXPECT_STREQ("", cmdIndent().indent.chars());
+}
+
+TEST(CmdLineWriters, AxisMapIsTheThreeNamesBetweenBlanks)
+{
+    ZtArray<ZaCMAxisMap::Type_t> map;
+    map.setSize(3, ZaCMAxisMap::PlusX);
+    map[1] = ZaCMAxisMap::MinusY;
+    map[2] = ZaCMAxisMap::MinusZ;
+    for (int width : {0, 9}) {
+        std::ostringstream out;
+        out.width(width);
+        cmdWriteAxisMapEntry(out, "TARGET_AXIS_MAPPING", map);
+        EXPECT_EQ(std::string(width ? 9 : 0, ' ') + "TARGET_AXIS_MAPPING: X -Y -Z\n", out.str());
+    }
+}
+
+TEST(CmdLineWriters, NumbersFollowAChangedStreamFormat)
+{
+    std::ostringstream out;
+    out << std::showpos << std::setprecision(2);
+    cmdWriteEntry(out, "N", 5);
+    cmdWriteEntry(out, "V", 1.0f / 3.0f);
+    out << std::noshowpos << std::hex;
+    cmdWriteEntry(out, "H", 255);
+    EXPECT_EQ("N: +5\nV: +0.33\nH: ff\n", out.str());
+}
+
+TEST(CmdLineWriters, NothingReachesAFailedStream)
+{
+    std::ostringstream out;
+    out.setstate(std::ios::failbit);
+    cmdOpenBlock(out, "B");
+    cmdWriteEntry(out, "K", ZtStr("v"));
+    cmdWriteEntry(out, "V", 1.5f);
+    cmdCloseBlock(out);
+    EXPECT_EQ("", out.str());
+    EXPECT_STREQ("", cmdIndent().indent.chars());
 }
 
 }  // namespace

@@ -268,6 +268,37 @@ TEST_F(CompStreamTest, DestroyedOutputStreamCompletesTheFile)
     EXPECT_EQ(commandOutput("gzip -dc " + path("auto.gz")), kText);
 }
 
+TEST_F(CompStreamTest, PlainFilesOfManyBufferLengthsAreComplete)
+{
+    // Short lines and lines longer than the library's own buffer, past several fillings of
+    // the stream's buffer; closed explicitly, left to the destructor, and opened twice.
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "  LINE" + std::to_string(i) + ": " + std::string(static_cast<size_t>(i % 37), 'x') + "\n";
+    text += std::string(300000, 'y') + "\n";
+    ZtStatusChain status;
+    ASSERT_TRUE(save(path("big.cm"), text, status)) << newest(status);
+    EXPECT_EQ(fileBytes(path("big.cm")), text);
+    {
+        ZtCompOFStream out;
+        out.open(path("left.cm").c_str(), status);
+        out << text;
+    }
+    EXPECT_EQ(fileBytes(path("left.cm")), text);
+    {
+        ZtCompOFStream out;
+        out.open(path("first.cm").c_str(), status);
+        out << "first\n";
+        EXPECT_TRUE(out.close(status));
+        out.open(path("second.cm").c_str(), status);
+        out << text;
+        EXPECT_TRUE(out.close(status));
+    }
+    EXPECT_EQ(fileBytes(path("first.cm")), "first\n");
+    EXPECT_EQ(fileBytes(path("second.cm")), text);
+    EXPECT_FALSE(status.hasMessages()) << newest(status);
+}
+
 TEST_F(CompStreamTest, JpegCommandsFailClearly)
 {
     // The jpeg tools of this system refuse -gsi: writing fails at close, reading at the end.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <limits>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,3 +155,163 @@ TEST(ZtWriteNumberTest, Output)
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Line writers' fast paths
+
+namespace {
+
+std::string streamDefault(double value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+TEST(ZtDefaultNumberTextTest, WritesWhatAFreshStreamWrites)
+{
+    const double doubles[] = {0.0, -0.0, 1.0, -1.0, 999999.0, -999999.0, 1e6, 999999.5, 999999.9999999,
+                              0.1, 1.0 / 3.0, -2.5e-5, 1e-4, 1e-300, 4.9e-324, 1e15, 9007199254740993.0,
+                              1e300, -1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::quiet_NaN()};
+    for (double v : doubles) {
+        char text[32];
+        int n = ZtDefaultDoubleText(v, text);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(streamDefault(v), std::string(text, static_cast<size_t>(n))) << streamDefault(v);
+    }
+    const long longs[] = {0, 7, -7, 1000000, -999999, std::numeric_limits<long>::max(),
+                          std::numeric_limits<long>::min()};
+    for (long v : longs) {
+        char text[24];
+        int n = ZtDecimalText(v, text);
+        EXPECT_EQ(std::to_string(v), std::string(text, static_cast<size_t>(n)));
+    }
+}
+
+TEST(ZtDefaultNumberTextTest, OnlyAnUntouchedFormatIsTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(std::ostream&);
+        bool isDefault;
+    };
+    const std::vector<Case> cases = {
+        {"fresh", [](std::ostream&) {}, true},
+        {"precision is not part of it", [](std::ostream& o) { o.precision(3); }, true},
+        {"hex", [](std::ostream& o) { o << std::hex; }, false},
+        {"showpos", [](std::ostream& o) { o << std::showpos; }, false},
+        {"fixed", [](std::ostream& o) { o << std::fixed; }, false},
+        {"no skipws", [](std::ostream& o) { o << std::noskipws; }, false},
+        {"width", [](std::ostream& o) { o.width(4); }, false},
+        {"another locale", [](std::ostream& o) { o.imbue(std::locale(std::locale::classic(), new std::numpunct<char>)); },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        c.change(out);
+        EXPECT_EQ(c.isDefault, ZtHasDefaultFormat(out)) << c.name;
+    }
+}
+
+// A sink with a put area of a chosen size (0: every character through overflow) that
+// takes at most a number of characters and counts its flushes.
+class RecordingBuf : public std::streambuf
+{
+public:
+    RecordingBuf(size_t area, size_t limit) : area_(area ? area : 1), limit_(limit)
+    {
+        if (area)
+            setp(area_.data(), area_.data() + area_.size());
+    }
+    std::string text() const { return taken_ + std::string(pbase(), pptr()); }
+    int syncs() const { return syncs_; }
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
+        if (taken_.size() >= limit_)
+            return traits_type::eof();
+        if (pbase())
+            sputc(traits_type::to_char_type(ch));
+        else
+            taken_.push_back(traits_type::to_char_type(ch));
+        return ch;
+    }
+    int sync() override
+    {
+        ++syncs_;
+        return drain() ? 0 : -1;
+    }
+
+private:
+    bool drain()
+    {
+        if (!pbase())
+            return true;
+        size_t n = static_cast<size_t>(pptr() - pbase());
+        if (taken_.size() + n > limit_)
+            return false;
+        taken_.append(pbase(), n);
+        setp(area_.data(), area_.data() + area_.size());
+        return true;
+    }
+
+    std::vector<char> area_;
+    std::string taken_;
+    size_t limit_;
+    int syncs_ = 0;
+};
+
+TEST(ZtPutTextTest, LeavesWhatWriteLeaves)
+{
+    struct Case
+    {
+        const char* name;
+        size_t area;
+        size_t limit;
+        void (*prepare)(std::ostream&);
+        bool tied;
+    };
+    const std::vector<Case> cases = {
+        {"room in the put area", 64, 1000, [](std::ostream&) {}, false},
+        {"put area smaller than the text", 4, 1000, [](std::ostream&) {}, false},
+        {"no put area", 0, 1000, [](std::ostream&) {}, false},
+        {"sink full part way", 4, 6, [](std::ostream&) {}, false},
+        {"stream already failed", 64, 1000, [](std::ostream& o) { o.setstate(std::ios::failbit); }, false},
+        {"width is left alone", 64, 1000, [](std::ostream& o) { o.width(30); }, false},
+        {"unit buffered", 64, 1000, [](std::ostream& o) { o << std::unitbuf; }, false},
+        {"tied stream", 64, 1000, [](std::ostream&) {}, true},
+    };
+    const std::string text = "  KEY: a longer value\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingBuf viaWrite(c.area, c.limit), viaPut(c.area, c.limit);
+        RecordingBuf tieWrite(64, 1000), tiePut(64, 1000);
+        std::ostream a(&viaWrite), b(&viaPut), ta(&tieWrite), tb(&tiePut);
+        c.prepare(a);
+        c.prepare(b);
+        if (c.tied) {
+            a.tie(&ta);
+            b.tie(&tb);
+            ta << "pending";
+            tb << "pending";
+        }
+        a.write(text.data(), static_cast<std::streamsize>(text.size()));
+        ZtPutText(b, text.data(), text.size());
+        EXPECT_EQ(viaWrite.text(), viaPut.text());
+        EXPECT_EQ(a.rdstate(), b.rdstate());
+        EXPECT_EQ(a.width(), b.width());
+        EXPECT_EQ(viaWrite.syncs(), viaPut.syncs());
+        EXPECT_EQ(tieWrite.syncs(), tiePut.syncs());
+    }
+}
+
+}  // namespace

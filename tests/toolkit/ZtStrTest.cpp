@@ -58,6 +58,22 @@ TEST(ZtStrTest, CountedConstructorCopiesLikeStrncpy)
     ZtStr padded("ab", 4);
     ASSERT_EQ(4, padded.length());
     EXPECT_EQ(0, std::memcmp(padded.chars(), "ab\0\0", 5));
+
+    ZtStr none("abc", -2);
+    EXPECT_FALSE(none.isNull());
+    EXPECT_EQ(0, none.length());
+
+    // The bytes after the source's terminator are never read.
+    const char source[3] = {'x', '\0', 'y'};
+    ZtStr stop(source, 3);
+    ASSERT_EQ(3, stop.length());
+    EXPECT_EQ(0, std::memcmp(stop.chars(), "x\0\0", 4));
+
+    // Concatenation takes each part up to its first zero byte.
+    EXPECT_EQ("abcd", text(padded + "cd"));
+    EXPECT_EQ("<ab", text("<" + padded));
+    EXPECT_EQ("abab", text(padded + padded));
+    (padded + "cd").checkTerminator();
 }
 
 TEST(ZtStrTest, CopiesShareUntilChanged)
@@ -238,6 +254,56 @@ TEST(ZtStrTest, GrowingAndShrinkingKeepsTheText)
     s.checkTerminator();
 }
 
+TEST(ZtStrTest, ResizingKeepsOffsetsAndSharedTexts)
+{
+    struct Step {
+        std::function<void(ZtStr&)> edit;
+        std::function<void(std::string&)> model;
+    };
+    const std::vector<Step> steps = {
+        {[](ZtStr& t) { t.append(std::string(300, 'g').c_str()); },
+         [](std::string& t) { t += std::string(300, 'g'); }},
+        {[](ZtStr& t) { t.insert(1, t.chars() + 5, 200); },
+         [](std::string& t) { t.insert(1, t.substr(5, 200)); }},
+        {[](ZtStr& t) { t.setLength(5); }, [](std::string& t) { t.resize(5); }},
+        {[](ZtStr& t) { t.appendFill(40, '.'); }, [](std::string& t) { t += std::string(40, '.'); }},
+        {[](ZtStr& t) { t.remove(2, 30); }, [](std::string& t) { t.erase(2, 30); }},
+        {[](ZtStr& t) { t.append(t.chars()); }, [](std::string& t) { t += t; }},
+        {[](ZtStr& t) { t.stripTrailingSpace().replaceAll(".", "<=>"); },
+         [](std::string& t) {
+             for (std::size_t at = t.find('.'); at != std::string::npos; at = t.find('.', at + 3))
+                 t.replace(at, 1, "<=>");
+         }},
+    };
+    // A string whose text starts past its buffer's start grows and shrinks across many
+    // capacities, alone (keeping its offset) or with copies taken before each change,
+    // which keep their texts.
+    for (bool shared : {false, true}) {
+        ZtStr s("0123456789ABCDEFGHIJ");
+        s.remove(0, 3);   // only the offset moves
+        std::string expected = "3456789ABCDEFGHIJ";
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            ZtStr before;
+            ZtStr beforeTail;
+            if (shared) {
+                before = s;
+                beforeTail = s.from(1);
+            }
+            std::string old = expected;
+            steps[i].edit(s);
+            steps[i].model(expected);
+            ASSERT_EQ(expected, text(s)) << "shared " << shared << " step " << i;
+            s.checkTerminator();
+            EXPECT_EQ(1, s.refCount());
+            if (shared) {
+                EXPECT_EQ(old, text(before)) << "step " << i;
+                EXPECT_EQ(old.substr(1), text(beforeTail)) << "step " << i;
+                before.checkTerminator();
+            }
+        }
+    }
+}
+
 TEST(ZtStrTest, NewStringsFromAString)
 {
     ZtStr s("abcdef");
@@ -392,6 +458,14 @@ TEST(ZtStrTest, Comparison)
     EXPECT_TRUE("b" > ZtStr("abc"));
     EXPECT_TRUE(ZtStr("b") >= ZtStr("b"));
     EXPECT_FALSE(ZtStr("b") < "a");
+
+    // Handles on one representation are equal only where their texts are.
+    ZtStr word("aa");
+    EXPECT_TRUE(word == ZtStr(word));
+    EXPECT_FALSE(word == word.right(1));
+    EXPECT_TRUE(word.right(1) == word.from(1));
+    EXPECT_TRUE(word.right(1) == "a");
+    EXPECT_TRUE(ZtStr("ab", 4) == ZtStr("ab"));   // strcmp equality, not length
 
     EXPECT_EQ(0, ZtStr("abc").compare("abc"));
     EXPECT_GT(0, ZtStr("abc").compare("abd"));

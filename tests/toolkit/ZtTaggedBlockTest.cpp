@@ -40,11 +40,16 @@ std::vector<std::string> readEntriesFrom(std::istream& in)
 }
 
 // Hands out the text one character per call, with no get area (what an unbuffered
-// device gives), or in get areas of a few characters at a time.
+// device gives), or in get areas of a few characters at a time. Like a file buffer, each
+// piece is copied into the same window, so that nothing read from an earlier piece
+// survives a refill.
 class PieceBuf : public std::streambuf
 {
 public:
-    PieceBuf(const std::string& text, size_t piece) : text_(text), piece_(piece), at_(0) {}
+    PieceBuf(const std::string& text, size_t piece)
+        : text_(text), piece_(piece), at_(0), window_(piece ? piece : 1)
+    {
+    }
 
 protected:
     int_type underflow() override
@@ -56,7 +61,10 @@ protected:
         if (at_ >= text_.size())
             return traits_type::eof();
         size_t n = std::min(piece_, text_.size() - at_);
-        char* start = &text_[at_];
+        std::fill(window_.begin(), window_.end(), '@');
+        std::copy(text_.begin() + static_cast<long>(at_), text_.begin() + static_cast<long>(at_ + n),
+                  window_.begin());
+        char* start = window_.data();
         setg(start, start, start + n);
         at_ += n;
         return traits_type::to_int_type(*gptr());
@@ -72,6 +80,7 @@ private:
     std::string text_;
     size_t piece_;
     size_t at_;
+    std::vector<char> window_;
 };
 
 std::vector<std::string> readEntries(const std::string& text)
@@ -80,12 +89,13 @@ std::vector<std::string> readEntries(const std::string& text)
     return readEntriesFrom(in);
 }
 
-// The entries read through an unbuffered source, a source in pieces of three characters
-// and a text held in memory must all be those of the string stream.
+// The entries read through an unbuffered source, sources in pieces of a few characters
+// (lines and line breaks split at refills) and a text held in memory must all be those
+// of the string stream.
 void expectAllSourcesAlike(const std::string& text, const std::string& name)
 {
     std::vector<std::string> expected = readEntries(text);
-    for (size_t piece : {static_cast<size_t>(0), static_cast<size_t>(3)}) {
+    for (size_t piece : {0, 3, 16, 17, 64}) {
         PieceBuf buf(text, piece);
         std::istream in(&buf);
         EXPECT_EQ(readEntriesFrom(in), expected) << name << ", pieces of " << piece;
@@ -141,6 +151,36 @@ TEST(ZtReadTaggedEntry, ReadsEntriesAndReportsMalformedOnes)
         {"unclosed nested block", "B {\n  C {\n  }\n",
          {"ERROR: Hit end of file without reading '}' for tag B"}},
         {"entries before an error are delivered", "A: 1\n?\n", {"A=1", "ERROR: No ':' or '{' following tag '?'."}},
+        // Bodies taken as runs of the input, and what breaks a run.
+        {"unindented body taken whole", "B {\nA: 1\nC {\nD: 2\n}\n}\nE: 3\n",
+         {"B{A: 1\nC {\nD: 2\n}\n}", "E=3"}},
+        {"blank lines and tabs in a body", "B {\n\t A: 1\n   \n\n \t\n  C: 2\n}\n",
+         {"B{A: 1\n\n\n\nC: 2\n}"}},
+        {"CR LF and lone CR in an unindented body", "B {\nA: 1\r\nC: 2\rD: 3\n}\r\n",
+         {"B{A: 1\nC: 2D: 3\n}"}},
+        {"joined line after a run", "B {\nA: 1\nE: a\\\n  b\nC: 2\n}\n", {"B{A: 1\nE: a\\\n  b\nC: 2\n}"}},
+        // The CR ends the first piece of sixteen characters: its LF comes with the next.
+        {"CR LF split by a refill after a backslash", "B {\nE: aaaaaaa\\\r\n  b\n}\n",
+         {"B{E: aaaaaaa\\\n  b\n}"}},
+        {"joined line ended by a CR", "B {\nE: a\\\n  b\r  C: 2\n}\n", {"B{E: a\\\n  bC: 2\n}"}},
+        {"indentation of more than sixteen", "B {\n" + std::string(40, ' ') + "A: 1\n" +
+                                                  std::string(17, ' ') + "\t}\n",
+         {"B{A: 1\n}"}},
+        {"blank line of more than sixteen", "B {\n" + std::string(20, ' ') + "\n" +
+                                                std::string(16, '\t') + "\n}\n",
+         {"B{\n\n}"}},
+        {"brace late in a long line", "B {\n  NAME_LONGER_THAN_SIXTEEN {\n  }\n}\n",
+         {"B{NAME_LONGER_THAN_SIXTEEN {\n}\n}"}},
+        {"brace with text, then one that opens", "B {\n  X {y} and then Z {  # c\n  }\n}\n",
+         {"B{X {y} and then Z {  # c\n}\n}"}},
+        {"closing brace after long indentation", "B {\n  C {\n" + std::string(30, ' ') + "} # c\n}\n",
+         {"B{C {\n}\n}"}},
+        {"text after a long-indented closing brace", "B {\n" + std::string(18, ' ') + "}   x\n",
+         {"ERROR: Invalid character ('x') trailing '}' for 'B'."}},
+        {"colon late in a long tag", "A_TAG_NAME_OVER_SIXTEEN:  v\nB: 1\n",
+         {"A_TAG_NAME_OVER_SIXTEEN=v", "B=1"}},
+        {"colon before a brace makes a value", "B {: x\n", {"B {=x"}},
+        {"white space around value and tag", " \t\v T \f: \t v \r\n", {"T=v"}},
     };
     for (const EntryCase& c : cases) {
         EXPECT_EQ(readEntries(c.text), c.entries) << c.name;
@@ -185,6 +225,25 @@ TEST(ZtReadTaggedEntry, EndOfInputLeavesTagAndValueAlone)
     std::istringstream in2("A: 1\n");
     EXPECT_TRUE(ZtReadTaggedEntry(in2, tag, value, nullptr, status));
     EXPECT_EQ(value, "1");
+}
+
+TEST(ZtReadTaggedEntry, StreamStateAtTheEndIsTheLineReaders)
+{
+    // Whatever the last entry, the call that finds the end leaves end of file and fail.
+    const std::ios::iostate atEnd = std::ios::eofbit | std::ios::failbit;
+    for (const char* text : {"", "A: 1\n", "# c\n\n", "A: 1", "B {\n}\n", "B {\n}", "V: a\\\n"}) {
+        for (size_t piece : {0, 3, 1000}) {
+            PieceBuf buf(text, piece);
+            std::istream in(&buf);
+            ZtStatusChain status;
+            for (int guard = 0; guard < 10 && in.good(); ++guard) {
+                ZtStr tag, value;
+                ASSERT_TRUE(ZtReadTaggedEntry(in, tag, value, nullptr, status)) << text;
+            }
+            EXPECT_EQ(in.rdstate(), atEnd) << text << ", pieces of " << piece;
+            EXPECT_FALSE(status.hasMessages()) << text;
+        }
+    }
 }
 
 TEST(ZtReadTaggedEntry, LongBodiesAndLinesSurviveChunking)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -43,14 +44,89 @@ void writeValue(std::ostream& out, const ZtPoint& value)
     out << value.x << ' ' << value.y << ' ' << value.z;
 }
 
+// A line built in a local buffer: the indent's bytes, then the pieces; written with one
+// call. Only for a stream that pads nothing; a line that does not fit is not written.
+class Line
+{
+public:
+    Line(std::ostream& out, const ZtStr& indent) : out_(out), used_(0), ok_(out.width() == 0 && !indent.isNull())
+    {
+        if (ok_)
+            add(indent.chars(), static_cast<size_t>(indent.length()));
+    }
+    bool ok() const { return ok_; }
+    void add(const char* text, size_t n)
+    {
+        if (!ok_ || n > sizeof text_ - used_) {
+            ok_ = false;
+            return;
+        }
+        std::memcpy(text_ + used_, text, n);
+        used_ += n;
+    }
+    void add(const char* text) { add(text, std::strlen(text)); }
+    // The value as out << value writes it, while the stream is in its default format.
+    void addValue(float value)
+    {
+        char text[32];
+        int n = ok_ && out_.precision() == 6 && ZtHasDefaultFormat(out_)
+                    ? ZtDefaultDoubleText(static_cast<double>(value), text)
+                    : -1;
+        if (n < 0)
+            ok_ = false;
+        else
+            add(text, static_cast<size_t>(n));
+    }
+    void addValue(const ZtPoint& value)
+    {
+        addValue(value.x);
+        add(" ", 1);
+        addValue(value.y);
+        add(" ", 1);
+        addValue(value.z);
+    }
+    // Writes the line; false (nothing written) when it could not be built.
+    bool write()
+    {
+        if (ok_)
+            ZtPutText(out_, text_, used_);
+        return ok_;
+    }
+
+private:
+    std::ostream& out_;
+    char text_[512];
+    size_t used_;
+    bool ok_;
+};
+
+void writeIndentedText(std::ostream& out, const ZtStr& indent, const char* text)
+{
+    Line line(out, indent);
+    line.add(text);
+    if (!line.write())
+        out << indent << text;
+}
+
 template <class T>
 void writeTangent(std::ostream& out, int type, const T& value, const ZtStr& indent)
 {
     const char* keyword = ZtTangentTypeKeyword(type);
     if (!keyword)
         return;
-    out << indent << "TYPE: " << keyword << '\n';
+    Line typeLine(out, indent);
+    typeLine.add("TYPE: ", 6);
+    typeLine.add(keyword);
+    typeLine.add("\n", 1);
+    if (!typeLine.write())
+        out << indent << "TYPE: " << keyword << '\n';
     if (type == ZtTangentFixed) {
+        Line valueLine(out, indent);
+        valueLine.add("VALUE: ", 7);
+        valueLine.addValue(value);
+        valueLine.add("\n", 1);
+        if (valueLine.write())
+            return;
         out << indent << "VALUE: ";
         writeValue(out, value);
         out << '\n';
@@ -60,24 +136,24 @@ void writeTangent(std::ostream& out, int type, const T& value, const ZtStr& inde
 template <class T>
 void writeTangents(std::ostream& out, const ZtFCurveKeyTangentsT<T>& tangents, ZtStr& indent)
 {
-    out << indent << "TANGENTS {\n";
+    writeIndentedText(out, indent, "TANGENTS {\n");
     indent.append("  ");
     if (tangents.tied) {
         writeTangent(out, tangents.inType, tangents.inValue, indent);
     } else {
-        out << indent << "IN {\n";
+        writeIndentedText(out, indent, "IN {\n");
         indent.append("  ");
         writeTangent(out, tangents.inType, tangents.inValue, indent);
         indent.remove(0, 2);
-        out << indent << "}\n";
-        out << indent << "OUT {\n";
+        writeIndentedText(out, indent, "}\n");
+        writeIndentedText(out, indent, "OUT {\n");
         indent.append("  ");
         writeTangent(out, tangents.outType, tangents.outValue, indent);
         indent.remove(0, 2);
-        out << indent << "}\n";
+        writeIndentedText(out, indent, "}\n");
     }
     indent.remove(0, 2);
-    out << indent << "}\n";
+    writeIndentedText(out, indent, "}\n");
 }
 
 bool readValue(ZtStr& text, float& value, ZtStatusChain& status)

@@ -131,6 +131,35 @@ TEST_F(KeyTangentsTest, ScalarValueUsesTheStreamsCurrentFormat)
     }
 }
 
+TEST_F(KeyTangentsTest, LinesBeyondTheUsualShapeStillComeOutPieceByPiece)
+{
+    const ZtFCurveKeyTangents fixed = tied(2, 0.5f);
+    const std::string deep(600, ' ');   // longer than a line buffer
+    struct Case
+    {
+        const char* name;
+        ZtStr indent;
+        int width;
+        std::string text;
+        bool bad;
+    };
+    const std::vector<Case> cases = {
+        {"deep indentation", ZtStr(deep.c_str()), 0,
+         deep + "TANGENTS {\n" + deep + "  TYPE: fixed\n" + deep + "  VALUE: 0.5\n" + deep + "}\n", false},
+        // The indentation is written as a string, so the width pads the keyword after it.
+        {"field width", ZtStr("  "), 14, "     TANGENTS {\n    TYPE: fixed\n    VALUE: 0.5\n  }\n", false},
+        {"null indentation", ZtStr(), 0, "", true},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        out.width(c.width);
+        ZtStr indent = c.indent;
+        ZtWriteKeyTangents(out, fixed, indent);
+        EXPECT_EQ(c.text, out.str()) << c.name;
+        EXPECT_EQ(c.bad, out.bad()) << c.name;
+    }
+}
+
 TEST_F(KeyTangentsTest, WriterFormGoesThroughTheKeywordWriter)
 {
     std::ostringstream out;

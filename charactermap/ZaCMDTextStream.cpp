@@ -1,0 +1,136 @@
+#include "ZaCMDTextStream.h"
+
+#include <cfloat>
+#include <cstring>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include "ZaCMDChannelValue.h"
+#include "ZtStatus.h"
+
+namespace {
+
+// The idle istreams of this thread, owned here; a stream in use is owned by its
+// ZaCMDTextStream until it comes back.
+std::vector<std::unique_ptr<std::istream>>& idleStreams()
+{
+    thread_local std::vector<std::unique_ptr<std::istream>> idle;
+    return idle;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The white space a stream in the classic locale skips before a number.
+bool isStreamSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The classic locale, for conversions that must not follow the process locale.
+locale_t classicLocale()
+{
+    static locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return classic;
+}
+
+}  // namespace
+
+ZaCMDTextStream::ZaCMDTextStream(const char* text) : buf_(text), stream_(nullptr)
+{
+    std::vector<std::unique_ptr<std::istream>>& idle = idleStreams();
+    if (idle.empty()) {
+        stream_ = new std::istream(&buf_);
+        return;
+    }
+    stream_ = idle.back().release();
+    idle.pop_back();
+    // The state of a fresh stream: formatting as constructed, no error bits.
+    stream_->flags(std::ios_base::skipws | std::ios_base::dec);
+    stream_->width(0);
+    stream_->precision(6);
+    stream_->exceptions(std::ios_base::goodbit);
+    stream_->rdbuf(&buf_);   // also clears the state
+}
+
+ZaCMDTextStream::~ZaCMDTextStream()
+{
+    stream_->rdbuf(nullptr);
+    idleStreams().emplace_back(stream_);
+}
+
+int ZaCMDTextStream::idleCount()
+{
+    return static_cast<int>(idleStreams().size());
+}
+
+bool cmdScanPlainNumber(const char* text, double* value)
+{
+    const char* p = text;
+    while (isStreamSpace(*p))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool digits = false;
+    while (isDigit(*p)) {
+        ++p;
+        digits = true;
+    }
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (!isDigit(*q))
+            return false;   // the extraction takes the 'e' and then fails
+        while (isDigit(*q))
+            ++q;
+        p = q;
+    }
+    const size_t length = static_cast<size_t>(p - start);
+    char token[64];
+    if (length >= sizeof token)
+        return false;
+    std::memcpy(token, start, length);
+    token[length] = '\0';
+    const locale_t classic = classicLocale();
+    if (!classic)
+        return false;
+    *value = strtod_l(token, nullptr, classic);
+    return true;
+}
+
+void cmdReadChannelText(const char* text, ZaCMDChannelValue& value, bool simpleEntry, bool rangeAllowed)
+{
+    double number = 0.0;
+    if (simpleEntry && cmdScanPlainNumber(text, &number)) {
+        // As readChannelValue: a number beyond the float range is refused.
+        if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) {
+            ZtError("Unable to read float value.");
+            return;
+        }
+        value.value = static_cast<float>(number);
+        value.type = ZaCMDChannelValue::Interactive;
+        value.specified = true;
+        return;
+    }
+    ZaCMDTextStream in(text);
+    readChannelValue(in, value, simpleEntry, rangeAllowed);
+}

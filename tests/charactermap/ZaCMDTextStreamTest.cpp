@@ -1,0 +1,150 @@
+#include "ZaCMDTextStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CharacterMapTestSupport.h"
+#include "ZaCMDChannelValue.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+
+namespace {
+
+// What a reader takes from a stream: a number, then the rest of the line, then the
+// stream state.
+std::string readBack(std::istream& in)
+{
+    double number = -1.0;
+    in >> number;
+    std::string rest;
+    const bool numberFailed = in.fail();
+    in.clear(in.rdstate() & ~std::ios::failbit);
+    std::getline(in, rest);
+    return std::to_string(number) + "|" + (numberFailed ? "fail" : "ok") + "|" + rest + "|" +
+           (in.eof() ? "eof" : "") + (in.bad() ? "bad" : "");
+}
+
+const std::vector<std::string> texts = {
+    "", "0", "  1.5", "-2e3 tail", "abc", "1e", "7\nnext", "\t\n 3.25", "nan", ".", "1e999",
+};
+
+TEST(ZaCMDTextStream, ReadsAsAStringStreamDoes)
+{
+    for (const std::string& text : texts) {
+        ZtISStream plain(text.c_str());
+        ZaCMDTextStream pooled(text.c_str());
+        EXPECT_EQ(readBack(pooled), readBack(plain)) << "'" << text << "'";
+    }
+}
+
+// A stream that comes back from the pool after its last user left it failed, at the
+// end or with other formatting must read like a new one.
+TEST(ZaCMDTextStream, ReusedStreamStartsFresh)
+{
+    {
+        ZaCMDTextStream first("x");
+        double number = 0.0;
+        first.stream() >> number;   // fails
+        first.stream().setf(std::ios::hex, std::ios::basefield);
+        first.stream().unsetf(std::ios::skipws);
+        first.stream().width(3);
+        EXPECT_TRUE(first.stream().fail());
+    }
+    ASSERT_GT(ZaCMDTextStream::idleCount(), 0);
+    for (const std::string& text : texts) {
+        const int idle = ZaCMDTextStream::idleCount();
+        ZaCMDTextStream again(text.c_str());
+        EXPECT_EQ(ZaCMDTextStream::idleCount(), idle - 1);   // taken from the pool
+        ZtISStream plain(text.c_str());
+        EXPECT_EQ(readBack(again), readBack(plain)) << "'" << text << "'";
+        int word = 0;
+        ZaCMDTextStream hexLooking("10");
+        hexLooking.stream() >> word;
+        EXPECT_EQ(word, 10);
+    }
+}
+
+// Streams open at the same time (a block read inside a block) each read their own text.
+TEST(ZaCMDTextStream, NestedStreamsAreIndependent)
+{
+    ZaCMDTextStream outer("1 2");
+    int a = 0, b = 0, c = 0;
+    outer.stream() >> a;
+    {
+        ZaCMDTextStream inner("30");
+        inner.stream() >> c;
+        EXPECT_NE(&inner.stream(), &outer.stream());
+    }
+    outer.stream() >> b;
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// Number texts around every rule of the stream's double extraction: blanks, signs,
+// leading zeros, a point without digits, exponents with and without digits, a second
+// point or exponent, hexadecimal and word forms the extraction does not take, numbers
+// beyond the double range either way, and a token too long for the direct scan.
+const std::vector<std::string> numberTexts = {
+    "0", "7", "-7", "+7", "  12", "\t\r\n\v\f3", "1.5", "-.5", "+.5", ".5", "5.", "-5.",
+    ".", "-", "+", "- 5", "+-5", "1e5", "1E5", "1e+5", "1e-5", "1e", "1e+", "1E-", ".e5",
+    "1.e5", "1.5.3", "1e5e3", "1e5.3", "0x1p3", "0x10", "inf", "nan", "-inf", "infinity",
+    "1e400", "-1e400", "1e-400", "000000.25", "-000", "00012e-1", "3 4", "3abc", "3,5",
+    "", "   ", "1" + std::string(70, '0'), "0." + std::string(70, '1'), "4e1x", "1e09",
+    "3.4028235e38", "3.4028236e38", "-3.4028235e38", "1.17549435e-38", "1e-46",
+};
+
+TEST(ZaCMDTextStream, PlainNumberScanTakesWhatTheStreamTakes)
+{
+    int direct = 0;
+    for (const std::string& text : numberTexts) {
+        double scanned = 0.0;
+        if (!cmdScanPlainNumber(text.c_str(), &scanned))
+            continue;   // left to the stream
+        ++direct;
+        ZtISStream in(text.c_str());
+        double streamed = 0.0;
+        in >> streamed;
+        if (in.fail()) {
+            // The stream refuses only numbers beyond the double range, which the scan
+            // answers with an infinity, so that the channel reader refuses them too.
+            EXPECT_TRUE(std::isinf(scanned)) << "'" << text << "'";
+        } else {
+            EXPECT_EQ(std::signbit(scanned), std::signbit(streamed)) << "'" << text << "'";
+            EXPECT_EQ(scanned, streamed) << "'" << text << "'";
+        }
+    }
+    EXPECT_GT(direct, 20);
+}
+
+// The channel read from a simple entry's text, direct or through a stream, changes the
+// channel and reports exactly as readChannelValue on a stream over the text.
+TEST(ZaCMDTextStream, ChannelTextReadsAsTheStreamReader)
+{
+    for (const std::string& text : numberTexts) {
+        for (bool simple : {true, false}) {
+            ZaCMDChannelValue viaText(3.0f);
+            ZaCMDChannelValue viaStream(3.0f);
+            ZtGlobalStatus().clear();
+            cmdReadChannelText(text.c_str(), viaText, simple, true);
+            const std::vector<std::string> textMessages = takeMessages();
+            ZtGlobalStatus().clear();
+            ZtISStream in(text.c_str());
+            readChannelValue(in, viaStream, simple, true);
+            const std::vector<std::string> streamMessages = takeMessages();
+            EXPECT_EQ(textMessages, streamMessages) << "'" << text << "'";
+            EXPECT_TRUE(viaText == viaStream) << "'" << text << "'";
+            EXPECT_EQ(viaText.specified, viaStream.specified) << "'" << text << "'";
+        }
+    }
+    ZtGlobalStatus().clear();
+}
+
+}  // namespace
