@@ -563,19 +563,7 @@ void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
     if (cmdPlainStream(out) && !std::memchr(p, '\0', n)) {
         // The escaped text built in the line: a line feed as a backslash and an n.
         ZaCMDLine line;
-        line.add(key).add(": ", 2);
-        const char* end = p + n;
-        while (p < end) {
-            const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (!feed) {
-                line.add(p, static_cast<size_t>(end - p));
-                break;
-            }
-            line.add(p, static_cast<size_t>(feed - p)).add("\\n", 2);
-            p = feed + 1;
-        }
-        if (n > 0 && end[-1] == '\\')
-            line.add(' ');
+        line.add(key).add(": ", 2).addValue(p, n, "\\n");
         line.write(out);
         return;
     }

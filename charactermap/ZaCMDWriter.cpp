@@ -121,6 +121,24 @@ void ZaCMDLine::grow(size_t more)
     end_ = bigger + size;
 }
 
+ZaCMDLine& ZaCMDLine::addValue(const char* text, size_t length, const char feed[2])
+{
+    const char* p = text;
+    const char* end = text + length;
+    while (p < end) {
+        const char* stop = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!stop) {
+            add(p, static_cast<size_t>(end - p));
+            break;
+        }
+        add(p, static_cast<size_t>(stop - p)).add(feed, 2);
+        p = stop + 1;
+    }
+    if (length > 0 && end[-1] == '\\')
+        add(' ');
+    return *this;
+}
+
 void ZaCMDLine::write(std::ostream& out)
 {
     const bool broken = broken_;
@@ -155,20 +173,7 @@ namespace {
 void writeContinuedEntry(std::ostream& out, const char* key, const char* text, size_t n)
 {
     ZaCMDLine line;
-    line.add(key).add(": ", 2);
-    const char* p = text;
-    const char* end = text + n;
-    while (p < end) {
-        const char* feed = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!feed) {
-            line.add(p, static_cast<size_t>(end - p));
-            break;
-        }
-        line.add(p, static_cast<size_t>(feed - p)).add("\\\n", 2);
-        p = feed + 1;
-    }
-    if (n > 0 && end[-1] == '\\')
-        line.add(' ');
+    line.add(key).add(": ", 2).addValue(text, n, "\\\n");
     line.write(out);
 }
 

@@ -116,6 +116,10 @@ public:
         *put_++ = c;
         return *this;
     }
+    // The text with every line feed replaced by the two characters of feed, then a
+    // blank when the text ends in a backslash (so that it is not read as a
+    // continuation).
+    ZaCMDLine& addValue(const char* text, size_t length, const char feed[2]);
     // Adds the line feed and writes the line.
     void write(std::ostream& out);
 
