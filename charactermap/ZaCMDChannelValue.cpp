@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "ZaCMDRules.h"
 #include "ZaCMDTagMatch.h"
@@ -34,12 +35,27 @@ bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
 
 bool readBoolWord(const ZtStr& value, bool& flag)
 {
-    ZtStr text = value;
     int word = 0;
-    if (!ZtReadBool(text, &word, ZtGlobalStatus()))
+    if (!cmdReadBoolWord(value, &word))
         return false;
     flag = word != 0;
     return true;
+}
+
+// unescapeNewlines of an entry's text; a text without a zero byte and without a
+// backslash-n pair is its own result and is shared instead of copied.
+ZtStr readExpressionText(const ZtStr& text)
+{
+    const char* p = text.chars();
+    const size_t n = static_cast<size_t>(text.length());
+    if (std::memchr(p, '\0', n))
+        return unescapeNewlines(text);
+    for (const char* b = static_cast<const char*>(std::memchr(p, '\\', n)); b;
+         b = static_cast<const char*>(std::memchr(b + 1, '\\', n - static_cast<size_t>(b + 1 - p)))) {
+        if (b + 1 < p + n && b[1] == 'n')
+            return unescapeNewlines(text);
+    }
+    return text;
 }
 
 struct RangeFields
@@ -386,7 +402,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
                 return;
             }
         } else if (cmdTagIs(tag, "EXPRESSION")) {
-            ZtStr unescaped = unescapeNewlines(text);
+            ZtStr unescaped = readExpressionText(text);
             if (!isUnquoted(unescaped)) {
                 ZtError("Invalid value for EXPRESSION '%s'.", unescaped.chars());
                 return;
@@ -410,7 +426,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
                 return;
             }
         } else if (cmdTagIs(tag, "DRIVER_EXPRESSION")) {
-            ZtStr unescaped = unescapeNewlines(text);
+            ZtStr unescaped = readExpressionText(text);
             if (!isUnquoted(unescaped)) {
                 ZtError("Invalid value for DRIVER_EXPRESSION '%s'.", unescaped.chars());
                 return;
@@ -428,6 +444,18 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     channel.type = isExplicit ? ZaCMDChannelValue::Explicit : ZaCMDChannelValue::Interactive;
 }
 
+namespace {
+
+void vectorComponentFailed(const ZtStr& tag, bool simpleEntry)
+{
+    if (simpleEntry)
+        ZtError("Unable to read value for %s.", tag.chars());
+    else
+        ZtError("Unable to read %s section.", tag.chars());
+}
+
+}  // namespace
+
 void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, ZaCMDVectorValue& v)
 {
     ZaCMDChannelValue* target = nullptr;
@@ -439,16 +467,36 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
         target = &v.z;
     else
         return;
-    ZaCMDChannelValue channel;
-    cmdReadChannelText(text.chars(), channel, simpleEntry, false);
     if (ZtLastStatusIsError()) {
-        if (simpleEntry)
-            ZtError("Unable to read value for %s.", tag.chars());
-        else
-            ZtError("Unable to read %s section.", tag.chars());
+        // An error already newest hides the read's own outcome: read into a fresh
+        // channel, so that the component stays as it is.
+        ZaCMDChannelValue channel;
+        cmdReadChannelText(text.chars(), channel, simpleEntry, false);
+        if (ZtLastStatusIsError()) {
+            vectorComponentFailed(tag, simpleEntry);
+            return;
+        }
+        *target = std::move(channel);
         return;
     }
-    *target = channel;
+    // Without a range the reader changes nothing when it fails, and on success it sets
+    // every field of the component but those reset here to a fresh channel's.
+    cmdReadChannelText(text.chars(), *target, simpleEntry, false);
+    if (ZtLastStatusIsError()) {
+        vectorComponentFailed(tag, simpleEntry);
+        return;
+    }
+    if (simpleEntry) {
+        static const ZtFCurve noKeys;
+        target->curve = noKeys;
+        target->expression = ZtStr();
+        target->driverExpression = ZtStr();
+    }
+    target->min = 0.0f;
+    target->max = 0.0f;
+    target->hasMin = false;
+    target->hasMax = false;
+    target->enforce = true;
 }
 
 void readVectorValue(std::istream& in, ZaCMDVectorValue& v)

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "ZaCMDTagMatch.h"
+#include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
 #include "ZtExprName.h"
 #include "ZtSStream.h"
@@ -28,9 +29,8 @@ bool vectorsSpecified(const ZaCMDVectorValue& v)
 // Reads one boolean word of a keyword value; false after reporting it.
 bool readBoolWord(const ZtStr& value, bool& out)
 {
-    ZtStr text = value;
     int flag = 0;
-    if (!text.readBool(&flag, ZtGlobalStatus()))
+    if (!cmdReadBoolWord(value, &flag))
         return false;
     out = flag != 0;
     return true;
@@ -349,9 +349,55 @@ void readDeformerBlock(std::istream& in, bool& passThrough, bool& preserveTilt, 
     }
 }
 
+namespace {
+
+// The axis of the n characters at p when they are exactly one axis name, else Invalid.
+ZaCMAxisMap::Type_t axisOfWord(const char* p, size_t n)
+{
+    for (int i = 0; i < 6; ++i) {
+        const char* name = axisMapName(static_cast<ZaCMAxisMap::Type_t>(i));
+        if (std::strlen(name) == n && std::memcmp(name, p, n) == 0)
+            return static_cast<ZaCMAxisMap::Type_t>(i);
+    }
+    return ZaCMAxisMap::Invalid;
+}
+
+// Three axis names between the delimiters of a text without a zero byte, decided in
+// place; false when the text needs the token reader (another count, another word).
+bool scanThreeAxisWords(const ZtStr& value, const char* delimiters, ZaCMAxisMap::Type_t types[3])
+{
+    const char* p = value.chars();
+    const size_t n = static_cast<size_t>(value.length());
+    if (value.isNull() || std::memchr(p, '\0', n))
+        return false;
+    int count = 0;
+    size_t at = std::strspn(p, delimiters);
+    while (at < n) {
+        const size_t length = std::strcspn(p + at, delimiters);
+        if (count == 3)
+            return false;
+        types[count] = axisOfWord(p + at, length);
+        if (types[count] == ZaCMAxisMap::Invalid)
+            return false;
+        ++count;
+        at += length;
+        at += std::strspn(p + at, delimiters);
+    }
+    return count == 3;
+}
+
+}  // namespace
+
 bool readAxisWords(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& out)
 {
     static const char* const delimiters = " \t\n\r";
+    ZaCMAxisMap::Type_t scanned[3];
+    if (scanThreeAxisWords(value, delimiters, scanned)) {
+        out.setSize(3);
+        for (int i = 0; i < 3; ++i)
+            out[i] = scanned[i];
+        return true;
+    }
     ZtDArray<ZtStr> found;
     ZtStr rest = value;
     while (!rest.isNull() && rest.length() > 0) {

@@ -4,6 +4,7 @@
 #include "ZaCMDIKExpr.h"
 
 #include <istream>
+#include <utility>
 
 #include "ZaCMDPass.h"
 #include "ZaCMDTagMatch.h"
@@ -33,9 +34,8 @@ void unexpectedKeyWord(const ZtStr& tag)
 // \"<tag>\".".
 bool readBoolEntry(const ZtStr& tag, const ZtStr& value, bool& out)
 {
-    ZtStr text = value;
     int flag = 0;
-    if (!text.readBool(&flag, ZtGlobalStatus())) {
+    if (!cmdReadBoolWord(value, &flag)) {
         ZtError("Unable to read value for \"%s\".", tag.chars());
         return false;
     }
@@ -274,45 +274,46 @@ void setGoalBase(ZaCMDIKExpr& goal, const GoalValues& g, const ZtStr* explicitTe
     }
 }
 
-// The goal of the collected type word, or null after "Invalid TYPE \"%s\".".
-ZaCMDIKExpr* makeGoal(const GoalValues& g, const ZtStr* explicitText)
+// The goal of the collected type word, or null after "Invalid TYPE \"%s\".". The values
+// are moved out of the collection, which is not used afterwards.
+ZaCMDIKExpr* makeGoal(GoalValues& g, const ZtStr* explicitText)
 {
     ZaCMDIKExpr* made = nullptr;
     if (g.type == "pos") {
         ZaCMDIPos* goal = new ZaCMDIPos;
-        goal->source = g.source;
-        goal->relativeSourceBody = g.relativeSourceBody;
-        goal->relativeTargetBody = g.relativeTargetBody;
+        goal->source = std::move(g.source);
+        goal->relativeSourceBody = std::move(g.relativeSourceBody);
+        goal->relativeTargetBody = std::move(g.relativeTargetBody);
         goal->transformInRelativeBodySpace = g.transformInRelativeBodySpace;
-        goal->sourcePosition = g.sourceVector;
-        goal->targetPosition = g.targetVector;
-        goal->offset = g.offset;
-        goal->coordinateSystem = g.coordinateSystem;
-        goal->globalScalingPercent = g.scalingPercent;
-        goal->weight = g.weight;
+        goal->sourcePosition = std::move(g.sourceVector);
+        goal->targetPosition = std::move(g.targetVector);
+        goal->offset = std::move(g.offset);
+        goal->coordinateSystem = std::move(g.coordinateSystem);
+        goal->globalScalingPercent = std::move(g.scalingPercent);
+        goal->weight = std::move(g.weight);
         goal->passThrough = g.passThrough;
-        goal->curveVariable = g.curveVariable;
+        goal->curveVariable = std::move(g.curveVariable);
         made = goal;
     } else if (g.type == "orient") {
         ZaCMDIOrient* goal = new ZaCMDIOrient;
-        goal->source = g.source;
-        goal->relativeSourceBody = g.relativeSourceBody;
-        goal->relativeTargetBody = g.relativeTargetBody;
-        goal->sourceOrientation = g.sourceVector;
-        goal->targetOrientation = g.targetVector;
-        goal->globalOffset = g.offset;
-        goal->weight = g.weight;
+        goal->source = std::move(g.source);
+        goal->relativeSourceBody = std::move(g.relativeSourceBody);
+        goal->relativeTargetBody = std::move(g.relativeTargetBody);
+        goal->sourceOrientation = std::move(g.sourceVector);
+        goal->targetOrientation = std::move(g.targetVector);
+        goal->globalOffset = std::move(g.offset);
+        goal->weight = std::move(g.weight);
         goal->passThrough = g.passThrough;
         goal->preserveTilt = g.preserveTilt;
-        goal->curveVariable = g.curveVariable;
-        goal->axisMap = g.axisMap;
+        goal->curveVariable = std::move(g.curveVariable);
+        goal->axisMap = std::move(g.axisMap);
         made = goal;
     } else if (g.type == "floor") {
         ZaCMDIFloor* goal = new ZaCMDIFloor;
-        goal->local = g.local;
-        goal->height = g.height;
-        goal->normal = g.normal;
-        goal->weight = g.weight;
+        goal->local = std::move(g.local);
+        goal->height = std::move(g.height);
+        goal->normal = std::move(g.normal);
+        goal->weight = std::move(g.weight);
         made = goal;
     } else {
         const int32_t channel = ikLimitChannelOfType(g.type);
@@ -322,13 +323,13 @@ ZaCMDIKExpr* makeGoal(const GoalValues& g, const ZtStr* explicitText)
         }
         ZaCMDILimit* goal = new ZaCMDILimit;
         goal->channel = channel;
-        goal->lower = g.lowerSide.value;
+        goal->lower = std::move(g.lowerSide.value);
         goal->lowerEnabled = g.lowerSide.valueEnabled;
-        goal->lowerWeight = g.lowerSide.weight;
+        goal->lowerWeight = std::move(g.lowerSide.weight);
         goal->lowerWeightEnabled = g.lowerSide.weightEnabled;
-        goal->upper = g.upperSide.value;
+        goal->upper = std::move(g.upperSide.value);
         goal->upperEnabled = g.upperSide.valueEnabled;
-        goal->upperWeight = g.upperSide.weight;
+        goal->upperWeight = std::move(g.upperSide.weight);
         goal->upperWeightEnabled = g.upperSide.weightEnabled;
         made = goal;
     }

@@ -3,6 +3,7 @@
 // and adds its own message, so a failure leaves a short stack of messages in the global
 // status chain.
 #include <istream>
+#include <utility>
 
 #include "ZaCMDGoalParts.h"
 #include "ZaCMDMotionExpr.h"
@@ -52,9 +53,8 @@ void unexpectedKeyWord(const ZtStr& tag)
 
 bool readBoolWord(const ZtStr& value, bool& out)
 {
-    ZtStr text = value;
     int flag = 0;
-    if (!text.readBool(&flag, ZtGlobalStatus()))
+    if (!cmdReadBoolWord(value, &flag))
         return false;
     out = flag != 0;
     return true;
@@ -173,37 +173,38 @@ bool readCompositeBlock(std::istream& in, int32_t& type, ZaCMDChannelValue& perc
     return r == End;
 }
 
-// The expression of the collected type word, filled with the values its kind holds.
-ZaCMDMotionExpr* makeExpression(const CollectedExpr& c)
+// The expression of the collected type word, filled with the values its kind holds. The
+// values are moved out of the collection, which is not used afterwards.
+ZaCMDMotionExpr* makeExpression(CollectedExpr& c)
 {
     if (c.is("pos")) {
         ZaCMDPos* pos = new ZaCMDPos;
-        pos->source = c.source;
-        pos->relativeSourceBody = c.relativeSourceBody;
-        pos->relativeTargetBody = c.relativeTargetBody;
+        pos->source = std::move(c.source);
+        pos->relativeSourceBody = std::move(c.relativeSourceBody);
+        pos->relativeTargetBody = std::move(c.relativeTargetBody);
         pos->transformInRelativeBodySpace = c.transformInRelativeBodySpace;
-        pos->sourcePosition = c.sourceVector;
-        pos->targetPosition = c.targetVector;
-        pos->offset = c.postOffset;
-        pos->coordinateSystem = c.coordinateSystem;
-        pos->globalScalingPercent = c.scalingPercent;
+        pos->sourcePosition = std::move(c.sourceVector);
+        pos->targetPosition = std::move(c.targetVector);
+        pos->offset = std::move(c.postOffset);
+        pos->coordinateSystem = std::move(c.coordinateSystem);
+        pos->globalScalingPercent = std::move(c.scalingPercent);
         pos->passThrough = c.passThrough;
-        pos->curveVariable = c.curveVariable;
+        pos->curveVariable = std::move(c.curveVariable);
         pos->disabled = c.disabled;
         return pos;
     }
     if (c.is("orient")) {
         ZaCMDOrient* orient = new ZaCMDOrient;
-        orient->source = c.source;
-        orient->relativeSourceBody = c.relativeSourceBody;
-        orient->relativeTargetBody = c.relativeTargetBody;
-        orient->sourceOrientation = c.sourceVector;
-        orient->targetOrientation = c.targetVector;
-        orient->globalOffset = c.postOffset;
+        orient->source = std::move(c.source);
+        orient->relativeSourceBody = std::move(c.relativeSourceBody);
+        orient->relativeTargetBody = std::move(c.relativeTargetBody);
+        orient->sourceOrientation = std::move(c.sourceVector);
+        orient->targetOrientation = std::move(c.targetVector);
+        orient->globalOffset = std::move(c.postOffset);
         orient->passThrough = c.passThrough;
         orient->preserveTilt = c.preserveTilt;
-        orient->curveVariable = c.curveVariable;
-        orient->axisMap = c.axisMap;
+        orient->curveVariable = std::move(c.curveVariable);
+        orient->axisMap = std::move(c.axisMap);
         orient->disabled = c.disabled;
         return orient;
     }
@@ -216,7 +217,7 @@ ZaCMDMotionExpr* makeExpression(const CollectedExpr& c)
         fullTrans = true;
     } else if (c.is("rot")) {
         ZaCMDRot* rot = new ZaCMDRot;
-        rot->axisMap = c.axisMap;
+        rot->axisMap = std::move(c.axisMap);
         trans = rot;
         fullTrans = true;
     } else {
@@ -231,23 +232,23 @@ ZaCMDMotionExpr* makeExpression(const CollectedExpr& c)
         }
         if (!trans) {
             ZaCMDAttr* attr = new ZaCMDAttr;
-            attr->attributeName = c.type;
+            attr->attributeName = std::move(c.type);
             attr->setOffset(c.scalarOffset);
             trans = attr;
         }
     }
-    trans->source = c.source;
+    trans->source = std::move(c.source);
     if (fullTrans) {
-        trans->parentOffset = c.parentOffset;
-        trans->preOffset = c.preOffset;
-        trans->postOffset = c.postOffset;
+        trans->parentOffset = std::move(c.parentOffset);
+        trans->preOffset = std::move(c.preOffset);
+        trans->postOffset = std::move(c.postOffset);
         trans->useSourceBody = c.baseUseSourceBody;
-        trans->baseScalingPercent = c.baseScalingPercent;
+        trans->baseScalingPercent = std::move(c.baseScalingPercent);
     }
-    trans->scalingPercent = c.scalingPercent;
+    trans->scalingPercent = std::move(c.scalingPercent);
     trans->disabled = c.disabled;
     trans->compositeType = c.compositeType;
-    trans->percent = c.compositePercent;
+    trans->percent = std::move(c.compositePercent);
     return trans;
 }
 

@@ -1,5 +1,6 @@
 #include "ZaCMDTextStream.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cstring>
 #include <clocale>
@@ -13,6 +14,8 @@
 
 #include "ZaCMDChannelValue.h"
 #include "ZtStatus.h"
+#include "ZtStr.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -133,4 +136,36 @@ void cmdReadChannelText(const char* text, ZaCMDChannelValue& value, bool simpleE
     }
     ZaCMDTextStream in(text);
     readChannelValue(in, value, simpleEntry, rangeAllowed);
+}
+
+bool cmdReadBoolWord(const ZtStr& value, int* flag)
+{
+    // The words the token reader takes, ignoring case, when they open the value without
+    // blanks before them; anything else takes the reader's own way.
+    static const struct
+    {
+        const char* word;
+        int length;
+        int flag;
+    } words[] = {{"1", 1, 1},    {"0", 1, 0},     {"TRUE", 4, 1}, {"ON", 2, 1},
+                 {"YES", 3, 1},  {"FALSE", 5, 0}, {"OFF", 3, 0},  {"NO", 2, 0}};
+    const char* p = value.chars();
+    int n = 0;
+    while (n < value.length() && std::isalnum(static_cast<unsigned char>(p[n])))
+        ++n;
+    if (n > 0 && !value.isNull()) {
+        for (const auto& w : words) {
+            if (w.length != n)
+                continue;
+            int i = 0;
+            while (i < n && std::toupper(static_cast<unsigned char>(p[i])) == w.word[i])
+                ++i;
+            if (i == n) {
+                *flag = w.flag;
+                return true;
+            }
+        }
+    }
+    ZtStr text = value;
+    return ZtReadBool(text, flag, ZtGlobalStatus());
 }

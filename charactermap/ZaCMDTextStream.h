@@ -10,6 +10,7 @@
 #include "ZtSStream.h"
 
 class ZaCMDChannelValue;
+class ZtStr;
 
 class ZaCMDTextStream
 {
@@ -43,5 +44,9 @@ void cmdReadChannelText(const char* text, ZaCMDChannelValue& value, bool simpleE
 // needs no other rule of the extraction: true with the value (an infinity when it is
 // beyond the double range). False when the text must go through a stream.
 bool cmdScanPlainNumber(const char* text, double* value);
+
+// ZtReadBool on a copy of the value: *flag 1 or 0, or false after its message. A value
+// that starts with a plain boolean word is decided in place, without the copy.
+bool cmdReadBoolWord(const ZtStr& value, int* flag);
 
 #endif

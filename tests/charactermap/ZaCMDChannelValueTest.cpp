@@ -359,6 +359,72 @@ TEST_F(ZaCMDChannelValueTest, VectorComponents)
     EXPECT_EQ("OFFSET {\n  X: 1\n  Y: 2\n  Z: 3\n}\n", all.str());
 }
 
+// A component read over a channel that held keys, expressions and a range is exactly the
+// channel a fresh read of the same text gives.
+TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
+{
+    const std::vector<std::pair<const char*, bool>> texts = {
+        {"5", true},
+        {"TYPE: EXPLICIT\nVALUE: 2\nEXPRESSION: e\n", false},
+        {"KEY {\n  TIME: 1\n  VALUE: 4\n}\nDRIVER_EXPRESSION: d\n", false},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.first);
+        ZaCMDVectorValue v(1, 2, 3);
+        v.x.hasMin = true;
+        v.x.min = -4.0f;
+        v.x.hasMax = true;
+        v.x.max = 4.0f;
+        v.x.enforce = false;
+        v.x.expression = "old";
+        v.x.driverExpression = "oldDriver";
+        v.x.type = ZaCMDChannelValue::Explicit;
+        v.x.curve.setKey(1, nullptr, 0.0f, 9.0f);
+        ZaCMDChannelValue fresh;
+        readInto(fresh, t.first, t.second, false);
+        ZtGlobalStatus().clear();
+        readVectorComponent("X", t.first, t.second, v);
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_TRUE(v.x == fresh);
+        EXPECT_TRUE(v.x.isValid());
+        EXPECT_EQ(fresh.curve.keyCount(), v.x.curve.keyCount());
+    }
+
+    // An error already newest makes even a good component count as failed: the message
+    // for it, and the component as it was.
+    ZaCMDVectorValue v(1, 2, 3);
+    const ZaCMDVectorValue before(v);
+    for (bool simple : {true, false}) {
+        ZtGlobalStatus().clear();
+        ZtError("earlier");
+        readVectorComponent("Y", simple ? "5" : "VALUE: 5\n", simple, v);
+        const std::vector<std::string> got = takeMessages();
+        const std::vector<std::string> want = {
+            simple ? "E:Unable to read value for Y." : "E:Unable to read Y section.", "E:earlier"};
+        EXPECT_EQ("", newestMismatch(got, want)) << describe(got);
+        EXPECT_TRUE(v == before);
+    }
+}
+
+// Only a backslash directly before an n becomes a line feed in expression texts.
+TEST_F(ZaCMDChannelValueTest, ExpressionTextsTurnOnlyBackslashNPairs)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"plain", "plain"},   {"a\\tb", "a\\tb"}, {"a\\\\nb", "a\\\nb"},
+        {"\\n", "\n"},       {"x\\ny\\nz", "x\ny\nz"}, {"n\\", "n\\"},
+    };
+    for (const auto& c : cases) {
+        for (const char* key : {"EXPRESSION", "DRIVER_EXPRESSION"}) {
+            SCOPED_TRACE(std::string(key) + ": " + c.first);
+            ZaCMDChannelValue channel;
+            const std::string text = std::string("VALUE: 1\n") + key + ": " + c.first + " \n";
+            EXPECT_TRUE(readInto(channel, text, false, false).empty());
+            const ZtStr& read = std::string(key) == "EXPRESSION" ? channel.expression : channel.driverExpression;
+            EXPECT_STREQ(c.second, read.chars());
+        }
+    }
+}
+
 TEST_F(ZaCMDChannelValueTest, TextEscapes)
 {
     EXPECT_STREQ("a\\nb\\n", escapeNewlines("a\nb\n").chars());

@@ -10,6 +10,7 @@
 #include "ZaCMDChannelValue.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -143,6 +144,32 @@ TEST(ZaCMDTextStream, ChannelTextReadsAsTheStreamReader)
             EXPECT_TRUE(viaText == viaStream) << "'" << text << "'";
             EXPECT_EQ(viaText.specified, viaStream.specified) << "'" << text << "'";
         }
+    }
+    ZtGlobalStatus().clear();
+}
+
+// A boolean value decides, flags and reports exactly as the token reader on a copy.
+TEST(ZaCMDTextStream, BoolWordDecidesAsTheTokenReader)
+{
+    const std::vector<const char*> values = {
+        "yes", "No", "TRUE", "On", "oFF", "false", "0", "1", "yes tail", "no\n", " yes", "\tNO",
+        "maybe", "", "ye", "yess", "10", "1x", "Yes1", "yes,", "-1", "y", "nO=1", nullptr,
+    };
+    for (const char* text : values) {
+        const ZtStr value(text);
+        int viaWord = -7;
+        ZtGlobalStatus().clear();
+        const bool wordRead = cmdReadBoolWord(value, &viaWord);
+        const std::vector<std::string> wordMessages = takeMessages();
+        int viaReader = -7;
+        ZtStr copy = value;
+        const bool readerRead = ZtReadBool(copy, &viaReader, ZtGlobalStatus());
+        const std::vector<std::string> readerMessages = takeMessages();
+        const std::string label = text ? std::string("'") + text + "'" : "null";
+        EXPECT_EQ(readerRead, wordRead) << label;
+        EXPECT_EQ(viaReader, viaWord) << label;
+        EXPECT_EQ(readerMessages, wordMessages) << label;
+        EXPECT_STREQ(text ? text : "", value.chars()) << label;   // the value itself untouched
     }
     ZtGlobalStatus().clear();
 }
