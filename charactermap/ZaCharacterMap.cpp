@@ -109,14 +109,22 @@ void ZaCharacterMap::assign(const ZaCharacterMap& other)
 
 void ZaCharacterMap::merge(const ZaCharacterMap& other, ZtStatusChain& status)
 {
+    mergeFrom(other, nullptr, status);
+}
+
+void ZaCharacterMap::mergeFrom(const ZaCharacterMap& other, ZaCharacterMap* owned, ZtStatusChain& status)
+{
     const int variableCount = other.globalVars.children.count();
     for (int i = 0; i < variableCount; ++i)
         globalVars.addCopy(*other.globalVars.children[i]);
 
     int position = 0;
     const int passTotal = other.passes.count();
-    for (int i = 0; i < passTotal; ++i)
-        mergePass(*other.pass(i), position);
+    ZtDLListReadCursor next(other.passes);
+    for (int i = 0; i < passTotal; ++i, next.next()) {
+        ZaCMDPass** cell = static_cast<ZaCMDPass**>(next.data());
+        mergePass(**cell, position, owned ? cell : nullptr);
+    }
 
     const int ruleTotal = other.timecodeRules.count();
     for (int i = 0; i < ruleTotal; ++i) {
@@ -129,7 +137,7 @@ void ZaCharacterMap::merge(const ZaCharacterMap& other, ZtStatusChain& status)
         status.error("Cannot merge two rigplans that have frame tag transfer maps.");
 }
 
-void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position)
+void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position, ZaCMDPass** owned)
 {
     const int total = passes.count();
     ZtDLListCursor cursor(passes);
@@ -140,15 +148,26 @@ void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position)
         if (!sameKind(*into, from) || into->name != from.name || into->disabled != from.disabled)
             continue;
         if (into->isMotionPass()) {
-            static_cast<ZaCMDMotionPass*>(into)->bodySets.append(static_cast<const ZaCMDMotionPass&>(from).bodySets);
+            ZaCMDMotionPass* motion = static_cast<ZaCMDMotionPass*>(into);
+            if (owned)
+                motion->bodySets.takeAll(static_cast<ZaCMDMotionPass*>(*owned)->bodySets);
+            else
+                motion->bodySets.append(static_cast<const ZaCMDMotionPass&>(from).bodySets);
         } else if (into->isIKPass()) {
             ZaCMDIKPass* ik = static_cast<ZaCMDIKPass*>(into);
             const ZaCMDIKPass& other = static_cast<const ZaCMDIKPass&>(from);
             if (other.accuracy > ik->accuracy)
                 ik->accuracy = other.accuracy;
-            ik->bodySets.append(other.bodySets);
-            ik->transformWeights.append(other.transformWeights);
-            ik->unaffectedBodies.append(other.unaffectedBodies);
+            if (owned) {
+                ZaCMDIKPass* source = static_cast<ZaCMDIKPass*>(*owned);
+                ik->bodySets.takeAll(source->bodySets);
+                ik->transformWeights.takeAll(source->transformWeights);
+                ik->unaffectedBodies.takeAll(source->unaffectedBodies);
+            } else {
+                ik->bodySets.append(other.bodySets);
+                ik->transformWeights.append(other.transformWeights);
+                ik->unaffectedBodies.append(other.unaffectedBodies);
+            }
         } else {
             ZaCMDVarPass* vars = static_cast<ZaCMDVarPass*>(into);
             const ZaCMDVarGroup& group = static_cast<const ZaCMDVarPass&>(from).group;
@@ -161,7 +180,11 @@ void ZaCharacterMap::mergePass(const ZaCMDPass& from, int& position)
     // Inserted where appending and moving down by neighbour exchanges would take it.
     const int at = position < total ? position + 1 : total;
     cursor.goTo(at);
-    cursor.insertBefore(new ZaCMDPass*(from.clone()));
+    // An owned pass moves over itself; the discarded map keeps an empty cell.
+    ZaCMDPass* added = owned ? *owned : from.clone();
+    if (owned)
+        *owned = nullptr;
+    cursor.insertBefore(new ZaCMDPass*(added));
     position = at + 1;
 }
 

@@ -241,7 +241,10 @@ private:
 
     void deletePasses();
     void endOfInput();
-    void mergePass(const ZaCMDPass& pass, int& position);
+    // merge; with owned (the map other itself, about to be discarded) the passes and
+    // body sets are moved out of it instead of copied, with the same result.
+    void mergeFrom(const ZaCharacterMap& other, ZaCharacterMap* owned, ZtStatusChain& status);
+    void mergePass(const ZaCMDPass& pass, int& position, ZaCMDPass** owned);
     void writeBody(std::ostream& out) const;
     ZaCMDVarBase* readVariable(std::istream& in, bool inPass);
     bool readVariableGroup(std::istream& in, ZaCMDVarGroup& group, bool inPass);

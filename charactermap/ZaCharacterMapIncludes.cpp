@@ -178,12 +178,12 @@ void ZaCharacterMap::processIncludes()
 
     // Merging into this map itself gives what merging into successive copies would
     // (mergeIncluded), without holding the copies; the loaded maps are ours to give their
-    // suffixes. A failed merge restores the map as it was before merging.
+    // suffixes and to move from. A failed merge restores the map as it was before merging.
     const ZaCharacterMap before(*this);
     for (size_t i = 0; i < loaded.size(); ++i) {
         if (suffixes[i].length() > 0)
             loaded[i]->addSourceSuffix(suffixes[i], suffixes[i]);
-        merge(*loaded[i], ZtGlobalStatus());
+        mergeFrom(*loaded[i], loaded[i].get(), ZtGlobalStatus());
         loaded[i].reset();
         if (ZtLastStatusIsError() || !checkLoadsAgain()) {
             assign(before);

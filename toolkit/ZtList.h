@@ -56,6 +56,16 @@ public:
         }
     }
 
+    // Moves every live cell of another list to the end of this one, in order; the other
+    // list is left empty. Nothing is copied.
+    void takeAll(ZtList<T>& other)
+    {
+        if (&other == this)
+            return;
+        while (other.count() != 0)
+            ZtDoubleLinkedList::append(other.remove(0));
+    }
+
     // Removes the last live element and deletes its cell until the list is empty.
     void clear()
     {

@@ -79,6 +79,25 @@ TEST_F(ZtListTest, AppendListCopiesLiveElementsAndDoublesItselfOnce)
     EXPECT_EQ(Tracked::alive, 8);
 }
 
+TEST_F(ZtListTest, TakeAllMovesTheCellsWithoutCopies)
+{
+    ZtList<Tracked> list;
+    list.append(Tracked(1));
+    ZtList<Tracked> other;
+    other.append(Tracked(2)).append(Tracked(3));
+    const Tracked* second = other[0];
+    EXPECT_EQ(Tracked::alive, 3);
+
+    list.takeAll(other);
+    EXPECT_EQ(values(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(other.count(), 0);
+    EXPECT_EQ(list[1], second);   // the same cell, not a copy
+    EXPECT_EQ(Tracked::alive, 3);
+
+    list.takeAll(list);           // itself: unchanged
+    EXPECT_EQ(values(list), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(ZtListTest, CopyAndAssignmentHoldTheirOwnCells)
 {
     {
