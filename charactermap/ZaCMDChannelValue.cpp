@@ -101,16 +101,15 @@ bool readRange(std::istream& in, RangeFields& range)
 ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
-    : checkWord(CheckWord), curve(), expression(), driverExpression(), value(initialValue), type(Interactive),
-      min(0.0f), max(0.0f), specified(false), hasMin(false), hasMax(false), enforce(true)
+    : checkWord(CheckWord), curve(), value(initialValue), expression(), driverExpression(), specified(false),
+      type(Interactive), hasMin(false), min(0.0f), hasMax(false), max(0.0f), enforce(true)
 {
 }
 
 ZaCMDChannelValue::ZaCMDChannelValue(const ZaCMDChannelValue& other)
-    : checkWord(CheckWord), curve(other.curve), expression(other.expression),
-      driverExpression(other.driverExpression), value(other.value), type(other.type), min(other.min),
-      max(other.max), specified(other.specified), hasMin(other.hasMin), hasMax(other.hasMax),
-      enforce(other.enforce)
+    : checkWord(CheckWord), curve(other.curve), value(other.value), expression(other.expression),
+      driverExpression(other.driverExpression), specified(other.specified), type(other.type),
+      hasMin(other.hasMin), min(other.min), hasMax(other.hasMax), max(other.max), enforce(other.enforce)
 {
 }
 
@@ -196,10 +195,10 @@ bool ZaCMDVectorValue::isValid() const
 
 // ZaCMDSourceBody
 
-ZaCMDSourceBody::ZaCMDSourceBody() : checkWord(CheckWord), name(), kind(Named), sameAsTarget(false) {}
+ZaCMDSourceBody::ZaCMDSourceBody() : checkWord(CheckWord), kind(Named), name(), sameAsTarget(false) {}
 
 ZaCMDSourceBody::ZaCMDSourceBody(const ZaCMDSourceBody& other)
-    : checkWord(CheckWord), name(other.name), kind(other.kind), sameAsTarget(other.sameAsTarget)
+    : checkWord(CheckWord), kind(other.kind), name(other.name), sameAsTarget(other.sameAsTarget)
 {
 }
 

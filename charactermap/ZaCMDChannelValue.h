@@ -40,18 +40,17 @@ public:
     bool isValid() const { return checkWord == CheckWord; }
     bool isExplicit() const { return type == Explicit; }
 
-    // Ordered by alignment, so that the record carries no padding between fields.
     uint64_t checkWord;
     ZtFCurve curve;             // KEY entries; empty for a constant
+    float value;                // VALUE (also written when keys exist)
     ZtStr expression;           // EXPRESSION; null when none
     ZtStr driverExpression;     // DRIVER_EXPRESSION; null and "frame_id" mean the frame
-    float value;                // VALUE (also written when keys exist)
-    int32_t type;               // Interactive or Explicit (TYPE)
-    float min;
-    float max;
     bool specified;             // set by reading, never written
+    int32_t type;               // Interactive or Explicit (TYPE)
     bool hasMin;
+    float min;
     bool hasMax;
+    float max;
     bool enforce;
 };
 
@@ -103,8 +102,8 @@ public:
     bool isValid() const { return checkWord == CheckWord; }
 
     uint64_t checkWord;
-    ZtStr name;          // SOURCE_BODY
     int32_t kind;        // 1 when the source body is the target body itself
+    ZtStr name;          // SOURCE_BODY
     bool sameAsTarget;   // SAME_AS_TARGET given as true
 };
 

@@ -50,11 +50,10 @@ public:
     // The check words of the goal's channels and vectors.
     virtual bool isValid() const = 0;
 
-    // The flags last, so that a derived class can place small fields in the tail.
     uint64_t checkWord;
-    ZtStr explicitText;   // its VALUE (unescaped); null for an interactive goal
     bool disabled;        // DISABLED
     bool isExplicit;      // an EXPLICIT block
+    ZtStr explicitText;   // its VALUE (unescaped); null for an interactive goal
 
 private:
     ZaCMDIKExpr& operator=(const ZaCMDIKExpr&) = delete;
@@ -158,15 +157,14 @@ public:
     void visitChannels(ZaCMDConstChannelVisitor& visitor) const override;
     bool isValid() const override;
 
-    // The small fields first: they share the words after the base's flags.
     int32_t channel;               // 0 RX … 5 TZ
     bool lowerEnabled;             // LOWER DISABLED, inverted
-    bool lowerWeightEnabled;       // LOWER WEIGHT DISABLED, inverted
-    bool upperEnabled;
-    bool upperWeightEnabled;
     ZaCMDChannelValue lower;       // LOWER VALUE
+    bool lowerWeightEnabled;       // LOWER WEIGHT DISABLED, inverted
     ZaCMDChannelValue lowerWeight; // LOWER WEIGHT VALUE
+    bool upperEnabled;
     ZaCMDChannelValue upper;
+    bool upperWeightEnabled;
     ZaCMDChannelValue upperWeight;
 };
 

@@ -39,14 +39,14 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : checkWord(CheckWord), percent(100.0f), explicitText(), compositeType(CompositeReplace), disabled(false),
-      isExplicit(false)
+    : checkWord(CheckWord), disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
+      explicitText()
 {
 }
 
 ZaCMDMotionExpr::ZaCMDMotionExpr(const ZaCMDMotionExpr& other)
-    : checkWord(CheckWord), percent(other.percent), explicitText(other.explicitText),
-      compositeType(other.compositeType), disabled(other.disabled), isExplicit(other.isExplicit)
+    : checkWord(CheckWord), disabled(other.disabled), compositeType(other.compositeType), percent(other.percent),
+      isExplicit(other.isExplicit), explicitText(other.explicitText)
 {
 }
 
@@ -68,15 +68,15 @@ ZaCMDMotionExpr& ZaCMDMotionExpr::operator=(const ZaCMDMotionExpr& other)
 // ZaCMDTrans
 
 ZaCMDTrans::ZaCMDTrans()
-    : ZaCMDMotionExpr(), useSourceBody(false), source(), parentOffset(), preOffset(), postOffset(),
-      scalingPercent(100.0f), baseScalingPercent(100.0f)
+    : ZaCMDMotionExpr(), source(), parentOffset(), preOffset(), postOffset(), scalingPercent(100.0f),
+      useSourceBody(false), baseScalingPercent(100.0f)
 {
 }
 
 ZaCMDTrans::ZaCMDTrans(const ZaCMDTrans& other)
-    : ZaCMDMotionExpr(other), useSourceBody(other.useSourceBody), source(other.source),
-      parentOffset(other.parentOffset), preOffset(other.preOffset), postOffset(other.postOffset),
-      scalingPercent(other.scalingPercent), baseScalingPercent(other.baseScalingPercent)
+    : ZaCMDMotionExpr(other), source(other.source), parentOffset(other.parentOffset), preOffset(other.preOffset),
+      postOffset(other.postOffset), scalingPercent(other.scalingPercent), useSourceBody(other.useSourceBody),
+      baseScalingPercent(other.baseScalingPercent)
 {
 }
 

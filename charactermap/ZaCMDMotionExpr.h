@@ -50,14 +50,12 @@ public:
     virtual void visitChannels(ZaCMDConstChannelVisitor& visitor) const = 0;
     virtual bool isValid() const = 0;
 
-    // Wide fields first and the small ones last, so that a derived class can place its
-    // first small field in the tail.
     uint64_t checkWord;
-    ZaCMDChannelValue percent;   // COMPOSITE PERCENT
-    ZtStr explicitText;          // its VALUE, unescaped
-    int32_t compositeType;       // COMPOSITE TYPE: 1 REPLACE, 2 ADD
     bool disabled;               // DISABLED
+    int32_t compositeType;       // COMPOSITE TYPE: 1 REPLACE, 2 ADD
+    ZaCMDChannelValue percent;   // COMPOSITE PERCENT
     bool isExplicit;             // an EXPLICIT block
+    ZtStr explicitText;          // its VALUE, unescaped
 
 protected:
     ZaCMDMotionExpr& operator=(const ZaCMDMotionExpr& other);   // the fields
@@ -89,12 +87,12 @@ public:
     // useSourceBody.
     bool equalsTransFields(const ZaCMDTrans& other) const;
 
-    bool useSourceBody;                    // BASE_* USE_SOURCE_BODY (first: fills the base's tail)
     ZaCMDSourceBody source;                // SOURCE_BODY
     ZaCMDVectorValue parentOffset;         // PARENT_OFFSET
     ZaCMDVectorValue preOffset;            // PRE_OFFSET
     ZaCMDVectorValue postOffset;           // POST_OFFSET; x is the OFFSET of DOF and attr
     ZaCMDChannelValue scalingPercent;      // SCALING_PERCENT
+    bool useSourceBody;                    // BASE_* USE_SOURCE_BODY
     ZaCMDChannelValue baseScalingPercent;  // BASE_* SCALING_PERCENT
 
 protected:

@@ -40,16 +40,16 @@ ZtStrRep* newRep(int64_t length)
     if (!block)
         outOfMemory();
     ZtStrRep* rep = static_cast<ZtStrRep*>(block);
+    rep->chars = reinterpret_cast<char*>(rep + 1);
     rep->size = length + 1;
-    rep->offset = 0;
     rep->refs = 0;
-    rep->chars()[length] = '\0';
+    rep->chars[length] = '\0';
     return rep;
 }
 
 // Sets the size of a representation that only one handle uses, reallocating the block
-// only when the rounded capacity changes (so the record may move); the record's fields
-// and the characters that still fit are kept and the buffer is terminated at the new size.
+// only when the rounded capacity changes (so the record may move); the characters that
+// still fit are kept and the buffer is terminated at the new size.
 ZtStrRep* resizeRep(ZtStrRep* rep, int64_t size)
 {
     if (capacityFor(size) != capacityFor(rep->size)) {
@@ -57,9 +57,10 @@ ZtStrRep* resizeRep(ZtStrRep* rep, int64_t size)
         if (!block)
             outOfMemory();
         rep = static_cast<ZtStrRep*>(block);
+        rep->chars = reinterpret_cast<char*>(rep + 1);
     }
     rep->size = size;
-    rep->chars()[size - 1] = '\0';
+    rep->chars[size - 1] = '\0';
     return rep;
 }
 
@@ -95,17 +96,17 @@ __attribute__((noinline)) void ZtStr::freeRep(ZtStrRep* rep)
     std::free(rep);
 }
 
-ZtStr::ZtStr(const char* text) : rep_(nullptr)
+ZtStr::ZtStr(const char* text) : rep_(nullptr), offset_(0)
 {
     if (!text)
         return;
     std::size_t n = std::strlen(text);
     rep_ = newRep(static_cast<int64_t>(n));
-    std::memcpy(rep_->chars(), text, n);
+    std::memcpy(rep_->chars, text, n);
     rep_->refs = 1;
 }
 
-ZtStr::ZtStr(const char* text, int n) : rep_(nullptr)
+ZtStr::ZtStr(const char* text, int n) : rep_(nullptr), offset_(0)
 {
     if (!text)
         return;
@@ -113,15 +114,16 @@ ZtStr::ZtStr(const char* text, int n) : rep_(nullptr)
     rep_ = newRep(static_cast<int64_t>(count));
     // As strncpy: the text up to its terminator, zero bytes after it up to n.
     std::size_t k = strnlen(text, count);
-    std::memcpy(rep_->chars(), text, k);
+    std::memcpy(rep_->chars, text, k);
     if (k < count)
-        std::memset(rep_->chars() + k, 0, count - k);
+        std::memset(rep_->chars + k, 0, count - k);
     rep_->refs = 1;
 }
 
-void ZtStr::adopt(ZtStrRep* rep)
+void ZtStr::adopt(ZtStrRep* rep, int64_t offset)
 {
     rep_ = rep;
+    offset_ = rep ? offset : 0;
     if (rep_)
         ++rep_->refs;
 }
@@ -131,24 +133,15 @@ void ZtStr::release()
     if (rep_ && --rep_->refs <= 0)
         freeRep(rep_);
     rep_ = nullptr;
+    offset_ = 0;
 }
 
-// n bytes as they are (zero bytes included), unlike the counted constructor.
 void ZtStr::assignText(const char* text, int64_t n)
 {
     ZtStrRep* rep = newRep(n);
-    std::memcpy(rep->chars(), text, static_cast<std::size_t>(n));
+    std::memcpy(rep->chars, text, static_cast<std::size_t>(n));
     release();   // after the copy: text may lie in the old buffer
-    adopt(rep);
-}
-
-void ZtStr::setOffset(int64_t offset)
-{
-    if (rep_->refs <= 1 && offset <= INT32_MAX) {
-        rep_->offset = static_cast<int32_t>(offset);
-        return;
-    }
-    assignText(rep_->chars() + offset, rep_->size - 1 - offset);
+    adopt(rep, 0);
 }
 
 ZtStr& ZtStr::operator=(const char* text)
@@ -159,11 +152,11 @@ ZtStr& ZtStr::operator=(const char* text)
     }
     std::size_t n = std::strlen(text);
     if (rep_) {
-        uintptr_t start = reinterpret_cast<uintptr_t>(rep_->chars());
+        uintptr_t start = reinterpret_cast<uintptr_t>(rep_->chars);
         uintptr_t end = start + static_cast<uintptr_t>(rep_->size - 1);   // the terminator
         uintptr_t t = reinterpret_cast<uintptr_t>(text);
         if (t >= start && t <= end && t + n == end) {
-            setOffset(static_cast<int64_t>(t - start));
+            offset_ = static_cast<int64_t>(t - start);
             return *this;
         }
     }
@@ -202,10 +195,10 @@ void ZtStr::detach()
         return;
     int64_t n = length();
     ZtStrRep* rep = newRep(n);
-    std::memcpy(rep->chars(), chars(), static_cast<std::size_t>(n));
+    std::memcpy(rep->chars, chars(), static_cast<std::size_t>(n));
     --rep_->refs;
     rep_ = nullptr;
-    adopt(rep);
+    adopt(rep, 0);
 }
 
 int ZtStr::refCount() const
@@ -223,7 +216,7 @@ void ZtStr::splice(int64_t position, int64_t count, const char* text, int64_t n,
     if (!rep_) {
         if (n == 0)
             return;
-        adopt(newRep(0));
+        adopt(newRep(0), 0);
     }
     detach();
     int64_t len = length();
@@ -235,11 +228,11 @@ void ZtStr::splice(int64_t position, int64_t count, const char* text, int64_t n,
     // Text from this string's own buffer would move or vanish with the resize.
     ZtStr own;
     if (text) {
-        uintptr_t start = reinterpret_cast<uintptr_t>(rep_->chars());
+        uintptr_t start = reinterpret_cast<uintptr_t>(rep_->chars);
         uintptr_t t = reinterpret_cast<uintptr_t>(text);
         if (t >= start && t < start + static_cast<uintptr_t>(capacityFor(rep_->size))) {
             own = ZtStr(text, static_cast<int>(n));
-            text = own.rep_->chars();
+            text = own.rep_->chars;
         }
     }
 
@@ -247,15 +240,15 @@ void ZtStr::splice(int64_t position, int64_t count, const char* text, int64_t n,
     int64_t newLen = len - count + n;
     char* base;
     if (n > count) {
-        rep_ = resizeRep(rep_, rep_->offset + newLen + 1);
-        base = rep_->text();
+        rep_ = resizeRep(rep_, offset_ + newLen + 1);
+        base = rep_->chars + offset_;
         std::memmove(base + position + n, base + position + count, static_cast<std::size_t>(tail));
     } else {
-        base = rep_->text();
+        base = rep_->chars + offset_;
         std::memmove(base + position + n, base + position + count, static_cast<std::size_t>(tail));
         if (n < count) {
-            rep_ = resizeRep(rep_, rep_->offset + newLen + 1);
-            base = rep_->text();
+            rep_ = resizeRep(rep_, offset_ + newLen + 1);
+            base = rep_->chars + offset_;
         }
     }
     if (text)
@@ -268,7 +261,7 @@ ZtStr& ZtStr::toUpper()
 {
     detach();
     if (rep_)
-        for (char* p = rep_->text(); *p; ++p)
+        for (char* p = rep_->chars + offset_; *p; ++p)
             *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     return *this;
 }
@@ -277,7 +270,7 @@ ZtStr& ZtStr::toLower()
 {
     detach();
     if (rep_)
-        for (char* p = rep_->text(); *p; ++p)
+        for (char* p = rep_->chars + offset_; *p; ++p)
             *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     return *this;
 }
@@ -291,10 +284,9 @@ ZtStr& ZtStr::remove(int position, int count)
     int64_t n = clamp(count, 0, len - pos);
     if (n == 0)
         return *this;
-    // At the front a shared buffer gives this handle a copy of the rest; a lightly used
-    // one only moves the offset.
-    if (pos == 0 && (rep_->refs > 1 || rep_->offset + n < (rep_->size - 1) / 2)) {
-        setOffset(rep_->offset + n);
+    // At the front a shared or lightly used buffer only moves the offset.
+    if (pos == 0 && (rep_->refs > 1 || offset_ + n < (rep_->size - 1) / 2)) {
+        offset_ += n;
         return *this;
     }
     splice(pos, n, "", 0);
@@ -352,7 +344,7 @@ ZtStr& ZtStr::removeAllSpace()
     if (first == len)
         return *this;
     detach();
-    char* base = rep_->text();
+    char* base = rep_->chars + offset_;
     int kept = first;
     for (int i = first; i < len; ++i)
         if (!isSpace(base[i]))
@@ -379,7 +371,7 @@ ZtStr& ZtStr::replaceFirst(const char* pattern, const char* text)
     if (plen == tlen) {
         ZtStr copy(text);   // text may lie in the buffer that detach leaves
         detach();
-        std::memcpy(rep_->text() + position, copy.chars(), tlen);
+        std::memcpy(rep_->chars + offset_ + position, copy.chars(), tlen);
     } else {
         replace(position, static_cast<int>(plen), text);
     }
@@ -404,7 +396,7 @@ ZtStr& ZtStr::replaceAll(const char* pattern, const char* text)
             break;
         int64_t position = hit - base;
         if (plen == tlen)
-            std::memcpy(rep_->text() + position, with.chars(), static_cast<std::size_t>(tlen));
+            std::memcpy(rep_->chars + offset_ + position, with.chars(), static_cast<std::size_t>(tlen));
         else
             splice(position, plen, with.chars(), tlen);
         start = position + tlen;
@@ -443,7 +435,7 @@ ZtStr& ZtStr::setChar(int position, char c)
     if (position < 0 || position >= length())
         return *this;
     detach();
-    rep_->text()[position] = c;
+    rep_->chars[offset_ + position] = c;
     return *this;
 }
 
@@ -551,11 +543,8 @@ ZtStr ZtStr::right(int n) const
     int len = length();
     if (n > len)
         n = len;
-    if (n == len)
-        return *this;   // shared
-    ZtStr result;
-    result.adopt(newRep(n));
-    std::memcpy(result.rep_->chars(), chars() + (len - n), static_cast<std::size_t>(n));
+    ZtStr result(*this);
+    result.offset_ += len - n;
     return result;
 }
 
@@ -651,7 +640,7 @@ ZtStr ZtStr::takeToken(const char* delimiters)
     if (end >= length())
         release();
     else
-        setOffset(rep_->offset + end + 1);   // the token and the one delimiter after it
+        offset_ += end + 1;   // the token and the one delimiter after it
     return token;
 }
 
@@ -668,7 +657,7 @@ ZtStr ZtStr::takeLine()
     }
     int64_t n = feed - p;
     ZtStr line(p, static_cast<int>(n));
-    setOffset(rep_->offset + n + 1);
+    offset_ += n + 1;
     return line;
 }
 

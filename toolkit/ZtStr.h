@@ -1,10 +1,8 @@
 // Reference-counted strings.
 //
-// A ZtStr is one pointer: a handle on a shared representation, which also holds where the
-// text starts in its buffer. Copies share the representation; every in-place change,
-// including moving the start (right, from, takeToken, removal at the front), first gives
-// the handle its own representation when it is shared (copy on write). A sole owner
-// only moves the start.
+// A ZtStr is a handle on a shared representation plus an offset: copies and tails
+// (right, from, takeToken, removal at the front) share the characters; every in-place
+// change first detaches when the representation is shared (copy on write).
 //
 // The null string has no representation and is distinct from the empty string; null is
 // how the system says "no value" (missing variable, end of input, no token).
@@ -28,17 +26,12 @@
 
 // The shared representation. The buffer holds a zero byte at index size-1; its capacity
 // is size rounded up to a multiple of 4. Record and buffer are one allocation: the
-// characters follow the record. All handles on it see the text from offset on.
+// characters follow the record.
 struct ZtStrRep
 {
-    int64_t size;     // text length from the buffer's start + 1
-    int32_t offset;   // where the text starts in the buffer
-    int32_t refs;     // handles using it
-
-    char* chars() { return reinterpret_cast<char*>(this + 1); }
-    const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
-    char* text() { return chars() + offset; }
-    const char* text() const { return chars() + offset; }
+    char* chars;
+    int64_t size;   // text length from the buffer's start + 1
+    int32_t refs;   // handles using it
 };
 
 class ZtAbstractEnv;
@@ -50,10 +43,10 @@ class ZtStr
 {
 public:
     // Construction, assignment, access
-    ZtStr() : rep_(nullptr) {}   // null
+    ZtStr() : rep_(nullptr), offset_(0) {}   // null
     ZtStr(const char* text);          // null pointer: null; "" : empty
     ZtStr(const char* text, int n);   // n characters as by strncpy (zero-padded); null pointer: null
-    ZtStr(const ZtStr& other) : rep_(other.rep_)   // shares
+    ZtStr(const ZtStr& other) : rep_(other.rep_), offset_(other.offset_)   // shares
     {
         if (rep_)
             ++rep_->refs;
@@ -64,14 +57,14 @@ public:
             freeRep(rep_);
     }
 
-    // A tail of this string's own buffer only moves the start when no other handle shares it.
-    ZtStr& operator=(const char* text);
+    ZtStr& operator=(const char* text);   // a tail of this string's own buffer only moves the offset
     ZtStr& operator=(const ZtStr& other)
     {
         if (this == &other)
             return *this;
         ZtStrRep* old = rep_;
         rep_ = other.rep_;
+        offset_ = other.offset_;
         if (rep_)
             ++rep_->refs;   // before the release: both may share it
         if (old && --old->refs <= 0)
@@ -80,8 +73,8 @@ public:
     }
     ZtStr& format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-    const char* chars() const { return rep_ ? rep_->text() : ""; }
-    int length() const { return rep_ ? static_cast<int>(rep_->size - rep_->offset - 1) : 0; }
+    const char* chars() const { return rep_ ? rep_->chars + offset_ : ""; }
+    int length() const { return rep_ ? static_cast<int>(rep_->size - offset_ - 1) : 0; }
     bool isNull() const { return rep_ == nullptr; }
     bool isValidIndex(int i) const { return i >= 0 && i < length(); }
     char* newCString() const;         // length + 1 bytes, released by the caller with delete[]
@@ -165,15 +158,15 @@ public:
     {
         if (!rep_ || !text)
             return !rep_ && !text;
-        return std::strcmp(rep_->text(), text) == 0;
+        return std::strcmp(rep_->chars + offset_, text) == 0;
     }
     bool operator==(const ZtStr& other) const
     {
         if (!rep_ || !other.rep_)
             return !rep_ && !other.rep_;
-        if (rep_ == other.rep_)
+        if (rep_ == other.rep_ && offset_ == other.offset_)
             return true;
-        return std::strcmp(rep_->text(), other.rep_->text()) == 0;
+        return std::strcmp(rep_->chars + offset_, other.rep_->chars + other.offset_) == 0;
     }
     bool operator!=(const char* text) const { return !(*this == text); }
     bool operator!=(const ZtStr& other) const { return !(*this == other); }
@@ -262,20 +255,15 @@ private:
     // Frees the record and its characters; kept out of line (see ZtStr.cpp).
     static void freeRep(ZtStrRep* rep);
     void release();
-    void adopt(ZtStrRep* rep);
-    // The text starts at offset in the buffer (at most the terminator's index). A shared
-    // representation, or an offset beyond the record's range, gives this handle its own
-    // copy of the text from there.
-    void setOffset(int64_t offset);
+    void adopt(ZtStrRep* rep, int64_t offset);
     void assignText(const char* text, int64_t n);
     // Replaces count characters at position by n characters of text, or by n copies of
     // fill when text is null. Detaches first; text may lie in this string's buffer.
     void splice(int64_t position, int64_t count, const char* text, int64_t n, char fill = ' ');
 
     ZtStrRep* rep_;
+    int64_t offset_;
 };
-
-static_assert(sizeof(ZtStr) == sizeof(void*), "a string handle is one pointer");
 
 inline bool operator==(const char* text, const ZtStr& s) { return s == text; }
 inline bool operator!=(const char* text, const ZtStr& s) { return !(s == text); }
