@@ -360,19 +360,24 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     return true;
 }
 
+void setSimpleChannelValue(ZaCMDChannelValue& channel, double number, bool readFailed)
+{
+    // A number beyond the float range would be kept as an infinity no reader takes.
+    if (readFailed || !std::isfinite(number) || std::fabs(number) > FLT_MAX) {
+        ZtError("Unable to read float value.");
+        return;
+    }
+    channel.value = static_cast<float>(number);
+    channel.type = ZaCMDChannelValue::Interactive;
+    channel.specified = true;
+}
+
 void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleEntry, bool rangeAllowed)
 {
     if (simpleEntry) {
         double number = 0.0;
         in >> number;
-        // A number beyond the float range would be kept as an infinity no reader takes.
-        if (in.fail() || !std::isfinite(number) || std::fabs(number) > FLT_MAX) {
-            ZtError("Unable to read float value.");
-            return;
-        }
-        channel.value = static_cast<float>(number);
-        channel.type = ZaCMDChannelValue::Interactive;
-        channel.specified = true;
+        setSimpleChannelValue(channel, number, in.fail());
         return;
     }
 

@@ -126,6 +126,9 @@ void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelV
 // "Invalid value for EXPRESSION '%s'.", "Invalid value for DRIVER_EXPRESSION '%s'.",
 // "Unable to read RANGE section.".
 void readChannelValue(std::istream& in, ZaCMDChannelValue& value, bool simpleEntry, bool rangeAllowed);
+// The number of a simple entry becomes the channel's constant interactive value; a failed
+// read or a number beyond the float range gives "Unable to read float value." instead.
+void setSimpleChannelValue(ZaCMDChannelValue& value, double number, bool readFailed);
 
 // The inner text of one KEY block into the curve (spline key at TIME with VALUE, then
 // the TANGENTS block's tie and types; a side whose type is 0 keeps the curve's own).

@@ -124,14 +124,7 @@ void cmdReadChannelText(const char* text, ZaCMDChannelValue& value, bool simpleE
 {
     double number = 0.0;
     if (simpleEntry && cmdScanPlainNumber(text, &number)) {
-        // As readChannelValue: a number beyond the float range is refused.
-        if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) {
-            ZtError("Unable to read float value.");
-            return;
-        }
-        value.value = static_cast<float>(number);
-        value.type = ZaCMDChannelValue::Interactive;
-        value.specified = true;
+        setSimpleChannelValue(value, number, false);
         return;
     }
     ZaCMDTextStream in(text);
