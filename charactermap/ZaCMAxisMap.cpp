@@ -81,9 +81,8 @@ ZaCMAxisMap::Type_t axisMapTypeOfVector(const ZtPoint& v)
 
 ZaCMAxisMap::Type_t axisMapTypeCross(ZaCMAxisMap::Type_t a, ZaCMAxisMap::Type_t b)
 {
-    const ZtPoint u = axisMapTypeVector(a);
-    const ZtPoint v = axisMapTypeVector(b);
-    const ZtPoint c(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    ZtPoint c;
+    ZtCrossProduct(c, axisMapTypeVector(a), axisMapTypeVector(b));
     return axisMapTypeOfVector(c);
 }
 

@@ -14,33 +14,10 @@
 #include "ZaCMDWriter.h"
 #include "ZtFCurveFile.h"
 #include "ZtKeyTangents.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
-#include "ZtTaggedBlock.h"
 #include "ZtTokenReader.h"
 
 namespace {
-
-// The next entry of a block's text; false at its end or after a malformed entry (whose
-// message is then on the chain).
-bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
-        return false;
-    return !tag.isNull();
-}
-
-bool readBoolWord(const ZtStr& value, bool& flag)
-{
-    int word = 0;
-    if (!cmdReadBoolWord(value, &word))
-        return false;
-    flag = word != 0;
-    return true;
-}
 
 // unescapeNewlines of an entry's text; a text without a zero byte and without a
 // backslash-n pair is its own result and is shared instead of copied.
@@ -71,7 +48,7 @@ bool readRange(std::istream& in, RangeFields& range)
 {
     ZtStr tag, value;
     bool isLine;
-    while (nextEntry(in, tag, value, isLine)) {
+    while (cmdNextEntry(in, tag, value, isLine)) {
         if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -85,7 +62,7 @@ bool readRange(std::istream& in, RangeFields& range)
             }
             range.hasMax = true;
         } else if (cmdTagIs(tag, "ENFORCE")) {
-            if (!readBoolWord(value, range.enforce)) {
+            if (!cmdReadBoolWord(value, range.enforce)) {
                 ZtError("Unable to read value for %s.", tag.chars());
                 return false;
             }
@@ -304,7 +281,7 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
 
     ZtStr tag, text;
     bool isLine;
-    while (nextEntry(in, tag, text, isLine)) {
+    while (cmdNextEntry(in, tag, text, isLine)) {
         if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -389,7 +366,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
 
     ZtStr tag, text;
     bool isLine;
-    while (nextEntry(in, tag, text, isLine)) {
+    while (cmdNextEntry(in, tag, text, isLine)) {
         if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
@@ -507,7 +484,7 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 {
     ZtStr tag, text;
     bool isLine;
-    while (nextEntry(in, tag, text, isLine)) {
+    while (cmdNextEntry(in, tag, text, isLine)) {
         readVectorComponent(tag, text, isLine, v);
         if (ZtLastStatusIsError())
             return;
@@ -518,7 +495,7 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
 {
     ZtStr tag, text;
     bool isLine;
-    while (nextEntry(in, tag, text, isLine)) {
+    while (cmdNextEntry(in, tag, text, isLine)) {
         if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
             coordinateSystem = text;
             continue;
@@ -540,33 +517,47 @@ bool hasNoZeroByte(const ZtStr& text)
     return !std::memchr(text.chars(), '\0', static_cast<size_t>(text.length()));
 }
 
+// A std::string's append and push_back into a ZtStr, which keeps the zero bytes that a
+// ZtStr made from c_str() would cut at.
+struct StrBuilder
+{
+    ZtStr text{""};
+    void append(const char* more) { text.append(more); }
+    void push_back(char c) { text.insert(text.length(), c); }
+};
+
+// The text build(out) appends: in one std::string when the source text has no zero
+// byte, else character by character in a ZtStr.
+template <class Build>
+ZtStr buildText(const ZtStr& text, size_t reserve, Build build)
+{
+    if (hasNoZeroByte(text)) {
+        std::string built;
+        built.reserve(reserve);
+        build(built);
+        return ZtStr(built.c_str());
+    }
+    StrBuilder built;
+    build(built);
+    return built.text;
+}
+
 }  // namespace
 
 ZtStr escapeNewlines(const ZtStr& text)
 {
     if (text.isNull())
         return text;
-    if (hasNoZeroByte(text)) {
-        std::string built;
-        built.reserve(static_cast<size_t>(text.length()) + 8);
-        const char* p = text.chars();
-        for (int i = 0; i < text.length(); ++i) {
-            if (p[i] == '\n')
-                built.append("\\n");
-            else
-                built.push_back(p[i]);
-        }
-        return ZtStr(built.c_str());
-    }
-    ZtStr result("");
     const char* p = text.chars();
-    for (int i = 0; i < text.length(); ++i) {
-        if (p[i] == '\n')
-            result.append("\\n");
-        else
-            result.insert(result.length(), p[i]);
-    }
-    return result;
+    const int n = text.length();
+    return buildText(text, static_cast<size_t>(n) + 8, [p, n](auto& out) {
+        for (int i = 0; i < n; ++i) {
+            if (p[i] == '\n')
+                out.append("\\n");
+            else
+                out.push_back(p[i]);
+        }
+    });
 }
 
 ZtStr unescapeNewlines(const ZtStr& text)
@@ -575,29 +566,16 @@ ZtStr unescapeNewlines(const ZtStr& text)
         return text;
     const char* p = text.chars();
     const int n = text.length();
-    if (hasNoZeroByte(text)) {
-        std::string built;
-        built.reserve(static_cast<size_t>(n));
+    return buildText(text, static_cast<size_t>(n), [p, n](auto& out) {
         for (int i = 0; i < n; ++i) {
             if (p[i] == '\\' && i + 1 < n && p[i + 1] == 'n') {
-                built.push_back('\n');
+                out.push_back('\n');
                 ++i;
             } else {
-                built.push_back(p[i]);
+                out.push_back(p[i]);
             }
         }
-        return ZtStr(built.c_str());
-    }
-    ZtStr result("");
-    for (int i = 0; i < n; ++i) {
-        if (p[i] == '\\' && i + 1 < n && p[i + 1] == 'n') {
-            result.insert(result.length(), '\n');
-            ++i;
-        } else {
-            result.insert(result.length(), p[i]);
-        }
-    }
-    return result;
+    });
 }
 
 ZtStr quoteEscaped(const ZtStr& text)
@@ -635,45 +613,25 @@ bool isUnquoted(const ZtStr& text)
 ZtStr escapeQuotedText(const ZtStr& text, bool newlinePairs)
 {
     const char* p = text.chars();
-    if (hasNoZeroByte(text)) {
-        std::string built;
-        built.reserve(static_cast<size_t>(text.length()) + 8);
-        for (int i = 0; i < text.length(); ++i) {
+    const int n = text.length();
+    return buildText(text, static_cast<size_t>(n) + 8, [p, n, newlinePairs](auto& out) {
+        for (int i = 0; i < n; ++i) {
             switch (p[i]) {
             case '\\':
-                built.append("\\\\");
+                out.append("\\\\");
                 break;
             case '"':
-                built.append("\\\"");
+                out.append("\\\"");
                 break;
             case '\n':
-                built.append(newlinePairs ? "\\n" : "\\\n");
+                out.append(newlinePairs ? "\\n" : "\\\n");
                 break;
             default:
-                built.push_back(p[i]);
+                out.push_back(p[i]);
                 break;
             }
         }
-        return ZtStr(built.c_str());
-    }
-    ZtStr result("");
-    for (int i = 0; i < text.length(); ++i) {
-        switch (p[i]) {
-        case '\\':
-            result.append("\\\\");
-            break;
-        case '"':
-            result.append("\\\"");
-            break;
-        case '\n':
-            result.append(newlinePairs ? "\\n" : "\\\n");
-            break;
-        default:
-            result.insert(result.length(), p[i]);
-            break;
-        }
-    }
-    return result;
+    });
 }
 
 ZtStr quoteText(const ZtStr& text, bool newlinePairs)

@@ -117,6 +117,12 @@ public:
 void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelValue& value,
                        bool rangeAllowed);
 
+// writeChannelValue and writeVectorValue for a name given as characters.
+void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& value,
+                     bool rangeAllowed);
+void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& value,
+                    bool onlySpecified);
+
 // Reads one channel from a stream on the entry's value: a number for a simple entry
 // (only value, type and specified change), the block's inner text otherwise (a RANGE
 // block only when rangeAllowed). On failure the channel keeps its contents, except range

@@ -8,7 +8,6 @@
 #include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
 #include "ZtExprName.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
@@ -24,16 +23,6 @@ bool sameWeights(const ZaCMDChannelValue* a, const ZaCMDChannelValue* b)
 bool vectorsSpecified(const ZaCMDVectorValue& v)
 {
     return v.x.specified || v.y.specified || v.z.specified;
-}
-
-// Reads one boolean word of a keyword value; false after reporting it.
-bool readBoolWord(const ZtStr& value, bool& out)
-{
-    int flag = 0;
-    if (!cmdReadBoolWord(value, &flag))
-        return false;
-    out = flag != 0;
-    return true;
 }
 
 }  // namespace
@@ -318,7 +307,7 @@ void readSourceBodyBlock(std::istream& in, ZaCMDSourceBody& source)
             return;
         }
         bool same = false;
-        if (!readBoolWord(value, same)) {
+        if (!cmdReadBoolWord(value, same)) {
             ZtError("Unable to read value for \"%s\".", tag.chars());
             return;
         }
@@ -338,7 +327,7 @@ void readDeformerBlock(std::istream& in, bool& passThrough, bool& preserveTilt, 
             return;
         if (cmdTagIs(tag, "PASS_THROUGH") || cmdTagIs(tag, "PRESERVE_TILT")) {
             bool flag = false;
-            if (!readBoolWord(value, flag)) {
+            if (!cmdReadBoolWord(value, flag)) {
                 ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }

@@ -199,8 +199,9 @@ int32_t ikLimitChannelOfType(const ZtStr& typeWord)
 {
     if (typeWord.length() != 7 || typeWord.comparePrefix("limit") != 0)
         return -1;
+    const ZtStr channelName = typeWord.from(5);
     for (int32_t c = 0; c < 6; ++c)
-        if (typeWord.from(5) == ikLimitChannelName(c))
+        if (channelName == ikLimitChannelName(c))
             return c;
     return -1;
 }

@@ -10,7 +10,6 @@
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
 #include "ZaCharacterMap.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
@@ -34,12 +33,10 @@ void unexpectedKeyWord(const ZtStr& tag)
 // \"<tag>\".".
 bool readBoolEntry(const ZtStr& tag, const ZtStr& value, bool& out)
 {
-    int flag = 0;
-    if (!cmdReadBoolWord(value, &flag)) {
+    if (!cmdReadBoolWord(value, out)) {
         ZtError("Unable to read value for \"%s\".", tag.chars());
         return false;
     }
-    out = flag != 0;
     return true;
 }
 
@@ -340,16 +337,9 @@ ZaCMDIKExpr* makeGoal(GoalValues& g, const ZtStr* explicitText)
 // The transform word of a WEIGHTS entry, without regard to case, or -1.
 int32_t transformCode(const ZtStr& word)
 {
-    static const struct
-    {
-        const char* word;
-        int32_t code;
-    } words[] = {{"TX", ZaCMDTransformWeight::TX}, {"TY", ZaCMDTransformWeight::TY},
-                 {"TZ", ZaCMDTransformWeight::TZ}, {"RX", ZaCMDTransformWeight::RX},
-                 {"RY", ZaCMDTransformWeight::RY}, {"RZ", ZaCMDTransformWeight::RZ}};
-    for (const auto& w : words)
-        if (word.compareNoCase(w.word) == 0)
-            return w.code;
+    for (int32_t dof = 0; const char* name = transformWeightDofWord(dof); ++dof)
+        if (word.compareNoCase(name) == 0)
+            return dof;
     return -1;
 }
 

@@ -11,7 +11,6 @@
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
 #include "ZaCharacterMap.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
@@ -51,15 +50,6 @@ void unexpectedKeyWord(const ZtStr& tag)
     ZtError("Unexpected key word \"%s\".", tag.chars());
 }
 
-bool readBoolWord(const ZtStr& value, bool& out)
-{
-    int flag = 0;
-    if (!cmdReadBoolWord(value, &flag))
-        return false;
-    out = flag != 0;
-    return true;
-}
-
 // A channel value from an entry's value; false after its own message.
 bool readChannelEntry(const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
@@ -91,7 +81,7 @@ struct CollectedExpr
 
     template <size_t N>
     bool is(const char (&word)[N]) const { return cmdTagIs(type, word); }
-    bool isWord(const char* word) const { return !type.isNull() && type == word; }
+    bool isWord(const char* word) const { return type == word; }   // a null type is no word
 
     ZtStr type;
     ZaCMDSourceBody source;
@@ -125,7 +115,7 @@ bool readBaseBlock(std::istream& in, bool& useSourceBody, ZaCMDChannelValue& sca
     EntryResult r;
     while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
         if (cmdTagIs(tag, "USE_SOURCE_BODY")) {
-            if (!readBoolWord(value, useSourceBody)) {
+            if (!cmdReadBoolWord(value, useSourceBody)) {
                 ZtError("Unable to read value for \"USE_SOURCE_BODY\".");
                 return false;
             }
@@ -301,7 +291,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
         } else if (cmdTagIs(tag, "RELATIVE_TARGET_BODY")) {
             c.relativeTargetBody = value;
         } else if (cmdTagIs(tag, "TRANSFORM_IN_RELATIVE_BODY_SPACE")) {
-            if (!readBoolWord(value, c.transformInRelativeBodySpace)) {
+            if (!cmdReadBoolWord(value, c.transformInRelativeBodySpace)) {
                 ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }
@@ -327,7 +317,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 return;
             }
         } else if (cmdTagIs(tag, "PASS_THROUGH_LATTICE") || cmdTagIs(tag, "PASS_THROUGH_DEFORMER")) {
-            if (!readBoolWord(value, c.passThrough)) {
+            if (!cmdReadBoolWord(value, c.passThrough)) {
                 ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }
@@ -415,7 +405,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 return;
             }
         } else if (cmdTagIs(tag, "DISABLED")) {
-            if (!readBoolWord(value, c.disabled)) {
+            if (!cmdReadBoolWord(value, c.disabled)) {
                 ZtError("Unable to read value for \"DISABLED\".");
                 return;
             }
@@ -532,7 +522,7 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
                 return;
             }
         } else if (cmdTagIs(tag, "DISABLED")) {
-            if (!readBoolWord(value, pass.disabled)) {
+            if (!cmdReadBoolWord(value, pass.disabled)) {
                 ZtError("Unable to read value for \"DISABLED\".");
                 return;
             }

@@ -49,8 +49,22 @@ bool valueListsEqual(const ZtList<T>& a, const ZtList<T>& b)
     typename ZtList<T>::ReadRange ra(a);
     typename ZtList<T>::ReadRange rb(b);
     for (; ra.begin != ra.end; ra.begin.next(), rb.begin.next())
-        if (ZtList<T>::cell(ra.begin) != ZtList<T>::cell(rb.begin))
+        if (!(ZtList<T>::cell(ra.begin) == ZtList<T>::cell(rb.begin)))
             return false;
+    return true;
+}
+
+// Every element of a value list carries its check word and is valid; the word is tested
+// first.
+template <class T>
+bool valuesValid(const ZtList<T>& list)
+{
+    typename ZtList<T>::ReadRange r(list);
+    for (; r.begin != r.end; r.begin.next()) {
+        const T& value = ZtList<T>::cell(r.begin);
+        if (value.checkWord != T::CheckWord || !value.isValid())
+            return false;
+    }
     return true;
 }
 
@@ -231,14 +245,7 @@ bool ZaCMDBodyTransformWeights::isValid() const
 
 bool ZaCMDBodyTransformWeights::operator==(const ZaCMDBodyTransformWeights& other) const
 {
-    if (bodyName != other.bodyName || weights.count() != other.weights.count())
-        return false;
-    ZtList<ZaCMDTransformWeight>::ReadRange ra(weights);
-    ZtList<ZaCMDTransformWeight>::ReadRange rb(other.weights);
-    for (; ra.begin != ra.end; ra.begin.next(), rb.begin.next())
-        if (!(ZtList<ZaCMDTransformWeight>::cell(ra.begin) == ZtList<ZaCMDTransformWeight>::cell(rb.begin)))
-            return false;
-    return true;
+    return bodyName == other.bodyName && valueListsEqual(weights, other.weights);
 }
 
 void ZaCMDBodyTransformWeights::write(std::ostream& out) const
@@ -300,13 +307,7 @@ ZaCMDPass* ZaCMDMotionPass::clone() const
 
 bool ZaCMDMotionPass::isValid() const
 {
-    ZtList<ZaCMDBodyExprs>::ReadRange r(bodySets);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMDBodyExprs& set = ZtList<ZaCMDBodyExprs>::cell(r.begin);
-        if (set.checkWord != ZaCMDBodyExprs::CheckWord || !set.isValid())
-            return false;
-    }
-    return true;
+    return valuesValid(bodySets);
 }
 
 ZaCMDBodyExprs* ZaCMDMotionPass::addBodySet()
@@ -361,21 +362,7 @@ ZaCMDPass* ZaCMDIKPass::clone() const
 
 bool ZaCMDIKPass::isValid() const
 {
-    {
-        ZtList<ZaCMDBodyIKExprs>::ReadRange r(bodySets);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaCMDBodyIKExprs& set = ZtList<ZaCMDBodyIKExprs>::cell(r.begin);
-            if (set.checkWord != ZaCMDBodyIKExprs::CheckWord || !set.isValid())
-                return false;
-        }
-    }
-    ZtList<ZaCMDBodyTransformWeights>::ReadRange r(transformWeights);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMDBodyTransformWeights& set = ZtList<ZaCMDBodyTransformWeights>::cell(r.begin);
-        if (set.checkWord != ZaCMDBodyTransformWeights::CheckWord || !set.isValid())
-            return false;
-    }
-    return true;
+    return valuesValid(bodySets) && valuesValid(transformWeights);
 }
 
 ZaCMDBodyIKExprs* ZaCMDIKPass::addBodySet()

@@ -95,40 +95,39 @@ void renameCurveVariable(ZtStr& curveVariable, const ZtNameRewriter& curveRule,
         curveVariable = curveRule.rewrite(curveVariable);
 }
 
+// The explicit texts of every expression (Expr: ZaCMDMotionExpr or ZaCMDIKExpr) of the
+// body sets.
+template <class Expr, class BodySet>
+void filterBodySetTexts(const ZtList<BodySet>& bodySets, const NameFilter& filter)
+{
+    typename ZtList<BodySet>::ReadRange s(bodySets);
+    for (; s.begin != s.end; s.begin.next()) {
+        typename ZtList<Expr*>::ReadRange e(ZtList<BodySet>::cell(s.begin).exprs);
+        for (; e.begin != e.end; e.begin.next()) {
+            Expr* expr = ZtList<Expr*>::cell(e.begin);
+            if (expr->isExplicit)
+                expr->explicitText = filter.filter(expr->explicitText);
+        }
+    }
+}
+
 void filterExplicitTexts(ZaCharacterMap& map, const NameFilter& filter)
 {
+    // Every motion pass before every IK pass: collect gets the names in that order.
     {
         ZtList<ZaCMDPass*>::ReadRange r(map.passes);
         for (; r.begin != r.end; r.begin.next()) {
             ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
-            if (!p->isMotionPass())
-                continue;
-            ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<ZaCMDMotionPass*>(p)->bodySets);
-            for (; s.begin != s.end; s.begin.next()) {
-                ZtList<ZaCMDMotionExpr*>::ReadRange e(ZtList<ZaCMDBodyExprs>::cell(s.begin).exprs);
-                for (; e.begin != e.end; e.begin.next()) {
-                    ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
-                    if (expr->isExplicit)
-                        expr->explicitText = filter.filter(expr->explicitText);
-                }
-            }
+            if (p->isMotionPass())
+                filterBodySetTexts<ZaCMDMotionExpr>(static_cast<ZaCMDMotionPass*>(p)->bodySets, filter);
         }
     }
     {
         ZtList<ZaCMDPass*>::ReadRange r(map.passes);
         for (; r.begin != r.end; r.begin.next()) {
             ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
-            if (!p->isIKPass())
-                continue;
-            ZtList<ZaCMDBodyIKExprs>::ReadRange s(static_cast<ZaCMDIKPass*>(p)->bodySets);
-            for (; s.begin != s.end; s.begin.next()) {
-                ZtList<ZaCMDIKExpr*>::ReadRange e(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).exprs);
-                for (; e.begin != e.end; e.begin.next()) {
-                    ZaCMDIKExpr* goal = ZtList<ZaCMDIKExpr*>::cell(e.begin);
-                    if (goal->isExplicit)
-                        goal->explicitText = filter.filter(goal->explicitText);
-                }
-            }
+            if (p->isIKPass())
+                filterBodySetTexts<ZaCMDIKExpr>(static_cast<ZaCMDIKPass*>(p)->bodySets, filter);
         }
     }
     ZtList<ZaCMDVarBase*> explicitVars;
@@ -567,12 +566,9 @@ void ZaCharacterMap::renameVariable(const ZtStr& oldName, const ZtStr& newName, 
 
 ZtDArray<ZtStr> ZaCharacterMap::referencedVariableNames() const
 {
-    ZaCharacterMap copy(*this);
-    BodyRenameRules rules;
-    ZtList<ZtStr> none;
-    ZtDArray<ZtStr> collect;
-    copy.renameBodies(rules, none, none, &collect);
-    return collect;
+    ZtList<ZtStr> names;
+    globalVars.collectNames(names);
+    return variableUses(*this, toArray(names));
 }
 
 void ZaCharacterMap::removeUnusedVariables(const ZtStr& keepSuffix)

@@ -9,7 +9,6 @@
 #include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
 #include "ZtFrameRate.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
 #include "ZtTaggedBlock.h"
@@ -457,7 +456,7 @@ void writeWordEntry(std::ostream& out, const char* key, const char* word)
         out.setstate(std::ios::badbit);
         return;
     }
-    cmdWriteEntry(out, key, ZtStr(word));
+    cmdWriteTextEntry(out, key, word);
 }
 
 }  // namespace
@@ -600,7 +599,7 @@ void readRootScalingSection(std::istream& in, ZtList<ZaCMRootScalingRule>& rules
         if (!nextEntry(in, tag, value, isLine) || tag.isNull())
             return;
         bool setScale = cmdTagIs(tag, "SET_SCALE_FACTOR");
-        if (!setScale && tag != "COPY_SOURCE")
+        if (!setScale && !cmdTagIs(tag, "COPY_SOURCE"))
             continue;
         ZaCMRootScalingRule rule;
         ZaCMDTextStream sub(value.chars());

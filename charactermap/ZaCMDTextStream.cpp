@@ -1,10 +1,8 @@
 #include "ZaCMDTextStream.h"
 
 #include <cctype>
-#include <cfloat>
 #include <cstring>
 #include <clocale>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>

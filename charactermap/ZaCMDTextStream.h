@@ -8,9 +8,11 @@
 #include <istream>
 
 #include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtStr.h"
+#include "ZtTaggedBlock.h"
 
 class ZaCMDChannelValue;
-class ZtStr;
 
 class ZaCMDTextStream
 {
@@ -48,5 +50,26 @@ bool cmdScanPlainNumber(const char* text, double* value);
 // ZtReadBool on a copy of the value: *flag 1 or 0, or false after its message. A value
 // that starts with a plain boolean word is decided in place, without the copy.
 bool cmdReadBoolWord(const ZtStr& value, int* flag);
+// The same into a bool; the flag is unchanged on failure.
+inline bool cmdReadBoolWord(const ZtStr& value, bool& flag)
+{
+    int word = 0;
+    if (!cmdReadBoolWord(value, &word))
+        return false;
+    flag = word != 0;
+    return true;
+}
+
+// The next entry of a block's text into null-reset tag and value: false at the text's
+// end or after a malformed entry (whose message is then on the chain).
+inline bool cmdNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
+{
+    tag = ZtStr();
+    value = ZtStr();
+    isLine = false;
+    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
+        return false;
+    return !tag.isNull();
+}
 
 #endif

@@ -9,21 +9,9 @@
 #include "ZaCMDTextStream.h"
 #include "ZaCMDVisitor.h"
 #include "ZaCharacterMap.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
-#include "ZtTaggedBlock.h"
 
 namespace {
-
-bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
-        return false;
-    return !tag.isNull();
-}
 
 // Nested VARIABLE_GROUP blocks are read recursively: the depth is bounded so that no
 // file can exhaust the stack.
@@ -57,7 +45,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
     triple.valueType = ZaCMDVectorVar::Interactive;
     ZtStr tag, value;
     bool isLine;
-    while (nextEntry(in, tag, value, isLine)) {
+    while (cmdNextEntry(in, tag, value, isLine)) {
         if (cmdTagIs(tag, "TYPE")) {
             if (value == "INTERACTIVE") {
                 triple.valueType = ZaCMDVectorVar::Interactive;
@@ -91,14 +79,19 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
 }
 
 // where: the owner named in the message, e.g. pass "a" or body "b" in pass "a".
-void checkQuoted(bool& ok, const ZtStr& text, bool newlinePairs, const char* what, const ZtStr& where)
+void reportUnwritable(bool& ok, const ZtStr& text, bool newlinePairs, const char* what, const ZtStr& where)
 {
-    if (!ok || text.isNull() || quotedTextReadsBack(text, newlinePairs))
-        return;
     ZtError("Unable to write the %s \"%s\" of %s: %s.", what, text.chars(), where.chars(),
             newlinePairs ? "a backslash before an n would be read as a line feed"
                          : "it would not read back unchanged");
     ok = false;
+}
+
+void checkQuoted(bool& ok, const ZtStr& text, bool newlinePairs, const char* what, const ZtStr& where)
+{
+    if (!ok || text.isNull() || quotedTextReadsBack(text, newlinePairs))
+        return;
+    reportUnwritable(ok, text, newlinePairs, what, where);
 }
 
 void checkDescriptions(bool& ok, const ZaCMDVarGroup& group, const ZtStr& where)
@@ -124,6 +117,24 @@ ZtStr bodyWhere(const ZaCMDPass& pass, const ZtStr& body)
     ZtStr where;
     where.format("body \"%s\" in pass \"%s\"", body.chars(), pass.name.chars());
     return where;
+}
+
+// The explicit texts of a motion or IK pass's expressions (Body holds a list of Expr*).
+// The place is only worded for a text that fails.
+template <class Body, class Expr>
+void checkExplicitTexts(bool& ok, const ZaCMDPass& pass, const ZtList<Body>& bodySets)
+{
+    typename ZtList<Body>::ReadRange s(bodySets);
+    for (; ok && s.begin != s.end; s.begin.next()) {
+        const Body& body = ZtList<Body>::cell(s.begin);
+        typename ZtList<Expr*>::ReadRange e(body.exprs);
+        for (; ok && e.begin != e.end; e.begin.next()) {
+            const Expr* expr = ZtList<Expr*>::cell(e.begin);
+            if (expr->isExplicit && !quotedTextReadsBack(expr->explicitText, true))
+                reportUnwritable(ok, expr->explicitText, true, "explicit expression",
+                                 bodyWhere(pass, body.targetName));
+        }
+    }
 }
 
 }  // namespace
@@ -276,7 +287,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
 
     ZtStr tag, value;
     bool isLine;
-    while (nextEntry(in, tag, value, isLine)) {
+    while (cmdNextEntry(in, tag, value, isLine)) {
         if (cmdTagIs(tag, "NAME")) {
             name = value;
         } else if (cmdTagIs(tag, "TYPE")) {
@@ -345,7 +356,7 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
     }
     ZtStr tag, value;
     bool isLine;
-    while (nextEntry(in, tag, value, isLine)) {
+    while (cmdNextEntry(in, tag, value, isLine)) {
         if (cmdTagIs(tag, "DESCRIPTION")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
@@ -398,7 +409,7 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
 {
     ZtStr tag, value;
     bool isLine;
-    while (nextEntry(in, tag, value, isLine)) {
+    while (cmdNextEntry(in, tag, value, isLine)) {
         if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
@@ -427,31 +438,10 @@ bool ZaCharacterMap::checkWritableTexts() const
         const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
         checkQuoted(ok, p->name, false, "name", passWhere(*p));
         if (p->isMotionPass()) {
-            ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<const ZaCMDMotionPass*>(p)->bodySets);
-            for (; ok && s.begin != s.end; s.begin.next()) {
-                const ZaCMDBodyExprs& body = ZtList<ZaCMDBodyExprs>::cell(s.begin);
-                ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
-                for (; ok && e.begin != e.end; e.begin.next()) {
-                    const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
-                    // The place is only worded for a text that fails.
-                    if (expr->isExplicit && !quotedTextReadsBack(expr->explicitText, true))
-                        checkQuoted(ok, expr->explicitText, true, "explicit expression",
-                                    bodyWhere(*p, body.targetName));
-                }
-            }
+            checkExplicitTexts<ZaCMDBodyExprs, ZaCMDMotionExpr>(
+                ok, *p, static_cast<const ZaCMDMotionPass*>(p)->bodySets);
         } else if (p->isIKPass()) {
-            ZtList<ZaCMDBodyIKExprs>::ReadRange s(static_cast<const ZaCMDIKPass*>(p)->bodySets);
-            for (; ok && s.begin != s.end; s.begin.next()) {
-                const ZaCMDBodyIKExprs& body = ZtList<ZaCMDBodyIKExprs>::cell(s.begin);
-                ZtList<ZaCMDIKExpr*>::ReadRange e(body.exprs);
-                for (; ok && e.begin != e.end; e.begin.next()) {
-                    const ZaCMDIKExpr* expr = ZtList<ZaCMDIKExpr*>::cell(e.begin);
-                    // The place is only worded for a text that fails.
-                    if (expr->isExplicit && !quotedTextReadsBack(expr->explicitText, true))
-                        checkQuoted(ok, expr->explicitText, true, "explicit expression",
-                                    bodyWhere(*p, body.targetName));
-                }
-            }
+            checkExplicitTexts<ZaCMDBodyIKExprs, ZaCMDIKExpr>(ok, *p, static_cast<const ZaCMDIKPass*>(p)->bodySets);
         } else if (const ZaCMDVarPass* v = asVarPass(p)) {
             checkDescriptions(ok, v->group, passWhere(*p));
         }

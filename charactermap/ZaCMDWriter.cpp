@@ -258,22 +258,6 @@ void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
     out << '\n';
 }
 
-void cmdWriteQuotedEntry(std::ostream& out, const char* key, const ZtStr& value)
-{
-    if (cmdPlainStream(out) && !value.isNull()) {
-        ZaCMDLine()
-            .add(key)
-            .add(": \"", 3)
-            .add(value.chars(), static_cast<size_t>(value.length()))
-            .add('"')
-            .write(out);
-        return;
-    }
-    out << cmdIndent().indent.chars() << key << ": \"";
-    value.printOn(out);
-    out << "\"\n";
-}
-
 void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
 {
     if (cmdPlainStream(out)) {
@@ -281,17 +265,6 @@ void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
         return;
     }
     out << cmdIndent().indent.chars() << key << ": " << word << '\n';
-}
-
-void cmdWriteRawEntry(std::ostream& out, const char* key, const ZtStr& value)
-{
-    if (cmdPlainStream(out) && !value.isNull()) {
-        ZaCMDLine().add(key).add(": ", 2).add(value.chars(), static_cast<size_t>(value.length())).write(out);
-        return;
-    }
-    out << cmdIndent().indent.chars() << key << ": ";
-    value.printOn(out);
-    out << '\n';
 }
 
 void cmdOpenBlock(std::ostream& out, const char* name)

@@ -51,32 +51,18 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value);
 // The value alone, widened to double, exactly as the stream's default format writes it.
 void cmdWriteFloat(std::ostream& out, float value);
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value);
-// key, ": ", the value between double quotes, as it is.
-void cmdWriteQuotedEntry(std::ostream& out, const char* key, const ZtStr& value);
 // cmdWriteEntry of ZtStr(text): the characters up to the zero byte, continued and ended
 // as there.
 void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text);
 // The indentation, key, ": ", the word up to its first zero byte, a line feed.
 void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word);
-// The indentation, key, ": ", the value as it is (all its bytes), a line feed. A null
-// value writes nothing after the key and sets the stream's bad state.
-void cmdWriteRawEntry(std::ostream& out, const char* key, const ZtStr& value);
 // The indentation, name, " {", a line feed; then one step more.
 void cmdOpenBlock(std::ostream& out, const char* name);
 // One step less; then the indentation, "}", a line feed.
 void cmdCloseBlock(std::ostream& out);
 
-class ZaCMDChannelValue;
-class ZaCMDVectorValue;
-
 // cmdWriteEntry of key and axisMapText(axisMap): the three axis names between blanks.
 void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap);
-
-// writeChannelValue and writeVectorValue for a name given as characters.
-void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& value,
-                     bool rangeAllowed);
-void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& value,
-                    bool onlySpecified);
 
 // One line built in a local buffer and handed to the stream with a single write: the
 // indentation, the pieces added, a line feed. Use it where the stream has no field width

@@ -13,7 +13,6 @@
 #include "ZtDataFileHeader.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
@@ -33,6 +32,28 @@ bool sameKind(const ZaCMDPass& a, const ZaCMDPass& b)
 {
     return (a.isMotionPass() && b.isMotionPass()) || (a.isIKPass() && b.isIKPass()) ||
            (a.isVarPass() && b.isVarPass());
+}
+
+// True when an element of the rule list equals the rule.
+template <class T>
+bool listHolds(const ZtList<T>& list, const T& rule)
+{
+    typename ZtList<T>::ReadRange r(list);
+    for (; r.begin != r.end; r.begin.next())
+        if (ZtList<T>::cell(r.begin) == rule)
+            return true;
+    return false;
+}
+
+// True when every record of the list carries its check word.
+template <class T>
+bool recordsValid(const ZtList<T>& list)
+{
+    typename ZtList<T>::ReadRange r(list);
+    for (; r.begin != r.end; r.begin.next())
+        if (!ZtList<T>::cell(r.begin).isValid())
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -261,46 +282,23 @@ bool ZaCharacterMap::isValid() const
     }
     if (globalVars.groupCheckWord != ZaCMDVarGroup::GroupCheckWord || !globalVars.isValid())
         return false;
-    for (int i = 0; i < includes.count(); ++i)
-        if (!includes[i]->isValid())
-            return false;
-    for (int i = 0; i < timecodeRules.count(); ++i)
-        if (!timecodeRules[i]->isValid())
-            return false;
-    for (int i = 0; i < rootScalingRules.count(); ++i)
-        if (!rootScalingRules[i]->isValid())
-            return false;
-    for (int i = 0; i < frameTagRules.count(); ++i)
-        if (!frameTagRules[i]->isValid())
-            return false;
-    return true;
+    return recordsValid(includes) && recordsValid(timecodeRules) && recordsValid(rootScalingRules) &&
+           recordsValid(frameTagRules);
 }
 
 bool ZaCharacterMap::hasTimecodeRule(const ZaCMTimecodeStreamRule& rule) const
 {
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(timecodeRules);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMTimecodeStreamRule>::cell(r.begin) == rule)
-            return true;
-    return false;
+    return listHolds(timecodeRules, rule);
 }
 
 bool ZaCharacterMap::hasRootScalingRule(const ZaCMRootScalingRule& rule) const
 {
-    ZtList<ZaCMRootScalingRule>::ReadRange r(rootScalingRules);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMRootScalingRule>::cell(r.begin) == rule)
-            return true;
-    return false;
+    return listHolds(rootScalingRules, rule);
 }
 
 bool ZaCharacterMap::hasFrameTagRule(const ZaCMFrameTagRule& rule) const
 {
-    ZtList<ZaCMFrameTagRule>::ReadRange r(frameTagRules);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMFrameTagRule>::cell(r.begin) == rule)
-            return true;
-    return false;
+    return listHolds(frameTagRules, rule);
 }
 
 bool ZaCharacterMap::isEmptyExceptIncludes() const

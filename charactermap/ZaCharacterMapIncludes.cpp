@@ -1,12 +1,8 @@
 // INCLUDE sections: reading the record, loading and merging the included maps, the
 // guard against maps that include themselves and the check that a merged map loads
 // again.
-#include <cstdlib>
 #include <istream>
-#include <limits.h>
-#include <map>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +36,18 @@ void collectAllNames(const ZaCMDVarBase& variable, std::vector<const ZtStr*>& ou
 std::string key(const ZtStr& name)
 {
     return std::string(name.chars(), static_cast<size_t>(name.length()));
+}
+
+// False, after the reader's message, when one of the names is in taken.
+bool noneTaken(const std::unordered_set<std::string>& taken, const std::vector<const ZtStr*>& names)
+{
+    for (const ZtStr* name : names) {
+        if (taken.count(key(*name))) {
+            ZtError("A variable named \"%s\" occurs more than once.", name->chars());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -109,12 +117,8 @@ bool ZaCharacterMap::checkLoadsAgain() const
     for (int i = 0; i < globalVars.children.count(); ++i) {
         names.clear();
         collectAllNames(*globalVars.children[i], names);
-        for (const ZtStr* name : names) {
-            if (globals.count(key(*name))) {
-                ZtError("A variable named \"%s\" occurs more than once.", name->chars());
-                return false;
-            }
-        }
+        if (!noneTaken(globals, names))
+            return false;
         for (const ZtStr* name : names)
             globals.insert(key(*name));
     }
@@ -126,12 +130,8 @@ bool ZaCharacterMap::checkLoadsAgain() const
                 continue;
             names.clear();
             collectAllNames(static_cast<const ZaCMDVarPass*>(p)->group, names);
-            for (const ZtStr* name : names) {
-                if (globals.count(key(*name))) {
-                    ZtError("A variable named \"%s\" occurs more than once.", name->chars());
-                    return false;
-                }
-            }
+            if (!noneTaken(globals, names))
+                return false;
         }
     }
 
@@ -190,5 +190,4 @@ void ZaCharacterMap::processIncludes()
             return;
         }
     }
-    includes.clear();
 }

@@ -34,11 +34,6 @@ void addSystemError(ZtStatusChain& status, int err)
     free(text);
 }
 
-bool fileExists(const char* path)
-{
-    return ::access(path, F_OK) == 0;
-}
-
 // Opens without waiting: a named pipe with nobody on its other end fails (writing) or
 // reads as empty (reading) instead of blocking for ever. The descriptor is then made
 // blocking again for the command.
@@ -369,7 +364,7 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode)
         name = ZtResolveCompressedPath(path);
     compressed_ = ZtCompressionKind(std::string(name.chars()), &kind);
 
-    if (!compressed_ || !fileExists(name.chars())) {
+    if (!compressed_ || !ZtFileExists(name.chars())) {
         if (ZtCheckReadable(path, status)) {
             std::ifstream::open(path, static_cast<std::ios::openmode>(mode) | std::ios::in);
             if (std::ifstream::is_open())

@@ -120,12 +120,11 @@ ZtStr::ZtStr(const char* text, int n) : rep_(nullptr), offset_(0)
     rep_->refs = 1;
 }
 
-void ZtStr::adopt(ZtStrRep* rep, int64_t offset)
+void ZtStr::adopt(ZtStrRep* rep)
 {
     rep_ = rep;
-    offset_ = rep ? offset : 0;
-    if (rep_)
-        ++rep_->refs;
+    offset_ = 0;
+    ++rep_->refs;
 }
 
 void ZtStr::release()
@@ -141,7 +140,7 @@ void ZtStr::assignText(const char* text, int64_t n)
     ZtStrRep* rep = newRep(n);
     std::memcpy(rep->chars, text, static_cast<std::size_t>(n));
     release();   // after the copy: text may lie in the old buffer
-    adopt(rep, 0);
+    adopt(rep);
 }
 
 ZtStr& ZtStr::operator=(const char* text)
@@ -198,7 +197,7 @@ void ZtStr::detach()
     std::memcpy(rep->chars, chars(), static_cast<std::size_t>(n));
     --rep_->refs;
     rep_ = nullptr;
-    adopt(rep, 0);
+    adopt(rep);
 }
 
 int ZtStr::refCount() const
@@ -216,7 +215,7 @@ void ZtStr::splice(int64_t position, int64_t count, const char* text, int64_t n,
     if (!rep_) {
         if (n == 0)
             return;
-        adopt(newRep(0), 0);
+        adopt(newRep(0));
     }
     detach();
     int64_t len = length();

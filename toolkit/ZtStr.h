@@ -255,7 +255,8 @@ private:
     // Frees the record and its characters; kept out of line (see ZtStr.cpp).
     static void freeRep(ZtStrRep* rep);
     void release();
-    void adopt(ZtStrRep* rep, int64_t offset);
+    // Takes a new representation (not null) from its start, counting it up.
+    void adopt(ZtStrRep* rep);
     void assignText(const char* text, int64_t n);
     // Replaces count characters at position by n characters of text, or by n copies of
     // fill when text is null. Detaches first; text may lie in this string's buffer.

@@ -32,8 +32,6 @@ struct Line
     const char* begin;
     const char* end;
     LineBreak lineBreak;
-    // Where an opening '{' may first stand (null: the line holds none).
-    const char* brace;
     // The line feed of the break in the source text; null when the source has none there.
     const char* feed;
     // The line lies in the source text, so that its pieces can be collected in runs.
@@ -147,6 +145,20 @@ bool opensBlock(const char* p, const char* end)
 
 // ScanOpen: the body goes on.
 enum ScanResult { ScanOpen, ScanClosed, ScanError, ScanNoMemory };
+
+// A body line whose first non-blank character is the '}' at p: ScanError (reported) when
+// more than blanks and a comment follow it; else it closes a block and the depth goes
+// down: ScanClosed for the entry's own block, ScanOpen for a nested one.
+inline ScanResult closingLine(const char* p, const char* end, int& depth, const ZtStr& tag,
+                              ZtStatusChain& status)
+{
+    const char* rest = skipBlanks(p + 1, end);
+    if (rest < end && *rest != '#') {
+        status.error("Invalid character ('%c') trailing '%c' for '%s'.", *rest, '}', tag.chars());
+        return ScanError;
+    }
+    return --depth == 0 ? ScanClosed : ScanOpen;
+}
 
 // Collects a block body in one buffer that the entry reader keeps between calls (the
 // reader never runs inside itself); a large one is given back after each use.
@@ -283,17 +295,9 @@ public:
             const char* p = skipBlanks(cur, end);
             if (p < end) {
                 if (*p == '}') {
-                    const char* rest = skipBlanks(p + 1, end);
-                    if (rest < end && *rest != '#') {
-                        status.error("Invalid character ('%c') trailing '%c' for '%s'.", *rest, '}',
-                                     tag.chars());
+                    result = closingLine(p, end, depth, tag, status);
+                    if (result != ScanOpen) {
                         cur = after;
-                        result = ScanError;
-                        break;
-                    }
-                    if (--depth == 0) {
-                        cur = after;
-                        result = ScanClosed;
                         break;
                     }
                     emit(p, p + 1);
@@ -321,7 +325,6 @@ public:
     }
 
     void hitEnd() { in_.setstate(std::ios::eofbit); }
-    const char* position() const { return nullptr; }
 
     bool ok() const { return sink_.ok(); }
     void put(const Line& line, const char* begin, const char* end)
@@ -395,7 +398,6 @@ private:
                     GetArea::skip(buf_, static_cast<int>(p - run));
                     line.begin = run;
                     line.end = p;
-                    line.brace = run;
                     line.inPlace = true;
                     line.feed = p + (*p == '\r');
                     line.lineBreak = takeBreak();
@@ -424,7 +426,6 @@ private:
         line.begin = text_.data();
         line.end = text_.data() + text_.size();
         line.lineBreak = lineBreak;
-        line.brace = line.begin;
         line.feed = nullptr;
         line.inPlace = false;
         return true;
@@ -467,7 +468,6 @@ public:
             ++p;
         line.begin = cursor_;
         line.end = p;
-        line.brace = cursor_;
         line.feed = nullptr;
         line.inPlace = true;
         if (*p == '\n') {
@@ -536,22 +536,17 @@ ScanResult scanBody(Source& source, const ZtStr& tag, ZtStatusChain& status, con
 
         const char* p = skipBlanks(line.begin, line.end);
         if (p < line.end && *p == '}') {
-            const char* rest = skipBlanks(p + 1, line.end);
-            if (rest < line.end && *rest != '#') {
-                status.error("Invalid character ('%c') trailing '%c' for '%s'.", *rest, '}',
-                             tag.chars());
-                return ScanError;
-            }
-            if (--depth == 0) {
-                if (closing)
+            ScanResult closed = closingLine(p, line.end, depth, tag, status);
+            if (closed != ScanOpen) {
+                if (closed == ScanClosed && closing)
                     *closing = p;
-                return ScanClosed;
+                return closed;
             }
             source.put(line, p, p + 1);
         } else if (p < line.end && *p == '#') {
             // A comment: its text is dropped, its line feed kept.
         } else if (p < line.end) {
-            if (line.brace && opensBlock(line.brace, line.end))
+            if (opensBlock(p, line.end))
                 ++depth;
             source.put(line, p, line.end);
             joined = feed && line.end[-1] == '\\';

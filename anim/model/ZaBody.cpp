@@ -190,9 +190,7 @@ ZaBody::ZaBody(const ZaBodyObj& other)
 {
 }
 
-ZaBody::ZaBody(const ZaBody& other)
-    : ZaBodyObj(other), polygons_(100), flexiblePolygons_(50), texturedPolygons_(50), tMeshes_(100),
-      texturedTMeshes_(100), lines_(100), bones_(1)
+ZaBody::ZaBody(const ZaBody& other) : ZaBody(static_cast<const ZaBodyObj&>(other))
 {
 }
 

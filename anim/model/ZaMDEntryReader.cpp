@@ -152,6 +152,26 @@ bool ZaMDCheckBlockEnd(char*& cursor, const char* keyword, ZtStatusChain& status
     return false;
 }
 
+void ZaMDSkipLine(char*& cursor, bool continuation)
+{
+    while (*cursor != '\0' && *cursor != '\n') {
+        if (continuation && cursor[0] == '\\' && cursor[1] == '\n')
+            cursor += 2;
+        else
+            ++cursor;
+    }
+    if (*cursor == '\n')
+        ++cursor;
+}
+
+void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
+{
+    if (ZaMDLastIsError(status))
+        status.error("Unable to read %s section.", keyword);
+    else
+        ZaMDCheckBlockEnd(cursor, keyword, status);
+}
+
 char* ZaMDSkipEntry(char* cursor, ZtStatusChain& status)
 {
     char* p = cursor;
@@ -159,14 +179,7 @@ char* ZaMDSkipEntry(char* cursor, ZtStatusChain& status)
         ++p;
     ZtStr keyword(cursor, static_cast<int>(p - cursor));
     if (*p == ':') {
-        while (*p != '\0' && *p != '\n') {
-            if (p[0] == '\\' && p[1] == '\n')
-                p += 2;
-            else
-                ++p;
-        }
-        if (*p == '\n')
-            ++p;
+        ZaMDSkipLine(p, true);
         return p;
     }
     if (ZaMDMatchBlockOpen(p)) {

@@ -49,6 +49,12 @@ bool ZaMDCheckLineEnd(char*& cursor, ZtStatusChain* status);
 // "Invalid character ..." or "Hit end of file without reading '}'.", each followed by
 // "Error at end of <keyword> section.". The cursor moves past the closing line.
 bool ZaMDCheckBlockEnd(char*& cursor, const char* keyword, ZtStatusChain& status);
+// Moves past the rest of the line and its line break; with continuation a backslash right
+// before the line break continues the line.
+void ZaMDSkipLine(char*& cursor, bool continuation);
+// The end of a text-form block reader: on error "Unable to read <keyword> section.",
+// otherwise the closing line test (ZaMDCheckBlockEnd).
+void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status);
 // Skips the entry at the cursor: a keyword line (a backslash before the line break
 // continues it) or a whole block. Without ':' or a block opener:
 // "No ':' or '{' following tag '<keyword>'.". Returns the position after the entry.

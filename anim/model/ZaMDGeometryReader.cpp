@@ -51,14 +51,6 @@ void finishElement(std::vector<T>& element, ZaMDIndexLists<T>& lists, bool close
     lists.appendList(element.data(), static_cast<int>(element.size()));
 }
 
-void finishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
-{
-    if (ZaMDLastIsError(status))
-        status.error("Unable to read %s section.", keyword);
-    else
-        ZaMDCheckBlockEnd(cursor, keyword, status);
-}
-
 void readTextureCoordinates(ZaMDGeometry& geometry, std::istream& in, ZtStatusChain& status)
 {
     ZtDArray<ZaTextureCoords>& coords = geometry.textureCoordinates;
@@ -139,7 +131,7 @@ bool readIndexListBlock(char*& cursor, const char* keyword, ZaMDIndexLists<int>&
     if (!ZaMDMatchBlockKeyword(cursor, keyword))
         return false;
     cursor = ZaMDReadIndexList(cursor, lists, closed, lines, kindWord, status);
-    finishBlock(cursor, keyword, status);
+    ZaMDFinishBlock(cursor, keyword, status);
     return true;
 }
 
@@ -174,14 +166,7 @@ bool readLineWidth(ZaMDMaterialGroup& group, char*& cursor, ZtStatusChain& statu
         return true;
     }
     p = end;
-    while (*p != '\0' && *p != '\n') {
-        if (p[0] == '\\' && p[1] == '\n')
-            p += 2;
-        else
-            ++p;
-    }
-    if (*p == '\n')
-        ++p;
+    ZaMDSkipLine(p, true);
     group.lineWidth = width > 0 ? static_cast<int32_t>(width) : 1;
     cursor = p;
     return true;
@@ -214,7 +199,7 @@ bool readMaterialGroupBlock(ZaMDGeometry& geometry, const ZtArray<ZaMDMaterial*>
         delete group;
     else
         geometry.materialGroups.append(group);
-    finishBlock(cursor, "MATERIAL_GROUP", status);
+    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", status);
     return true;
 }
 
@@ -358,15 +343,15 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
 void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry,
                                const ZtArray<ZaMDVertices*>& vertices, ZtStatusChain& status)
 {
+    const ZaMDVertices* set = nullptr;
+    for (int i = 0; i < vertices.count() && !set; ++i)
+        if (vertices[i] && vertices[i]->name == geometry.verticesName)
+            set = vertices[i];
     ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
     for (; r.begin != r.end; r.begin.next()) {
         const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
         if (!group)
             continue;
-        const ZaMDVertices* set = nullptr;
-        for (int i = 0; i < vertices.count() && !set; ++i)
-            if (vertices[i] && vertices[i]->name == geometry.verticesName)
-                set = vertices[i];
         if (!set) {
             if (!geometry.verticesName.isNull())
                 status.error("GEOMETRY for body \"%s\" specifies a VERTICES set (%s) that does "

@@ -10,30 +10,6 @@
 
 namespace {
 
-// Moves past the rest of the line and its line break; a backslash before the line break
-// continues the line.
-void skipLine(char*& cursor, bool continuation)
-{
-    while (*cursor != '\0' && *cursor != '\n') {
-        if (continuation && cursor[0] == '\\' && cursor[1] == '\n')
-            cursor += 2;
-        else
-            ++cursor;
-    }
-    if (*cursor == '\n')
-        ++cursor;
-}
-
-// The block reader's end: on error "Unable to read <keyword> section.", otherwise the
-// closing line test.
-void finishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
-{
-    if (ZaMDLastIsError(status))
-        status.error("Unable to read %s section.", keyword);
-    else
-        ZaMDCheckBlockEnd(cursor, keyword, status);
-}
-
 char* readCoordinates(ZaMDVertices& vertices, char* text, ZtStatusChain& status)
 {
     ZtDArray<ZtPoint>& points = vertices.coordinates;
@@ -50,7 +26,7 @@ char* readCoordinates(ZaMDVertices& vertices, char* text, ZtStatusChain& status)
         if (position == points.count())
             points.resize(points.count() * 2);
         points[position++] = point;
-        skipLine(p, false);   // text after the third number is ignored
+        ZaMDSkipLine(p, false);   // text after the third number is ignored
     }
     points.resize(position);
     return p;
@@ -80,7 +56,7 @@ char* readVectors(ZaMDBlendVEffects& blend, char* text, ZtStatusChain& status)
         if (!ZaMDReadVertexIndex(p, index, status))
             return p;
         blend.vectors.append(ZaMDBlendVEffects::Vector(v.x, v.y, v.z, index));
-        skipLine(p, true);
+        ZaMDSkipLine(p, true);
     }
 }
 
@@ -94,7 +70,7 @@ bool readBlendEntry(char*& cursor, ZtStatusChain& status, ZtStr& sliderGroupName
     if (!ZaMDMatchBlockKeyword(cursor, "VECTORS"))
         return false;
     cursor = readVectors(blend, cursor, status);
-    finishBlock(cursor, "VECTORS", status);
+    ZaMDFinishBlock(cursor, "VECTORS", status);
     return true;
 }
 
@@ -154,7 +130,7 @@ bool readBlendBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& st
         delete blend;
     else
         effects.blendEffects.append(blend);
-    finishBlock(cursor, "BLEND", status);
+    ZaMDFinishBlock(cursor, "BLEND", status);
     return true;
 }
 
@@ -189,11 +165,11 @@ char* ZaMDReadVertices(ZaMDVertices& vertices, char* text,
             // name set
         } else if (ZaMDMatchBlockKeyword(cursor, "COORDINATES")) {
             cursor = readCoordinates(vertices, cursor, status);
-            finishBlock(cursor, "COORDINATES", status);
+            ZaMDFinishBlock(cursor, "COORDINATES", status);
         } else if (ZaMDMatchBlockKeyword(cursor, "EFFECTS")) {
             vertices.effects.clear();
             cursor = ZaMDReadVertexEffects(vertices.effects, cursor, sliderGroups, status);
-            finishBlock(cursor, "EFFECTS", status);
+            ZaMDFinishBlock(cursor, "EFFECTS", status);
         } else if (*cursor == '\0' || *cursor == '}') {
             return cursor;
         } else {

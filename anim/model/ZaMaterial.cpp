@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "ZaElementIndexer.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlockWriter.h"
 
@@ -232,12 +233,7 @@ ZaMaterial::~ZaMaterial()
 
 void ZaMaterial::deleteAttributes()
 {
-    {
-        ZtList<Za_MatAttr*>::ReadRange r(attributes);
-        for (; r.begin != r.end; r.begin.next())
-            delete ZtList<Za_MatAttr*>::cell(r.begin);
-    }
-    attributes.clear();
+    ZaDeleteListElements(attributes);
 }
 
 void ZaMaterial::clear()

@@ -458,80 +458,56 @@ void ZaModel::clearLights()
 // Elements
 
 namespace {
-bool checkBodyIndex(const ZaModel& model, int bodyIndex, const char* what)
-{
-    if (model.body(bodyIndex))
-        return true;
-    ZtError("Unable to add %s: body %d does not exist.", what, bodyIndex);
-    return false;
-}
-}  // namespace
 
-ZaBone* ZaModel::addBone(const ZaBone& bone)
+// A copy of the element, kept in the model's vector and listed by the body at bodyIndex.
+template <class T>
+T* addElement(ZaModel& model, int bodyIndex, const T& element, const char* what, std::vector<T*>& elements,
+              void (ZaBody::*addToBody)(T*))
 {
-    if (!checkBodyIndex(*this, bone.bodyId, "bone"))
+    ZaBody* b = model.body(bodyIndex);
+    if (!b) {
+        ZtError("Unable to add %s: body %d does not exist.", what, bodyIndex);
         return nullptr;
-    ZaBone* copy = new ZaBone(bone);
-    bones.push_back(copy);
-    ZaBody* b = bodies[bone.bodyId];
-    b->addBone(copy);
+    }
+    T* copy = new T(element);
+    elements.push_back(copy);
+    (b->*addToBody)(copy);
     b->trimLists();
     return copy;
 }
 
+}  // namespace
+
+ZaBone* ZaModel::addBone(const ZaBone& bone)
+{
+    return addElement(*this, bone.bodyId, bone, "bone", bones, &ZaBody::addBone);
+}
+
 ZaPolygon* ZaModel::addPolygon(int bodyIndex, const ZaPolygon& polygon)
 {
-    if (!checkBodyIndex(*this, bodyIndex, "polygon"))
-        return nullptr;
-    ZaPolygon* copy = new ZaPolygon(polygon);
-    polygons.push_back(copy);
-    bodies[bodyIndex]->addPolygon(copy);
-    bodies[bodyIndex]->trimLists();
-    return copy;
+    return addElement(*this, bodyIndex, polygon, "polygon", polygons, &ZaBody::addPolygon);
 }
 
 ZaTexturedPolygon* ZaModel::addTexturedPolygon(int bodyIndex, const ZaTexturedPolygon& polygon)
 {
-    if (!checkBodyIndex(*this, bodyIndex, "textured polygon"))
-        return nullptr;
-    ZaTexturedPolygon* copy = new ZaTexturedPolygon(polygon);
-    texturedPolygons.push_back(copy);
-    bodies[bodyIndex]->addTexturedPolygon(copy);
-    bodies[bodyIndex]->trimLists();
-    return copy;
+    return addElement(*this, bodyIndex, polygon, "textured polygon", texturedPolygons,
+                      &ZaBody::addTexturedPolygon);
 }
 
 ZaTMesh* ZaModel::addTMesh(int bodyIndex, const ZaTMesh& mesh)
 {
-    if (!checkBodyIndex(*this, bodyIndex, "triangle mesh"))
-        return nullptr;
-    ZaTMesh* copy = new ZaTMesh(mesh);
-    tMeshes.push_back(copy);
-    bodies[bodyIndex]->addTMesh(copy);
-    bodies[bodyIndex]->trimLists();
-    return copy;
+    return addElement(*this, bodyIndex, mesh, "triangle mesh", tMeshes, &ZaBody::addTMesh);
 }
 
 ZaTexturedTMesh* ZaModel::addTexturedTMesh(int bodyIndex, const ZaTexturedTMesh& mesh)
 {
-    if (!checkBodyIndex(*this, bodyIndex, "textured triangle mesh"))
-        return nullptr;
-    ZaTexturedTMesh* copy = new ZaTexturedTMesh(mesh);
-    texturedTMeshes.push_back(copy);
-    bodies[bodyIndex]->addTexturedTMesh(copy);
-    bodies[bodyIndex]->trimLists();
-    return copy;
+    return addElement(*this, bodyIndex, mesh, "textured triangle mesh", texturedTMeshes,
+                      &ZaBody::addTexturedTMesh);
 }
 
 ZaLine* ZaModel::addLine(int bodyIndex, const ZaLine& line)
 {
-    if (!checkBodyIndex(*this, bodyIndex, "line"))
-        return nullptr;
-    ZaLine* copy = new ZaLine(line);
-    lines.push_back(copy);
-    bodies[bodyIndex]->addLine(copy);
-    bodies[bodyIndex]->trimLists();
-    return copy;
+    return addElement(*this, bodyIndex, line, "line", lines, &ZaBody::addLine);
 }
 
 namespace {

@@ -12,6 +12,18 @@ void copyElements(std::vector<T*>& to, const std::vector<T*>& from)
         to.push_back(e ? new T(*e) : nullptr);
 }
 
+// copyElements, and each copy listed by the body its body id names (when there is one).
+template <class T>
+void copyToBodies(const ZaModel& model, std::vector<T*>& to, const std::vector<T*>& from,
+                  void (ZaBody::*addToBody)(T*))
+{
+    copyElements(to, from);
+    for (T* e : to)
+        if (e)
+            if (ZaBody* b = model.body(e->bodyId))
+                (b->*addToBody)(e);
+}
+
 // A fresh body with the id, name and local transform of the source; everything else as
 // a new body has it (scale 1, no parent, no children, no elements).
 ZaBody* newBodyFrom(const ZaGenericBody& source)
@@ -66,34 +78,13 @@ ZaModel& ZaModel::operator=(const ZaModel& other)
     ZaAppendListCopies(materials, other.materials);
     ZaAppendListCopies(sliderGroups, other.sliderGroups);
 
-    copyElements(polygons, other.polygons);
-    copyElements(lines, other.lines);
-    for (ZaPolygon* p : polygons)
-        if (p && body(p->bodyId))
-            bodies[p->bodyId]->addPolygon(p);
-    copyElements(bones, other.bones);
-    for (ZaBone* e : bones)
-        if (e && body(e->bodyId))
-            bodies[e->bodyId]->addBone(e);
-    copyElements(texturedPolygons, other.texturedPolygons);
-    for (ZaTexturedPolygon* p : texturedPolygons)
-        if (p && body(p->bodyId))
-            bodies[p->bodyId]->addTexturedPolygon(p);
-    copyElements(flexiblePolygons, other.flexiblePolygons);
-    for (ZaFlexiblePolygon* p : flexiblePolygons)
-        if (p && body(p->bodyId))
-            bodies[p->bodyId]->addFlexiblePolygon(p);
-    copyElements(tMeshes, other.tMeshes);
-    for (ZaTMesh* m : tMeshes)
-        if (m && body(m->bodyId))
-            bodies[m->bodyId]->addTMesh(m);
-    copyElements(texturedTMeshes, other.texturedTMeshes);
-    for (ZaTexturedTMesh* m : texturedTMeshes)
-        if (m && body(m->bodyId))
-            bodies[m->bodyId]->addTexturedTMesh(m);
-    for (ZaLine* l : lines)
-        if (l && body(l->bodyId))
-            bodies[l->bodyId]->addLine(l);
+    copyToBodies(*this, polygons, other.polygons, &ZaBody::addPolygon);
+    copyToBodies(*this, lines, other.lines, &ZaBody::addLine);
+    copyToBodies(*this, bones, other.bones, &ZaBody::addBone);
+    copyToBodies(*this, texturedPolygons, other.texturedPolygons, &ZaBody::addTexturedPolygon);
+    copyToBodies(*this, flexiblePolygons, other.flexiblePolygons, &ZaBody::addFlexiblePolygon);
+    copyToBodies(*this, tMeshes, other.tMeshes, &ZaBody::addTMesh);
+    copyToBodies(*this, texturedTMeshes, other.texturedTMeshes, &ZaBody::addTexturedTMesh);
     copyElements(muscles, other.muscles);
 
     for (int i = 0; i < n; ++i)

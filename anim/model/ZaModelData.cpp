@@ -1,5 +1,6 @@
 #include "ZaModelData.h"
 
+#include "ZaElementIndexer.h"
 #include "ZtMatrix3.h"
 
 namespace {
@@ -23,19 +24,6 @@ void copyRecordList(ZtList<T*>& to, const ZtList<T*>& from)
         to.append(r ? new T(*r) : nullptr);
     }
 }
-
-// Deletes every record of a list of owned records and empties the list.
-template <class T>
-void deleteRecordList(ZtList<T*>& list)
-{
-    {
-        typename ZtList<T*>::ReadRange r(list);
-        for (; r.begin != r.end; r.begin.next())
-            delete ZtList<T*>::cell(r.begin);
-    }
-    list.clear();
-}
-
 
 } // namespace
 
@@ -172,7 +160,7 @@ void ZaMDVertexEffects::append(const ZaMDVertexEffects& other)
 
 void ZaMDVertexEffects::clear()
 {
-    deleteRecordList(flexEffects);
+    ZaDeleteListElements(flexEffects);
     ZaMDDeleteAll(blendEffects);
 }
 
@@ -251,7 +239,7 @@ ZaMDGeometry::~ZaMDGeometry()
 
 void ZaMDGeometry::deleteGroups()
 {
-    deleteRecordList(materialGroups);
+    ZaDeleteListElements(materialGroups);
 }
 
 void ZaMDGeometry::copyGroups(const ZaMDGeometry& other)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "ZaElementIndexer.h"
 #include "ZaModelData.h"
 #include "ZtStatus.h"
 
@@ -287,57 +288,50 @@ ZtStr ZaModelData::findEqualMaterialName(const ZaMDMaterial& material, bool comp
     ZtStr result;
     if (const ZaMaterial* found = ZaFindEqualMaterial(converted, wanted, compareTextures))
         result = found->name;
-    {
-        ZtList<ZaMaterial*>::ReadRange r(converted);
-        for (; r.begin != r.end; r.begin.next())
-            delete ZtList<ZaMaterial*>::cell(r.begin);
-    }
-    converted.clear();
+    ZaDeleteListElements(converted);
     return result;
 }
 
 // ---------------------------------------------------------------------------------------
 // Walks
 
-void ZaModelData::visitGeometries(ZaMDBodyGeometryVisitor& visitor) const
+namespace {
+
+// Calls f with each non-null body in order and each of its geometries.
+template <class F>
+void forEachBodyGeometry(const ZaModelData& data, F f)
 {
-    for (int i = 0; i < bodies.count(); ++i) {
-        if (!bodies[i])
+    for (int i = 0; i < data.bodies.count(); ++i) {
+        if (!data.bodies[i])
             continue;
         ZtList<ZaMDGeometry*> found;
-        findGeometries(found, bodies[i]->name);
+        data.findGeometries(found, data.bodies[i]->name);
         ZtList<ZaMDGeometry*>::ReadRange r(found);
         for (; r.begin != r.end; r.begin.next())
-            visitor.visit(*bodies[i], *ZtList<ZaMDGeometry*>::cell(r.begin));
+            f(*data.bodies[i], *ZtList<ZaMDGeometry*>::cell(r.begin));
     }
+}
+
+}  // namespace
+
+void ZaModelData::visitGeometries(ZaMDBodyGeometryVisitor& visitor) const
+{
+    forEachBodyGeometry(*this, [&](const ZaMDBody& b, const ZaMDGeometry& g) { visitor.visit(b, g); });
 }
 
 void ZaModelData::visitMaterialGroups(ZaMDBodyMaterialGroupVisitor& visitor) const
 {
-    for (int i = 0; i < bodies.count(); ++i) {
-        if (!bodies[i])
-            continue;
-        ZtList<ZaMDGeometry*> found;
-        findGeometries(found, bodies[i]->name);
-        ZtList<ZaMDGeometry*>::ReadRange r(found);
-        for (; r.begin != r.end; r.begin.next())
-            forEachGroup(*ZtList<ZaMDGeometry*>::cell(r.begin),
-                         [&](const ZaMDMaterialGroup& g) { visitor.visit(*bodies[i], g); });
-    }
+    forEachBodyGeometry(*this, [&](const ZaMDBody& b, const ZaMDGeometry& g) {
+        forEachGroup(g, [&](const ZaMDMaterialGroup& group) { visitor.visit(b, group); });
+    });
 }
 
 void ZaModelData::visitVertices(ZaMDBodyVerticesVisitor& visitor) const
 {
-    for (int i = 0; i < bodies.count(); ++i) {
-        if (!bodies[i])
-            continue;
-        ZtList<ZaMDGeometry*> found;
-        findGeometries(found, bodies[i]->name);
-        ZtList<ZaMDGeometry*>::ReadRange r(found);
-        for (; r.begin != r.end; r.begin.next())
-            if (const ZaMDVertices* v = findVertices(ZtList<ZaMDGeometry*>::cell(r.begin)->verticesName))
-                visitor.visit(*bodies[i], *v);
-    }
+    forEachBodyGeometry(*this, [&](const ZaMDBody& b, const ZaMDGeometry& g) {
+        if (const ZaMDVertices* v = findVertices(g.verticesName))
+            visitor.visit(b, *v);
+    });
 }
 
 // ---------------------------------------------------------------------------------------

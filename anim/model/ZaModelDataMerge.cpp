@@ -7,22 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "ZaMDEntryReader.h"
 #include "ZaModelData.h"
 #include "ZtFile.h"
 #include "ZtStatus.h"
 
 namespace {
 
-bool newestIsError(const ZtStatusChain& status)
-{
-    return status.latest() && status.latest()->isError();
-}
-
 // The reader and the merge report into the global chain; include processing into the
 // chain it is given (normally the same one).
 bool includeFailed(const ZtStatusChain& status)
 {
-    return newestIsError(status) || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
+    return ZaMDLastIsError(status) || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
 }
 
 // The files being included right now, outermost first, as resolved paths: a file that

@@ -83,9 +83,6 @@ int axisCode(const ZtStr& word)
     return 0;
 }
 
-// The SLIDERS block after its opener: the name list, then its closing line.
-bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status);
-
 char* readSliderNames(ZaMDSliderGroup& group, char* text, ZtStatusChain& status)
 {
     std::vector<ZtStr> names;
@@ -120,15 +117,13 @@ char* readSliderNames(ZaMDSliderGroup& group, char* text, ZtStatusChain& status)
     return p;
 }
 
+// The SLIDERS block: keyword and opener, the name list, then its closing line.
 bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status)
 {
     if (!ZaMDMatchBlockKeyword(cursor, "SLIDERS"))
         return false;
     cursor = readSliderNames(group, cursor, status);
-    if (ZaMDLastIsError(status))
-        status.error("Unable to read SLIDERS section.");
-    else
-        ZaMDCheckBlockEnd(cursor, "SLIDERS", status);
+    ZaMDFinishBlock(cursor, "SLIDERS", status);
     return true;
 }
 

@@ -62,12 +62,6 @@ private:
     const EffectTable& effects_;
 };
 
-bool hasIndexLists(const ZaMDMaterialGroup& g)
-{
-    return g.polygons.listCount() > 0 || g.texturedPolygons.listCount() > 0 || g.triangleStrips.listCount() > 0 ||
-           g.texturedTriangleStrips.listCount() > 0 || g.lines.listCount() > 0;
-}
-
 // Every texture-coordinate index of the textured lists within 1..count.
 bool textureIndicesInRange(const ZaMDIndexLists<ZaMDTVertexIndex>& lists, int count, int& bad)
 {
@@ -90,7 +84,7 @@ bool checkGeometryIndices(const ZaModelData& data, const ZaMDGeometry& geometry,
     ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
     for (; r.begin != r.end; r.begin.next()) {
         const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
-        if (!group || !hasIndexLists(*group))
+        if (!group || !group->hasElements())
             continue;
         if (!points) {
             if (geometry.verticesName.isNull())
@@ -302,8 +296,8 @@ void ZaModelData::addGeometryToModel(ZaModel& model, bool withBones,
                 const ZaMDBlendVEffects* blend = points->effects.blendEffects[b];
                 if (!blend)
                     continue;
+                const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, blend->sliderGroupName);
                 for (int k = 0; k < blend->vectors.count(); ++k) {
-                    const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, blend->sliderGroupName);
                     if (!group)
                         return;
                     const ZaMDBlendVEffects::Vector& v = blend->vectors[k];

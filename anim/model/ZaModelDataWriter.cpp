@@ -12,6 +12,7 @@
 
 #include "ZaModelData.h"
 #include "ZaModelDataCache.h"
+#include "ZaModelDataReader.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -19,8 +20,6 @@
 #include "ZtSystemEnv.h"
 
 namespace {
-
-const char* const fileTitle = "Zel Graphic Model File";
 
 // Saves the global chain and empties it, so that the tests of the newest message see only
 // this writer's messages; on leaving, the saved messages come back with this writer's
@@ -540,7 +539,7 @@ void writeSections(const ZaModelData& data, std::ostream& out)
 void ZaModelData::write(std::ostream& out) const
 {
     OwnMessages scope;
-    out << fileTitle << '\n' << "v2.00\n";
+    out << ZaModelDataFileTitle << '\n' << "v2.00\n";
     if (streamFailed(out))
         return;
     writeSections(*this, out);

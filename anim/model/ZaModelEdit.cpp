@@ -53,6 +53,51 @@ ZaBody* receivingBody(const ZaModel& model, int bodyIndex, const char* what)
     return b;
 }
 
+// remove: the body's list emptied, the model's elements of that body deleted; nothing
+// without a body.
+template <class T>
+void removeAll(ZaBody* b, void (ZaBody::*clearList)(), std::vector<T*>& elements, int bodyIndex)
+{
+    if (!b)
+        return;
+    (b->*clearList)();
+    std::vector<T*> gone;
+    takeFrom(elements, gone, bodyIndex);
+    ZaDeleteVectorElements(gone);
+}
+
+// add: copies with the body id set to the index, appended to the model and the body.
+template <class T>
+void addCopies(const ZaModel& model, int bodyIndex, const char* what, const std::vector<T*>& list,
+               std::vector<T*>& elements, void (ZaBody::*appendToBody)(const std::vector<T*>&))
+{
+    ZaBody* b = receivingBody(model, bodyIndex, what);
+    if (!b)
+        return;
+    std::vector<T*> copies = copiesOf(list);
+    for (T* e : copies)
+        e->setBodyId(bodyIndex);
+    appendTo(elements, copies);
+    (b->*appendToBody)(copies);
+    b->trimLists();
+}
+
+// set: copies keeping their body ids, appended to the model and made the body's list;
+// the list's length.
+template <class T>
+int setCopies(const ZaModel& model, int bodyIndex, const char* what, const std::vector<T*>& list,
+              std::vector<T*>& elements, void (ZaBody::*setInBody)(const std::vector<T*>&),
+              const ZaBodyElementList<T>& (ZaBody::*bodyList)() const)
+{
+    ZaBody* b = receivingBody(model, bodyIndex, what);
+    if (!b)
+        return 0;
+    std::vector<T*> copies = copiesOf(list);
+    appendTo(elements, copies);
+    (b->*setInBody)(copies);
+    return (b->*bodyList)().count();
+}
+
 bool samePosition(const ZtPoint& a, const ZtPoint& b)
 {
     // A coordinate that is not a number makes them different.
@@ -143,153 +188,69 @@ void ZaModel::takeBones(std::vector<ZaBone*>& out, int bodyId) { takeFrom(bones,
 
 void ZaModel::removePolygons(int bodyIndex)
 {
-    ZaBody* b = body(bodyIndex);
-    if (!b)
-        return;
-    b->clearPolygons();
-    std::vector<ZaPolygon*> gone;
-    takeFrom(polygons, gone, bodyIndex);
-    ZaDeleteVectorElements(gone);
+    removeAll(body(bodyIndex), &ZaBody::clearPolygons, polygons, bodyIndex);
 }
 
 void ZaModel::removeTexturedPolygons(int bodyIndex)
 {
-    ZaBody* b = body(bodyIndex);
-    if (!b)
-        return;
-    b->clearTexturedPolygons();
-    std::vector<ZaTexturedPolygon*> gone;
-    takeFrom(texturedPolygons, gone, bodyIndex);
-    ZaDeleteVectorElements(gone);
+    removeAll(body(bodyIndex), &ZaBody::clearTexturedPolygons, texturedPolygons, bodyIndex);
 }
 
 void ZaModel::removeFlexiblePolygons(int bodyIndex)
 {
-    ZaBody* b = body(bodyIndex);
-    if (!b)
-        return;
-    b->clearFlexiblePolygons();
-    std::vector<ZaFlexiblePolygon*> gone;
-    takeFrom(flexiblePolygons, gone, bodyIndex);
-    ZaDeleteVectorElements(gone);
+    removeAll(body(bodyIndex), &ZaBody::clearFlexiblePolygons, flexiblePolygons, bodyIndex);
 }
 
 void ZaModel::removeTMeshes(int bodyIndex)
 {
-    ZaBody* b = body(bodyIndex);
-    if (!b)
-        return;
-    b->clearTMeshes();
-    std::vector<ZaTMesh*> gone;
-    takeFrom(tMeshes, gone, bodyIndex);
-    ZaDeleteVectorElements(gone);
+    removeAll(body(bodyIndex), &ZaBody::clearTMeshes, tMeshes, bodyIndex);
 }
 
 void ZaModel::removeTexturedTMeshes(int bodyIndex)
 {
-    ZaBody* b = body(bodyIndex);
-    if (!b)
-        return;
-    b->clearTexturedTMeshes();
-    std::vector<ZaTexturedTMesh*> gone;
-    takeFrom(texturedTMeshes, gone, bodyIndex);
-    ZaDeleteVectorElements(gone);
+    removeAll(body(bodyIndex), &ZaBody::clearTexturedTMeshes, texturedTMeshes, bodyIndex);
 }
 
 void ZaModel::removeBones(int bodyIndex)
 {
-    ZaBody* b = body(bodyIndex);
-    if (!b)
-        return;
-    b->clearBones();
-    std::vector<ZaBone*> gone;
-    takeFrom(bones, gone, bodyIndex);
-    ZaDeleteVectorElements(gone);
+    removeAll(body(bodyIndex), &ZaBody::clearBones, bones, bodyIndex);
 }
 
 void ZaModel::addPolygons(int bodyIndex, const std::vector<ZaPolygon*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "polygons");
-    if (!b)
-        return;
-    std::vector<ZaPolygon*> copies = copiesOf(list);
-    for (ZaPolygon* p : copies)
-        p->setBodyId(bodyIndex);
-    appendTo(polygons, copies);
-    b->appendPolygons(copies);
-    b->trimLists();
+    addCopies(*this, bodyIndex, "polygons", list, polygons, &ZaBody::appendPolygons);
 }
 
 void ZaModel::addTexturedPolygons(int bodyIndex, const std::vector<ZaTexturedPolygon*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "textured polygons");
-    if (!b)
-        return;
-    std::vector<ZaTexturedPolygon*> copies = copiesOf(list);
-    for (ZaTexturedPolygon* p : copies)
-        p->setBodyId(bodyIndex);
-    appendTo(texturedPolygons, copies);
-    b->appendTexturedPolygons(copies);
-    b->trimLists();
+    addCopies(*this, bodyIndex, "textured polygons", list, texturedPolygons, &ZaBody::appendTexturedPolygons);
 }
 
 void ZaModel::addTMeshes(int bodyIndex, const std::vector<ZaTMesh*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "triangle meshes");
-    if (!b)
-        return;
-    std::vector<ZaTMesh*> copies = copiesOf(list);
-    for (ZaTMesh* m : copies)
-        m->setBodyId(bodyIndex);
-    appendTo(tMeshes, copies);
-    b->appendTMeshes(copies);
-    b->trimLists();
+    addCopies(*this, bodyIndex, "triangle meshes", list, tMeshes, &ZaBody::appendTMeshes);
 }
 
 void ZaModel::addTexturedTMeshes(int bodyIndex, const std::vector<ZaTexturedTMesh*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "textured triangle meshes");
-    if (!b)
-        return;
-    std::vector<ZaTexturedTMesh*> copies = copiesOf(list);
-    for (ZaTexturedTMesh* m : copies)
-        m->setBodyId(bodyIndex);
-    appendTo(texturedTMeshes, copies);
-    b->appendTexturedTMeshes(copies);
-    b->trimLists();
+    addCopies(*this, bodyIndex, "textured triangle meshes", list, texturedTMeshes, &ZaBody::appendTexturedTMeshes);
 }
 
 int ZaModel::setPolygons(int bodyIndex, const std::vector<ZaPolygon*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "polygons");
-    if (!b)
-        return 0;
-    std::vector<ZaPolygon*> copies = copiesOf(list);
-    appendTo(polygons, copies);
-    b->setPolygons(copies);
-    return b->polygons().count();
+    return setCopies(*this, bodyIndex, "polygons", list, polygons, &ZaBody::setPolygons, &ZaBody::polygons);
 }
 
 int ZaModel::setTexturedPolygons(int bodyIndex, const std::vector<ZaTexturedPolygon*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "textured polygons");
-    if (!b)
-        return 0;
-    std::vector<ZaTexturedPolygon*> copies = copiesOf(list);
-    appendTo(texturedPolygons, copies);
-    b->setTexturedPolygons(copies);
-    return b->texturedPolygons().count();
+    return setCopies(*this, bodyIndex, "textured polygons", list, texturedPolygons, &ZaBody::setTexturedPolygons,
+                     &ZaBody::texturedPolygons);
 }
 
 int ZaModel::setFlexiblePolygons(int bodyIndex, const std::vector<ZaFlexiblePolygon*>& list)
 {
-    ZaBody* b = receivingBody(*this, bodyIndex, "flexible polygons");
-    if (!b)
-        return 0;
-    std::vector<ZaFlexiblePolygon*> copies = copiesOf(list);
-    appendTo(flexiblePolygons, copies);
-    b->setFlexiblePolygons(copies);
-    return b->flexiblePolygons().count();
+    return setCopies(*this, bodyIndex, "flexible polygons", list, flexiblePolygons, &ZaBody::setFlexiblePolygons,
+                     &ZaBody::flexiblePolygons);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,10 +2,38 @@
 #ifndef CHARACTERMAPTESTSUPPORT_H
 #define CHARACTERMAPTESTSUPPORT_H
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ZtStatus.h"
+
+// The first two lines of every character-map file.
+inline const std::string Header = "Zel Character Map File\nv1.00\n";
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Messages as indented lines, for failure output.
+inline std::string describe(const std::vector<std::string>& got)
+{
+    std::string s;
+    for (const std::string& m : got)
+        s += "\n  " + m;
+    return s;
+}
 
 // The global chain's messages, newest first, as "E:" or "W:" and the text; the chain is
 // emptied.

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string describe(const std::vector<std::string>& got)
-{
-    std::string s;
-    for (const std::string& m : got)
-        s += "\n  " + m;
-    return s;
-}
-
 std::string written(const ZaCMDChannelValue& c, bool rangeAllowed, const char* name = "X")
 {
     std::ostringstream out;

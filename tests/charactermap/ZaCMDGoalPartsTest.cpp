@@ -12,7 +12,8 @@
 namespace {
 
 // A minimal owner of each part: the flags the parts ask their owner for.
-class PosOwner : public ZaCMDPosBase
+template <class Part>
+class Owner : public Part
 {
 public:
     bool isExplicit() const override { return explicitFlag; }
@@ -23,16 +24,8 @@ public:
     ZtStr text;
 };
 
-class OrientOwner : public ZaCMDOrientBase
-{
-public:
-    bool isExplicit() const override { return explicitFlag; }
-    const ZtStr& explicitText() const override { return text; }
-    bool isDisabled() const override { return disabledFlag; }
-    bool explicitFlag = false;
-    bool disabledFlag = false;
-    ZtStr text;
-};
+using PosOwner = Owner<ZaCMDPosBase>;
+using OrientOwner = Owner<ZaCMDOrientBase>;
 
 class ZaCMDGoalPartsTest : public ::testing::Test
 {

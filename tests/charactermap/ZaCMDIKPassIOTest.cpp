@@ -13,16 +13,6 @@
 
 namespace {
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
-std::string describe(const std::vector<std::string>& got)
-{
-    std::string s;
-    for (const std::string& m : got)
-        s += "\n  " + m;
-    return s;
-}
-
 // An APPLY_IK section holding one BODY whose EXPR block holds the goal text (indented
 // as the writer indents it).
 std::string ikSection(const std::string& goals, const std::string& tail = "")

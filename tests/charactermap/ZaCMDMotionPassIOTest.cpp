@@ -19,22 +19,6 @@
 
 namespace {
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // Each line of a block indented by n blanks.
 std::string indented(const std::string& block, int n)
 {
@@ -66,14 +50,6 @@ std::string written(const ZaCharacterMap& map)
     std::ostringstream out;
     map.write(out, 0);
     return out.str();
-}
-
-std::string describe(const std::vector<std::string>& got)
-{
-    std::string s;
-    for (const std::string& m : got)
-        s += "\n  " + m;
-    return s;
 }
 
 // The chain's messages oldest first, emptied; and whether they end with want, with at

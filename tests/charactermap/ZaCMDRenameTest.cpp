@@ -17,19 +17,9 @@
 
 namespace {
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
 std::string fixturePath(const char* name)
 {
     return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Reads the sections into the map; the text must read without a message.

@@ -27,14 +27,6 @@ struct SectionCase
     int ruleCount;
 };
 
-std::string describe(const std::vector<std::string>& got)
-{
-    std::string s;
-    for (const std::string& m : got)
-        s += "\n  " + m;
-    return s;
-}
-
 // Runs a section reader over each case and checks the messages and the rule count.
 template <class List, class Reader>
 void runCases(const std::vector<SectionCase>& cases, Reader reader)

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
 // A map read from the text of a file (no includes); the chain must stay free of errors.
 void readMap(ZaCharacterMap& map, const std::string& body)
 {

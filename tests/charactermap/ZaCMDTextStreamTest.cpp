@@ -85,10 +85,6 @@ TEST(ZaCMDTextStream, NestedStreamsAreIndependent)
     EXPECT_EQ(c, 30);
 }
 
-}  // namespace
-
-namespace {
-
 // Number texts around every rule of the stream's double extraction: blanks, signs,
 // leading zeros, a point without digits, exponents with and without digits, a second
 // point or exponent, hexadecimal and word forms the extraction does not take, numbers
@@ -170,6 +166,13 @@ TEST(ZaCMDTextStream, BoolWordDecidesAsTheTokenReader)
         EXPECT_EQ(viaReader, viaWord) << label;
         EXPECT_EQ(readerMessages, wordMessages) << label;
         EXPECT_STREQ(text ? text : "", value.chars()) << label;   // the value itself untouched
+        // The bool form answers the same and keeps the flag when the read fails.
+        for (bool before : {false, true}) {
+            bool flag = before;
+            EXPECT_EQ(readerRead, cmdReadBoolWord(value, flag)) << label;
+            EXPECT_EQ(readerRead ? viaReader != 0 : before, flag) << label;
+            ZtGlobalStatus().clear();
+        }
     }
     ZtGlobalStatus().clear();
 }

@@ -20,16 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
-std::string describe(const std::vector<std::string>& got)
-{
-    std::string s;
-    for (const std::string& m : got)
-        s += "\n  " + m;
-    return s;
-}
-
 std::vector<std::string> readText(ZaCharacterMap& map, const std::string& body)
 {
     map.clear();

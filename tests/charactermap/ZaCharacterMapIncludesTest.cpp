@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
 // A pass for the merge tables: its kind, name, disabled flag and body names.
 ZaCMDPass* motionPass(const char* name, std::vector<const char*> bodies, bool disabled = false)
 {

@@ -19,33 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Header = "Zel Character Map File\nv1.00\n";
-
 std::string fixture(const char* name)
 {
     return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string describe(const std::vector<std::string>& got)
-{
-    std::string s;
-    for (const std::string& m : got)
-        s += "\n  " + m;
-    return s;
 }
 
 std::string saved(const ZaCharacterMap& map)
@@ -638,6 +614,40 @@ TEST_F(ZaCharacterMapTest, CopiesAreDeepAndEqual)
     map.assign(none);
     EXPECT_EQ(0, map.passCount());
     EXPECT_EQ(0, map.timecodeRules.count());
+}
+
+TEST_F(ZaCharacterMapTest, RuleLookupsAndRecordCheckWords)
+{
+    ZaCharacterMap map;
+    ASSERT_TRUE(readText(map, readFile(fixture("rules.cm"))).empty());
+    ASSERT_EQ(2, map.rootScalingRules.count());
+    ASSERT_EQ(2, map.frameTagRules.count());
+
+    ZaCMRootScalingRule scaling(*map.rootScalingRules[1]);
+    EXPECT_TRUE(map.hasRootScalingRule(scaling));
+    scaling.sourceRootBody = "other";
+    EXPECT_FALSE(map.hasRootScalingRule(scaling));
+    ZaCMFrameTagRule tag(*map.frameTagRules[1]);
+    EXPECT_TRUE(map.hasFrameTagRule(tag));
+    tag.method = ZaCMFrameTagRule::Transfer;
+    EXPECT_FALSE(map.hasFrameTagRule(tag));
+    ZaCMTimecodeStreamRule stream(*map.timecodeRules[2]);
+    EXPECT_TRUE(map.hasTimecodeRule(stream));
+    stream.animFps = 24.0f;
+    EXPECT_FALSE(map.hasTimecodeRule(stream));
+
+    // A record of any rule list (the last one included) with a broken check word.
+    map.includes.append(ZaCMInclude());
+    EXPECT_TRUE(map.isValid());
+    uint64_t* words[] = {&map.includes[0]->checkWord, &map.timecodeRules[2]->checkWord,
+                         &map.rootScalingRules[1]->checkWord, &map.frameTagRules[1]->checkWord};
+    for (uint64_t* word : words) {
+        const uint64_t kept = *word;
+        *word = 0;
+        EXPECT_FALSE(map.isValid());
+        *word = kept;
+    }
+    EXPECT_TRUE(map.isValid());
 }
 
 TEST_F(ZaCharacterMapTest, SuffixesOnRuleAndBodyNames)

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -73,8 +73,9 @@ protected:
     void TearDown() override
     {
         ZtGlobalStatus().clear();
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(dir_, error);
+        ASSERT_FALSE(error) << error.message();
     }
     std::string path(const char* name) const { return dir_ + "/" + name; }
 
@@ -217,8 +218,9 @@ TEST_F(CharacterMapOperations, OutputsThatMayNotBeWrittenAreLeftAlone)
             ++failures;
 
         ::chmod(closed.c_str(), 0755);
-        std::string command = "rm -rf '" + own + "'";
-        if (std::system(command.c_str()) != 0)
+        std::error_code error;
+        std::filesystem::remove_all(own, error);
+        if (error)
             ++failures;
         ::_exit(failures == 0 ? 0 : 1);
     }

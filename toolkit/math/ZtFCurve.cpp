@@ -373,6 +373,19 @@ struct ZtFCurve::Impl : public ZtBasicCurve<float>
         return (side == 1 && index == 0) || (side == 2 && index == keys.count() - 1);
     }
     void bracketKeys(float t, int& a, int& b) const { bracket(t, a, b); }
+    // The same tangent types, key for key.
+    bool sameTangentTypes(const Impl& other) const
+    {
+        if (tangents.count() != other.tangents.count())
+            return false;
+        for (int i = 0; i < tangents.count(); ++i) {
+            const Tangent& x = tangents[i];
+            const Tangent& y = other.tangents[i];
+            if (x.tied != y.tied || x.inType != y.inType || x.outType != y.outType)
+                return false;
+        }
+        return true;
+    }
 
     int setKey(int inType, int outType, bool* inserted, bool tied, float time, float value);
     void setKeyTangents(int index, int inType, int outType, bool tied);
@@ -991,15 +1004,7 @@ bool ZtFCurve::operator==(const ZtFCurve& other) const
             x.outSlope != y.outSlope || x.inKind != y.inKind || x.outKind != y.outKind)
             return false;
     }
-    if (a.tangents.count() != b.tangents.count())
-        return false;
-    for (int i = 0; i < a.tangents.count(); ++i) {
-        const Impl::Tangent& x = a.tangents[i];
-        const Impl::Tangent& y = b.tangents[i];
-        if (x.tied != y.tied || x.inType != y.inType || x.outType != y.outType)
-            return false;
-    }
-    return true;
+    return a.sameTangentTypes(b);
 }
 
 bool ZtFCurve::isClose(const ZtFCurve& other) const
@@ -1022,15 +1027,7 @@ bool ZtFCurve::isClose(const ZtFCurve& other) const
             !(std::fabs(x.outSlope - y.outSlope) <= tolerance))
             return false;
     }
-    if (a.tangents.count() != b.tangents.count())
-        return false;
-    for (int i = 0; i < a.tangents.count(); ++i) {
-        const Impl::Tangent& x = a.tangents[i];
-        const Impl::Tangent& y = b.tangents[i];
-        if (x.tied != y.tied || x.inType != y.inType || x.outType != y.outType)
-            return false;
-    }
-    return true;
+    return a.sameTangentTypes(b);
 }
 
 size_t ZtFCurve::memorySize() const

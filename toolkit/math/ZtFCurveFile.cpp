@@ -206,8 +206,6 @@ void ZtWriteFCurveHeader(std::ostream& out)
 
 void ZtWriteFCurveBody(const ZtFCurveData& data, std::ostream& out, unsigned short level)
 {
-    ZtStr indent("");
-    indent.appendFill(2 * level, ' ');
     ZtTaggedBlockWriter writer(out, level);
 
     if (!data.name().isNull()) {
@@ -224,7 +222,7 @@ void ZtWriteFCurveBody(const ZtFCurveData& data, std::ostream& out, unsigned sho
         if (streamFailed(out))
             return;
     }
-    data.tags().write(out, &indent);
+    data.tags().write(out, &writer.indentation());   // back at the body's level
 }
 
 void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out)

@@ -54,7 +54,6 @@ public:
         if (ok_)
             add(indent.chars(), static_cast<size_t>(indent.length()));
     }
-    bool ok() const { return ok_; }
     void add(const char* text, size_t n)
     {
         if (!ok_ || n > sizeof text_ - used_) {

@@ -1,11 +1,15 @@
-// Helpers shared by the model-data tests: the global status chain as a list of texts.
+// Helpers shared by the model tests: the global status chain as a list of texts, fixture
+// files, and index lists of model data.
 #ifndef MODELTESTUTIL_H
 #define MODELTESTUTIL_H
 
+#include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ZaModelData.h"
 #include "ZtStatus.h"
 
 // Every message of the global chain, newest first, each prefixed "E: " or "W: ".
@@ -33,6 +37,42 @@ inline void clearStatus()
 inline std::istringstream input(const std::string& text)
 {
     return std::istringstream(text);
+}
+
+// The path of a file in the fixtures directory of these tests.
+inline std::string fixture(const char* name)
+{
+    return std::string(RIGSMITH_FIXTURES) + "/" + name;
+}
+
+// The whole content of a file, "" when it cannot be read.
+inline std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A MATERIAL_GROUP naming the material, without elements.
+inline ZaMDMaterialGroup group(const char* material)
+{
+    ZaMDMaterialGroup g;
+    g.materialName = material;
+    return g;
+}
+
+// Appends one list of vertex indices.
+inline void addList(ZaMDIndexLists<int>& lists, std::initializer_list<int> items)
+{
+    std::vector<int> v(items);
+    lists.appendList(v.data(), static_cast<int>(v.size()));
+}
+
+// All entries of the lists, back to back.
+inline std::vector<int> listValues(const ZaMDIndexLists<int>& lists)
+{
+    return std::vector<int>(lists.values.items(), lists.values.items() + lists.values.count());
 }
 
 #endif

@@ -32,24 +32,6 @@ ZaMDMaterial material(const char* name, float diffuse)
     return m;
 }
 
-ZaMDMaterialGroup group(const char* material)
-{
-    ZaMDMaterialGroup g;
-    g.materialName = material;
-    return g;
-}
-
-void addList(ZaMDIndexLists<int>& lists, std::initializer_list<int> items)
-{
-    std::vector<int> v(items);
-    lists.appendList(v.data(), static_cast<int>(v.size()));
-}
-
-std::vector<int> listValues(const ZaMDIndexLists<int>& lists)
-{
-    return std::vector<int>(lists.values.items(), lists.values.items() + lists.values.count());
-}
-
 Names materialNames(const ZaModelData& d)
 {
     Names out;

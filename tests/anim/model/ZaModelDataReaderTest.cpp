@@ -52,11 +52,6 @@ std::string geometry(const std::string& group, const std::string& extra = "")
            group + "}\n}\n";
 }
 
-std::vector<int> listValues(const ZaMDIndexLists<int>& lists)
-{
-    return std::vector<int>(lists.values.items(), lists.values.items() + lists.values.count());
-}
-
 std::vector<unsigned long> listOffsets(const ZaMDIndexLists<int>& lists)
 {
     return std::vector<unsigned long>(lists.offsets.items(),

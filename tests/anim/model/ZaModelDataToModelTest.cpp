@@ -53,13 +53,6 @@ protected:
         return g;
     }
 
-    static ZaMDMaterialGroup group(const char* material)
-    {
-        ZaMDMaterialGroup g;
-        g.materialName = material;
-        return g;
-    }
-
     // One body "b" with 4 points and a material "m".
     static void basicDocument(ZaModelData& d)
     {
@@ -98,6 +91,25 @@ void polygonGeometry(ZaModelData& d, const char* vertices, std::vector<int> indi
     mg.polygons.appendList(indices.data(), static_cast<int>(indices.size()));
     g.addMaterialGroup(mg);
     d.addGeometry(g);
+}
+
+// A slider group "face" with the sliders, a BLEND effect on the first VERTICES section with
+// one vector at the vertex index, then polygonGeometry.
+void blendGeometry(ZaModelData& d, const std::vector<const char*>& sliders, int sliderIndex, int vertex)
+{
+    ZaMDSliderGroup sg;
+    sg.name = "face";
+    ZtDArray<ZtStr> names;
+    for (const char* n : sliders)
+        names.append(ZtStr(n));
+    sg.setSliders(names);
+    d.addSliderGroup(sg);
+    ZaMDBlendVEffects b;
+    b.sliderGroupName = "face";
+    b.sliderIndex = sliderIndex;
+    b.vectors.append(ZaMDBlendVEffects::Vector(0, 0, 1, vertex));
+    d.vertices[0]->effects.addBlendEffect(b);
+    polygonGeometry(d, "b_vertices", {1, 2, 3});
 }
 
 const char* const kSmallModel =
@@ -342,35 +354,10 @@ TEST_F(ZaModelDataToModelTest, GeometryErrors)
          },
          "Unable to convert GEOMETRY section for body \"b\": a FLEX effect references a vertex (5) that does not "
          "exist."},
-        {"BLEND index",
-         [](ZaModelData& d) {
-             ZaMDSliderGroup sg;
-             sg.name = "face";
-             sg.setSliders(ZtDArray<ZtStr>());
-             d.addSliderGroup(sg);
-             ZaMDBlendVEffects b;
-             b.sliderGroupName = "face";
-             b.vectors.append(ZaMDBlendVEffects::Vector(0, 0, 1, -2));
-             d.vertices[0]->effects.addBlendEffect(b);
-             polygonGeometry(d, "b_vertices", {1, 2, 3});
-         },
+        {"BLEND index", [](ZaModelData& d) { blendGeometry(d, {}, -1, -2); },
          "Unable to convert GEOMETRY section for body \"b\": a BLEND effect references a vertex (-2) that does "
          "not exist."},
-        {"BLEND slider index",
-         [](ZaModelData& d) {
-             ZaMDSliderGroup sg;
-             sg.name = "face";
-             ZtDArray<ZtStr> names;
-             names.append(ZtStr("smile"));
-             sg.setSliders(names);
-             d.addSliderGroup(sg);
-             ZaMDBlendVEffects b;
-             b.sliderGroupName = "face";
-             b.sliderIndex = 1;
-             b.vectors.append(ZaMDBlendVEffects::Vector(0, 0, 1, 2));
-             d.vertices[0]->effects.addBlendEffect(b);
-             polygonGeometry(d, "b_vertices", {1, 2, 3});
-         },
+        {"BLEND slider index", [](ZaModelData& d) { blendGeometry(d, {"smile"}, 1, 2); },
          "Unable to convert GEOMETRY section for body \"b\": a BLEND effect names slider 1 of slider group "
          "\"face\", which has 1 sliders."},
         {"texture coordinate index",

@@ -23,19 +23,6 @@ namespace {
 
 const char* const dataDir = "/data/orvan";
 
-std::string fixture(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string written(const ZaModelData& data)
 {
     std::ostringstream out;
@@ -61,19 +48,6 @@ ZaMDBody body(const char* name, const char* parent = "GLOBAL")
     b.name = name;
     b.parentName = parent;
     return b;
-}
-
-ZaMDMaterialGroup group(const char* material)
-{
-    ZaMDMaterialGroup g;
-    g.materialName = material;
-    return g;
-}
-
-void addList(ZaMDIndexLists<int>& lists, std::initializer_list<int> items)
-{
-    std::vector<int> v(items);
-    lists.appendList(v.data(), static_cast<int>(v.size()));
 }
 
 void addTList(ZaMDIndexLists<ZaMDTVertexIndex>& lists, std::initializer_list<ZaMDTVertexIndex> items)
@@ -329,12 +303,7 @@ TEST_F(ZaModelDataWriterTest, SectionLayout)
          },
          "MATERIAL {\n  NAME: skin\n  DIFFUSE: 0.5 0.25 1\n  TEXTURE {\n    NAME: /tex/a.tif\n  }\n"
          "  TEXTURE {\n    NAME: /tex/a.tif\n  }\n}\n"},
-        {"slider group without sliders",
-         [](ZaModelData& d) {
-             ZaMDSliderGroup g;
-             g.name = "face";
-             d.addSliderGroup(g);
-         },
+        {"slider group without sliders", [](ZaModelData& d) { d.addSliderGroup(sliders("face", {})); },
          "SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n  }\n}\n"},
         {"VERTICES without coordinates and effects; one with a null name",
          [](ZaModelData& d) {
@@ -368,9 +337,7 @@ TEST_F(ZaModelDataWriterTest, SectionLayout)
              ZaMDInclude i;
              i.fileName = "/models/hand.mdl";
              d.addInclude(i);
-             ZaMDSliderGroup g;
-             g.name = "face";
-             d.addSliderGroup(g);
+             d.addSliderGroup(sliders("face", {}));
          },
          "SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n  }\n}\n"
          "INCLUDE {\n  FILE_NAME: /models/hand.mdl\n  BODY_ID_OFFSET: 0\n  BODY_NAME_SUFFIX: \n}\n"},

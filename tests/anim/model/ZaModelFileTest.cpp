@@ -18,14 +18,6 @@ protected:
     void TearDown() override { clearStatus(); }
 };
 
-std::string readFixture(const char* name)
-{
-    std::ifstream in(std::string(RIGSMITH_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string written(const ZaModel& model)
 {
     std::ostringstream out;
@@ -52,7 +44,7 @@ const char* const kMaterial1 = "M   1  skin\n0\n";
 
 TEST_F(ZaModelFileTest, CanonicalFileRoundTripsByteForByte)
 {
-    const std::string text = readFixture("canonical-v130.mdl");
+    const std::string text = fileText(fixture("canonical-v130.mdl"));
     ASSERT_FALSE(text.empty());
     ZaModel model;
     readModel(model, text);

@@ -14,19 +14,6 @@
 
 namespace {
 
-std::string fixture(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The keyword form reaches ZaModel::read through the private hook of the record-form
 // file; until that hook hands the stream on, a version 2.00 file records this error.
 class ZaModelIOTest : public ::testing::Test
