@@ -1,5 +1,8 @@
 #include "ZtStatus.h"
 
+#include <utility>
+#include <vector>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -109,9 +112,10 @@ void ZtStatus::prependLine(const ZtStr& line)
 // ---------------------------------------------------------------------------------------
 // ZtStatusChain
 
-ZtStatusChain::ZtStatusChain() : newest_(nullptr) {}
+ZtStatusChain::ZtStatusChain() : newest_(nullptr), errorsAdded_(0) {}
 
-ZtStatusChain::ZtStatusChain(const ZtStatusChain& other) : newest_(ZtStatus::copyList(other.newest_)) {}
+ZtStatusChain::ZtStatusChain(const ZtStatusChain& other)
+    : newest_(ZtStatus::copyList(other.newest_)), errorsAdded_(other.errorsAdded_) {}
 
 ZtStatusChain& ZtStatusChain::operator=(const ZtStatusChain& other)
 {
@@ -142,6 +146,32 @@ bool ZtStatusChain::isWarning() const
 void ZtStatusChain::push(int severity, const ZtStr& text)
 {
     newest_ = new ZtStatus(severity, text, newest_);
+    if (severity == 0)
+        ++errorsAdded_;
+}
+
+ZtStatusMark::ZtStatusMark(const ZtStatusChain& chain) : chain_(chain), start_(chain.errorsAdded()) {}
+
+ZtStatusMark::ZtStatusMark() : ZtStatusMark(ZtGlobalStatus()) {}
+
+ZtOwnMessages::ZtOwnMessages() : saved_(ZtGlobalStatus())
+{
+    ZtGlobalStatus().clear();
+}
+
+ZtOwnMessages::~ZtOwnMessages()
+{
+    // Re-add the save's messages, oldest first, on top of the older ones.
+    std::vector<std::pair<bool, ZtStr>> mine;
+    for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
+        mine.push_back(std::make_pair(s->isError(), s->message()));
+    ZtGlobalStatus() = saved_;
+    for (auto m = mine.rbegin(); m != mine.rend(); ++m) {
+        if (m->first)
+            ZtGlobalStatus().error(m->second);
+        else
+            ZtGlobalStatus().warning(m->second);
+    }
 }
 
 void ZtStatusChain::error(const ZtStr& text)

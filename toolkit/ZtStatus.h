@@ -61,6 +61,11 @@ public:
     ZtStatus* latest() const { return newest_; }   // null when empty
     bool hasMessages() const { return newest_ != nullptr; }
     bool isWarning() const;                         // the newest exists and is a warning
+    bool lastIsError() const { return newest_ && newest_->isError(); }
+
+    // How many errors were ever added to this chain; clearing, reporting and assignment
+    // leave it alone, so ZtStatusMark can tell whether a step added one.
+    unsigned long errorsAdded() const { return errorsAdded_; }
 
     void error(const ZtStr& text);
     void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -83,6 +88,37 @@ private:
     void push(int severity, const ZtStr& text);
 
     ZtStatus* newest_;
+    unsigned long errorsAdded_;
+};
+
+// Marks a step's start: failed() answers whether an error was added to the chain since,
+// whatever happened to be newest before. Made on the stack around one step.
+class ZtStatusMark
+{
+public:
+    explicit ZtStatusMark(const ZtStatusChain& chain);
+    ZtStatusMark();                                  // on the global chain
+    bool failed() const { return chain_.errorsAdded() != start_; }
+    void reset() { start_ = chain_.errorsAdded(); }  // a new step starts here
+
+private:
+    const ZtStatusChain& chain_;
+    unsigned long start_;
+};
+
+// Gives a save its own messages: the global chain is set aside (and emptied) while the
+// object lives; on destruction the older messages come back with the save's own on top.
+// Inside, ZtLastStatusIsError() and a mark speak of the save's messages only.
+class ZtOwnMessages
+{
+public:
+    ZtOwnMessages();
+    ~ZtOwnMessages();
+    ZtOwnMessages(const ZtOwnMessages&) = delete;
+    ZtOwnMessages& operator=(const ZtOwnMessages&) = delete;
+
+private:
+    ZtStatusChain saved_;
 };
 
 // Print a message and all its older messages without clearing anything: two empty lines,

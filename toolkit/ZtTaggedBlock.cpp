@@ -1178,3 +1178,19 @@ void ZtTaggedBlock::writeChildrenTo(ZtTaggedBlockWriter& writer) const
     for (const ZtTaggedBlock& child : children_)
         child.writeTo(writer);
 }
+
+ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isValue,
+                          ZtStatusChain& status)
+{
+    tag = ZtStr();
+    value = ZtStr();
+    isValue = false;
+    if (!ZtReadTaggedEntry(in, tag, value, &isValue, status))
+        return ZtEntryResult::Malformed;
+    return tag.isNull() ? ZtEntryResult::End : ZtEntryResult::Entry;
+}
+
+ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isValue)
+{
+    return ZtNextEntry(in, tag, value, isValue, ZtGlobalStatus());
+}

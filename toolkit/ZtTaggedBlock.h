@@ -30,6 +30,20 @@ class ZtTaggedBlockWriter;
 bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
                        ZtStatusChain& status);
 
+// The three outcomes of reading one entry of a block's text.
+enum class ZtEntryResult
+{
+    Entry,      // tag and value set; isValue tells a value line from a block
+    End,        // the text holds no more entries
+    Malformed   // the message is on the chain
+};
+
+// ZtReadTaggedEntry with tag and value reset to null first and the end told apart: the
+// one entry reader every section reader loops on ("while (next == Entry)").
+ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isValue,
+                          ZtStatusChain& status);
+ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isValue);  // global chain
+
 // Scans a block body held in memory (starting at its first body line) by the same rules,
 // without copying. Success: the position of the closing '}' and the position just after
 // the closing line's line break (the text's end when it has none). Failure: two equal

@@ -21,34 +21,6 @@
 
 namespace {
 
-// Saves the global chain and empties it, so that the tests of the newest message see only
-// this writer's messages; on leaving, the saved messages come back with this writer's
-// messages on top, in their order.
-class OwnMessages
-{
-public:
-    OwnMessages() : saved_(ZtGlobalStatus()) { ZtGlobalStatus().clear(); }
-    ~OwnMessages()
-    {
-        std::vector<std::pair<bool, ZtStr>> mine;   // newest first
-        for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
-            mine.push_back(std::make_pair(s->isError(), s->message()));
-        ZtGlobalStatus() = saved_;
-        for (auto m = mine.rbegin(); m != mine.rend(); ++m) {
-            if (m->first)
-                ZtGlobalStatus().error(m->second);
-            else
-                ZtGlobalStatus().warning(m->second);
-        }
-    }
-
-private:
-    OwnMessages(const OwnMessages&) = delete;
-    OwnMessages& operator=(const OwnMessages&) = delete;
-
-    ZtStatusChain saved_;
-};
-
 // Stream failure: records message and answers true.
 bool streamFailed(std::ostream& out, const char* message = "Unable to write file.")
 {
@@ -538,7 +510,7 @@ void writeSections(const ZaModelData& data, std::ostream& out)
 
 void ZaModelData::write(std::ostream& out) const
 {
-    OwnMessages scope;
+    ZtOwnMessages scope;
     out << ZaModelDataFileTitle << '\n' << "v2.00\n";
     if (streamFailed(out))
         return;
@@ -580,7 +552,7 @@ bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>
 
 void ZaModelData::writeFile(const char* path) const
 {
-    OwnMessages scope;
+    ZtOwnMessages scope;
     if (ZaWriteModelFile(path, [this](std::ostream& out) { write(out); }))
         ZaStoreInModelDataCache(ZtStr(path), *this);
 }

@@ -375,3 +375,18 @@ TEST(ZtArrayDeathTest, FailedAllocationReportsAndAborts)
 }
 
 }  // namespace
+
+#include "ZtCheckWord.h"
+
+TEST(ZtCheckWordTest, SetOnConstructionNotCopiedZeroedOnDestruction)
+{
+    using Word = ZtCheckWord<0x1234abcdULL>;
+    alignas(Word) unsigned char storage[sizeof(Word)];
+    Word* w = new (storage) Word;
+    EXPECT_TRUE(w->isValid());
+    Word copy(*w);
+    copy = *w;
+    EXPECT_EQ(copy.value(), Word::expected);
+    w->~Word();
+    EXPECT_EQ(reinterpret_cast<volatile uint64_t*>(storage)[0], 0u);
+}

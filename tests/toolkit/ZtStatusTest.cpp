@@ -280,3 +280,39 @@ TEST_F(GlobalStatusTest, CancelCheck)
     EXPECT_EQ(texts(ZtGlobalStatus()), (std::vector<std::string>{"Canceled."}));
     EXPECT_TRUE(ZtLastStatusIsError());
 }
+
+TEST(ZtStatusMarkTest, TellsWhetherAStepAddedAnError)
+{
+    ZtStatusChain chain;
+    chain.error("older");
+    ZtStatusMark mark(chain);
+    EXPECT_FALSE(mark.failed());       // an older error is not the step's
+    chain.warning("a warning");
+    EXPECT_FALSE(mark.failed());
+    chain.error("the step's");
+    chain.warning("a later warning");  // the newest is a warning, the step still failed
+    EXPECT_TRUE(mark.failed());
+    EXPECT_FALSE(chain.lastIsError());
+    chain.clear();
+    EXPECT_TRUE(mark.failed());        // clearing does not undo it
+    mark.reset();
+    EXPECT_FALSE(mark.failed());
+}
+
+TEST(ZtOwnMessagesTest, ASaveSeesOnlyItsOwnMessagesAndTheOlderOnesComeBack)
+{
+    ZtGlobalStatus().clear();
+    ZtError("older error");
+    {
+        ZtOwnMessages own;
+        EXPECT_FALSE(ZtLastStatusIsError());
+        ZtWarning("save warning");
+        ZtError("save error");
+    }
+    std::vector<std::string> texts;
+    for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
+        texts.push_back(s->message().chars());
+    EXPECT_EQ(texts, (std::vector<std::string>{"save error", "save warning", "older error"}));
+    EXPECT_TRUE(ZtLastStatusIsError());
+    ZtGlobalStatus().clear();
+}

@@ -601,3 +601,26 @@ TEST(ZtTaggedBlock, PathsDoNotMultiplyNewNodesNorNestBeyondTheReader)
     }
     ZtGlobalStatus().clear();
 }
+
+TEST(ZtNextEntryTest, TellsEntryEndAndMalformedApart)
+{
+    ZtISStream in("A: 1\nB {\n  C: 2\n}\nD: 3");
+    ZtStr tag, value;
+    bool isValue = false;
+    ZtStatusChain chain;
+    ASSERT_EQ(ZtNextEntry(in, tag, value, isValue, chain), ZtEntryResult::Entry);
+    EXPECT_STREQ(tag.chars(), "A");
+    EXPECT_TRUE(isValue);
+    ASSERT_EQ(ZtNextEntry(in, tag, value, isValue, chain), ZtEntryResult::Entry);
+    EXPECT_STREQ(tag.chars(), "B");
+    EXPECT_FALSE(isValue);
+    ASSERT_EQ(ZtNextEntry(in, tag, value, isValue, chain), ZtEntryResult::Entry);  // no final line feed
+    EXPECT_STREQ(value.chars(), "3");
+    EXPECT_EQ(ZtNextEntry(in, tag, value, isValue, chain), ZtEntryResult::End);
+    EXPECT_TRUE(tag.isNull());
+    EXPECT_FALSE(chain.hasMessages());
+
+    ZtISStream bad("no separator\n");
+    EXPECT_EQ(ZtNextEntry(bad, tag, value, isValue, chain), ZtEntryResult::Malformed);
+    EXPECT_TRUE(chain.lastIsError());
+}

@@ -1,0 +1,14 @@
+// The two ways the program ends on its own: a broken promise of a caller (a fatal report)
+// and memory that cannot be had (the allocation-failure report).
+#ifndef ZTFATAL_H
+#define ZTFATAL_H
+
+#include <cstddef>
+
+// Prints the formatted text and a line feed to the standard error stream and aborts.
+[[noreturn]] void ZtFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The one allocation-failure report: called when an allocation of `bytes` bytes failed.
+[[noreturn]] void ZtOutOfMemory(std::size_t bytes);
+
+#endif
