@@ -14,6 +14,12 @@ float ZtPoint::length() const
     return std::sqrt(x * x + y * y + z * z);
 }
 
+void ZtPoint::normalized(ZtPoint& out) const
+{
+    const float l = length();
+    out.set(x / l, y / l, z / l);
+}
+
 std::ostream& operator<<(std::ostream& os, const ZtPoint& p)
 {
     os << "[ " << p.x << "  " << p.y << "  " << p.z << " ]";

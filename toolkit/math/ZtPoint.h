@@ -31,6 +31,8 @@ public:
     bool isClose(const ZtPoint& other) const;
     // sqrt(x² + y² + z²).
     float length() const;
+    // out = this point divided by its length (a zero point gives non-finite components).
+    void normalized(ZtPoint& out) const;
 
     // p = p·M (row vector times 3x3 matrix).
     void transform(const ZtMatrix3& m);

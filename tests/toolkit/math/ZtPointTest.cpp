@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -52,6 +53,21 @@ TEST(ZtPointTest, DefaultIsZeroAndArraySlotsAreZero)
     EXPECT_EQ(ZtPoint(0, 0, 0), a[1]);
     EXPECT_EQ(ZtPoint(0, 0, 0), a[2]);
     EXPECT_FLOAT_EQ(5.0f, ZtPoint(3, 0, 4).length());
+}
+
+TEST(ZtPointTest, NormalizedDividesByLengthAndMayWriteIntoItself)
+{
+    ZtPoint out;
+    ZtPoint(3, 0, -4).normalized(out);
+    expectPoint(ZtPoint(0.6f, 0, -0.8f), out);
+
+    ZtPoint p(0, 2, 0);
+    p.normalized(p);
+    EXPECT_EQ(ZtPoint(0, 1, 0), p);
+
+    // No length test: a zero vector gives non-finite components.
+    ZtPoint(0, 0, 0).normalized(out);
+    EXPECT_TRUE(std::isnan(out.x) && std::isnan(out.y) && std::isnan(out.z));
 }
 
 TEST(ZtPointTest, PrintsBracketedWithStreamFormat)
