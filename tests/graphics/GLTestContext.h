@@ -22,6 +22,13 @@
 
 #include <gtest/gtest.h>
 
+// Mesa's software driver keeps the buffers of feedback and selection mode past the
+// destruction of the context; the leak checker is told about that driver only.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}
+
 class GLTestContext
 {
 public:
