@@ -5,6 +5,7 @@
 #include "ZaFrame.h"
 #include "ZtCoordSystem.h"
 #include "ZtMatrix3.h"
+#include "ZtPlaneClipper.h"
 #include "ZtStr.h"
 #include "ZtStreamTokenizer.h"
 
@@ -21,7 +22,8 @@ bool callHook(ZaTransformKindHook hook, void* argument)
     return hook ? hook(argument) : false;
 }
 
-// The toolkit's axis writer takes the axis enumeration; any axis but 0 and 1 is Z there.
+// The toolkit's axis writer (ZtPlaneClipper.h) takes the axis enumeration; any axis but 0
+// and 1 is Z there.
 ZtAxis axisValue(int axis)
 {
     return axis == 0 ? ZtXAxis : axis == 1 ? ZtYAxis : ZtZAxis;
