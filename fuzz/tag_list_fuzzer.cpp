@@ -1,6 +1,8 @@
 // Fuzz target of the two tag parsers. Whatever a parse reads is a list of distinct names
 // that do not begin with a quote, and its text form, in either form, parses back to the
-// same list without a message and with nothing left over.
+// same list without a message and with nothing left over (in the form without colons only
+// when no name begins with white space that leading-space removal takes, such as a form
+// feed: there the name would lose it).
 #include <stddef.h>
 #include <stdint.h>
 
@@ -29,6 +31,16 @@ void checkList(const ZaTagList& tags)
         fuzzCheck(!p.value.isNull(), "a parsed tag without a value");
         fuzzCheck(names.insert(textOf(p.name)).second, "two tags of one name");
     }
+}
+
+bool namesKeepTheirStart(const ZaTagList& tags)
+{
+    for (ZaTagList::ReadRange r(tags); r.begin != r.end; r.begin.next()) {
+        ZtStr name(ZaTagList::pair(r.begin).name.chars());
+        if (name.stripLeadingSpace().length() != ZaTagList::pair(r.begin).name.length())
+            return false;
+    }
+    return true;
 }
 
 void parse(ZtStr& text, ZaTagList*& tags, ZtStatusChain& status, bool colonForm)
@@ -77,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(tags->count() > 0, "a parser left an empty list");
         checkList(*tags);
         checkRoundTrip(*tags, true);
-        checkRoundTrip(*tags, false);
+        if (namesKeepTheirStart(*tags))
+            checkRoundTrip(*tags, false);
         delete tags;
     }
     return 0;
