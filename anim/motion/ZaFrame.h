@@ -1,0 +1,122 @@
+// Frames and system-variable values.
+//
+// A system variable is one float channel of a motion, named by an id from 1: the value of
+// system variable n is element n - 1 of a frame's values; id 0 never indexes a frame. A
+// frame is one time sample: the values, the frame id, tags, the master timecode and any
+// number of named timecodes, which live in the tags as "$$tc_<stream>" with the packed
+// timecode's text (no drop-frame mark, no rate) as value.
+#ifndef ZAFRAME_H
+#define ZAFRAME_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+
+#include "ZaTagList.h"
+#include "ZtArray.h"
+#include "ZtStr.h"
+
+class ZtStatusChain;
+
+// A (key, value) record of the analysed-frame operations; the value is what counts.
+struct ZaVarRecord
+{
+    int32_t key;
+    float value;
+};
+
+// One system-variable value: a single float.
+class ZaVar
+{
+public:
+    ZaVar() : value(0.0f) {}
+    ZaVar(float v) : value(v) {}
+    explicit ZaVar(const ZaVarRecord& record) : value(record.value) {}
+
+    operator float() const { return value; }
+    ZaVar& operator+=(float d)
+    {
+        value += d;
+        return *this;
+    }
+
+    // One value line: four blanks, the value (8 significant digits, field of 9), a blank,
+    // the id (field of 3), a line feed; the fields follow the stream's adjustment, and its
+    // precision and flags are restored. A failing stream is reported to status.
+    void write(std::ostream& out, int id, ZtStatusChain& status) const;
+    // Reads one value line and checks that it names the expected id. Problems go to the
+    // global chain; a line naming another id is still stored (with its error reported).
+    void read(std::istream& in, int id);
+
+    float value;
+};
+
+class ZaFrame : public ZtDArray<ZaVar>
+{
+public:
+    ZaFrame();                                  // no values, id 0, no tags, no master timecode
+    ZaFrame(int id, int count);                 // count values of 0
+    ZaFrame(int id, const ZtArray<ZaVar>& values);
+    ZaFrame(int id, const ZtArray<float>& values);
+    // Values, id, all tags, the master timecode when there is one (packed 0 otherwise) and
+    // the fraction.
+    ZaFrame(const ZaFrame& other);
+    // Id, values and all tags; other's master timecode when it has one, else only this
+    // frame's flag is set (its packed value stays); the fraction always.
+    ZaFrame& operator=(const ZaFrame& other);
+    ~ZaFrame() override;
+
+    // Same id, equal tags, both without a master timecode or both with equal packed values
+    // (fractions are not compared), same count and values equal as floats.
+    bool operator==(const ZaFrame& other) const;
+    bool operator!=(const ZaFrame& other) const { return !(*this == other); }
+
+    // Values
+    int numSysVars() const { return count(); }
+    void setNumSysVars(int n);                  // keeps the first values, new ones 0
+    void setValues(const ZtArray<ZaVar>& values);
+    void fill(float value);
+    // Element i becomes the old value of system variable ids[i]. Every id must lie in
+    // 1..numSysVars(); another aborts.
+    void selectValues(const ZtArray<int>& ids);
+    // Value i becomes the float of record i. The frame must hold at least as many values
+    // as there are records, and no record may be null; otherwise it aborts.
+    void setValuesFromRecords(const ZtArray<const ZaVarRecord*>& records);
+    void clear();                               // values and master timecode; id and tags stay
+    bool isEmpty() const;                       // no master timecode and no values
+    bool isValid() const { return true; }
+
+    // Timecodes by stream name; "master" (exactly) is the master timecode, any other name
+    // a named timecode kept in the tags. Lookups never report.
+    bool hasTimecode(const ZtStr& name) const;
+    // The packed timecode; 0 for a named timecode the frame lacks or that does not parse.
+    int getTimecode(const ZtStr& name) const;
+    // False, outputs untouched, without the timecode. A named timecode's fraction is -1
+    // when its text has none.
+    bool getTimecode(const ZtStr& name, int& packed, float& fraction) const;
+    float getTimecodeFraction(const ZtStr& name) const;   // 0 without the timecode
+    // A fraction of -1 writes a named timecode without a fraction part.
+    void setTimecode(const ZtStr& name, int packed, float fraction);
+    void removeTimecode(const ZtStr& name);
+    // Inserts "master" and the stream name of every named-timecode tag.
+    void addTimecodeNames(std::set<ZtStr>& names) const;
+
+    // Sets every tag of other not named in exclude (when given) into this frame, in order;
+    // a name already present is renamed by appending 2, 3, ... until it is free.
+    void mergeTags(const ZaFrame& other, const std::set<ZtStr>* exclude);
+
+    int32_t id;                 // 0 after construction, -1 after destruction
+    ZaTagList* tags;            // owned; null when the frame has no tags
+    int32_t masterTimecode;     // packed; meaningful while noMasterTimecode is false
+    bool noMasterTimecode;
+    float masterFraction;       // position inside the master timecode's frame
+};
+
+// The tag name of a named timecode: "$$tc_" and the stream name.
+ZtStr ZaTimecodeTagName(const ZtStr& stream);
+
+// The master-timecode position a weight of the way from frame a to frame b.
+void ZaInterpolateMasterTimecode(int& packed, float& fraction, const ZaFrame& a, const ZaFrame& b,
+                                 float weight);
+
+#endif

@@ -1,0 +1,331 @@
+#include "ZaUnlockedTransform.h"
+
+#include <ostream>
+
+#include "ZaFrame.h"
+#include "ZtCoordSystem.h"
+#include "ZtMatrix3.h"
+#include "ZtPlaneClipper.h"
+#include "ZtStr.h"
+#include "ZtStreamTokenizer.h"
+
+namespace {
+
+// One per concrete kind; the system installs none.
+ZaTransformKindHook translationHook = nullptr;
+ZaTransformKindHook rotationHook = nullptr;
+ZaTransformKindHook combTranslationHook = nullptr;
+ZaTransformKindHook combRotationHook = nullptr;
+
+bool callHook(ZaTransformKindHook hook, void* argument)
+{
+    return hook ? hook(argument) : false;
+}
+
+// The toolkit's axis writer (ZtPlaneClipper.h) takes the axis enumeration; any axis but 0
+// and 1 is Z there.
+ZtAxis axisValue(int axis)
+{
+    return axis == 0 ? ZtXAxis : axis == 1 ? ZtYAxis : ZtZAxis;
+}
+
+bool holdsSimple(const ZaFrame& frame, int id)
+{
+    return id >= 1 && id <= frame.count();
+}
+
+// A simple transform's amount: 0 for an id the frame does not hold.
+float simpleValue(const ZaFrame& frame, int id)
+{
+    return holdsSimple(frame, id) ? frame[id - 1].value : 0.0f;
+}
+
+void setSimpleValue(ZaFrame& frame, int id, float x)
+{
+    if (holdsSimple(frame, id))
+        frame[id - 1] = x;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+bool ZaUnlockedTransform::operator==(const ZaUnlockedTransform& other) const
+{
+    return kind_ == other.kind_ && axis_ == other.axis_;
+}
+
+ZaSysVarComb* ZaUnlockedTransform::combination()
+{
+    switch (kind_) {
+    case ZaKindCombTranslation: return static_cast<ZaCombTranslation*>(this);
+    case ZaKindCombRotation: return static_cast<ZaCombRotation*>(this);
+    default: return nullptr;
+    }
+}
+
+const ZaSysVarComb* ZaUnlockedTransform::combination() const
+{
+    return const_cast<ZaUnlockedTransform*>(this)->combination();
+}
+
+ZtDArray<int> ZaUnlockedTransform::sysVarIds() const
+{
+    ZtDArray<int> ids;
+    switch (kind_) {
+    case ZaKindTranslation: {
+        int id = static_cast<const ZaTranslation*>(this)->sysVarId();
+        if (id > 0)
+            ids.append(id);
+        break;
+    }
+    case ZaKindRotation: {
+        int id = static_cast<const ZaRotation*>(this)->sysVarId();
+        if (id > 0)
+            ids.append(id);
+        break;
+    }
+    default:
+        if (const ZaSysVarComb* comb = combination())
+            ids = comb->ids();
+        break;
+    }
+    return ids;
+}
+
+bool ZaUnlockedTransform::usesSysVar(int id) const
+{
+    const ZtDArray<int> ids = sysVarIds();
+    for (int i = 0; i < ids.count(); ++i)
+        if (ids[i] == id)
+            return true;
+    return false;
+}
+
+void ZaUnlockedTransform::setSysVarId(int id)
+{
+    if (kind_ == ZaKindTranslation)
+        static_cast<ZaTranslation*>(this)->setSysVarId(id);
+    else if (kind_ == ZaKindRotation)
+        static_cast<ZaRotation*>(this)->setSysVarId(id);
+}
+
+int ZaUnlockedTransform::dofCode() const
+{
+    const unsigned first = isRotation() ? ZtDOF_RX : ZtDOF_TX;
+    const unsigned offset = axis_ == 1 || axis_ == 2 ? static_cast<unsigned>(axis_) : 0u;
+    return ZtDOFChannelToNumber(first + offset);
+}
+
+int ZaUnlockedTransform::channelIndex() const
+{
+    if (axis_ < 0 || axis_ > 2)
+        return 3;
+    const unsigned first = isRotation() ? ZtDOF_RX : ZtDOF_TX;
+    return static_cast<int>(first) + axis_;
+}
+
+const char* ZaUnlockedTransform::kindName(bool abbreviated) const
+{
+    return ZaTransformKindName(kind_, abbreviated);
+}
+
+const char* ZaUnlockedTransform::axisName(bool abbreviated) const
+{
+    static const char* const full[] = {"XAxis", "YAxis", "ZAxis"};
+    static const char* const brief[] = {"X", "Y", "Z"};
+    if (axis_ < 0 || axis_ > 2)
+        return "";
+    return abbreviated ? brief[axis_] : full[axis_];
+}
+
+void ZaUnlockedTransform::applyAmount(float v, ZtCoordSystem& cs) const
+{
+    const bool rotation = isRotation();
+    switch (axis_) {
+    case 0: rotation ? cs.rotateX(v) : cs.translateX(v); break;
+    case 1: rotation ? cs.rotateY(v) : cs.translateY(v); break;
+    case 2: rotation ? cs.rotateZ(v) : cs.translateZ(v); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- simple kinds
+
+ZaTranslation::ZaTranslation(int axis) : ZaUnlockedTransform(ZaKindTranslation, axis), id_(0) {}
+
+ZaTranslation::ZaTranslation(int axis, int id) : ZaUnlockedTransform(ZaKindTranslation, axis), id_(id) {}
+
+bool ZaTranslation::kindHook(void* argument)
+{
+    return callHook(translationHook, argument);
+}
+
+void ZaTranslation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    if (id_ == 0)
+        return;
+    applyAmount(value(frame), cs);
+}
+
+float ZaTranslation::value(const ZaFrame& frame) const
+{
+    return simpleValue(frame, id_);
+}
+
+void ZaTranslation::setValue(ZaFrame& frame, float x) const
+{
+    setSimpleValue(frame, id_, x);
+}
+
+void ZaTranslation::printOn(std::ostream& out) const
+{
+    out << "Translation  " << axisValue(axis()) << "  " << id_;
+}
+
+bool ZaTranslation::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) &&
+           id_ == static_cast<const ZaTranslation&>(other).id_;
+}
+
+ZaRotation::ZaRotation(int axis, int id) : ZaUnlockedTransform(ZaKindRotation, axis), id_(id) {}
+
+bool ZaRotation::kindHook(void* argument)
+{
+    return callHook(rotationHook, argument);
+}
+
+void ZaRotation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    if (id_ == 0)
+        return;
+    applyAmount(value(frame), cs);
+}
+
+float ZaRotation::value(const ZaFrame& frame) const
+{
+    return simpleValue(frame, id_);
+}
+
+void ZaRotation::setValue(ZaFrame& frame, float x) const
+{
+    setSimpleValue(frame, id_, x);
+}
+
+void ZaRotation::printOn(std::ostream& out) const
+{
+    out << "Rotation  " << axisValue(axis()) << "  " << id_;
+}
+
+bool ZaRotation::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) &&
+           id_ == static_cast<const ZaRotation&>(other).id_;
+}
+
+// ---------------------------------------------------------------- combination kinds
+
+ZaCombTranslation::ZaCombTranslation(int axis, const ZtArray<float>& coefficients,
+                                     const ZtArray<int>& ids, float constant)
+    : ZaUnlockedTransform(ZaKindCombTranslation, axis), ZaSysVarComb(constant, coefficients, ids)
+{
+}
+
+bool ZaCombTranslation::kindHook(void* argument)
+{
+    return callHook(combTranslationHook, argument);
+}
+
+void ZaCombTranslation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    applyAmount(value(frame), cs);
+}
+
+float ZaCombTranslation::value(const ZaFrame& frame) const
+{
+    return ZaSysVarComb::value(frame);
+}
+
+void ZaCombTranslation::setValue(ZaFrame& frame, float x) const
+{
+    ZaSysVarComb::setValue(frame, x);
+}
+
+void ZaCombTranslation::printOn(std::ostream& out) const
+{
+    out << "CombTranslation  " << axisValue(axis()) << "  " << std::endl;
+    ZaSysVarComb::printOn(out);
+}
+
+bool ZaCombTranslation::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+}
+
+ZaCombRotation::ZaCombRotation(int axis, const ZtArray<float>& coefficients,
+                               const ZtArray<int>& ids, float constant)
+    : ZaUnlockedTransform(ZaKindCombRotation, axis), ZaSysVarComb(constant, coefficients, ids)
+{
+}
+
+bool ZaCombRotation::kindHook(void* argument)
+{
+    return callHook(combRotationHook, argument);
+}
+
+void ZaCombRotation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    applyAmount(value(frame), cs);
+}
+
+float ZaCombRotation::value(const ZaFrame& frame) const
+{
+    return ZaSysVarComb::value(frame);
+}
+
+void ZaCombRotation::setValue(ZaFrame& frame, float x) const
+{
+    ZaSysVarComb::setValue(frame, x);
+}
+
+void ZaCombRotation::printOn(std::ostream& out) const
+{
+    out << "CombRotation  " << axisValue(axis()) << "  " << std::endl;
+    ZaSysVarComb::printOn(out);
+}
+
+bool ZaCombRotation::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+}
+
+// ---------------------------------------------------------------- names
+
+const char* ZaTransformKindName(int kind, bool abbreviated)
+{
+    static const char* const full[] = {"Translation", "Combination Translation", "Rotation",
+                                       "Combination Rotation"};
+    static const char* const brief[] = {"T", "CT", "R", "CR"};
+    if (kind < 0 || kind > 3)
+        return "";
+    return abbreviated ? brief[kind] : full[kind];
+}
+
+const char* ZaDOFName(int code)
+{
+    if (code < 1 || code > 6)
+        return "";
+    return ZtDOFChannelName(static_cast<int>(ZtDOFChannelFromNumber(static_cast<unsigned>(code))), true);
+}
+
+int ZaDOFCodeFromName(const char* name)
+{
+    if (!name)
+        return -1;
+    const ZtStr text(name);
+    for (int code = 1; code <= 6; ++code)
+        if (text.compareNoCase(ZaDOFName(code)) == 0)
+            return code;
+    return -1;
+}
