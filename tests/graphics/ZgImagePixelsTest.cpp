@@ -335,6 +335,16 @@ TEST_F(ImagePixelsTest, RelativeNamesAreReadAsFilesWhateverTheirSpelling)
     std::filesystem::current_path(here);
 }
 
+TEST_F(ImagePixelsTest, MultiFrameFilesGiveTheirFirstFrame)
+{
+    // Two gray frames in one netpbm file; the second is dropped (and freed).
+    std::string path = file("two.pgm", netpbm("P5", 2, 1, 255, {1, 2}) + netpbm("P5", 3, 1, 255, {7, 8, 9}));
+    Pixels p = readPixels(path);
+    ASSERT_TRUE(p.data) << newestText();
+    EXPECT_EQ(p.width, 2);
+    EXPECT_EQ(p.bytes(), bytesOf({1, 2, 0, 0}));
+}
+
 TEST_F(ImagePixelsTest, UnreadableImageDataGivesTheOpenMessage)
 {
     std::string path = file("junk.png", "this is no image at all");
@@ -388,6 +398,16 @@ TEST_F(ImagePixelsTest, FailedConversionKeepsItsErrorForTheCaller)
     EXPECT_EQ(ZgRawPixelsToPixels(0, 1, &word, ZgImageLoadOptions(), width, height, components), nullptr);
     EXPECT_EQ(messages(), (std::vector<Message>{{"Unable to read values from image file.", true}}));
 
+    // A resize beyond the pixel limit is refused before it is made.
+    ZtGlobalStatus().clear();
+    ZgImageLoadOptions huge;
+    huge.width = 20000;
+    huge.height = 20000;
+    Pixels big = readPixels(file("small.pgm", netpbm("P5", 2, 1, 255, {1, 2})), huge);
+    EXPECT_FALSE(big.data);
+    EXPECT_EQ(messages(), (std::vector<Message>{{"Unable to read values from image file.", true}}));
+    EXPECT_EQ(big.width, -1);
+
     // A conversion that delivers pixels reports older complaints and leaves the chain empty.
     ZtGlobalStatus().clear();
     ZtError("TIFFReadDirectory: a complaint");
@@ -429,6 +449,10 @@ TEST_F(ImagePixelsTest, RealTexturesMatchImageMagicksOwnExport)
         {ZG_TEST_MODEL_SPIDER_TEX, 249, 250, 3},
         {ZG_TEST_MODEL_HOLYGRAIL_TGA, -1, -1, 4},
     };
+    // A ".jpeg" name is read by ImageMagick like any other: the same pixels as ".jpg".
+    std::string jpeg = dir.at("spider.jpeg");
+    if (ZG_TEST_MODEL_SPIDER_TEX[0] != '\0')
+        std::filesystem::copy_file(ZG_TEST_MODEL_SPIDER_TEX, jpeg);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         struct stat st;
@@ -448,6 +472,10 @@ TEST_F(ImagePixelsTest, RealTexturesMatchImageMagicksOwnExport)
         std::string expected = magickExport(c.path, maps[p.components], width, height);
         ASSERT_EQ(width, p.width);
         ASSERT_EQ(height, p.height);
+        if (c.path == std::string(ZG_TEST_MODEL_SPIDER_TEX)) {
+            Pixels again = readPixels(jpeg);
+            EXPECT_EQ(again.bytes(), p.bytes());
+        }
         const size_t used = size_t(width) * size_t(p.components);
         const size_t row = size_t(Pixels::rowBytes(width, p.components));
         std::string ours = p.bytes();
