@@ -394,6 +394,8 @@ inline unsigned sample(Quantum q)
 
 bool ZgImageChannels(const Image* image, short* red, short* green, short* blue, short* alpha)
 {
+    if (!red)
+        return false;
     return walkPixels(image, [&](size_t i, const PixelPacket& p) {
         red[i] = static_cast<short>(sample(p.red) >> 8);
         if (green)
@@ -407,6 +409,8 @@ bool ZgImageChannels(const Image* image, short* red, short* green, short* blue, 
 
 bool ZgImageFloatChannels(const Image* image, float* red, float* green, float* blue, float* alpha)
 {
+    if (!red)
+        return false;
     return walkPixels(image, [&](size_t i, const PixelPacket& p) {
         red[i] = sample(p.red) / 65535.0f;
         if (green)
