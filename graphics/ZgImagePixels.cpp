@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // The chain ZgTIFFErrorHandler records in while ZgReadTIFFRGBA runs.
 ZtStatusChain* tiffChain = nullptr;
 
