@@ -26,7 +26,7 @@
 namespace {
 
 typedef ZaWFReadResult ReadResult;
-const ZaWFReadResult Read = ZaWFRead, AtEnd = ZaWFAtEnd, ReadFailed = ZaWFReadFailed;
+const ZaWFReadResult AtEnd = ZaWFAtEnd, ReadFailed = ZaWFReadFailed;
 
 const int CancelInterval = 10000;
 
@@ -178,6 +178,12 @@ std::vector<std::string> tokens(const std::string& text)
             return out;
         pos = end;
     }
+}
+
+// The text as a string of the document holds it: up to its first zero byte.
+std::string upToNull(const std::string& text)
+{
+    return text.substr(0, text.find('\0'));
 }
 
 std::string trimmed(const std::string& text)
@@ -582,7 +588,7 @@ bool ObjReader::perform(Keyword keyword, const std::string& word)
         std::string line;
         if (!takeLine(line))
             return false;
-        setGroups(line);
+        setGroups(upToNull(line));
         return true;
     }
     case KwFace:
@@ -793,7 +799,7 @@ bool ObjReader::readMaterialLibrary()
         status_.error("Unable to read material library name.");
         return false;
     }
-    object_.materialLibrary = trimmed(line).c_str();
+    object_.materialLibrary = trimmed(upToNull(line)).c_str();
     return true;
 }
 

@@ -272,6 +272,15 @@ TEST(ZaWFObjectReaderTest, GroupsAndMaterials)
     EXPECT_FALSE(other.object.isEmpty());
 }
 
+TEST(ZaWFObjectReaderTest, NamesEndAtAZeroByte)
+{
+    Read result;
+    readInto(result, std::string("mtllib cub\v\0x.mtl\ng a \0b\nv 0 0 0\n", 33));
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_TRUE(result.object.materialLibrary == "cub");
+    EXPECT_EQ(std::vector<std::string>{"a"}, names(result.object.vertices[0].groups));
+}
+
 TEST(ZaWFObjectReaderTest, SkippedNormalsKeepFaceNormalIndices)
 {
     Read result;
