@@ -1,10 +1,6 @@
 // Fuzz target of the Wavefront MTL reader, with the write fixpoint
 // write(read(write(read(x)))) == write(read(x)). Whatever the reader keeps of a damaged file
 // is written too, and the written text must read back without an error.
-//
-// Known exclusions, skipped on purpose:
-// - a material whose name is empty (a name that begins with a zero byte): "newmtl" with
-//   nothing after it takes the next word as the name when read back.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -35,11 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::istringstream in(fuzzText(data, size));
         first.read(in, status);
     }
-    for (int i = 0; i < first.materials.count(); ++i) {
-        fuzzCheck(first.materials[i] != nullptr, "an empty slot in the materials");
-        if (first.materials[i]->name.length() == 0)
-            return 0;
-    }
+    for (int i = 0; i < first.materials.count(); ++i)
+        fuzzCheck(first.materials[i] != nullptr && first.materials[i]->name.length() > 0,
+                  "an empty slot or an empty name in the materials");
     std::string once = writeText(first);
 
     status.clear();

@@ -86,8 +86,9 @@ bool MtlReader::perform(Keyword keyword)
     ZaWFMaterial* material = current();
     switch (keyword) {
     case KwNewMaterial: {
+        // A word that begins with a zero byte names nothing.
         std::string name;
-        if (!(in_ >> name)) {
+        if (!(in_ >> name) || name[0] == '\0') {
             status_.error("Unable to read material name.");
             return false;
         }

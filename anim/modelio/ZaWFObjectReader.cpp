@@ -778,8 +778,9 @@ bool ObjReader::readLineElement()
 
 bool ObjReader::readUseMaterial()
 {
+    // A word that begins with a zero byte names nothing.
     std::string word;
-    if (!(in_ >> word)) {
+    if (!(in_ >> word) || word[0] == '\0') {
         status_.error("Unable to read material name.");
         return false;
     }

@@ -125,6 +125,8 @@ TEST(ZaWFMaterialLibraryTest, ReadsAttributesAndReportsFailures)
         {"reflection blanks", "newmtl a\nrefl   \n", {Bare}, {"Invalid reflection parameters."}},
         {"reflection tab", "newmtl a\nrefl\tsky.rfl\n", {Bare}, {"Invalid reflection parameters."}},
         {"reflection at the end", "newmtl a\nrefl ", {Bare}, {"Invalid reflection parameters."}},
+        {"name of a zero byte", std::string("newmtl a\nnewmtl \0b\nKd 1 1 1\n", 28), {Bare},
+         {"Unable to read material name."}},
         {"name at the end", "newmtl a\nnewmtl", {Bare}, {"Unable to read material name."}},
         {"skipped lines", "newmtl a\n Kd 1 1 1\nmap_Bump v.png\nillum 2\nTf 1 1 1\nNi 1.5\n\n", {Bare}, {}},
         {"attributes before newmtl", "Kd 1 1 1\nd 0.5\nrefl\nmap_Kd\nnewmtl a\n", {Bare}, {}},

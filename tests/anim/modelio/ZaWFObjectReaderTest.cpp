@@ -108,6 +108,8 @@ TEST(ZaWFObjectReaderTest, FailuresLeaveTheirMessages)
         {"line backslash", "v 0 0 0\nl 1 \\ 2\n",
          {"Unable to read element.", "Illegal character '\\' encountered in element entry."}},
         {"usemtl at the end", "v 0 0 0\nusemtl", {"Unable to read material name."}},
+        {"usemtl zero byte", std::string("v 0 0 0\nusemtl \0red\nf 1\n", 24),
+         {"Unable to read material name."}},
         {"mtllib at the end", "v 0 0 0\nmtllib", {"Unable to read material library name."}},
         {"cstype at the end", "v 0 0 0\ncstype", {"Unable to read cstype params."}},
         {"deg word", "deg 3 x\n", {"Unable to read deg value."}},
