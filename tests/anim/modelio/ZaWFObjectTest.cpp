@@ -98,6 +98,18 @@ TEST(ZaWFObjectTest, ElementSlotsFollowTheVertexReferences)
     EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices));
 }
 
+TEST(ZaWFObjectTest, VertexRecordWritesItsGroupLineAndPosition)
+{
+    ZaWFGroup a("a");
+    ZaWFGroup b("b");
+    std::ostringstream out;
+    vertex(1, -0.5f, 2, {&a, &b}).write(out);
+    vertex(3, 4, 5).write(out);
+    EXPECT_EQ("g a b\nv 1.000000 -0.500000 2.000000\ng\nv 3.000000 4.000000 5.000000\n", out.str());
+    EXPECT_TRUE(ZaWFHasGroupNamed({nullptr, &b}, ZtStr("b")));
+    EXPECT_FALSE(ZaWFHasGroupNamed({nullptr, &b}, ZtStr("a")));
+}
+
 TEST(ZaWFObjectTest, WritesTheDocumentByteForByte)
 {
     ZaWFObject object;
