@@ -25,9 +25,6 @@
 
 namespace {
 
-typedef ZaWFReadResult ReadResult;
-const ZaWFReadResult AtEnd = ZaWFAtEnd, ReadFailed = ZaWFReadFailed;
-
 const int CancelInterval = 10000;
 
 enum Keyword {
@@ -69,9 +66,9 @@ bool isDigit(int c)
     return c >= '0' && c <= '9';
 }
 
-// The rest of the line without its line feed (a carriage return stays); AtEnd when the
+// The rest of the line without its line feed (a carriage return stays); ZaWFAtEnd when the
 // input ended before any character.
-ReadResult readRestOfLine(std::istream& in, std::string& line)
+ZaWFReadResult readRestOfLine(std::istream& in, std::string& line)
 {
     std::getline(in, line);
     if (in.bad())
@@ -533,12 +530,12 @@ void ObjReader::read()
         if (streamFailed())
             return;
         std::string word;
-        ReadResult result = ZaWFReadKeyword(in_, word);
-        if (result == ReadFailed) {
+        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+        if (result == ZaWFReadFailed) {
             status_.error("Unable to read OBJ text.");
             return;
         }
-        if (result == AtEnd)
+        if (result == ZaWFAtEnd)
             break;
         ZtStatusMark mark(status_);
         if (!perform(lookUp(word), word) || mark.failed())
@@ -560,14 +557,14 @@ void ObjReader::read()
 // empty line, noted in atEnd.
 bool ObjReader::takeLine(std::string& line, bool* atEnd)
 {
-    ReadResult result = readRestOfLine(in_, line);
+    ZaWFReadResult result = readRestOfLine(in_, line);
     if (atEnd)
-        *atEnd = result == AtEnd;
-    if (result == ReadFailed) {
+        *atEnd = result == ZaWFAtEnd;
+    if (result == ZaWFReadFailed) {
         status_.error("Unable to read OBJ text.");
         return false;
     }
-    if (result == AtEnd)
+    if (result == ZaWFAtEnd)
         line.clear();
     return true;
 }
@@ -705,10 +702,10 @@ bool ObjReader::readFace()
         return false;
     while (continues(text)) {
         std::string next;
-        ReadResult result = readRestOfLine(in_, next);
-        if (result == AtEnd)
+        ZaWFReadResult result = readRestOfLine(in_, next);
+        if (result == ZaWFAtEnd)
             break;
-        if (result == ReadFailed) {
+        if (result == ZaWFReadFailed) {
             status_.error("Unable to read element.");
             return false;
         }
@@ -915,12 +912,12 @@ bool ObjReader::readCurveBlock(bool is2D)
 
     for (;;) {
         std::string word;
-        ReadResult result = ZaWFReadKeyword(in_, word);
-        if (result == ReadFailed) {
+        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+        if (result == ZaWFReadFailed) {
             status_.error("Unable to read OBJ text.");
             return fail();
         }
-        if (result == AtEnd)
+        if (result == ZaWFAtEnd)
             break;
         if (word == "parm") {
             if (!readParm(&pendingCurve_.parmU, nullptr, true))
@@ -967,12 +964,12 @@ bool ObjReader::readSurfaceBlock()
 
     for (;;) {
         std::string word;
-        ReadResult result = ZaWFReadKeyword(in_, word);
-        if (result == ReadFailed) {
+        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+        if (result == ZaWFReadFailed) {
             status_.error("Unable to read OBJ text.");
             return fail();
         }
-        if (result == AtEnd)
+        if (result == ZaWFAtEnd)
             break;
         if (word == "parm") {
             if (!readParm(&pendingSurface_.parmU, &pendingSurface_.parmV, false))
