@@ -1,7 +1,6 @@
 # The fuzz targets: fuzz/<name>_fuzzer.cpp each, with the libraries it links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and tests/CMakeLists.txt (replays).
-set(RIGSMITH_FUZZ_TARGETS tagged_block token_reader timecode expr fcurve_file character_map
-    image_file)
+set(RIGSMITH_FUZZ_TARGETS tagged_block token_reader timecode expr fcurve_file character_map)
 
 set(RIGSMITH_FUZZ_LIBS_tagged_block rigsmith_toolkit rigsmith_math)
 set(RIGSMITH_FUZZ_LIBS_token_reader rigsmith_toolkit rigsmith_math)
@@ -12,7 +11,11 @@ set(RIGSMITH_FUZZ_LIBS_character_map rigsmith_charactermap rigsmith_math rigsmit
 set(RIGSMITH_FUZZ_LIBS_tag_list rigsmith_motion rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_value_line rigsmith_motion rigsmith_math rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS tag_list value_line)
+list(APPEND RIGSMITH_FUZZ_TARGETS image_file)
 set(RIGSMITH_FUZZ_LIBS_image_file rigsmith_graphics rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS wf_object wf_material_library)
+set(RIGSMITH_FUZZ_LIBS_wf_object rigsmith_modelio rigsmith_math rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_wf_material_library rigsmith_modelio rigsmith_math rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

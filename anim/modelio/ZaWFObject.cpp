@@ -1,0 +1,395 @@
+#include "ZaWFObject.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iomanip>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+
+#include "ZaWFSave.h"
+
+const char* const ZaWFDefaultGroupName = "[ungrouped]";
+
+bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
+{
+    for (const ZaWFGroup* group : groups)
+        if (group && group->name == name)
+            return true;
+    return false;
+}
+
+namespace {
+
+// The writer's test: same length, and every group of current has a namesake in next.
+bool sameGroups(const std::vector<ZaWFGroup*>& current, const std::vector<ZaWFGroup*>& next)
+{
+    if (current.size() != next.size())
+        return false;
+    for (const ZaWFGroup* group : current) {
+        if (group ? !ZaWFHasGroupNamed(next, group->name)
+                  : std::find(next.begin(), next.end(), nullptr) == next.end())
+            return false;
+    }
+    return true;
+}
+
+void writeGroupLine(std::ostream& out, const std::vector<ZaWFGroup*>& groups)
+{
+    out << 'g';
+    for (const ZaWFGroup* group : groups)
+        if (group)
+            out << ' ' << group->name.chars();
+    out << '\n';
+}
+
+void writeTriple(std::ostream& out, const char* keyword, const ZaWFVertex& v)
+{
+    out << keyword << ' ' << v.x << ' ' << v.y << ' ' << v.z << '\n';
+}
+
+// Each index that refers to something (above 0) moved past shift records, kept within int:
+// an index that large refers to nothing either way. 0 (no reference) stays.
+void shiftAll(ZtDArray<int>& indices, size_t shift)
+{
+    for (int i = 0; i < indices.count(); ++i) {
+        if (indices[i] <= 0)
+            continue;
+        int64_t value = static_cast<int64_t>(indices[i]) + static_cast<int64_t>(shift);
+        indices[i] = value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    }
+}
+
+template <class T>
+void deleteAll(std::vector<T*>& list)
+{
+    for (T* item : list)
+        delete item;
+    list.clear();
+}
+
+// Group references of one document turned into those of another.
+class GroupMap
+{
+public:
+    // By position: the copy's group at the source group's place.
+    GroupMap(const std::vector<ZaWFGroup*>& from, const std::vector<ZaWFGroup*>& to)
+    {
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            map_.emplace(from[i], to[i]);
+    }
+    // By name: this document's first group of each source group's name.
+    GroupMap(const std::vector<ZaWFGroup*>& from, const ZaWFObject& to)
+    {
+        std::map<std::string, ZaWFGroup*> byName;
+        for (ZaWFGroup* group : to.groups)
+            if (group)
+                byName.emplace(group->name.chars(), group);
+        for (ZaWFGroup* group : from) {
+            if (!group)
+                continue;
+            auto found = byName.find(group->name.chars());
+            map_.emplace(group, found == byName.end() ? nullptr : found->second);
+        }
+    }
+
+    // A group not of the source document stays as it is.
+    void apply(std::vector<ZaWFGroup*>& groups) const
+    {
+        for (ZaWFGroup*& group : groups) {
+            auto found = map_.find(group);
+            if (found != map_.end())
+                group = found->second;
+        }
+    }
+
+private:
+    std::unordered_map<const ZaWFGroup*, ZaWFGroup*> map_;
+};
+
+}  // namespace
+
+// Records
+
+void ZaWFVertex::write(std::ostream& out) const
+{
+    out << std::fixed;
+    writeGroupLine(out, groups);
+    writeTriple(out, "v", *this);
+}
+
+void ZaWFElement::addVertexIndex(int index)
+{
+    vertexIndices.append(index);
+    ++count;
+}
+
+void ZaWFElement::setLastTextureIndex(int index)
+{
+    textureIndices.resize(vertexIndices.count(), 0);
+    if (count > 0 && count <= textureIndices.count())
+        textureIndices[count - 1] = index;
+}
+
+void ZaWFElement::setLastNormalIndex(int index)
+{
+    normalIndices.resize(vertexIndices.count(), 0);
+    if (count > 0 && count <= normalIndices.count())
+        normalIndices[count - 1] = index;
+}
+
+// Document
+
+ZaWFObject::ZaWFObject(const ZaWFObject& other)
+{
+    copyFrom(other);
+}
+
+ZaWFObject& ZaWFObject::operator=(const ZaWFObject& other)
+{
+    if (this != &other) {
+        clear();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+ZaWFObject::~ZaWFObject()
+{
+    clear();
+}
+
+void ZaWFObject::copyFrom(const ZaWFObject& other)
+{
+    materialLibrary = other.materialLibrary;
+    materialNames = other.materialNames;
+    for (const ZaWFGroup* group : other.groups)
+        groups.push_back(new ZaWFGroup(group ? group->name : ZtStr()));
+    GroupMap map(other.groups, groups);
+
+    vertices = other.vertices;
+    for (ZaWFVertex& vertex : vertices)
+        map.apply(vertex.groups);
+    textureCoords = other.textureCoords;
+    for (ZaWFVertex& coord : textureCoords)
+        map.apply(coord.groups);
+    normals = other.normals;
+    for (ZaWFVertex& normal : normals)
+        map.apply(normal.groups);
+    for (const ZaWFParamVertex* vertex : other.paramVertices) {
+        paramVertices.push_back(new ZaWFParamVertex(*vertex));
+        map.apply(paramVertices.back()->groups);
+    }
+    for (const ZaWFElement* element : other.elements) {
+        elements.push_back(new ZaWFElement(*element));
+        map.apply(elements.back()->groups);
+    }
+    for (const ZaWFSurface* surface : other.bsplineSurfaces) {
+        bsplineSurfaces.push_back(new ZaWFSurface(*surface));
+        map.apply(bsplineSurfaces.back()->element.groups);
+    }
+    for (const ZaWFCurve* curve : other.bezierCurves) {
+        bezierCurves.push_back(new ZaWFCurve(*curve));
+        map.apply(bezierCurves.back()->element.groups);
+    }
+    for (const ZaWFCurve* curve : other.bsplineCurves) {
+        bsplineCurves.push_back(new ZaWFCurve(*curve));
+        map.apply(bsplineCurves.back()->element.groups);
+    }
+}
+
+void ZaWFObject::clear()
+{
+    materialLibrary = ZtStr();
+    materialNames.setSize(0);
+    vertices.clear();
+    textureCoords.clear();
+    normals.clear();
+    deleteAll(paramVertices);
+    deleteAll(elements);
+    deleteAll(bsplineSurfaces);
+    deleteAll(bezierCurves);
+    deleteAll(bsplineCurves);
+    deleteAll(groups);
+}
+
+bool ZaWFObject::isEmpty() const
+{
+    if (!vertices.empty() || !textureCoords.empty() || !normals.empty() ||
+        !paramVertices.empty() || !elements.empty() || !bsplineSurfaces.empty() ||
+        !bezierCurves.empty() || !bsplineCurves.empty())
+        return false;
+    return groups.empty() ||
+           (groups.size() == 1 && groups[0] && groups[0]->name == ZaWFDefaultGroupName);
+}
+
+ZaWFGroup* ZaWFObject::findGroup(const ZtStr& name) const
+{
+    for (ZaWFGroup* group : groups)
+        if (group && group->name == name)
+            return group;
+    return nullptr;
+}
+
+ZaWFGroup* ZaWFObject::addGroup(const ZtStr& name)
+{
+    groups.push_back(new ZaWFGroup(name));
+    return groups.back();
+}
+
+void ZaWFObject::scale(float factor)
+{
+    if (factor == 1.0f)
+        return;
+    for (ZaWFVertex& vertex : vertices) {
+        vertex.x *= factor;
+        vertex.y *= factor;
+        vertex.z *= factor;
+    }
+}
+
+void ZaWFObject::append(const ZaWFObject& other)
+{
+    {
+        std::map<std::string, bool> known;
+        for (const ZaWFGroup* group : groups)
+            if (group)
+                known.emplace(group->name.chars(), true);
+        for (const ZaWFGroup* group : other.groups)
+            if (group && known.emplace(group->name.chars(), true).second)
+                addGroup(group->name);
+    }
+    for (int i = 0; i < other.materialNames.count(); ++i) {
+        bool present = false;
+        for (int j = 0; j < materialNames.count() && !present; ++j)
+            present = materialNames[j] == other.materialNames[i];
+        if (!present)
+            materialNames.append(other.materialNames[i]);
+    }
+    const size_t nv = vertices.size();
+    const size_t nt = textureCoords.size();
+    const size_t nn = normals.size();
+    const size_t np = paramVertices.size();
+    GroupMap map(other.groups, *this);
+
+    for (const ZaWFVertex& vertex : other.vertices) {
+        vertices.push_back(vertex);
+        map.apply(vertices.back().groups);
+    }
+    for (const ZaWFVertex& coord : other.textureCoords) {
+        textureCoords.push_back(coord);
+        map.apply(textureCoords.back().groups);
+    }
+    for (const ZaWFVertex& normal : other.normals) {
+        normals.push_back(normal);
+        map.apply(normals.back().groups);
+    }
+    // Parameter-space vertices come along, so that curv2 curves and the special points that
+    // refer to them stay right.
+    for (const ZaWFParamVertex* vertex : other.paramVertices) {
+        paramVertices.push_back(new ZaWFParamVertex(*vertex));
+        map.apply(paramVertices.back()->groups);
+    }
+    auto shiftElement = [&](ZaWFElement& element, size_t vertexShift) {
+        map.apply(element.groups);
+        shiftAll(element.vertexIndices, vertexShift);
+        shiftAll(element.textureIndices, nt);
+        shiftAll(element.normalIndices, nn);
+    };
+    for (const ZaWFElement* element : other.elements) {
+        std::unique_ptr<ZaWFElement> copy(new ZaWFElement(*element));
+        shiftElement(*copy, nv);
+        elements.push_back(copy.release());
+    }
+    for (const ZaWFSurface* surface : other.bsplineSurfaces) {
+        std::unique_ptr<ZaWFSurface> copy(new ZaWFSurface(*surface));
+        shiftElement(copy->element, nv);
+        shiftAll(copy->specialPoints, np);
+        bsplineSurfaces.push_back(copy.release());
+    }
+    auto appendCurves = [&](const std::vector<ZaWFCurve*>& from, std::vector<ZaWFCurve*>& to) {
+        for (const ZaWFCurve* curve : from) {
+            std::unique_ptr<ZaWFCurve> copy(new ZaWFCurve(*curve));
+            shiftElement(copy->element, curve->is2D ? np : nv);
+            shiftAll(copy->specialPoints, curve->is2D ? np : nv);
+            to.push_back(copy.release());
+        }
+    };
+    appendCurves(other.bezierCurves, bezierCurves);
+    appendCurves(other.bsplineCurves, bsplineCurves);
+}
+
+// Writer
+
+void ZaWFObject::write(std::ostream& out) const
+{
+    out << "# Wavefront object file\n#\n#\n\n";
+    if (!materialLibrary.isNull())
+        out << "\nmtllib " << materialLibrary.chars() << '\n';
+    out << std::fixed << std::setprecision(6);
+
+    std::vector<ZaWFGroup*> current;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const ZaWFVertex& vertex = vertices[i];
+        if (i == 0 && vertex.groups.empty()) {
+            out << "g\n";
+        } else if (!sameGroups(current, vertex.groups)) {
+            current = vertex.groups;
+            writeGroupLine(out, current);
+        }
+        writeTriple(out, "v", vertex);
+    }
+    current.clear();
+
+    for (const ZaWFVertex& coord : textureCoords)
+        writeTriple(out, "vt", coord);
+    for (const ZaWFVertex& normal : normals)
+        writeTriple(out, "vn", normal);
+
+    out << "# " << vertices.size() << " vertices\n";
+    out << "\n# 0 vertex parms\n";
+    out << "\n# " << textureCoords.size() << " texture vertices\n";
+    out << "\n# " << normals.size() << " normals\n\n";
+    out << "# default smoothing group\n";
+    out << "s 1\n\n";
+
+    ZtStr material;
+    for (const ZaWFElement* element : elements) {
+        if (element->material != material) {
+            material = element->material;
+            // A null material after a named one has no line of its own.
+            if (!material.isNull())
+                out << "usemtl " << material.chars() << '\n';
+        }
+        if (!sameGroups(current, element->groups)) {
+            current = element->groups;
+            writeGroupLine(out, current);
+        }
+        if (element->kind == 1)
+            out << 'l';
+        else if (element->kind == 2)
+            out << 'f';
+        int references = element->count;
+        if (references > element->vertexIndices.count())
+            references = element->vertexIndices.count();
+        for (int i = 0; i < references; ++i) {
+            out << ' ' << element->vertexIndices[i];
+            int texture = i < element->textureIndices.count() ? element->textureIndices[i] : 0;
+            int normal = i < element->normalIndices.count() ? element->normalIndices[i] : 0;
+            if (texture != 0)
+                out << '/' << texture;
+            if (normal != 0)
+                out << (texture != 0 ? "/" : "//") << normal;
+        }
+        out << '\n';
+    }
+    out << "# " << elements.size() << " elements\n";
+}
+
+void ZaWFObject::write(const ZtStr& path, ZtStatusChain& status) const
+{
+    ZaWFSaveText(path, status, true, true, [this](std::ostream& out) { write(out); });
+}

@@ -1,0 +1,1088 @@
+// The Wavefront OBJ reader: fills a ZaWFObject from OBJ text.
+//
+// One keyword (at most six characters, case-sensitive) starts each statement; unknown and
+// empty keywords skip their line whatever its length. Every step is judged by a status
+// mark; the first error ends the read, keeping what was stored before it.
+#include "ZaWFObject.h"
+
+#include <cctype>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ZaWFText.h"
+#include "ZtCompStream.h"
+#include "ZtStatus.h"
+
+namespace {
+
+const int CancelInterval = 10000;
+
+enum Keyword {
+    KwVertex, KwNormal, KwTexture, KwParamVertex, KwGroup, KwFace, KwFaceOld, KwComment,
+    KwUseMaterial, KwMaterialLibrary, KwLine, KwCsType, KwDegree, KwSurface, KwParm, KwEnd,
+    KwSurfaceTech, KwCurveTech, KwCurve, KwCurve2, KwSpecialPoints, KwTrim, KwUnknown
+};
+
+struct KeywordEntry
+{
+    const char* text;
+    Keyword keyword;
+};
+
+const KeywordEntry Keywords[] = {
+    {"v", KwVertex},        {"vn", KwNormal},      {"vt", KwTexture},  {"vp", KwParamVertex},
+    {"g", KwGroup},         {"f", KwFace},         {"fo", KwFaceOld},  {"#", KwComment},
+    {"usemtl", KwUseMaterial}, {"mtllib", KwMaterialLibrary}, {"l", KwLine},
+    {"cstype", KwCsType},   {"deg", KwDegree},     {"surf", KwSurface}, {"parm", KwParm},
+    {"end", KwEnd},         {"stech", KwSurfaceTech}, {"ctech", KwCurveTech},
+    {"curv", KwCurve},      {"curv2", KwCurve2},   {"sp", KwSpecialPoints}, {"trim", KwTrim},
+};
+
+Keyword lookUp(const std::string& word)
+{
+    for (const KeywordEntry& entry : Keywords)
+        if (word == entry.text)
+            return entry.keyword;
+    return KwUnknown;
+}
+
+bool isSpace(int c)
+{
+    return c != EOF && std::isspace(static_cast<unsigned char>(c));
+}
+
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The rest of the line without its line feed (a carriage return stays); ZaWFAtEnd when the
+// input ended before any character.
+ZaWFReadResult readRestOfLine(std::istream& in, std::string& line)
+{
+    std::getline(in, line);
+    if (in.bad())
+        return ZaWFReadFailed;
+    if (in.fail())
+        return in.eof() ? ZaWFAtEnd : ZaWFReadFailed;
+    return ZaWFRead;
+}
+
+// A decimal number at text[pos] (sign, digits with an optional point, exponent); pos moves
+// past it.
+bool scanNumber(const std::string& text, size_t& pos, float* value)
+{
+    size_t p = pos;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        ++p;
+    size_t digits = 0;
+    while (p < text.size() && isDigit(text[p])) {
+        ++p;
+        ++digits;
+    }
+    if (p < text.size() && text[p] == '.') {
+        ++p;
+        while (p < text.size() && isDigit(text[p])) {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        size_t q = p + 1;
+        if (q < text.size() && (text[q] == '+' || text[q] == '-'))
+            ++q;
+        if (q < text.size() && isDigit(text[q])) {
+            while (q < text.size() && isDigit(text[q]))
+                ++q;
+            p = q;
+        }
+    }
+    std::string number = text.substr(pos, p - pos);
+    if (!ZaWFStoredFloat(std::strtod(number.c_str(), nullptr), value))
+        return false;
+    pos = p;
+    return true;
+}
+
+void skipSpace(const std::string& text, size_t& pos)
+{
+    while (pos < text.size() && isSpace(static_cast<unsigned char>(text[pos])))
+        ++pos;
+}
+
+// Up to three numbers; the first is required, a missing second or third is 0.
+bool parseCoordinates(const std::string& text, ZaWFVertex& vertex, ZtStatusChain& status)
+{
+    size_t pos = 0;
+    skipSpace(text, pos);
+    if (!scanNumber(text, pos, &vertex.x)) {
+        status.error("Unable to read vertex coordinates.");
+        return false;
+    }
+    skipSpace(text, pos);
+    if (!scanNumber(text, pos, &vertex.y)) {
+        vertex.y = vertex.z = 0.0f;
+        return true;
+    }
+    skipSpace(text, pos);
+    if (!scanNumber(text, pos, &vertex.z))
+        vertex.z = 0.0f;
+    return true;
+}
+
+bool parseParamVertex(const std::string& text, ZaWFParamVertex& vertex, ZtStatusChain& status)
+{
+    std::istringstream in(text);
+    if (!ZaWFExtractFloat(in, &vertex.x)) {
+        status.error("Unable to read vertex coordinates.");
+        return false;
+    }
+    vertex.count = 3;
+    if (!ZaWFExtractFloat(in, &vertex.y)) {
+        vertex.count = 1;
+        vertex.y = vertex.z = 0.0f;
+    } else if (!ZaWFExtractFloat(in, &vertex.z)) {
+        vertex.count = 2;
+        vertex.z = 0.0f;
+    }
+    return true;
+}
+
+// Tokens separated by blanks, tabs, line feeds and carriage returns.
+std::vector<std::string> tokens(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t pos = 0;
+    for (;;) {
+        pos = text.find_first_not_of(" \t\n\r", pos);
+        if (pos == std::string::npos)
+            return out;
+        size_t end = text.find_first_of(" \t\n\r", pos);
+        out.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos)
+            return out;
+        pos = end;
+    }
+}
+
+// The text as a string of the document holds it: up to its first zero byte.
+std::string upToNull(const std::string& text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && isSpace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// A whole decimal integer within int.
+bool wholeInt(const std::string& text, int* value)
+{
+    size_t p = 0;
+    bool negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        negative = text[p++] == '-';
+    if (p == text.size())
+        return false;
+    int64_t number = 0;
+    for (; p < text.size(); ++p) {
+        if (!isDigit(text[p]))
+            return false;
+        number = number * 10 + (text[p] - '0');
+        if (number > static_cast<int64_t>(INT_MAX) + 1)
+            return false;
+    }
+    number = negative ? -number : number;
+    if (number > INT_MAX || number < INT_MIN)
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+// Characters of a face's text.
+class TextSource
+{
+public:
+    explicit TextSource(const std::string& text) : text_(text), pos_(0) {}
+    int get() { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : EOF; }
+    int peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : EOF; }
+
+private:
+    const std::string& text_;
+    size_t pos_;
+};
+
+// Characters of the stream.
+class StreamSource
+{
+public:
+    explicit StreamSource(std::istream& in) : in_(in) {}
+    int get() { return in_.get(); }
+    int peek() { return in_.peek(); }
+
+private:
+    std::istream& in_;
+};
+
+// A decimal integer whose first character (a digit or '-') was taken; false without
+// digits or beyond int.
+template <class Source>
+bool readInteger(Source& source, int first, int64_t* value)
+{
+    bool negative = first == '-';
+    int64_t number = negative ? 0 : first - '0';
+    bool digits = !negative;
+    bool tooLarge = false;
+    while (isDigit(source.peek())) {
+        number = number * 10 + (source.get() - '0');
+        digits = true;
+        if (number > static_cast<int64_t>(INT_MAX) + 1) {
+            tooLarge = true;
+            number = static_cast<int64_t>(INT_MAX) + 1;
+        }
+    }
+    number = negative ? -number : number;
+    if (!digits || tooLarge || number > INT_MAX)
+        return false;
+    *value = number;
+    return true;
+}
+
+// The bases of relative indices.
+struct Bases
+{
+    size_t vertex;
+    size_t texture;
+    size_t normal;
+};
+
+// The references of one element while its line is parsed; slots without an index hold 0.
+struct References
+{
+    std::vector<int> vertex;
+    std::vector<int> texture;
+    std::vector<int> normal;
+
+    void store(std::vector<int>& list, int index)
+    {
+        list.resize(vertex.size(), 0);
+        list.back() = index;
+    }
+
+    void moveTo(ZaWFElement& element) const
+    {
+        auto copy = [](const std::vector<int>& from, size_t size, ZtDArray<int>& to) {
+            to.setSize(0);
+            if (from.empty())
+                return;
+            to.resize(static_cast<int>(size), 0);
+            for (size_t i = 0; i < from.size() && i < size; ++i)
+                to[static_cast<int>(i)] = from[i];
+        };
+        copy(vertex, vertex.size(), element.vertexIndices);
+        copy(texture, vertex.size(), element.textureIndices);
+        copy(normal, vertex.size(), element.normalIndices);
+        element.count = static_cast<int>(vertex.size());
+    }
+};
+
+// A negative index counts back from base; 0 and anything that resolves below 1 is invalid.
+bool resolve(int64_t written, size_t base, int* index)
+{
+    int64_t value = written < 0 ? static_cast<int64_t>(base) + written + 1 : written;
+    if (value < 1 || value > INT_MAX)
+        return false;
+    *index = static_cast<int>(value);
+    return true;
+}
+
+// One index of a reference: its first character taken, read, resolved and stored.
+template <class Source>
+bool takeIndex(Source& source, int first, size_t base, References& refs,
+               std::vector<int>* list, const char* kind, const char* unreadable,
+               ZtStatusChain& status)
+{
+    int64_t written;
+    if (!readInteger(source, first, &written)) {
+        status.error("%s", unreadable);
+        return false;
+    }
+    int index;
+    if (!resolve(written, base, &index)) {
+        status.error("Invalid %s index \"%d\".", kind, static_cast<int>(written));
+        return false;
+    }
+    if (list)
+        refs.store(*list, index);
+    else
+        refs.vertex.push_back(index);
+    return true;
+}
+
+// The references of a face text or of the stream up to the line feed or the end of input.
+// A backslash before a line feed continues on the next line.
+template <class Source>
+bool parseReferences(Source& source, const Bases& bases, References& refs, ZtStatusChain& status)
+{
+    for (;;) {
+        int c = source.get();
+        if (c == EOF || c == '\n')
+            return true;
+        if (c == '\\') {
+            int next = source.peek();
+            if (next == '\r') {
+                source.get();
+                next = source.peek();
+            }
+            if (next == '\n') {
+                source.get();
+                continue;
+            }
+            status.error("Illegal character '\\' encountered in element entry.");
+            return false;
+        }
+        if (c == 0) {
+            status.error("Illegal null character encountered in element entry.");
+            return false;
+        }
+        if (isSpace(c))
+            continue;
+        if (!isDigit(c) && c != '-') {
+            status.error("Illegal character '%c' encountered in element entry.", c);
+            return false;
+        }
+        if (!takeIndex(source, c, bases.vertex, refs, nullptr, "vertex",
+                       "Unable to read vertex index for element.", status))
+            return false;
+        if (source.peek() != '/')
+            continue;
+        source.get();
+        int next = source.get();
+        if (isDigit(next) || next == '-') {
+            if (!takeIndex(source, next, bases.texture, refs, &refs.texture, "texture",
+                           "Unable to read texture coordinate index for element.", status))
+                return false;
+            if (source.peek() != '/')
+                continue;
+            source.get();
+            next = '/';
+        }
+        if (next != '/') {
+            status.error("Error reading element");
+            return false;
+        }
+        int first = source.get();
+        if (!isDigit(first) && first != '-') {
+            status.error("Unable to read normal coordinate index for element.");
+            return false;
+        }
+        if (!takeIndex(source, first, bases.normal, refs, &refs.normal, "normal",
+                       "Unable to read normal coordinate index for element.", status))
+            return false;
+    }
+}
+
+bool extractValue(std::istream& in, float* value)
+{
+    return ZaWFExtractFloat(in, value);
+}
+
+bool extractValue(std::istream& in, int* value)
+{
+    return static_cast<bool>(in >> *value);
+}
+
+// The values of a parm line (floats) or an sp line (integers), up to the line feed or the
+// end of input.
+template <class T>
+bool readValues(std::istream& in, std::vector<T>& values, ZtStatusChain& status)
+{
+    for (;;) {
+        int c = in.get();
+        if (c == EOF || c == '\n')
+            return true;
+        if (c == '-' || c == '.' || isDigit(c)) {
+            in.unget();
+            T value;
+            if (!extractValue(in, &value)) {
+                status.error("Unable to read value.");
+                return false;
+            }
+            values.push_back(value);
+            continue;
+        }
+        if (c == '\\') {
+            int next = in.peek();
+            if (next == '\r') {
+                in.get();
+                next = in.peek();
+            }
+            if (next == '\n') {
+                in.get();
+                continue;
+            }
+            status.error("Illegal character '\\' encountered.");
+            return false;
+        }
+        if (isSpace(c))
+            continue;
+        if (c == 0)
+            status.error("Illegal null character encountered.");
+        else
+            status.error("Illegal character '%c' encountered.", c);
+        return false;
+    }
+}
+
+class ObjReader
+{
+public:
+    ObjReader(ZaWFObject& object, std::istream& in, ZtStatusChain& status, bool skipNormals)
+        : object_(object), in_(in), status_(status), skipNormals_(skipNormals),
+          paramVertexCount_(0), rational_(false), keywordCount_(0)
+    {
+        for (ZaWFGroup* group : object_.groups)
+            if (group)
+                groupsByName_.emplace(group->name.chars(), group);
+        for (int i = 0; i < object_.materialNames.count(); ++i)
+            materialNames_.insert(object_.materialNames[i].chars());
+        ZaWFGroup* defaultGroup = object_.addGroup(ZaWFDefaultGroupName);
+        groupsByName_.emplace(ZaWFDefaultGroupName, defaultGroup);
+        defaultGroup_ = defaultGroup;
+        currentGroups_.push_back(defaultGroup);
+    }
+
+    void read();
+
+private:
+    bool streamFailed();
+    bool perform(Keyword keyword, const std::string& word);
+    bool takeLine(std::string& line, bool* atEnd = nullptr);
+    bool readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message);
+    bool readParamVertex();
+    void setGroups(const std::string& text);
+    bool readFace();
+    bool readLineElement();
+    bool readUseMaterial();
+    bool readMaterialLibrary();
+    bool readCsType();
+    bool readDegrees();
+    bool readCurveBlock(bool is2D);
+    bool readSurfaceBlock();
+    bool readParm(ZtDArray<float>* u, ZtDArray<float>* v, bool curve);
+    bool readSpecialPoints(size_t base, ZtDArray<int>& points);
+    void takeCurrent(ZaWFElement& element) const;
+    void complete();
+    void completeCurve();
+    void completeSurface();
+    void reportMissingVertex(int index);
+
+    ZaWFObject& object_;
+    std::istream& in_;
+    ZtStatusChain& status_;
+    bool skipNormals_;
+
+    std::map<std::string, ZaWFGroup*> groupsByName_;   // the first group of each name
+    std::set<std::string> materialNames_;
+    ZaWFGroup* defaultGroup_;
+    std::vector<ZaWFGroup*> currentGroups_;
+    ZtStr currentMaterial_;
+    size_t paramVertexCount_;
+    ZtStr type_;
+    bool rational_;
+    std::vector<int> degrees_;
+    ZaWFCurve pendingCurve_;
+    ZaWFSurface pendingSurface_;
+    long keywordCount_;
+};
+
+// A stream that failed other than by reaching its end ends the read.
+bool ObjReader::streamFailed()
+{
+    if (!in_.bad() && !(in_.fail() && !in_.eof()))
+        return false;
+    status_.error("Unable to read OBJ text.");
+    return true;
+}
+
+void ObjReader::read()
+{
+    for (;;) {
+        if (streamFailed())
+            return;
+        std::string word;
+        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+        if (result == ZaWFReadFailed) {
+            status_.error("Unable to read OBJ text.");
+            return;
+        }
+        if (result == ZaWFAtEnd)
+            break;
+        ZtStatusMark mark(status_);
+        if (!perform(lookUp(word), word) || mark.failed())
+            return;
+        complete();
+        if (mark.failed())
+            return;
+        if (++keywordCount_ % CancelInterval == 0 && ZtCheckCanceled()) {
+            if (&status_ != &ZtGlobalStatus())
+                status_.error("Canceled.");
+            return;
+        }
+    }
+    if (object_.isEmpty())
+        status_.error("No supported OBJ format keywords encountered.");
+}
+
+// False (with "Unable to read OBJ text.") on a read failure; the end of input gives an
+// empty line, noted in atEnd.
+bool ObjReader::takeLine(std::string& line, bool* atEnd)
+{
+    ZaWFReadResult result = readRestOfLine(in_, line);
+    if (atEnd)
+        *atEnd = result == ZaWFAtEnd;
+    if (result == ZaWFReadFailed) {
+        status_.error("Unable to read OBJ text.");
+        return false;
+    }
+    if (result == ZaWFAtEnd)
+        line.clear();
+    return true;
+}
+
+bool ObjReader::perform(Keyword keyword, const std::string& word)
+{
+    switch (keyword) {
+    case KwVertex:
+        return readVertexRecord(&object_.vertices, true, "Unable to read vertex.");
+    case KwNormal:
+        return readVertexRecord(skipNormals_ ? nullptr : &object_.normals, false,
+                                "Unable to read normal.");
+    case KwTexture:
+        return readVertexRecord(&object_.textureCoords, false, "Unable to read texture coordinate.");
+    case KwParamVertex:
+        return readParamVertex();
+    case KwGroup: {
+        std::string line;
+        if (!takeLine(line))
+            return false;
+        setGroups(upToNull(line));
+        return true;
+    }
+    case KwFace:
+    case KwFaceOld:
+        return readFace();
+    case KwUseMaterial:
+        return readUseMaterial();
+    case KwMaterialLibrary:
+        return readMaterialLibrary();
+    case KwLine:
+        return readLineElement();
+    case KwCsType:
+        return readCsType();
+    case KwDegree:
+        return readDegrees();
+    case KwSurface:
+        return readSurfaceBlock();
+    case KwCurve:
+        return readCurveBlock(false);
+    case KwCurve2:
+        return readCurveBlock(true);
+    case KwParm:
+    case KwEnd:
+    case KwSpecialPoints:
+    case KwTrim:
+        status_.error(ZtStr().format("Invalid keyword \"%s\" encountered.", word.c_str()));
+        return false;
+    case KwComment:
+    case KwSurfaceTech:
+    case KwCurveTech:
+    case KwUnknown:
+        ZaWFSkipLine(in_);
+        return true;
+    }
+    return true;
+}
+
+// v, vt and vn; a null list reads the line and keeps nothing.
+bool ObjReader::readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups,
+                                 const char* message)
+{
+    std::string line;
+    if (!takeLine(line))
+        return false;
+    if (!list)
+        return true;
+    ZaWFVertex vertex;
+    if (!parseCoordinates(line, vertex, status_)) {
+        status_.error("%s", message);
+        return false;
+    }
+    if (withGroups)
+        vertex.groups = currentGroups_;
+    list->push_back(vertex);
+    return true;
+}
+
+bool ObjReader::readParamVertex()
+{
+    std::string line;
+    if (!takeLine(line))
+        return false;
+    std::unique_ptr<ZaWFParamVertex> vertex(new ZaWFParamVertex);
+    if (!parseParamVertex(line, *vertex, status_)) {
+        status_.error("Unable to read parameter space vertex.");
+        return false;
+    }
+    object_.paramVertices.push_back(vertex.release());
+    ++paramVertexCount_;
+    return true;
+}
+
+void ObjReader::setGroups(const std::string& text)
+{
+    std::string names = trimmed(text);
+    currentGroups_.clear();
+    if (names.empty()) {
+        currentGroups_.push_back(defaultGroup_);
+        return;
+    }
+    size_t pos = 0;
+    for (;;) {
+        size_t blank = names.find(' ', pos);
+        std::string name = trimmed(names.substr(pos, blank == std::string::npos ? std::string::npos
+                                                                                : blank - pos));
+        auto found = groupsByName_.find(name);
+        ZaWFGroup* group;
+        if (found != groupsByName_.end()) {
+            group = found->second;
+        } else {
+            group = object_.addGroup(ZtStr(name.c_str()));
+            groupsByName_.emplace(name, group);
+        }
+        currentGroups_.push_back(group);
+        if (blank == std::string::npos)
+            break;
+        pos = blank + 1;
+    }
+}
+
+// A line ending in a backslash (before a final carriage return) that is not itself escaped.
+bool continues(const std::string& text)
+{
+    size_t n = text.size();
+    if (n > 0 && text[n - 1] == '\r')
+        --n;
+    return n > 0 && text[n - 1] == '\\' && (n < 2 || text[n - 2] != '\\');
+}
+
+bool ObjReader::readFace()
+{
+    std::string text;
+    if (!takeLine(text))
+        return false;
+    while (continues(text)) {
+        std::string next;
+        ZaWFReadResult result = readRestOfLine(in_, next);
+        if (result == ZaWFAtEnd)
+            break;
+        if (result == ZaWFReadFailed) {
+            status_.error("Unable to read element.");
+            return false;
+        }
+        // The backslash goes; a carriage return after it takes its place.
+        text.erase(text.back() == '\r' ? text.size() - 2 : text.size() - 1, 1);
+        text += next;
+    }
+    ZtStatusMark mark(status_);
+    References refs;
+    TextSource source(text);
+    Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
+    if (!parseReferences(source, bases, refs, status_) || mark.failed()) {
+        status_.error("Unable to read element.");
+        return false;
+    }
+    for (int index : refs.vertex) {
+        if (static_cast<size_t>(index) > object_.vertices.size()) {
+            reportMissingVertex(index);
+            return false;
+        }
+    }
+    std::unique_ptr<ZaWFElement> element(new ZaWFElement);
+    refs.moveTo(*element);
+    element->kind = 2;
+    takeCurrent(*element);
+    object_.elements.push_back(element.release());
+    return true;
+}
+
+void ObjReader::reportMissingVertex(int index)
+{
+    status_.error("Element references coordinate index %d, which does not exist.", index - 1);
+    std::cerr << "element with issue: " << object_.elements.size() << '\n';
+    std::string text = "Unable to read face element from group";
+    if (currentGroups_.size() > 1)
+        text += 's';
+    for (const ZaWFGroup* group : currentGroups_)
+        text += std::string(" ") + group->name.chars();
+    text += '.';
+    status_.error(ZtStr(text.c_str()));
+}
+
+void ObjReader::takeCurrent(ZaWFElement& element) const
+{
+    element.setGroups(currentGroups_);
+    if (!currentMaterial_.isNull())
+        element.material = currentMaterial_;
+}
+
+bool ObjReader::readLineElement()
+{
+    ZtStatusMark mark(status_);
+    References refs;
+    StreamSource source(in_);
+    Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
+    if (!parseReferences(source, bases, refs, status_) || mark.failed()) {
+        status_.error("Unable to read element.");
+        return false;
+    }
+    std::unique_ptr<ZaWFElement> element(new ZaWFElement);
+    refs.moveTo(*element);
+    element->kind = 1;
+    takeCurrent(*element);
+    object_.elements.push_back(element.release());
+    return true;
+}
+
+bool ObjReader::readUseMaterial()
+{
+    // A word that begins with a zero byte names nothing.
+    std::string word;
+    if (!(in_ >> word) || word[0] == '\0') {
+        status_.error("Unable to read material name.");
+        return false;
+    }
+    currentMaterial_ = word.c_str();
+    if (materialNames_.insert(currentMaterial_.chars()).second)
+        object_.materialNames.append(currentMaterial_);
+    return true;
+}
+
+bool ObjReader::readMaterialLibrary()
+{
+    std::string line;
+    bool atEnd = false;
+    if (!takeLine(line, &atEnd))
+        return false;
+    if (atEnd) {
+        status_.error("Unable to read material library name.");
+        return false;
+    }
+    object_.materialLibrary = trimmed(upToNull(line)).c_str();
+    return true;
+}
+
+bool ObjReader::readCsType()
+{
+    std::string line;
+    bool atEnd = false;
+    if (!takeLine(line, &atEnd))
+        return false;
+    if (atEnd) {
+        status_.error("Unable to read cstype params.");
+        return false;
+    }
+    std::vector<std::string> words = tokens(line);
+    size_t next = 0;
+    if (next < words.size() && words[next] == "rat") {
+        rational_ = true;
+        ++next;
+    }
+    type_ = next < words.size() ? ZtStr(words[next].c_str()) : ZtStr();
+    return true;
+}
+
+bool ObjReader::readDegrees()
+{
+    std::string line;
+    if (!takeLine(line))
+        return false;
+    for (const std::string& word : tokens(line)) {
+        int degree;
+        if (!wholeInt(word, &degree)) {
+            status_.error("Unable to read deg value.");
+            return false;
+        }
+        degrees_.push_back(degree);
+    }
+    return true;
+}
+
+bool ObjReader::readParm(ZtDArray<float>* u, ZtDArray<float>* v, bool curve)
+{
+    ZtStatusMark mark(status_);
+    char type;
+    std::vector<float> values;
+    if (!(in_ >> type)) {
+        status_.error("Unable to read parm type.");
+        return false;
+    }
+    if (!readValues(in_, values, status_) || mark.failed()) {
+        status_.error("Unable to read parm type.");
+        return false;
+    }
+    ZtDArray<float>* target = type == 'u' ? u : type == 'v' ? v : nullptr;
+    if (!target) {
+        if (curve) {
+            status_.error("Invalid parm type.");
+            return false;
+        }
+        return true;
+    }
+    target->setSize(static_cast<int>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        (*target)[static_cast<int>(i)] = values[i];
+    return true;
+}
+
+bool ObjReader::readSpecialPoints(size_t base, ZtDArray<int>& points)
+{
+    ZtStatusMark mark(status_);
+    std::vector<int> values;
+    if (!readValues(in_, values, status_) || mark.failed()) {
+        status_.error("Unable to read special geometric points.");
+        return false;
+    }
+    points.setSize(static_cast<int>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        int64_t value = values[i];
+        if (value < 0)
+            value += static_cast<int64_t>(base) + 1;
+        points[static_cast<int>(i)] = static_cast<int>(value);
+    }
+    return true;
+}
+
+bool ObjReader::readCurveBlock(bool is2D)
+{
+    ZtStatusMark mark(status_);
+    const char* failure = is2D ? "Unable to read curv2." : "Unable to read curve.";
+    // Each block starts from an empty curve.
+    pendingCurve_ = ZaWFCurve();
+    pendingCurve_.is2D = is2D;
+    auto fail = [&]() {
+        status_.error("%s", failure);
+        return false;
+    };
+    if (!is2D) {
+        if (!ZaWFExtractFloat(in_, &pendingCurve_.uStart)) {
+            status_.error("Unable to read start u direction.");
+            return fail();
+        }
+        if (!ZaWFExtractFloat(in_, &pendingCurve_.uEnd)) {
+            status_.error("Unable to read end u direction.");
+            return fail();
+        }
+    }
+    const size_t base = is2D ? paramVertexCount_ : object_.vertices.size();
+    References refs;
+    StreamSource source(in_);
+    if (!parseReferences(source, Bases{base, 0, 0}, refs, status_) || mark.failed())
+        return fail();
+    refs.moveTo(pendingCurve_.element);
+
+    for (;;) {
+        std::string word;
+        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+        if (result == ZaWFReadFailed) {
+            status_.error("Unable to read OBJ text.");
+            return fail();
+        }
+        if (result == ZaWFAtEnd)
+            break;
+        if (word == "parm") {
+            if (!readParm(&pendingCurve_.parmU, nullptr, true))
+                return fail();
+        } else if (word == "sp") {
+            if (!readSpecialPoints(base, pendingCurve_.specialPoints))
+                return fail();
+        } else if (word == "end") {
+            ZaWFSkipLine(in_);
+            break;
+        } else {
+            status_.error(ZtStr().format("Unexpected keyword \"%s\".", word.c_str()));
+            return fail();
+        }
+    }
+    takeCurrent(pendingCurve_.element);
+    return true;
+}
+
+bool ObjReader::readSurfaceBlock()
+{
+    ZtStatusMark mark(status_);
+    pendingSurface_ = ZaWFSurface();
+    auto fail = [&]() {
+        status_.error("Unable to read surface.");
+        return false;
+    };
+    float* range[4] = {&pendingSurface_.uStart, &pendingSurface_.uEnd, &pendingSurface_.vStart,
+                       &pendingSurface_.vEnd};
+    const char* messages[4] = {"Unable to read start u direction.", "Unable to read end u direction.",
+                               "Unable to read start v direction.", "Unable to read end v direction."};
+    for (int i = 0; i < 4; ++i) {
+        if (!ZaWFExtractFloat(in_, range[i])) {
+            status_.error("%s", messages[i]);
+            return fail();
+        }
+    }
+    References refs;
+    StreamSource source(in_);
+    Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
+    if (!parseReferences(source, bases, refs, status_) || mark.failed())
+        return fail();
+    refs.moveTo(pendingSurface_.element);
+
+    for (;;) {
+        std::string word;
+        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+        if (result == ZaWFReadFailed) {
+            status_.error("Unable to read OBJ text.");
+            return fail();
+        }
+        if (result == ZaWFAtEnd)
+            break;
+        if (word == "parm") {
+            if (!readParm(&pendingSurface_.parmU, &pendingSurface_.parmV, false))
+                return fail();
+        } else if (word == "sp") {
+            if (!readSpecialPoints(paramVertexCount_, pendingSurface_.specialPoints))
+                return fail();
+        } else if (word == "trim") {
+            ZaWFSkipLine(in_);
+        } else if (word == "end") {
+            ZaWFSkipLine(in_);
+            break;
+        } else {
+            status_.error(ZtStr().format("Unexpected keyword \"%s\".", word.c_str()));
+            return fail();
+        }
+    }
+    takeCurrent(pendingSurface_.element);
+    return true;
+}
+
+void ObjReader::complete()
+{
+    ZtStatusMark mark(status_);
+    completeCurve();
+    if (!mark.failed())
+        completeSurface();
+}
+
+void ObjReader::completeCurve()
+{
+    ZaWFCurve& curve = pendingCurve_;
+    if (curve.parmU.count() == 0 && curve.specialPoints.count() == 0)
+        return;
+    const char* name = curve.is2D ? "curv2" : "curv";
+    if (type_.isNull()) {
+        status_.error("A %s is specified before cstype defined.", name);
+        return;
+    }
+    if (degrees_.empty()) {
+        status_.error("No deg specified for %s.", name);
+        return;
+    }
+    if (degrees_.size() > 1) {
+        status_.error("Expecting 1 deg value for %s.", name);
+        return;
+    }
+    std::vector<ZaWFCurve*>* list = type_ == "bspline" ? &object_.bsplineCurves
+                                    : type_ == "bezier" ? &object_.bezierCurves
+                                                        : nullptr;
+    if (list) {
+        std::unique_ptr<ZaWFCurve> done(new ZaWFCurve(curve));
+        done->degree = degrees_[0];
+        done->rational = rational_;
+        list->push_back(done.release());
+    }
+    type_ = ZtStr();
+    degrees_.clear();
+    rational_ = false;
+    curve = ZaWFCurve();
+}
+
+void ObjReader::completeSurface()
+{
+    ZaWFSurface& surface = pendingSurface_;
+    if (surface.parmU.count() == 0 && surface.parmV.count() == 0 &&
+        surface.specialPoints.count() == 0 && surface.trims.count() == 0)
+        return;
+    if (type_.isNull()) {
+        status_.error("A surf is specified before cstype defined.");
+        return;
+    }
+    if (degrees_.empty()) {
+        status_.error("No deg specified for surf.");
+        return;
+    }
+    if (degrees_.size() != 2) {
+        status_.error("Expecting 2 deg values for surf.");
+        return;
+    }
+    if (type_ == "bspline") {
+        std::unique_ptr<ZaWFSurface> done(new ZaWFSurface(surface));
+        done->rational = rational_;
+        done->degreeU = degrees_[0];
+        done->degreeV = degrees_[1];
+        object_.bsplineSurfaces.push_back(done.release());
+    }
+    type_ = ZtStr();
+    degrees_.clear();
+    rational_ = false;
+    surface = ZaWFSurface();
+}
+
+}  // namespace
+
+void ZaWFObject::read(std::istream& in, ZtStatusChain& status, bool skipNormals)
+{
+    ObjReader reader(*this, in, status, skipNormals);
+    reader.read();
+}
+
+void ZaWFObject::read(const char* path, ZtStatusChain& status, bool skipNormals)
+{
+    clear();
+    const char* name = path ? path : "";
+    ZtStatusMark mark(status);
+    ZtCompIFStream in;
+    in.open(name, status);
+    bool opened = in.good() && !mark.failed();
+    if (opened) {
+        read(in, status, skipNormals);
+        in.close();
+    }
+    if (!opened || mark.failed())
+        status.error(ZtStr().format("Unable to read '%s'.", name));
+}

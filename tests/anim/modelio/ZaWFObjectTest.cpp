@@ -1,0 +1,414 @@
+#include "ZaWFObject.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ModelioTestUtil.h"
+#include "ZtStatus.h"
+
+namespace {
+
+ZaWFVertex vertex(float x, float y, float z, std::vector<ZaWFGroup*> groups = {})
+{
+    ZaWFVertex v(x, y, z);
+    v.groups = groups;
+    return v;
+}
+
+// An element of the kind over the vertex indices; texture and normal lists may be empty.
+ZaWFElement element(int kind, std::vector<int> v, std::vector<int> t = {}, std::vector<int> n = {},
+                    const char* material = nullptr, std::vector<ZaWFGroup*> groups = {})
+{
+    ZaWFElement e;
+    e.kind = kind;
+    for (size_t i = 0; i < v.size(); ++i) {
+        e.addVertexIndex(v[i]);
+        if (i < t.size())
+            e.setLastTextureIndex(t[i]);
+        if (i < n.size())
+            e.setLastNormalIndex(n[i]);
+    }
+    e.material = material;
+    e.setGroups(groups);
+    return e;
+}
+
+std::vector<int> values(const ZtDArray<int>& array)
+{
+    return std::vector<int>(array.items(), array.items() + array.count());
+}
+
+std::string written(const ZaWFObject& object)
+{
+    std::ostringstream out;
+    object.write(out);
+    return out.str();
+}
+
+std::string readAndWrite(const std::string& text)
+{
+    ZaWFObject object;
+    ZtStatusChain status;
+    std::istringstream in(text);
+    object.read(in, status, false);
+    EXPECT_FALSE(status.hasMessages()) << messagesOf(status)[0];
+    return written(object);
+}
+
+TEST(ZaWFObjectTest, EmptyUnlessItHoldsRecordsOrAnotherGroup)
+{
+    ZaWFObject fresh;
+    EXPECT_TRUE(fresh.isEmpty());
+
+    ZaWFObject ungrouped;
+    ungrouped.addGroup(ZaWFDefaultGroupName);
+    ungrouped.materialLibrary = "lib.mtl";
+    ungrouped.addMaterialName("red");
+    EXPECT_TRUE(ungrouped.isEmpty());
+
+    ZaWFObject named;
+    named.addGroup("arm");
+    EXPECT_FALSE(named.isEmpty());
+
+    ZaWFObject two;
+    two.addGroup(ZaWFDefaultGroupName);
+    two.addGroup(ZaWFDefaultGroupName);
+    EXPECT_FALSE(two.isEmpty());
+
+    ZaWFObject withParam;
+    withParam.paramVertices.push_back(new ZaWFParamVertex);
+    EXPECT_FALSE(withParam.isEmpty());
+}
+
+TEST(ZaWFObjectTest, ElementSlotsFollowTheVertexReferences)
+{
+    ZaWFElement e;
+    e.addVertexIndex(4);
+    e.addVertexIndex(5);
+    e.setLastNormalIndex(9);
+    e.addVertexIndex(6);
+    EXPECT_EQ(3, e.count);
+    EXPECT_EQ((std::vector<int>{4, 5, 6}), values(e.vertexIndices));
+    EXPECT_EQ((std::vector<int>{0, 9}), values(e.normalIndices));
+    EXPECT_EQ(0, e.textureIndices.count());
+    e.setLastTextureIndex(7);
+    EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices));
+}
+
+TEST(ZaWFObjectTest, VertexRecordWritesItsGroupLineAndPosition)
+{
+    ZaWFGroup a("a");
+    ZaWFGroup b("b");
+    std::ostringstream out;
+    vertex(1, -0.5f, 2, {&a, &b}).write(out);
+    vertex(3, 4, 5).write(out);
+    EXPECT_EQ("g a b\nv 1.000000 -0.500000 2.000000\ng\nv 3.000000 4.000000 5.000000\n", out.str());
+    EXPECT_TRUE(ZaWFHasGroupNamed({nullptr, &b}, ZtStr("b")));
+    EXPECT_FALSE(ZaWFHasGroupNamed({nullptr, &b}, ZtStr("a")));
+}
+
+TEST(ZaWFObjectTest, WritesTheDocumentByteForByte)
+{
+    ZaWFObject object;
+    object.materialLibrary = "parts.mtl";
+    ZaWFGroup* arm = object.addGroup("arm");
+    ZaWFGroup* leg = object.addGroup("leg");
+    object.addVertex(vertex(0, 0, 0, {arm}));
+    object.addVertex(vertex(1, 0, 0, {arm}));
+    object.addVertex(vertex(0, 1, 0.5f, {arm, leg}));
+    object.addVertex(vertex(-1.25f, 2, 3, {leg, arm}));   // same names: no new group line
+    object.addTextureCoord(vertex(0.5f, 0.25f, 0));
+    object.addNormal(vertex(0, 0, 1));
+    object.paramVertices.push_back(new ZaWFParamVertex);   // never counted
+    object.addElement(element(2, {1, 2, 3}, {1, 1, 1}, {1, 1, 1}, "red", {arm}));
+    object.addElement(element(2, {1, 2, 3}, {}, {1, 1, 1}, "red", {arm}));
+    object.addElement(element(2, {2, 3, 4}, {1, 0, 1}, {}, nullptr, {arm, leg}));
+    object.addElement(element(1, {1, 4}, {}, {}, "blue", {leg}));
+    object.addElement(element(2, {1, 2, 4}, {}, {0, 1, 0}, "blue", {leg}));
+
+    const std::string expected =
+        "# Wavefront object file\n#\n#\n\n"
+        "\nmtllib parts.mtl\n"
+        "g arm\n"
+        "v 0.000000 0.000000 0.000000\n"
+        "v 1.000000 0.000000 0.000000\n"
+        "g arm leg\n"
+        "v 0.000000 1.000000 0.500000\n"
+        "v -1.250000 2.000000 3.000000\n"
+        "vt 0.500000 0.250000 0.000000\n"
+        "vn 0.000000 0.000000 1.000000\n"
+        "# 4 vertices\n"
+        "\n# 0 vertex parms\n"
+        "\n# 1 texture vertices\n"
+        "\n# 1 normals\n\n"
+        "# default smoothing group\n"
+        "s 1\n\n"
+        "usemtl red\n"
+        "g arm\n"
+        "f 1/1/1 2/1/1 3/1/1\n"
+        "f 1//1 2//1 3//1\n"
+        "g arm leg\n"
+        "f 2/1 3 4/1\n"
+        "usemtl blue\n"
+        "g leg\n"
+        "l 1 4\n"
+        "f 1 2//1 4\n"
+        "# 5 elements\n";
+    EXPECT_EQ(expected, written(object));
+}
+
+TEST(ZaWFObjectTest, UngroupedFirstVertexGetsABareGroupLine)
+{
+    ZaWFObject object;
+    object.addVertex(vertex(1, 2, 3));
+    object.addVertex(vertex(4, 5, 6));
+    std::string text = written(object);
+    EXPECT_NE(std::string::npos,
+              text.find("\ng\nv 1.000000 2.000000 3.000000\nv 4.000000 5.000000 6.000000\n"))
+        << text;
+
+    // A read document carries the default group.
+    std::string read = readAndWrite("v 1 2 3\n");
+    EXPECT_NE(std::string::npos, read.find("\ng [ungrouped]\nv 1.000000 2.000000 3.000000\n"))
+        << read;
+}
+
+TEST(ZaWFObjectTest, NullMaterialAfterANamedOneKeepsTheRestOfTheFile)
+{
+    ZaWFObject object;
+    for (int i = 0; i < 3; ++i)
+        object.addVertex(vertex(static_cast<float>(i), 0, 0));
+    object.addElement(element(2, {1, 2, 3}, {}, {}, "red"));
+    object.addElement(element(2, {3, 2, 1}));
+    object.addElement(element(2, {2, 3, 1}, {}, {}, "red"));
+    std::ostringstream out;
+    object.write(out);
+    EXPECT_TRUE(out.good());
+    const std::string text = out.str();
+    EXPECT_NE(std::string::npos,
+              text.find("usemtl red\nf 1 2 3\nf 3 2 1\nusemtl red\nf 2 3 1\n# 3 elements\n"))
+        << text;
+}
+
+TEST(ZaWFObjectTest, ScalesOnlyPositions)
+{
+    ZaWFObject object;
+    object.addVertex(vertex(1, -2, 3));
+    object.addTextureCoord(vertex(0.5f, 0.5f, 0));
+    object.addNormal(vertex(0, 1, 0));
+    object.scale(1.0f);
+    EXPECT_EQ(1.0f, object.vertices[0].x);
+    object.scale(2.0f);
+    EXPECT_EQ(2.0f, object.vertices[0].x);
+    EXPECT_EQ(-4.0f, object.vertices[0].y);
+    EXPECT_EQ(6.0f, object.vertices[0].z);
+    EXPECT_EQ(0.5f, object.textureCoords[0].x);
+    EXPECT_EQ(1.0f, object.normals[0].y);
+}
+
+TEST(ZaWFObjectTest, AppendShiftsEveryReferencePastTheExistingRecords)
+{
+    ZaWFObject object;
+    ZaWFGroup* body = object.addGroup("body");
+    for (int i = 0; i < 3; ++i)
+        object.addVertex(vertex(0, 0, static_cast<float>(i), {body}));
+    object.addTextureCoord(vertex(0, 0, 0));
+    object.addNormal(vertex(0, 0, 1));
+    object.addNormal(vertex(0, 1, 0));
+    object.paramVertices.push_back(new ZaWFParamVertex);
+    object.addMaterialName("red");
+
+    ZaWFObject other;
+    ZaWFGroup* otherBody = other.addGroup("body");
+    ZaWFGroup* head = other.addGroup("head");
+    other.addVertex(vertex(1, 0, 0, {otherBody}));
+    other.addVertex(vertex(2, 0, 0, {head}));
+    other.addTextureCoord(vertex(0, 0, 0));
+    other.addNormal(vertex(1, 0, 0));
+    other.paramVertices.push_back(new ZaWFParamVertex);
+    other.addMaterialName("red");
+    other.addMaterialName("blue");
+    other.addElement(element(2, {1, 2}, {1, 0}, {0, 1}, "blue", {head, otherBody}));
+
+    ZaWFCurve* curve = new ZaWFCurve;
+    curve->element.addVertexIndex(2);
+    curve->specialPoints.append(1);
+    other.bsplineCurves.push_back(curve);
+    ZaWFCurve* curve2 = new ZaWFCurve;
+    curve2->is2D = true;
+    curve2->element.addVertexIndex(1);
+    curve2->specialPoints.append(1);
+    curve2->element.setGroups({head});
+    other.bezierCurves.push_back(curve2);
+    ZaWFSurface* surface = new ZaWFSurface;
+    surface->element.addVertexIndex(1);
+    surface->element.setLastTextureIndex(1);
+    surface->element.setLastNormalIndex(1);
+    surface->specialPoints.append(1);
+    other.bsplineSurfaces.push_back(surface);
+
+    object.append(other);
+
+    ASSERT_EQ(2u, object.groups.size());
+    EXPECT_EQ(body, object.groups[0]);
+    EXPECT_TRUE(object.groups[1]->name == "head");
+    ASSERT_EQ(2, object.materialNames.count());
+    EXPECT_TRUE(object.materialNames[1] == "blue");
+    ASSERT_EQ(5u, object.vertices.size());
+    EXPECT_EQ(body, object.vertices[3].groups[0]);
+    EXPECT_EQ(object.groups[1], object.vertices[4].groups[0]);
+    EXPECT_EQ(2u, object.textureCoords.size());
+    EXPECT_EQ(3u, object.normals.size());
+    EXPECT_EQ(2u, object.paramVertices.size());
+
+    ASSERT_EQ(1u, object.elements.size());
+    const ZaWFElement& face = *object.elements[0];
+    EXPECT_EQ((std::vector<int>{4, 5}), values(face.vertexIndices));
+    EXPECT_EQ((std::vector<int>{2, 0}), values(face.textureIndices));   // 0: still no index
+    EXPECT_EQ((std::vector<int>{0, 3}), values(face.normalIndices));
+    EXPECT_EQ((std::vector<ZaWFGroup*>{object.groups[1], body}), face.groups);
+    EXPECT_TRUE(face.material == "blue");
+
+    ASSERT_EQ(1u, object.bsplineCurves.size());
+    EXPECT_EQ((std::vector<int>{5}), values(object.bsplineCurves[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{4}), values(object.bsplineCurves[0]->specialPoints));
+    ASSERT_EQ(1u, object.bezierCurves.size());
+    EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->specialPoints));
+    EXPECT_EQ(object.groups[1], object.bezierCurves[0]->element.groups[0]);
+    ASSERT_EQ(1u, object.bsplineSurfaces.size());
+    EXPECT_EQ((std::vector<int>{4}), values(object.bsplineSurfaces[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->element.textureIndices));
+    EXPECT_EQ((std::vector<int>{3}), values(object.bsplineSurfaces[0]->element.normalIndices));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->specialPoints));
+}
+
+TEST(ZaWFObjectTest, AppendingATwoVertexFaceToThreeVerticesGivesFourAndFive)
+{
+    ZaWFObject object;
+    for (int i = 0; i < 3; ++i)
+        object.addVertex(vertex(0, 0, static_cast<float>(i)));
+    ZaWFObject other;
+    other.addVertex(vertex(1, 0, 0));
+    other.addVertex(vertex(2, 0, 0));
+    other.addElement(element(2, {1, 2}));
+    object.append(other);
+    ASSERT_EQ(1u, object.elements.size());
+    EXPECT_EQ((std::vector<int>{4, 5}), values(object.elements[0]->vertexIndices));
+}
+
+TEST(ZaWFObjectTest, CopiesOwnTheirGroups)
+{
+    ZaWFObject* source = new ZaWFObject;
+    ZaWFGroup* a = source->addGroup("a");
+    ZaWFGroup* twin = source->addGroup("a");   // namesakes stay apart
+    source->addVertex(vertex(1, 2, 3, {a, twin}));
+    source->addElement(element(2, {1}, {}, {}, "m", {twin}));
+    ZaWFCurve* curve = new ZaWFCurve;
+    curve->element.setGroups({a});
+    source->bezierCurves.push_back(curve);
+
+    ZaWFObject copy(*source);
+    ZaWFObject assigned;
+    assigned.addGroup("old");
+    assigned.addVertex(vertex(9, 9, 9));
+    assigned = *source;
+    delete source;
+
+    for (ZaWFObject* object : {&copy, &assigned}) {
+        ASSERT_EQ(2u, object->groups.size());
+        EXPECT_TRUE(object->groups[0]->name == "a");
+        ASSERT_EQ(1u, object->vertices.size());
+        EXPECT_EQ((std::vector<ZaWFGroup*>{object->groups[0], object->groups[1]}),
+                  object->vertices[0].groups);
+        EXPECT_EQ(object->groups[1], object->elements[0]->groups[0]);
+        EXPECT_EQ(object->groups[0], object->bezierCurves[0]->element.groups[0]);
+        EXPECT_TRUE(object->elements[0]->material == "m");
+    }
+}
+
+TEST(ZaWFObjectTest, WriteReadWriteIsStable)
+{
+    const std::string text = fileText(fixture("cube.obj"));
+    ASSERT_FALSE(text.empty());
+    const std::string once = readAndWrite(text);
+    EXPECT_EQ(once, readAndWrite(once));
+}
+
+TEST(ZaWFObjectTest, SavesPlainAndCompressedFiles)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ZaWFObject object;
+    ZtStatusChain status;
+    std::istringstream in(fileText(fixture("cube.obj")));
+    object.read(in, status, false);
+    ASSERT_FALSE(status.hasMessages());
+    const std::string expected = written(object);
+
+    for (const char* name : {"cube.obj", "cube.obj.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        object.write(ZtStr(path.c_str()), status);
+        EXPECT_FALSE(status.hasMessages()) << messagesOf(status)[0];
+        ZaWFObject back;
+        back.read(path.c_str(), status, false);
+        EXPECT_FALSE(status.hasMessages());
+        EXPECT_EQ(expected, written(back));
+    }
+    EXPECT_EQ(expected, fileText(dir.file("cube.obj")));
+    const std::string packed = fileText(dir.file("cube.obj.gz"));
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ('\x1f', packed[0]);
+    EXPECT_EQ('\x8b', packed[1]);
+}
+
+TEST(ZaWFObjectTest, SaveIsJudgedByItsOwnMessages)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ZaWFObject object;
+    object.addVertex(vertex(1, 2, 3));
+    const std::string path = dir.file("pending.obj");
+
+    // An older error on the global chain neither stops the save nor is lost.
+    ZtGlobalStatus().clear();
+    ZtError("Older error.");
+    object.write(ZtStr(path.c_str()), ZtGlobalStatus());
+    EXPECT_EQ(std::vector<std::string>{"Older error."}, messagesOf(ZtGlobalStatus()));
+    EXPECT_EQ(written(object), fileText(path));
+
+    // The same with a private chain that holds an error.
+    ZtStatusChain status;
+    status.error("Older error.");
+    writeText(path, "old");
+    object.write(ZtStr(path.c_str()), status);
+    EXPECT_EQ(std::vector<std::string>{"Older error."}, messagesOf(status));
+    EXPECT_EQ(written(object), fileText(path));
+    EXPECT_EQ(std::vector<std::string>{"Older error."}, messagesOf(ZtGlobalStatus()));
+    ZtGlobalStatus().clear();
+}
+
+TEST(ZaWFObjectTest, SaveFailuresAreReported)
+{
+    ZaWFObject object;
+    object.addVertex(vertex(1, 2, 3));
+
+    ZtStatusChain status;
+    object.write(ZtStr("/dev/full"), status);
+    std::vector<std::string> messages = messagesOf(status);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ("Unable to write '/dev/full'.", messages[0]);
+
+    status.clear();
+    object.write(ZtStr("/nonexistent-dir/x.obj"), status);
+    messages = messagesOf(status);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ("Unable to open '/nonexistent-dir/x.obj'.", messages[0]);
+    EXPECT_FALSE(ZtGlobalStatus().hasMessages());
+}
+
+}  // namespace
