@@ -8,6 +8,9 @@ set(RIGSMITH_FUZZ_LIBS_timecode rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_expr rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_fcurve_file rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_character_map rigsmith_charactermap rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS asf_sections)
+set(RIGSMITH_FUZZ_LIBS_asf_sections rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
+    rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

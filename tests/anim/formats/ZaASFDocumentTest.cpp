@@ -196,6 +196,7 @@ TEST(ZaASFDocumentTest, HierarchyQueries)
     EXPECT_FALSE(doc.isBelow("head", "hips"));
     EXPECT_TRUE(doc.isBelow("head", "spine"));
     (void)other;
+    (void)loose;
 }
 
 TEST(ZaASFDocumentTest, Skins)
