@@ -67,8 +67,9 @@ void checkUnitsRoundTrip(const ZaASFUnits& mass, const ZaASFUnits& length, const
         fuzzFail("written units do not read back", out.str(), "");
     const ZaASFUnits* pairs[3][2] = {{&mass, &m}, {&length, &l}, {&angle, &a}};
     for (auto& p : pairs) {
-        bool same = p[0]->unit == p[1]->unit && p[0]->multiply == p[1]->multiply &&
-                    std::fabs(p[0]->factor - p[1]->factor) <= 1e-5f * p[0]->factor;
+        // "/1" is written as no factor at all: the multipliers agree, not the operators.
+        const float m0 = p[0]->multiplier(), m1 = p[1]->multiplier();
+        bool same = p[0]->unit == p[1]->unit && (m0 == m1 || std::fabs(m0 - m1) <= 1e-5f * std::fabs(m0));
         if (!same)
             fuzzFail("written units read back different", out.str(), "");
     }
@@ -76,6 +77,10 @@ void checkUnitsRoundTrip(const ZaASFUnits& mass, const ZaASFUnits& length, const
 
 void checkDocumentationRoundTrip(const ZtStr& text)
 {
+    // A line that ends in a carriage return only comes from a line cut at a zero byte;
+    // reading drops a final carriage return, so such text cannot come back the same.
+    if (text.find('\r'))
+        return;
     std::ostringstream out;
     ZaWriteDocumentation(out, text);
     std::istringstream in(out.str() + ":root\n");

@@ -98,6 +98,10 @@ TEST(ZaASFNodeReaderTest, Limits)
     EXPECT_EQ(dofs.entries[1]->min, 0.0f);
     EXPECT_FLOAT_EQ(dofs.entries[1]->max, static_cast<float>(M_PI / 2));
 
+    r = readBones(bone("b", "    dof tx rx\n    limits (-inf inf) (0 90) (0 1)\n"));
+    EXPECT_EQ(r.errors, "Line 8:  Too many limits specified in :bonedata section.");
+    EXPECT_EQ(r.doc->bones.count(), 0);
+
     // Fewer pairs than entries: the next keyword ends them, the rest keeps no limits.
     r = readBones(bone("b", "    dof rx ry rz\n    limits (-INF 45)\n    bodymass 2\n"));
     ASSERT_EQ(r.errors, "");
