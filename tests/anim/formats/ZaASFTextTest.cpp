@@ -82,6 +82,24 @@ TEST(ZaASFTextTest, DocumentationErrors)
     EXPECT_TRUE(r.text.isNull());
 }
 
+// A motion file's reader hands over a fresh tokenizer at the first text line, with the
+// section open and the default version, which tests no indentation.
+TEST(ZaASFTextTest, DocumentationFromALineStart)
+{
+    std::istringstream in("  indented\nplain  # cut\n:samples\n");
+    ZtStreamTokenizer tokenizer(in);
+    tokenizer.inKeyword = true;
+    tokenizer.noLineNumbers = true;
+    ZtGlobalStatus().clear();
+    ZtStr text;
+    ZaReadDocumentation(tokenizer, text);
+    EXPECT_EQ(errorText(), "");
+    EXPECT_STREQ(text.chars(), "  indented\nplain");
+    char token[81];
+    tokenizer.nextToken(token, sizeof token);
+    EXPECT_STREQ(token, ":samples");
+}
+
 TEST(ZaASFTextTest, DocumentationAtEndOfInput)
 {
     DocResult r = readDoc(":documentation", 2.1f);
