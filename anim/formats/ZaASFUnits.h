@@ -15,7 +15,7 @@
 
 class ZtStreamTokenizer;
 
-// One unit specification. Conversions are single precision; the effective multiplier m is
+// One unit with its scale factor. Conversions are single precision; the effective multiplier m is
 // factor, or 1 / factor when multiply is false.
 class ZaASFUnits
 {
