@@ -16,6 +16,9 @@ set(RIGSMITH_FUZZ_LIBS_image_file rigsmith_graphics rigsmith_math rigsmith_toolk
 list(APPEND RIGSMITH_FUZZ_TARGETS wf_object wf_material_library)
 set(RIGSMITH_FUZZ_LIBS_wf_object rigsmith_modelio rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_wf_material_library rigsmith_modelio rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS asf_sections)
+set(RIGSMITH_FUZZ_LIBS_asf_sections rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
+    rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

@@ -1,0 +1,135 @@
+// An ASF skeleton in memory: header (version, imports, name, documentation, units), the
+// roots and bones, the skin paths of a version 1.1 file and the skins of a version 2 file.
+//
+// Every length is in inches and every angle in radians; the readers convert with the
+// document's units and the writers convert back. The document owns its nodes and skins.
+// Names compare exactly; an unset node name acts as a null string.
+#ifndef ZAASFDOCUMENT_H
+#define ZAASFDOCUMENT_H
+
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+#include "ZaASFNode.h"
+#include "ZaASFUnits.h"
+#include "ZtArray.h"
+#include "ZtFile.h"
+#include "ZtList.h"
+#include "ZtStr.h"
+
+// One :import-asf section.
+struct ZaASFImport
+{
+    ZtPath path;             // absolute, with its modification time
+    ZtStr nodeNamePrefix;    // null when not given
+    ZtStr nodeNameSuffix;    // null when not given
+};
+
+// One skin that dresses the skeleton.
+struct ZaASFSkin
+{
+    ZaASFSkin() : units(1.0f, true, ZaASFUnits::Centimetres), fromImportingFile(false) {}
+
+    ZtStr name;
+    ZtStr link;              // the node the skin belongs to; null when none
+    ZaASFUnits units;        // the skin file's length unit
+    ZtStr prefixFrom, prefixTo;
+    ZtStr suffixFrom, suffixTo;
+    ZtPath path;
+    bool fromImportingFile;  // read from a file that has :import-asf sections
+};
+
+// Version codes of a document.
+enum ZaASFVersion { ZaASFVersionUnset = 0, ZaASFVersion11 = 1, ZaASFVersion21 = 2, ZaASFVersion22 = 3 };
+
+struct ZaASFHeader
+{
+    ZaASFHeader() : version(0), importsCombined(false), noBoneTranslations(false),
+                    massInherited(false), lengthInherited(false), angleInherited(false) {}
+
+    int version;                          // a ZaASFVersion
+    std::vector<ZaASFImport> imports;
+    bool importsCombined;                 // every import read and merged
+    ZtStr name;                           // null when none
+    ZtStr documentation;                  // null when none
+    bool noBoneTranslations;
+    std::optional<ZaASFUnits> massUnits;      // unset: kilograms, factor 1
+    std::optional<ZaASFUnits> lengthUnits;    // unset: inches, factor 1
+    std::optional<ZaASFUnits> angleUnits;     // unset: degrees, factor 1
+    bool massInherited, lengthInherited, angleInherited;   // taken over from an import
+};
+
+class ZaASFDocument
+{
+public:
+    ZaASFDocument() {}
+    ZaASFDocument(const ZaASFDocument& other);
+    // A deep copy; the copied bones are linked to the copies by name.
+    ZaASFDocument& operator=(const ZaASFDocument& other);
+    ~ZaASFDocument();
+
+    // Deletes the nodes and skins, empties skin paths and imports, sets name and
+    // documentation null; version, units, inherited flags and noBoneTranslations stay.
+    void clear();
+
+    // The units in effect: the given record or the default of its kind.
+    ZaASFUnits massUnitsOrDefault() const;
+    ZaASFUnits lengthUnitsOrDefault() const;
+    ZaASFUnits angleUnitsOrDefault() const;
+    // An angle in the document's angle units to radians.
+    float angleToRadians(float angle) const;
+
+    // Lookups by name give the last match, by id the first node whose positive id matches.
+    ZaASFRoot* findRoot(const char* name) const;
+    ZaASFBone* findBone(const char* name) const;
+    ZaASFNode* findNode(const char* name) const;
+    ZaASFRoot* findRootById(int id) const;
+    ZaASFBone* findBoneById(int id) const;
+    // Roots first, then bones; the node's position in its array through the pointer.
+    ZaASFNode* findNodeById(int id, int* position = nullptr) const;
+    int maxRootId() const;   // 0 when none
+    int maxBoneId() const;
+    int countBonesWithDofs() const;
+    int countRootsWithDofs() const;
+    int countBonesWithOwnDofs() const;
+    int countRootsWithOwnDofs() const;
+    void collectNodes(ZtList<ZaASFNode*>& nodes) const;            // roots, then bones
+    void collectNodesWithAttrs(ZtList<ZaASFNode*>& nodes) const;
+    // Bones without a parent bone whose root is named rootName, in bone order.
+    void bonesUnderRoot(const ZtStr& rootName, ZtList<ZaASFBone*>& out) const;
+    void childBones(ZtList<ZaASFBone*>& out, const char* parentName) const;
+    void childBonesById(ZtList<ZaASFBone*>& out, int parentId) const;
+    // Whether the named node is the bone's parent or root or further up its chain. A name
+    // that names no bone, or a chain that leaves the bones without reaching a root, gives
+    // false; the walk takes at most as many steps as there are bones.
+    bool isBelow(const ZtStr& boneName, const ZtStr& ancestorName) const;
+    ZaASFSkin* findSkin(const ZtStr& name) const;
+    // The first skin whose link is set and equals nodeName (null counts as "root"); -1.
+    int skinIndexForLink(const ZtStr& nodeName) const;
+    // The node's own skin, else the first found down its bones (each name searched once).
+    int skinIndexOf(const ZaASFNode& node) const;
+    // One skin position per root, sorted ascending (see the version rules in the source).
+    std::vector<int> usedSkinIndices() const;
+    // Whether any skin file now differs on disk from its stored time (version 1.1 skin
+    // paths, version 2 skins); false for a document without a version.
+    bool skinFilesChanged() const;
+    void dumpBones(std::ostream& out) const;
+
+    // Stores the current modification times of the skin files (nothing without a version).
+    void refreshSkinTimes();
+    // The version 1.1 skin paths become the given ones, each with its current time.
+    void setSkinPaths(const ZtArray<ZtStr>& paths);
+    // Appends a copy of a bone of another document; its links still name the source's
+    // nodes and are the caller's to set.
+    void appendBoneCopy(const ZaASFBone& bone);
+    void appendSkinCopy(const ZaASFSkin& skin);
+
+    ZaASFHeader header;
+    ZtDArray<ZaASFRoot*> roots;    // owned, file order
+    ZtDArray<ZaASFBone*> bones;    // owned, file order
+    ZtDArray<ZtPath> skinPaths;    // version 1.1 skins
+    ZtList<ZaASFSkin*> skins;      // owned; version 2 skins
+};
+
+#endif
