@@ -468,9 +468,10 @@ TEST_F(ZaCharacterMapTest, PermissionsAsAnUnprivilegedUser)
     writeFile(readOnly, "old\n");
     ASSERT_EQ(0, ::chmod(readOnly.c_str(), 0444));
 
-    // A writable file in a directory that takes no new file is written in place.
-    EXPECT_EXIT(std::exit(saveAsNobody(writable)), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(Header, readFile(writable));
+    // A writable file in a directory that takes no new file is never written over: no
+    // temporary file can be made beside it, so the save fails and the old file stays.
+    EXPECT_EXIT(std::exit(saveAsNobody(writable)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ("old\n", readFile(writable));
     // An unwritable output is refused and left as it was.
     EXPECT_EXIT(std::exit(saveAsNobody(readOnly)), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ("old\n", readFile(readOnly));
