@@ -186,7 +186,8 @@ public:
     // A map that cannot be loaded adds "Unable to include sub-rigplan." and leaves this
     // map as it is, includes kept. A file being loaded already (a map including itself,
     // directly or through others) reports "Map \"%s\" includes itself." when it is
-    // opened again. A failed merge ("Cannot merge two rigplans that have frame tag
+    // opened again; so are includes nested more than 100 levels deep or more than 10,000
+    // maps for one top-level load. A failed merge ("Cannot merge two rigplans that have frame tag
     // transfer maps.") or a merged map that would not load again (two variables or two
     // timecode target streams that the reader refuses, with the reader's message) leaves
     // this map as it was before merging, without include entries.
@@ -253,8 +254,9 @@ private:
     // repeated variable name and a repeated timecode target stream. False after the
     // reader's message.
     bool checkLoadsAgain() const;
-    // The stack of files being loaded (ZaCharacterMapIncludes.cpp): false, after "Map
-    // \"%s\" includes itself.", when the file is on it already; otherwise it is pushed.
+    // The stack of files being loaded (ZaCharacterMapIncludes.cpp, ZtLoadNesting): false,
+    // after its message, when the file is on it already, would be nested more than 100
+    // levels deep or would be the 10,001st file of one top-level load; otherwise pushed.
     static bool enterLoading(const ZtStr& path);
     static void leaveLoading();
 };

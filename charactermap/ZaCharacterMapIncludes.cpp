@@ -9,16 +9,19 @@
 
 #include "ZaCharacterMap.h"
 #include "ZtFile.h"
+#include "ZtLoadNesting.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
 namespace {
 
-// The files being loaded, outermost first, by resolved path.
-std::vector<std::string>& loadingFiles()
+// The maps being loaded, outermost first, and the bounds of one top-level load.
+ZtLoadNesting& loadingMaps()
 {
-    static std::vector<std::string> files;
-    return files;
+    static ZtLoadNesting maps("Map \"%s\" includes itself.",
+                              "Map \"%s\" nests its includes too deeply (more than 100 levels).",
+                              "Map \"%s\" includes too many maps (more than 10000).");
+    return maps;
 }
 
 // Every scalar, vector and rotation name of a variable or group, nested groups included
@@ -54,21 +57,12 @@ bool noneTaken(const std::unordered_set<std::string>& taken, const std::vector<c
 
 bool ZaCharacterMap::enterLoading(const ZtStr& path)
 {
-    const std::string resolved = ZtResolvedFilePath(path).chars();
-    for (const std::string& file : loadingFiles()) {
-        if (file == resolved) {
-            ZtError("Map \"%s\" includes itself.", path.chars());
-            return false;
-        }
-    }
-    loadingFiles().push_back(resolved);
-    return true;
+    return loadingMaps().enter(path, ZtGlobalStatus());
 }
 
 void ZaCharacterMap::leaveLoading()
 {
-    if (!loadingFiles().empty())
-        loadingFiles().pop_back();
+    loadingMaps().leave();
 }
 
 void ZaCharacterMap::readInclude(std::istream& in, ZaCMInclude& include)
