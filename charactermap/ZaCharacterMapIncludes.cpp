@@ -77,7 +77,10 @@ void ZaCharacterMap::readInclude(std::istream& in, ZaCMInclude& include)
             break;
         if (tag.compareNoCase("FILE_NAME") == 0) {
             include.fileName = value.isNull() ? ZtStr("") : value;
+            ZtStatusMark expansion;
             include.fileName.expandPathVars();
+            if (expansion.failed())
+                return;
         } else if (tag.compareNoCase("SUFFIX") == 0) {
             include.suffix = value.isNull() ? ZtStr("") : value;
         } else {
