@@ -315,7 +315,7 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
             ZtISStream body(value.chars());
             node->read(body);
             if (ZtLastStatusIsError()) {
-                ZtError(ZtStr("Unable to read value for ") + tag + ".");
+                ZtError(ZtStr("Unable to read value for ") + ZtMessageQuote(tag) + ".");
                 return;
             }
         }
