@@ -185,11 +185,8 @@ bool ZtLineCarriesValue(const ZtStr& value, ZtValuePlace place)
         return false;
     const char* feed = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(length)));
     if (place == ZtValuePlace::EntryLine) {
-        // Continuation lines are taken verbatim; only the first line can open a block,
-        // and the writer drops an empty line.
-        if (feed ? opensBlock(text, feed, true) : opensBlock(text, end, false))
-            return false;
-        return !feed || !strstr(feed, "\n\n");
+        // Continuation lines are taken verbatim; only the first line can open a block.
+        return feed ? !opensBlock(text, feed, true) : !opensBlock(text, end, false);
     }
     // A line of its own: not a comment, not a closing brace, no nested block, no joining
     // of the next line, and one line (one word) only.

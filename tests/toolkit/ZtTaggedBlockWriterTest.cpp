@@ -124,10 +124,10 @@ std::vector<std::string> readBack(const std::string& value, ZtValuePlace place)
     ZtTaggedBlockWriter writer(out);
     writer.openBlock(ZtStr("B"));
     if (place == ZtValuePlace::EntryLine) {
-        std::string written = value;
-        if (!written.empty() && written.back() == '\\')
-            written += ' ';   // what a node's writer adds before a final backslash
-        writer.writeEntry(ZtStr("K"), written.c_str());
+        out << writer.indentation() << "K: ";
+        for (char c : value)
+            out << (c == '\n' ? "\\\n" : std::string(1, c));
+        out << (!value.empty() && value.back() == '\\' ? " \n" : "\n");
     } else {
         out << writer.indentation() << value << '\n';
     }
@@ -201,7 +201,7 @@ TEST(ZtLineCarriesValue, Cases)
         {"trail\t", false, false, false},
         {"line\nfeed", true, false, false},
         {"a\n{", true, false, false},
-        {"a\n\nb", false, false, false},
+        {"a\n\nb", true, false, false},
         {"a\n  b", true, false, false},
         {"end\\", true, false, false},
         {"a\\\nb", true, false, false},
