@@ -210,11 +210,12 @@ TEST_F(SavesAndLoadsUnderFaultsTest, OutputsThatOnceWereWrittenInPlace)
     EXPECT_TRUE(leftovers().empty());
 }
 
-// The tool is stopped by a signal while it writes a 20 MB map: the old output stays byte for
-// byte and no temporary file is left.
+// The tool is stopped by a signal while it writes a 20 MB map (4 MB in a sanitized build,
+// whose saves are slow enough): the old output stays byte for byte and no temporary file is
+// left.
 TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput)
 {
-    writeAll(path("in.cm"), bigMap(20u << 20));
+    writeAll(path("in.cm"), bigMap(Sanitized ? 4u << 20 : 20u << 20));
     struct Case
     {
         const char* output;
@@ -358,9 +359,11 @@ TEST_F(SavesAndLoadsUnderFaultsTest, RunningOutOfMemoryEndsCleanly)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// A 10 MB bad line (1 MB in a sanitized build, whose allocator copies the growing line at
+// every step) gives a message under 1 KB.
 TEST_F(SavesAndLoadsUnderFaultsTest, AHugeBadLineGivesAShortMessage)
 {
-    writeAll(path("in.cm"), std::string(Header) + std::string(10u << 20, 'z') + "\n");
+    writeAll(path("in.cm"), std::string(Header) + std::string(Sanitized ? 1u << 20 : 10u << 20, 'z') + "\n");
     Outcome r = run({"removeemptypasses", "in.cm", "out.cm"});
     EXPECT_TRUE(exitedWith(r, 1));
     EXPECT_LT(r.err.size(), 1024u);
