@@ -108,14 +108,21 @@ bool topLevelLineCarries(const ZtStr& value)
     return ZtLineCarriesValue(ZtStr(text.data(), static_cast<int>(text.size())), ZtValuePlace::EntryLine);
 }
 
+// A value line inside a block: the value, and the whole line, whose name could open a block.
+bool nestedLineCarries(const ZtStr& name, const ZtStr& value)
+{
+    return (value.length() == 0 || ZtLineCarriesValue(value, ZtValuePlace::EntryLine)) &&
+           ZtLineCarriesValue(name + ": " + value, ZtValuePlace::EntryLine);
+}
+
 bool tagsCarry(const ZtTaggedBlock& node, bool topLevel)
 {
     for (const ZtTaggedBlock& child : node.children()) {
         const ZtStr& value = child.value();
         if (!value.isNull()) {
-            const bool carried = child.childCount() == 0 &&
-                                 (value.length() == 0 || (topLevel ? topLevelLineCarries(value)
-                                                                   : ZtLineCarriesValue(value, ZtValuePlace::EntryLine)));
+            const bool carried =
+                child.childCount() == 0 && (topLevel ? value.length() == 0 || topLevelLineCarries(value)
+                                                     : nestedLineCarries(child.name(), value));
             if (!carried) {
                 reportUnwritable("tag", child.name());
                 return false;

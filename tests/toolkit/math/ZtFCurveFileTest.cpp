@@ -406,6 +406,8 @@ TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
         {"a top-level value with a brace", tagged("NOTE", "a {"), ""},
         {"a nested value that opens a block", tagged("SOURCE.NOTE", "a {"), "Unable to write the tag \"NOTE\"" + tail},
         {"a nested value with a final backslash", tagged("SOURCE.NOTE", "a\\"), ""},
+        {"a nested name that opens a block", tagged("SOURCE.IN { #", "x"), "Unable to write the tag \"IN { #\"" + tail},
+        {"a top-level name with a brace and a comment", tagged("IN { #", "x"), ""},
     };
     const std::string file = path("curve.fcv");
     for (const Case& c : cases) {
