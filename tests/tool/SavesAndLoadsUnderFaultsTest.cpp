@@ -257,6 +257,36 @@ TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput
     }
 }
 
+// Twenty runs saving to one output at the same time leave one complete map.
+TEST_F(SavesAndLoadsUnderFaultsTest, ConcurrentSavesLeaveOneCompleteFile)
+{
+    writeAll(path("in.cm"), bigMap(1u << 20));
+    Outcome single = run({"removepass", "drop", "in.cm", "single.cm"});
+    ASSERT_TRUE(exitedWith(single, 0)) << single.err;
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 20; ++i) {
+        const std::string errPath = path(".stderr" + std::to_string(i));
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (::chdir(dir.c_str()) != 0 || err < 0 || ::dup2(err, 2) < 0)
+                std::_Exit(120);
+            ::execl(Program, Program, "removepass", "drop", "in.cm", "out.cm", static_cast<char*>(nullptr));
+            std::_Exit(124);
+        }
+        runs.push_back(pid);
+    }
+    for (pid_t pid : runs) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int i = 0; i < 20; ++i)
+        ::unlink(path(".stderr" + std::to_string(i)).c_str());
+    EXPECT_EQ(readAll(path("single.cm")), readAll(path("out.cm")));
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(SavesAndLoadsUnderFaultsTest, ACompressorThatWritesNothingFailsTheSave)
 {
     writeAll(path("in.cm"), std::string(Header) + motionPass("drop", 1) + motionPass("keep", 1));
