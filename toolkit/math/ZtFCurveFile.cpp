@@ -97,10 +97,18 @@ void reportUnwritable(const char* what, const ZtStr& text)
             text.isNull() ? "" : text.chars());
 }
 
+// The entry writer drops empty lines.
+bool holdsEmptyLine(const ZtStr& value)
+{
+    return std::string(value.chars(), static_cast<size_t>(value.length())).find("\n\n") != std::string::npos;
+}
+
 // A top-level entry line is read on its own, so a brace in its value opens nothing; every
 // other rule of an entry line holds.
 bool topLevelLineCarries(const ZtStr& value)
 {
+    if (holdsEmptyLine(value))
+        return false;
     std::string text(value.chars(), static_cast<size_t>(value.length()));
     for (char& c : text)
         if (c == '{')
@@ -111,7 +119,7 @@ bool topLevelLineCarries(const ZtStr& value)
 // A value line inside a block: the value, and the whole line, whose name could open a block.
 bool nestedLineCarries(const ZtStr& name, const ZtStr& value)
 {
-    return (value.length() == 0 || ZtLineCarriesValue(value, ZtValuePlace::EntryLine)) &&
+    return (value.length() == 0 || ZtLineCarriesValue(value, ZtValuePlace::EntryLine)) && !holdsEmptyLine(value) &&
            ZtLineCarriesValue(name + ": " + value, ZtValuePlace::EntryLine);
 }
 
@@ -289,6 +297,11 @@ bool ZtCheckFCurveWritable(const ZtFCurveData& data)
     const ZtStr& name = data.name();
     if (!name.isNull() && !topLevelLineCarries(name)) {
         reportUnwritable("name", name);
+        return false;
+    }
+    // A tag path without a name leaves its value on the tree's root, which is not written.
+    if (!data.tags().value().isNull()) {
+        reportUnwritable("tag", ZtStr(""));
         return false;
     }
     return tagsCarry(data.tags(), true);

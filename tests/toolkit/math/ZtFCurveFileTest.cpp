@@ -397,6 +397,13 @@ TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
     ZtFCurveData both = mixedRecord();
     both.setTag("v", "l");
     both.setTag("v.E", "e");
+    // The line ". : x" names no node: its value lands on the tag tree's root.
+    ZtFCurveData rootValue;
+    {
+        ZtISStream in(". : x\n");
+        ZtReadFCurveBody(rootValue, in);
+        ASSERT_TRUE(takeMessages().empty());
+    }
     const std::string tail = " of the function curve: it would not read back unchanged.";
     const std::vector<Case> cases = {
         {"name ending in a backslash", named("walk\\"), ""},
@@ -408,6 +415,10 @@ TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
         {"a nested value with a final backslash", tagged("SOURCE.NOTE", "a\\"), ""},
         {"a nested name that opens a block", tagged("SOURCE.IN { #", "x"), "Unable to write the tag \"IN { #\"" + tail},
         {"a top-level name with a brace and a comment", tagged("IN { #", "x"), ""},
+        {"a tag path without a name", rootValue, "Unable to write the tag \"\"" + tail},
+        {"a value holding an empty line", tagged("NOTE", "a\n\nb"), "Unable to write the tag \"NOTE\"" + tail},
+        {"a nested value holding an empty line", tagged("SOURCE.NOTE", "a\n\nb"),
+         "Unable to write the tag \"NOTE\"" + tail},
     };
     const std::string file = path("curve.fcv");
     for (const Case& c : cases) {
