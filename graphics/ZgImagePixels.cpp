@@ -1,0 +1,457 @@
+#include "ZgImagePixels.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <magick/MagickCore.h>
+#include <tiffio.h>
+
+#include "ZgImageReaderPlugin.h"
+#include "ZtArray.h"
+#include "ZtFatal.h"
+#include "ZtFile.h"
+#include "ZtStatus.h"
+#include "ZtStr.h"
+
+namespace {
+
+
+// The chain ZgTIFFErrorHandler records in while ZgReadTIFFRGBA runs.
+ZtStatusChain* tiffChain = nullptr;
+
+// ImageMagick is started once, before its first use, without its signal handlers.
+void startMagick()
+{
+    static bool started = false;
+    if (!started) {
+        MagickCoreGenesis(nullptr, MagickFalse);
+        started = true;
+    }
+}
+
+// libtiff's handlers are process-wide, and ImageMagick's TIFF coder installs handlers of its
+// own that use the exception record of its last read, long gone. While this reader uses
+// libtiff, complaints are printed to standard error as libtiff's defaults print them (and
+// errors go to the chain during the pixel read).
+void printTIFFMessage(const char* module, const char* kind, const char* format, va_list arguments)
+{
+    if (module)
+        std::fprintf(stderr, "%s: ", module);
+    std::fputs(kind, stderr);
+    std::vfprintf(stderr, format ? format : "", arguments);
+    std::fputs(".\n", stderr);
+}
+
+void printTIFFError(const char* module, const char* format, va_list arguments)
+{
+    printTIFFMessage(module, "", format, arguments);
+}
+
+void printTIFFWarning(const char* module, const char* format, va_list arguments)
+{
+    printTIFFMessage(module, "Warning, ", format, arguments);
+}
+
+class TIFFHandlerScope
+{
+public:
+    TIFFHandlerScope(TIFFErrorHandler error, TIFFErrorHandler warning)
+        : error_(TIFFSetErrorHandler(error)), warning_(TIFFSetWarningHandler(warning))
+    {
+    }
+    ~TIFFHandlerScope()
+    {
+        TIFFSetErrorHandler(error_);
+        TIFFSetWarningHandler(warning_);
+    }
+    TIFFHandlerScope(const TIFFHandlerScope&) = delete;
+    TIFFHandlerScope& operator=(const TIFFHandlerScope&) = delete;
+
+private:
+    TIFFErrorHandler error_;
+    TIFFErrorHandler warning_;
+};
+
+void recordOpenFailure(const char* path)
+{
+    ZtError("Unable to open \"%s\".", path);
+}
+
+// The plug-in buffer: a growable array of words held by the caller.
+uint32_t* allocateRawPixels(int64_t count, void* context)
+{
+    ZtDArray<unsigned int>& buffer = *static_cast<ZtDArray<unsigned int>*>(context);
+    if (count <= 0 || count > ZgMaxPluginImagePixels) {
+        buffer.setSize(0);
+        return nullptr;
+    }
+    buffer.setSize(static_cast<int>(count));
+    return buffer.items();
+}
+
+bool hasTIFFName(const char* path)
+{
+    ZtStr upper(path);
+    upper.toUpper();
+    return upper.endsWith(ZtStr(".TIF")) || upper.endsWith(ZtStr(".TIFF"));
+}
+
+// The image's pixels in raw form (alpha, blue, green, red bytes, bottom row first); false
+// with the messages recorded when it cannot be read.
+bool readTIFFRaster(const char* path, ZtDArray<unsigned int>& raster, int& width, int& height)
+{
+    TIFFHandlerScope handlers(printTIFFError, printTIFFWarning);
+    TIFF* tif = TIFFOpen(path, "r");
+    if (!tif) {
+        recordOpenFailure(path);
+        return false;
+    }
+    uint32_t tiffWidth = 0;
+    uint32_t tiffHeight = 0;
+    bool sized = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tiffWidth) == 1 &&
+                 TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &tiffHeight) == 1;
+    int64_t count = int64_t(tiffWidth) * tiffHeight;
+    bool read = false;
+    if (sized && count > 0 && count <= ZgMaxImagePixels) {
+        width = static_cast<int>(tiffWidth);
+        height = static_cast<int>(tiffHeight);
+        raster.setSize(static_cast<int>(count));
+        read = ZgReadTIFFRGBA(tif, width, height, raster.items(), ORIENTATION_BOTLEFT, ZtGlobalStatus());
+    }
+    TIFFClose(tif);
+    if (!read) {
+        ZtError("Unable to read tif image.");
+        return false;
+    }
+    // libtiff packs red in the low byte; the raw form wants alpha, blue, green, red in memory.
+    for (int i = 0; i < raster.count(); ++i) {
+        uint32_t word = raster[i];
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&raster[i]);
+        bytes[0] = static_cast<unsigned char>(TIFFGetA(word));
+        bytes[1] = static_cast<unsigned char>(TIFFGetB(word));
+        bytes[2] = static_cast<unsigned char>(TIFFGetG(word));
+        bytes[3] = static_cast<unsigned char>(TIFFGetR(word));
+    }
+    return true;
+}
+
+unsigned char* readTIFF(const char* path, const ZgImageLoadOptions& options, int& width,
+                        int& height, int& components)
+{
+    ZtDArray<unsigned int> raster;
+    int rasterWidth = 0;
+    int rasterHeight = 0;
+    if (!readTIFFRaster(path, raster, rasterWidth, rasterHeight))
+        return nullptr;
+    return ZgRawPixelsToPixels(rasterWidth, rasterHeight, raster.items(), options, width, height,
+                               components);
+}
+
+// The name ReadImage gets: only an existing readable file that is no directory, absolute
+// or prefixed with "./", so that its file-name syntax (a leading '|' runs a command, '@'
+// reads a list, "format:" picks a coder) never applies. Null when refused.
+ZtStr magickFileName(const char* path)
+{
+    if (!ZtFileExists(path) || ZtIsDirectory(path, true) || !ZtIsReadable(path))
+        return ZtStr();
+    ZtStr name = path[0] == '/' ? ZtStr(path) : ZtStr("./") + path;
+    if (name.length() > MaxTextExtent - 1)
+        return ZtStr();
+    return name;
+}
+
+unsigned char* readWithMagick(const char* path, const ZgImageLoadOptions& options, int& width,
+                              int& height, int& components)
+{
+    ZtStr name = magickFileName(path);
+    if (name.isNull()) {
+        recordOpenFailure(path);
+        return nullptr;
+    }
+    startMagick();
+    ImageInfo* info = AcquireImageInfo();
+    CopyMagickString(info->filename, name.chars(), MaxTextExtent);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = ReadImage(info, exception);
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(info);
+    if (!image) {
+        recordOpenFailure(path);
+        return nullptr;
+    }
+    // Only the first frame of a multi-frame file is used.
+    if (image->next)
+        DestroyImageList(SplitImageList(image));
+    return ZgImageToPixels(image, options, width, height, components);
+}
+
+unsigned char* refuseImage(Image* image)
+{
+    ZtError("Unable to read values from image file.");
+    if (image)
+        DestroyImage(image);
+    return nullptr;
+}
+
+bool withinPixelLimit(size_t columns, size_t rows)
+{
+    return columns > 0 && rows > 0 && columns <= size_t(ZgMaxImagePixels) &&
+           rows <= size_t(ZgMaxImagePixels) && int64_t(columns) * int64_t(rows) <= ZgMaxImagePixels;
+}
+
+unsigned char* newPixels(size_t bytes)
+{
+    unsigned char* pixels = new (std::nothrow) unsigned char[bytes];
+    if (!pixels)
+        ZtOutOfMemory(bytes);
+    return pixels;
+}
+
+}  // namespace
+
+unsigned char* ZgReadImagePixels(const char* path, int& width, int& height, int& components,
+                                 const ZgImageLoadOptions& options)
+{
+    if (!path)
+        path = "";
+    {
+        ZtStatusMark mark;
+        ZtDArray<unsigned int> buffer;
+        int rawWidth = 0;
+        int rawHeight = 0;
+        uint32_t* raw = ZgImageReaderPluginManager::instance().readImage(
+            ZtStr(path), rawWidth, rawHeight, allocateRawPixels, &buffer, ZtGlobalStatus());
+        if (raw)
+            return ZgRawPixelsToPixels(rawWidth, rawHeight, raw, options, width, height, components);
+        // A claiming plug-in that failed ends the read; an older error does not.
+        if (mark.failed() && ZtLastStatusIsError())
+            return nullptr;
+    }
+    if (hasTIFFName(path))
+        return readTIFF(path, options, width, height, components);
+    return readWithMagick(path, options, width, height, components);
+}
+
+unsigned char* ZgLoadImagePixels(const char* path, int& width, int& height, int& components,
+                                 bool topDown)
+{
+    ZgImageLoadOptions options;
+    options.topDown = topDown;
+    return ZgReadImagePixels(path, width, height, components, options);
+}
+
+unsigned char* ZgLoadImagePixelsWithAlpha(const char* path, int& width, int& height,
+                                          int& components, bool topDown)
+{
+    ZgImageLoadOptions options;
+    options.topDown = topDown;
+    options.withAlpha = true;
+    return ZgReadImagePixels(path, width, height, components, options);
+}
+
+unsigned char* ZgLoadGrayImagePixels(const char* path, int& width, int& height, int& components,
+                                     bool topDown, int resizeWidth, int resizeHeight)
+{
+    ZgImageLoadOptions options;
+    options.topDown = topDown;
+    options.grayscale = true;
+    options.width = resizeWidth;
+    options.height = resizeHeight;
+    return ZgReadImagePixels(path, width, height, components, options);
+}
+
+unsigned char* ZgImageToPixels(Image* image, const ZgImageLoadOptions& options, int& width,
+                               int& height, int& components)
+{
+    if (!image)
+        return refuseImage(nullptr);
+    if (image->colorspace == sRGBColorspace)
+        SetImageColorspace(image, RGBColorspace);
+    if (options.grayscale)
+        TransformImageColorspace(image, GRAYColorspace);
+
+    size_t targetColumns = options.width > 0 ? size_t(options.width) : image->columns;
+    size_t targetRows = options.height > 0 ? size_t(options.height) : image->rows;
+    if ((options.width > 0 || options.height > 0) &&
+        (targetColumns != image->columns || targetRows != image->rows)) {
+        if (!withinPixelLimit(targetColumns, targetRows))
+            return refuseImage(image);
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        Image* resized = InterpolativeResizeImage(image, targetColumns, targetRows,
+                                                  MeshInterpolatePixel, exception);
+        DestroyExceptionInfo(exception);
+        DestroyImage(image);
+        image = resized;
+        if (!image)
+            return refuseImage(nullptr);
+    }
+    if (!withinPixelLimit(image->columns, image->rows))
+        return refuseImage(image);
+
+    width = static_cast<int>(image->columns);
+    height = static_cast<int>(image->rows);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    bool gray = IsGrayImage(image, exception) != MagickFalse;
+    DestroyExceptionInfo(exception);
+    bool alpha = image->matte != MagickFalse || options.withAlpha;
+    components = alpha ? (gray ? 2 : 4) : (gray ? 1 : 3);
+
+    const int count = width * height;
+    ZtDArray<short> red, green, blue, opacity;
+    red.setSize(count);
+    if (components >= 3) {
+        green.setSize(count);
+        blue.setSize(count);
+    }
+    if (alpha)
+        opacity.setSize(count);
+    if (!ZgImageChannels(image, red.items(), green.items(), blue.items(), opacity.items()))
+        return refuseImage(image);
+
+    const size_t used = size_t(width) * size_t(components);
+    const size_t rowBytes = (used + 3) & ~size_t(3);
+    unsigned char* pixels = newPixels(rowBytes * size_t(height));
+    for (int k = 0; k < height; ++k) {
+        const int row = options.topDown ? k : height - 1 - k;
+        unsigned char* out = pixels + size_t(k) * rowBytes;
+        const size_t first = size_t(row) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const size_t i = first + size_t(x);
+            *out++ = static_cast<unsigned char>(red[i]);
+            if (components >= 3) {
+                *out++ = static_cast<unsigned char>(green[i]);
+                *out++ = static_cast<unsigned char>(blue[i]);
+            }
+            if (alpha)
+                *out++ = static_cast<unsigned char>(opacity[i]);
+        }
+        std::memset(out, 0, rowBytes - used);
+    }
+    DestroyImage(image);
+    return pixels;
+}
+
+unsigned char* ZgRawPixelsToPixels(int rawWidth, int rawHeight, const uint32_t* raw,
+                                   const ZgImageLoadOptions& options, int& width, int& height,
+                                   int& components)
+{
+    unsigned char* pixels = ZgImageToPixels(ZgPixelsToImage(rawWidth, rawHeight, raw, true),
+                                            options, width, height, components);
+    // Complaints of a read that still delivered pixels must not read as its failure.
+    if (pixels && ZtLastStatusIsError())
+        ZtGlobalStatus().report();
+    return pixels;
+}
+
+Image* ZgPixelsToImage(int width, int height, const uint32_t* raw, bool flip)
+{
+    if (!raw || width <= 0 || height <= 0 || !withinPixelLimit(size_t(width), size_t(height)))
+        return nullptr;
+    startMagick();
+    ZtDArray<unsigned int> flipped;
+    const void* source = raw;
+    if (flip) {
+        flipped.resizeStorage(width * height);
+        for (int row = 0; row < height; ++row)
+            std::memcpy(flipped.items() + size_t(height - 1 - row) * size_t(width),
+                        raw + size_t(row) * size_t(width), sizeof(uint32_t) * size_t(width));
+        source = flipped.items();
+    }
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = ConstituteImage(size_t(width), size_t(height), "ABGR", CharPixel, source, exception);
+    DestroyExceptionInfo(exception);
+    return image;
+}
+
+namespace {
+
+// Calls take(index, pixel) for every pixel, top row first; false without pixels.
+template <class Take>
+bool walkPixels(const Image* image, Take take)
+{
+    if (!image || !withinPixelLimit(image->columns, image->rows))
+        return false;
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    const PixelPacket* pixels = GetVirtualPixels(image, 0, 0, image->columns, image->rows, exception);
+    DestroyExceptionInfo(exception);
+    if (!pixels)
+        return false;
+    const size_t count = image->columns * image->rows;
+    for (size_t i = 0; i < count; ++i)
+        take(i, pixels[i]);
+    return true;
+}
+
+static_assert(MAGICKCORE_QUANTUM_DEPTH == 16, "samples are 16-bit");
+
+inline unsigned sample(Quantum q)
+{
+    return static_cast<unsigned>(q);
+}
+
+}  // namespace
+
+bool ZgImageChannels(const Image* image, short* red, short* green, short* blue, short* alpha)
+{
+    return walkPixels(image, [&](size_t i, const PixelPacket& p) {
+        red[i] = static_cast<short>(sample(p.red) >> 8);
+        if (green)
+            green[i] = static_cast<short>(sample(p.green) >> 8);
+        if (blue)
+            blue[i] = static_cast<short>(sample(p.blue) >> 8);
+        if (alpha)
+            alpha[i] = static_cast<short>(255 - (sample(p.opacity) >> 8));
+    });
+}
+
+bool ZgImageFloatChannels(const Image* image, float* red, float* green, float* blue, float* alpha)
+{
+    return walkPixels(image, [&](size_t i, const PixelPacket& p) {
+        red[i] = sample(p.red) / 65535.0f;
+        if (green)
+            green[i] = sample(p.green) / 65535.0f;
+        if (blue)
+            blue[i] = sample(p.blue) / 65535.0f;
+        if (alpha)
+            alpha[i] = 1.0f - sample(p.opacity) / 65535.0f;
+    });
+}
+
+bool ZgReadTIFFRGBA(TIFF* tif, int width, int height, uint32_t* raster, int orientation,
+                    ZtStatusChain& chain)
+{
+    if (!tif || !raster || width <= 0 || height <= 0)
+        return false;
+    // Unassociated alpha read as associated: libtiff then keeps the stored colours.
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 1 && extraTypes) {
+        for (uint16_t i = 0; i < extraCount; ++i)
+            if (extraTypes[i] == EXTRASAMPLE_UNASSALPHA)
+                extraTypes[i] = EXTRASAMPLE_ASSOCALPHA;
+    }
+    ZtStatusChain* outer = tiffChain;
+    tiffChain = &chain;
+    int result;
+    {
+        TIFFHandlerScope handlers(ZgTIFFErrorHandler, printTIFFWarning);
+        result = TIFFReadRGBAImageOriented(tif, uint32_t(width), uint32_t(height), raster,
+                                           orientation, 1);
+    }
+    tiffChain = outer;
+    return result != 0;
+}
+
+void ZgTIFFErrorHandler(const char* module, const char* format, va_list arguments)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format ? format : "", arguments);
+    ZtStatusChain& chain = tiffChain ? *tiffChain : ZtGlobalStatus();
+    chain.error("%s: %s", module ? module : "", text);
+}
+
+void ZgFreePixels(unsigned char* pixels)
+{
+    delete[] pixels;
+}
