@@ -150,7 +150,7 @@ void probeSize(GLenum proxy, int& width, int& height, GLenum format)
     height = h;
 }
 
-// Copies a C string list entry's name (scandir order).
+// The scandir comparator.
 int naturalOrder(const struct dirent** a, const struct dirent** b)
 {
     return ZgCompareNaturalNames((*a)->d_name, (*b)->d_name);
@@ -470,13 +470,16 @@ void ZgTexture2d::upload()
         int h = height;
         if (!proxyAccepts(proxy, w, h, format))
             reduceToAccepted(proxy, w, h, format, oneD);
-        std::vector<unsigned char> scaled;
-        const unsigned char* data = pixelsAtSize(pixels, width, height, components, w, h, scaled);
-        if (oneD)
-            glTexImage1D(target, 0, GL_RGBA8, w, 0, format, GL_UNSIGNED_BYTE, data);
-        else
-            glTexImage2D(target, 0, GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-        glGenerateMipmap(target);
+        // Not even 1 x 1 taken: the texture stays empty.
+        if (w > 0 && h > 0) {
+            std::vector<unsigned char> scaled;
+            const unsigned char* data = pixelsAtSize(pixels, width, height, components, w, h, scaled);
+            if (oneD)
+                glTexImage1D(target, 0, GL_RGBA8, w, 0, format, GL_UNSIGNED_BYTE, data);
+            else
+                glTexImage2D(target, 0, GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
+            glGenerateMipmap(target);
+        }
     }
     glBindTexture(target, 0);
 }
