@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // The chain ZgTIFFErrorHandler records in while ZgReadTIFFRGBA runs.
 ZtStatusChain* tiffChain = nullptr;
 
@@ -394,6 +393,8 @@ inline unsigned sample(Quantum q)
 
 bool ZgImageChannels(const Image* image, short* red, short* green, short* blue, short* alpha)
 {
+    if (!red)
+        return false;
     return walkPixels(image, [&](size_t i, const PixelPacket& p) {
         red[i] = static_cast<short>(sample(p.red) >> 8);
         if (green)
@@ -407,6 +408,8 @@ bool ZgImageChannels(const Image* image, short* red, short* green, short* blue, 
 
 bool ZgImageFloatChannels(const Image* image, float* red, float* green, float* blue, float* alpha)
 {
+    if (!red)
+        return false;
     return walkPixels(image, [&](size_t i, const PixelPacket& p) {
         red[i] = sample(p.red) / 65535.0f;
         if (green)

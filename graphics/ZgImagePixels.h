@@ -59,7 +59,7 @@ Image* ZgPixelsToImage(int width, int height, const uint32_t* raw, bool flip);
 
 // The image's samples as 8-bit values (the 16-bit sample's high byte; alpha 255 minus the
 // opacity's) in arrays of columns * rows entries, top row first. green, blue and alpha
-// may be null. False when ImageMagick delivers no pixels.
+// may be null (red may not). False when ImageMagick delivers no pixels.
 bool ZgImageChannels(const Image* image, short* red, short* green, short* blue, short* alpha);
 // The same as 0..1 floats (sample / 65535; alpha 1 - opacity / 65535).
 bool ZgImageFloatChannels(const Image* image, float* red, float* green, float* blue, float* alpha);
