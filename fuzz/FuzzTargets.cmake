@@ -1,7 +1,7 @@
 # The fuzz targets: fuzz/<name>_fuzzer.cpp each, with the libraries it links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and tests/CMakeLists.txt (replays).
 set(RIGSMITH_FUZZ_TARGETS tagged_block token_reader timecode expr fcurve_file character_map
-    image_file)
+    image_file texture_names)
 
 set(RIGSMITH_FUZZ_LIBS_tagged_block rigsmith_toolkit rigsmith_math)
 set(RIGSMITH_FUZZ_LIBS_token_reader rigsmith_toolkit rigsmith_math)
@@ -10,6 +10,7 @@ set(RIGSMITH_FUZZ_LIBS_expr rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_fcurve_file rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_character_map rigsmith_charactermap rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_image_file rigsmith_graphics rigsmith_math rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_texture_names rigsmith_graphics rigsmith_math rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)
