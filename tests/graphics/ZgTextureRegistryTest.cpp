@@ -441,6 +441,12 @@ TEST_F(TextureRegistryTest, PathsThatAreNoSequenceLoadAsOneFile)
     EXPECT_TRUE(ZtLastStatusIsError());
     EXPECT_EQ(none.pixels, nullptr);
 
+    // Without a directory part nothing is listed: the name is loaded as it stands.
+    ZtGlobalStatus().clear();
+    ZgTexture2d bare;
+    EXPECT_FALSE(ZgLoadFrameSequence(bare, "zz%N.png"));
+    EXPECT_EQ(bare.frames.count(), 0);
+
     // A directory that cannot be listed matches nothing either.
     ZtGlobalStatus().clear();
     ZgTexture2d unlisted;
