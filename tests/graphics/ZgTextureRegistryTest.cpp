@@ -3,6 +3,7 @@
 #include "ZgTextureRegistry.h"
 
 #include <dirent.h>
+#include <utime.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -659,4 +660,28 @@ TEST(TexelSums, CountTheTexelsNotOpaqueInARectangle)
                           Case{1, 1, 2, 1, 1}, Case{2, 0, 1, 2, 1}})
         EXPECT_EQ(ZgCountTransparentTexels(table, c.x, c.y, c.w, c.h), c.count)
             << c.x << "," << c.y << " " << c.w << "x" << c.h;
+}
+
+TEST_F(TextureRegistryTest, AFileChangedOnDiskGetsATextureOfItsOwn)
+{
+    ASSERT_TRUE(writeRGB(at("a.png"), 2, 2));
+    struct utimbuf old = {1000000000, 1000000000};
+    ASSERT_EQ(utime(at("a.png").c_str(), &old), 0);
+    ZgTexture* first = ZgTextureKey(at("a.png").c_str()).findOrCreateTexture(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isModified());
+    struct utimbuf later = {1000000100, 1000000100};
+    ASSERT_EQ(utime(at("a.png").c_str(), &later), 0);
+    EXPECT_TRUE(first->isModified());
+    ZgTexture* second = ZgTextureKey(at("a.png").c_str()).findOrCreateTexture(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ZgRegisteredTextureCount(), 2);
+    first->updateFileTime();
+    EXPECT_FALSE(first->isModified());
+    // Removal by path and time takes the newer one only.
+    ZtPath newer(ZtStr(at("a.png").c_str()));
+    newer.updateTime(false);
+    ZgRemoveTexture(newer);
+    EXPECT_EQ(ZgRegisteredTextureCount(), 1);
 }

@@ -123,6 +123,25 @@ TEST_F(TextureTest, UploadedPixelsReadBackUnchanged)
     }
 }
 
+TEST_F(TextureTest, ReversedComponentsAreSwizzledAndTestedForAlphaFirst)
+{
+    ZgTexture2d t;
+    t.reverseComponents = true;
+    t.allocatePixels(1, 2, 4);
+    const unsigned char abgr[8] = {200, 3, 2, 1, 255, 6, 5, 4};   // alpha first
+    std::copy(abgr, abgr + 8, t.pixels);
+    t.updateTransparency();
+    EXPECT_TRUE(t.isTransparent());
+    t.ensureUploaded();
+    glBindTexture(GL_TEXTURE_2D, t.glName);
+    const GLenum channels[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                GL_TEXTURE_SWIZZLE_A};
+    const GLint expected[4] = {GL_ALPHA, GL_BLUE, GL_GREEN, GL_RED};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(parameter(GL_TEXTURE_2D, channels[i]), expected[i]) << i;
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 TEST_F(TextureTest, OnePixelHighIsOneDimensionalAndTwoHighHasMipmaps)
 {
     ZgTexture2d line;
