@@ -1,5 +1,6 @@
 // The texture registry and the texture loads without any OpenGL context: loading makes no
-// OpenGL call, and every extension question answers false (and stays so) in this process.
+// OpenGL call, and every extension question answers false (and stays so) in this process;
+// only one test makes a context, to show that the false answers stay.
 #include "ZgTextureRegistry.h"
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GLTestContext.h"
 #include "ZgExtensions.h"
 #include "ZgTexture.h"
 #include "ZgImageTestSupport.h"
@@ -117,6 +119,19 @@ TEST(Extensions, WithoutAContextEveryAnswerIsFalseAndStaysCached)
     int major = 7, minor = 7, release = 7;
     ZgGetGLVersion(major, minor, release);
     EXPECT_EQ(major + minor + release, 0);
+}
+
+TEST(Extensions, FalseAnswersStayCachedWhenAContextComesLater)
+{
+    EXPECT_FALSE(ZgHasExtension(0));
+    EXPECT_FALSE(ZgHasExtension(1));
+    GLTestContext gl;
+    ASSERT_TRUE(gl.open(8, 8)) << gl.reason();
+    EXPECT_TRUE(ZgHasGLExtension("GL_ARB_texture_cube_map"));   // the string itself is not cached
+    EXPECT_FALSE(ZgHasExtension(0));
+    EXPECT_FALSE(ZgHasExtension(1));
+    EXPECT_EQ(ZgMaxTextureUnits(), 1);
+    gl.close();
 }
 
 TEST_F(TextureRegistryTest, SameFileTwiceGivesOneTextureAndIsReportedFound)
