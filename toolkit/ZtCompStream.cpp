@@ -455,11 +455,11 @@ ZtCompOFStream::~ZtCompOFStream()
         std::ofstream::close();   // before the buffer goes
 }
 
-void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode)
+void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode, bool plain)
 {
     ZtStr kind;
     path_ = path;
-    compressed_ = ZtCompressionKind(std::string(path), &kind);
+    compressed_ = !plain && ZtCompressionKind(std::string(path), &kind);
     intoSave_ = false;
     if (!compressed_) {
         if (ZtCheckWritable(path, status)) {

@@ -119,8 +119,9 @@ public:
     // Closes when the caller did not; failures are then recorded in the global chain.
     ~ZtCompOFStream() override;
 
-    // Open for writing (mode combined with std::ios::out).
-    void open(const char* path, ZtStatusChain& status, int mode = std::ios::out);
+    // Open for writing (mode combined with std::ios::out); plain: never through a
+    // compressor, whatever the name's ending.
+    void open(const char* path, ZtStatusChain& status, int mode = std::ios::out, bool plain = false);
 
     bool is_open() const;
     // Flush, close, wait for the command; true when everything was written (false also

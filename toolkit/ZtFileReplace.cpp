@@ -26,6 +26,7 @@ struct OpenSave
 {
     volatile sig_atomic_t armed;
     volatile pid_t child;   // the compressor writing the temporary, 0 when none
+    volatile sig_atomic_t compressed;   // a compressor was started for it
     int dirFd;              // the directory holding the temporary
     int fd;                 // the temporary file
     dev_t device;
@@ -114,6 +115,7 @@ OpenSave* armSave(const ZtStr& path, int dirFd, int fd, const char* name, const 
         if (save.armed)
             continue;
         save.child = 0;
+        save.compressed = 0;
         save.dirFd = dirFd;
         save.fd = fd;
         save.device = info.st_dev;
@@ -244,7 +246,7 @@ bool finishSave(const ZtStr& path, OpenSave& save, const std::string& outputName
         ZtError("Unable to write file \"%s\": %s.", path.chars(), std::strerror(errno));
         return false;
     }
-    if (ZtCompressionKind(std::string(path.chars()), nullptr) && info.st_size == 0) {
+    if (save.compressed && info.st_size == 0) {
         ZtError("The compressor wrote nothing for \"%s\".", path.chars());
         return false;
     }
@@ -283,10 +285,11 @@ bool finishSave(const ZtStr& path, OpenSave& save, const std::string& outputName
 
 }  // namespace
 
-bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write)
+bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write,
+                        bool plain)
 {
     ZtCompOFStream out;
-    out.open(file, ZtGlobalStatus());
+    out.open(file, ZtGlobalStatus(), std::ios::out, plain);
     if (out.fail()) {
         out.close(ZtGlobalStatus());
         return false;
@@ -342,6 +345,8 @@ bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)
     OpenSave& save = armed ? *armed : local;
     if (!armed) {
         local.child = 0;
+        // Not registered, so no compressor can report itself: judged by the name.
+        local.compressed = ZtCompressionKind(std::string(path.chars()), nullptr) ? 1 : 0;
         local.dirFd = dirFd;
         local.fd = fd;
         local.device = created.st_dev;
@@ -378,8 +383,11 @@ int ZtOpenSaveDescriptor(const char* file)
 
 void ZtSetOpenSaveChild(const char* file, pid_t child)
 {
-    if (OpenSave* save = findSave(file))
+    if (OpenSave* save = findSave(file)) {
         save->child = child;
+        if (child > 0)
+            save->compressed = 1;
+    }
 }
 
 void ZtAbandonOpenSaves()

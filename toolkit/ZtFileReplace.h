@@ -13,11 +13,15 @@
 // Opens file as a possibly compressed output stream (ZtCompOFStream, messages to the global
 // chain), calls write, and closes the stream, waiting for a compressor. True when the stream
 // opened, stayed good through write and closed cleanly; a write failure adds
-// "Unable to write file \"%s\"." to the global chain.
-bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write);
+// "Unable to write file \"%s\"." to the global chain. plain: no compressor whatever the
+// name's ending (for formats always read as plain files).
+bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write,
+                        bool plain = false);
 
 // Saves through writeTo, which is given path and writes the complete file there with a
 // ZtCompOFStream (directly or through ZtWriteCheckedFile), answering whether it succeeded.
+// Only those streams write into the temporary: any other stream opened on path would
+// write the output itself.
 // For a new file or an existing regular file, the save first creates a temporary file
 // beside the file the path finally refers to (symbolic links followed) and keeps its
 // descriptor: the stream writes into it (the compressor chosen by path's own ending), and

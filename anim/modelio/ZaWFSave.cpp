@@ -5,7 +5,6 @@
 
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
-#include "ZtOFStream.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -21,19 +20,10 @@ bool save(const ZtStr& path, bool compressed, bool openMessage,
     bool opened = false;
     bool saved = ZtReplaceFile(path, [&](const char* file) {
         opened = false;
-        if (compressed)
-            return ZtWriteCheckedFile(file, [&](std::ostream& out) {
-                opened = true;
-                write(out);
-            });
-        ZtOFStream out(file);
-        if (!out.is_open())
-            return false;
-        opened = true;
-        write(out);
-        bool good = !out.fail();
-        out.close();
-        return good && !out.fail();
+        return ZtWriteCheckedFile(file, [&](std::ostream& out) {
+            opened = true;
+            write(out);
+        }, !compressed);
     });
     if (!saved)
         ZtError(opened ? "Unable to write '%s'." : "Unable to open '%s'.", path.chars());

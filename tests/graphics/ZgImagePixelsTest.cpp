@@ -309,8 +309,9 @@ TEST_F(ImagePixelsTest, OpenFailuresAndUnsafeNames)
         ZtGlobalStatus().clear();
         Pixels p = readPixels(path);
         EXPECT_FALSE(p.data);
-        // (the chain keeps at most 1023 characters of a message)
-        EXPECT_EQ(messages(), (std::vector<Message>{{openMessage(path).substr(0, 1023), true}}));
+        // (a quoted text is cut to its first 200 bytes and "...")
+        const std::string shown = path.size() > 200 ? path.substr(0, 200) + "..." : path;
+        EXPECT_EQ(messages(), (std::vector<Message>{{openMessage(shown), true}}));
     }
     struct stat st;
     EXPECT_NE(stat(marker.c_str(), &st), 0) << "a command ran";
