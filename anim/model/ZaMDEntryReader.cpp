@@ -279,3 +279,11 @@ bool ZaMDReadXYZ(std::istream& in, ZtPoint& point, bool* atEnd)
     point.set(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
     return true;
 }
+
+ZaMDStreamText::ZaMDStreamText(std::istream& in)
+{
+    char c;
+    while (in.get(c))
+        out_.put(c);
+    text_ = out_.buffer()->terminatedText();
+}

@@ -12,6 +12,7 @@
 
 #include <iosfwd>
 
+#include "ZtSStream.h"
 #include "ZtStr.h"
 
 class ZtPoint;
@@ -77,5 +78,20 @@ bool ZaMDReadVertexIndex(char*& cursor, int& index, ZtStatusChain& status);
 // *atEnd set when given. Otherwise a failure adds "Error reading X coordinate." (Y, Z)
 // to the global chain.
 bool ZaMDReadXYZ(std::istream& in, ZtPoint& point, bool* atEnd = nullptr);
+
+// The rest of a stream as a zero-terminated text in a growable memory buffer, for the
+// text-form readers' stream entry points.
+class ZaMDStreamText
+{
+public:
+    explicit ZaMDStreamText(std::istream& in);
+    ZaMDStreamText(const ZaMDStreamText&) = delete;
+    ZaMDStreamText& operator=(const ZaMDStreamText&) = delete;
+    char* text() { return text_; }
+
+private:
+    ZtOSStream out_;
+    char* text_;
+};
 
 #endif
