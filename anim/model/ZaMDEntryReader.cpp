@@ -164,9 +164,9 @@ void ZaMDSkipLine(char*& cursor, bool continuation)
         ++cursor;
 }
 
-void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
+void ZaMDFinishBlock(char*& cursor, const char* keyword, const ZtStatusMark& mark, ZtStatusChain& status)
 {
-    if (ZaMDLastIsError(status))
+    if (mark.failed())
         status.error("Unable to read %s section.", keyword);
     else
         ZaMDCheckBlockEnd(cursor, keyword, status);

@@ -119,8 +119,9 @@ bool readIndexListBlock(char*& cursor, const char* keyword, ZaMDIndexLists<int>&
 {
     if (!ZaMDMatchBlockKeyword(cursor, keyword))
         return false;
+    ZtStatusMark mark(status);
     cursor = ZaMDReadIndexList(cursor, lists, closed, lines, kindWord, status);
-    ZaMDFinishBlock(cursor, keyword, status);
+    ZaMDFinishBlock(cursor, keyword, mark, status);
     return true;
 }
 
@@ -187,7 +188,7 @@ bool readMaterialGroupBlock(ZaMDGeometry& geometry, const ZtArray<ZaMDMaterial*>
     cursor = ZaMDReadMaterialGroup(*group, materials, cursor, status);
     if (!mark.failed())
         geometry.materialGroups.append(group.release());
-    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", status);
+    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", mark, status);
     return true;
 }
 

@@ -70,8 +70,9 @@ bool readBlendEntry(char*& cursor, ZtStatusChain& status, ZtStr& sliderGroupName
         return true;
     if (!ZaMDMatchBlockKeyword(cursor, "VECTORS"))
         return false;
+    ZtStatusMark mark(status);
     cursor = readVectors(blend, cursor, status);
-    ZaMDFinishBlock(cursor, "VECTORS", status);
+    ZaMDFinishBlock(cursor, "VECTORS", mark, status);
     return true;
 }
 
@@ -131,7 +132,7 @@ bool readBlendBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& st
     cursor = readBlend(*blend, cursor, sliderGroupName, sliderGroups, status);
     if (!mark.failed())
         effects.blendEffects.append(blend.release());
-    ZaMDFinishBlock(cursor, "BLEND", status);
+    ZaMDFinishBlock(cursor, "BLEND", mark, status);
     return true;
 }
 
@@ -167,12 +168,14 @@ char* ZaMDReadVertices(ZaMDVertices& vertices, char* text,
         if (ZaMDReadNameEntry("NAME", vertices.name, cursor, status)) {
             // name set
         } else if (ZaMDMatchBlockKeyword(cursor, "COORDINATES")) {
+            ZtStatusMark block(status);
             cursor = readCoordinates(vertices, cursor, status);
-            ZaMDFinishBlock(cursor, "COORDINATES", status);
+            ZaMDFinishBlock(cursor, "COORDINATES", block, status);
         } else if (ZaMDMatchBlockKeyword(cursor, "EFFECTS")) {
+            ZtStatusMark block(status);
             vertices.effects.clear();
             cursor = ZaMDReadVertexEffects(vertices.effects, cursor, sliderGroups, status);
-            ZaMDFinishBlock(cursor, "EFFECTS", status);
+            ZaMDFinishBlock(cursor, "EFFECTS", block, status);
         } else if (*cursor == '\0' || *cursor == '}') {
             return cursor;
         } else {
