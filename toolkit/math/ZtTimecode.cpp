@@ -127,6 +127,9 @@ void setFromWrappedCount(ZtTimecode& tc, int64_t n, int fps, bool dropFrame)
         const int64_t rest = n % kDropTenMinutes;
         // Truncation toward zero: the first two numbers of a block add nothing.
         n += 18 * tens + 2 * ((rest - 2) / kDropMinute);
+        // The drop-frame constants count at 30 frames per second; at another rate the
+        // frame number is kept within the day.
+        n %= framesPerDay(fps, false);
     }
     tc.rate = fps;
     tc.frame = static_cast<int>(n % fps);

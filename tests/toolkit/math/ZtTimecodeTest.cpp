@@ -250,12 +250,16 @@ TEST(ZtTimecodeCount, CountsDaysAwayWrapIntoTheDay)
         {-3 * dropDay - 5, 30, true, "23:59:59;25"},
         {INT_MIN, 30, false, nullptr},
         {INT_MAX, 157, false, nullptr},
+        // Drop-frame counting at another rate than 30 still gives a time of day.
+        {2589407, 6, true, nullptr},
+        {2589407, 60, true, nullptr},
     };
     for (const Row& row : rows) {
         const ZtTimecode tc = fromCount(static_cast<int>(row.count), row.fps, row.dropFrame);
         EXPECT_TRUE(tc.isValid()) << row.count << " " << fields(tc);
-        if (row.text)
+        if (row.text) {
             EXPECT_EQ(text(tc, row.dropFrame), row.text) << row.count;
+        }
     }
     // Seconds wrap alike, also far beyond an int's frame count.
     ZtTimecode tc;
