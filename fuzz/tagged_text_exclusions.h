@@ -15,9 +15,9 @@
 // - A block node whose name holds a '{' or a ':' (a value's tag can hold a '{', and a
 //   dotted user-tag path turns its components into block names) is written as a line
 //   whose first '{' or ':' the reader takes for the separator.
-// - Inside a block, a value that its entry line does not carry back (ZtLineCarriesValue),
-//   such as one whose first line ends in a '{' that the block scanner takes for the
-//   opening of a nested block.
+// - Inside a block, a value node whose written line ("name: " and the value) the entry
+//   line does not carry back (ZtLineCarriesValue), such as one whose first line holds a
+//   '{' that the block scanner takes for the opening of a nested block.
 #ifndef TAGGED_TEXT_EXCLUSIONS_H
 #define TAGGED_TEXT_EXCLUSIONS_H
 
@@ -45,9 +45,12 @@ inline bool hasUnwritableNode(const ZtTaggedBlock& node, bool insideBlock)
             return true;
         if (value.isNull() && strpbrk(child.name().chars(), "{:") != nullptr)
             return true;
-        // A value line at the top level opens no block; only its carriage returns matter.
-        if (!value.isNull() && (insideBlock ? !ZtLineCarriesValue(value, ZtValuePlace::EntryLine)
-                                            : strchr(value.chars(), '\r') != nullptr))
+        // Inside a block the whole written line counts ("name: value"): a '{' of the name
+        // can open a block too. A value line at the top level opens no block; only its
+        // carriage returns matter.
+        if (!value.isNull() &&
+            (insideBlock ? !ZtLineCarriesValue(name + ": " + value, ZtValuePlace::EntryLine)
+                         : strchr(value.chars(), '\r') != nullptr))
             return true;
         if (hasUnwritableNode(child, true))
             return true;

@@ -52,10 +52,9 @@ private:
     int depth_;
 };
 
-// Where a written value stands inside a block: after "tag: " on an entry line (each line
-// feed written as a backslash and a line feed, a final backslash followed by a blank);
-// alone on a line of a block read one value a line, blanks around it trimmed; or as one
-// word of a block read as words split at blanks, tabs and line breaks.
+// Where a written value stands in a block: after "tag: " on an entry line (line feeds
+// continued by a backslash, a final backslash followed by a blank), alone on a list line
+// (blanks around it trimmed), or as one word of a list split at blanks, tabs, line breaks.
 enum class ZtValuePlace { EntryLine, ListLine, ListWord };
 
 // True when the value, written at that place, reads back unchanged through the entry

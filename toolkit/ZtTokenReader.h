@@ -41,10 +41,9 @@ bool ZtReadDouble(ZtStr& text, double* value, bool report);
 // float range (it would become an infinite float) is refused as an infinite one is.
 bool ZtReadFloat(ZtStr& text, float* value, ZtStatusChain& status);
 bool ZtReadFloat(ZtStr& text, float* value);
-// Three numbers (their errors to the chain given; each must fit a float, as for
-// ZtReadFloat), stored only when all three were read;
-// after a bad number "Invalid X component" (Y, Z; no full stop) on the global chain and
-// the string as it was.
+// Three numbers (each must fit a float, as for ZtReadFloat), stored only when all three
+// were read; after a bad number its error and "Invalid X component" (Y, Z; no full stop)
+// on the chain given, and the string as it was.
 bool ZtReadPoint(ZtStr& text, ZtPoint& point, ZtStatusChain& status);
 // Points until the string is used up, each appended as a copy; global chain. False at the
 // first bad point (the points before it stay in the list).

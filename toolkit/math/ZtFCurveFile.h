@@ -88,8 +88,9 @@ void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out);
 // (the name, or the tag by its name).
 bool ZtCheckFCurveWritable(const ZtFCurveData& data);
 // Checks the path is writable and the data with ZtCheckFCurveWritable (nothing is written
-// when either fails), then writes it afresh: "Unable to create \"%s\".",
-// "Unable to save \"%s\".".
+// when either fails), then saves through the checked replacing save (compressed by its
+// name's ending): a failed save leaves an existing file as it was and adds
+// "Unable to save \"%s\"." above the save's own messages.
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path);
 
 // Checks the header into the chain; true when the chain then holds no error at its head.

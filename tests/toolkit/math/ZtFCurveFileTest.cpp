@@ -5,6 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
@@ -491,8 +495,60 @@ TEST_F(FCurveFileOnDiskTest, TextThatCannotReachTheFileIsAFailedSave)
         GTEST_SKIP() << "/dev/full is not available here";
     ZtSaveFCurveFile(mixedRecord(), "/dev/full");
     EXPECT_EQ((std::vector<std::string>{"Unable to save \"/dev/full\".",
-                                        "Unable to write fcurve data."}),
+                                        "Unable to write file \"/dev/full\"."}),
               takeMessages());
+}
+
+// The names in the test directory (a failed save leaves no temporary file behind).
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FCurveFileOnDiskTest, CompressedSaveLoadsAgain)
+{
+    const std::string file = path("curve.fcv.gz");
+    ZtSaveFCurveFile(mixedRecord(), file.c_str());
+    EXPECT_EQ(std::vector<std::string>(), takeMessages());
+    EXPECT_NE(fileText(kFixture), fileText(file));   // compressed on disk
+    ZtFCurveData back;
+    ZtLoadFCurveFile(back, file.c_str());
+    EXPECT_EQ(std::vector<std::string>(), takeMessages());
+    EXPECT_TRUE(back == mixedRecord());
+}
+
+TEST_F(FCurveFileOnDiskTest, FailingCompressorLeavesThePreviousFileWhole)
+{
+    // A gzip first on PATH that takes everything and fails.
+    const std::string bin = dir_ + "/bin";
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+    const std::string fake = path("bin/gzip");
+    {
+        std::ofstream out(fake);
+        out << "#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n";
+    }
+    ASSERT_EQ(0, chmod(fake.c_str(), 0755));
+    const std::string file = path("curve.fcv.gz");
+    {
+        std::ofstream old(file, std::ios::binary);
+        old.write("previous\0bytes\n", 15);
+    }
+    const std::string before = fileText(file);
+    const char* oldPath = getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", bin.c_str(), 1);
+    ZtSaveFCurveFile(mixedRecord(), file.c_str());
+    setenv("PATH", savedPath.c_str(), 1);
+    const std::vector<std::string> got = takeMessages();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ("Unable to save \"" + file + "\".", got[0]);
+    EXPECT_EQ(before, fileText(file));
+    EXPECT_EQ((std::vector<std::string>{"bin", "curve.fcv.gz"}), namesIn(dir_));
+    rmdir(bin.c_str());
 }
 
 // A stream buffer that takes only the first limit characters.
