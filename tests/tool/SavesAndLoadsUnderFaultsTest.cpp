@@ -115,6 +115,13 @@ protected:
     pid_t start(const std::vector<std::string>& args, const Options& options = Options()) const
     {
         const std::string errPath = path(".stderr");
+        // Another user may not reach the build tree: that run gets its own copy of the tool.
+        std::string program = Program;
+        if (options.user) {
+            program = path("tool-copy");
+            fs::copy_file(Program, program, fs::copy_options::overwrite_existing);
+            ::chmod(program.c_str(), 0755);
+        }
         pid_t pid = ::fork();
         if (pid != 0)
             return pid;
@@ -133,11 +140,11 @@ protected:
         if (options.user && (::setgid(options.user) != 0 || ::setuid(options.user) != 0))
             std::_Exit(123);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(Program));
+        argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(Program, argv.data());
+        ::execv(program.c_str(), argv.data());
         std::_Exit(124);
     }
 
