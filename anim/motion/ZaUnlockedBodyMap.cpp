@@ -239,8 +239,11 @@ bool ZaUnlockedBodyMap::isWritable() const
             if (!std::isfinite(comb->constant()))
                 return false;
             for (int k = 0; k < comb->termCount(); ++k)
-                if (!std::isfinite(comb->termCoefficient(k)))
+                if (!std::isfinite(comb->termCoefficient(k)) || comb->termId(k) < 1 ||
+                    comb->termId(k) > ZaMaxSysVarId)
                     return false;
+        } else if (simpleId(t) < 0 || simpleId(t) > ZaMaxSysVarId) {
+            return false;
         }
     }
     return true;
@@ -263,8 +266,7 @@ void ZaUnlockedBodyMap::write(std::ostream& out) const
         const ZaUnlockedTransform* t = lastForDOF(*this, dof);
         const ZaSysVarComb* comb = t ? t->combination() : nullptr;
         if (!comb) {
-            const ZtDArray<int> ids = t ? t->sysVarIds() : ZtDArray<int>();
-            out << (ids.count() ? ids[0] : 0);
+            out << (t ? simpleId(t) : 0);
         } else {
             out << -(comb->termCount() + 1) << ' ' << double(comb->constant()) << ' ';
             for (int k = 0; k < comb->termCount(); ++k)

@@ -113,8 +113,10 @@ public:
     // rotation. Locked transforms not placed again are destroyed.
     void normalize();
 
-private:
+    // The id of a simple transform as stored (any sign); 0 for a combination or null.
     static int simpleId(const ZaUnlockedTransform* t);
+
+private:
     bool hasUnlocked(bool rotation, int axis) const;
     void appendOwned(ZaUnlockedTransform* t);
     void insertOwned(int position, ZaUnlockedTransform* t);
