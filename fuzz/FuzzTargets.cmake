@@ -11,6 +11,8 @@ set(RIGSMITH_FUZZ_LIBS_character_map rigsmith_charactermap rigsmith_math rigsmit
 set(RIGSMITH_FUZZ_LIBS_tag_list rigsmith_motion rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_value_line rigsmith_motion rigsmith_math rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS tag_list value_line)
+set(RIGSMITH_FUZZ_LIBS_mapping_file rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS mapping_file)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

@@ -95,10 +95,11 @@ bool isWritableValue(const ZtStr& value)
     return true;
 }
 
-// One word inside a block body.
+// One word at the start of a line inside a block body (a line whose first character is
+// '#' is a comment there).
 bool isWritableWord(const ZtStr& word)
 {
-    if (word.isNull() || word.length() == 0)
+    if (word.isNull() || word.length() == 0 || word.chars()[0] == '#')
         return false;
     for (const char* p = word.chars(); *p; ++p)
         if (std::isspace(static_cast<unsigned char>(*p)) || *p == '{' || *p == '}')

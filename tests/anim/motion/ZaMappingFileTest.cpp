@@ -441,6 +441,8 @@ TEST(ZaMappingFileTest, RefusesTextsTheFileCannotCarry)
         {"a slider with a blank", "g", "a b", "f", "E: The slider \"a b\" cannot be written in the mapping file."},
         {"an empty slider", "g", "", "f", "E: The slider \"\" cannot be written in the mapping file."},
         {"a slider with a brace", "g", "}a", "f", "E: The slider \"}a\" cannot be written in the mapping file."},
+        {"a slider that reads as a comment", "g", "#a", "f",
+         "E: The slider \"#a\" cannot be written in the mapping file."},
         {"a group over two lines", "g\nh", "a", "f",
          "E: The slider group name \"g\nh\" cannot be written in the mapping file."},
         {"a group that opens a block", "g {", "a", "f",
