@@ -16,6 +16,7 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
+#include "ZtLoadNesting.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
@@ -29,35 +30,14 @@ const int HeaderLineLimit = 80;
 
 // ---------------------------------------------------------------- files being loaded
 
-// The resolved paths of the mapping files being read, outermost first: the ancestors of
-// the file being read, so a file included twice through different parents is no cycle.
-std::vector<std::string>& loadingFiles()
+// The mapping files being loaded, outermost first (ancestors only: a file included twice
+// through different parents is no cycle), and the bounds of one top-level load.
+ZtLoadNesting& loadingMappings()
 {
-    static std::vector<std::string> files;
-    return files;
-}
-
-class LoadingFile
-{
-public:
-    explicit LoadingFile(const ZtStr& path) { loadingFiles().push_back(ZtResolvedFilePath(path).chars()); }
-    ~LoadingFile() { loadingFiles().pop_back(); }
-    LoadingFile(const LoadingFile&) = delete;
-    LoadingFile& operator=(const LoadingFile&) = delete;
-};
-
-// The one check made before an INCLUDE entry's file is loaded (the place for limits on
-// include nesting as well). False after reporting.
-bool mayInclude(const ZtStr& path)
-{
-    const std::string resolved = ZtResolvedFilePath(path).chars();
-    for (const std::string& file : loadingFiles()) {
-        if (file == resolved) {
-            ZtError("Mapping file \"%s\" includes itself.", path.chars());
-            return false;
-        }
-    }
-    return true;
+    static ZtLoadNesting mappings("Mapping file \"%s\" includes itself.",
+                                  "Mapping file \"%s\" nests its includes too deeply (more than 100 levels).",
+                                  "Mapping file \"%s\" includes too many mapping files (more than 10000).");
+    return mappings;
 }
 
 // ---------------------------------------------------------------- texts the file carries
@@ -567,7 +547,10 @@ bool ZaMapping::load(const ZtStr& path, bool withIncludes)
         return false;
     }
     {
-        LoadingFile loading(path);
+        // A top-level load; an included file was entered by processIncludes.
+        std::unique_ptr<ZtLoadNesting::Scope> topLevel;
+        if (!loadingMappings().isLoading())
+            topLevel.reset(new ZtLoadNesting::Scope(loadingMappings(), path, ZtGlobalStatus()));
         read(in, withIncludes);
     }
     in.close();
@@ -587,10 +570,15 @@ bool ZaMapping::processIncludes()
     for (ZtList<ZaMappingInclude*>::ReadRange r(includes); r.begin != r.end; r.begin.next())
         entries.push_back(ZtList<ZaMappingInclude*>::cell(r.begin));
 
+    // Processing on its own (the mapping was read without it) starts a top-level load.
+    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
+    if (!loadingMappings().isLoading())
+        topLevel.reset(new ZtLoadNesting::Scope(loadingMappings(), ZtStr(), ZtGlobalStatus()));
     for (const ZaMappingInclude* include : entries) {
         ZtStatusMark mark;
         std::unique_ptr<ZaMapping> sub(new ZaMapping);
-        if (mayInclude(include->fileName))
+        ZtLoadNesting::Scope scope(loadingMappings(), include->fileName, ZtGlobalStatus());
+        if (scope.entered())
             sub->load(include->fileName, true);
         if (mark.failed()) {
             ZtError("Unable to include sub-mapping.");

@@ -388,6 +388,35 @@ TEST(ZaMappingFileTest, IncludesMergeAndCyclesAreRefused)
     ZtGlobalStatus().clear();
 }
 
+TEST(ZaMappingFileTest, IncludeNestingIsBounded)
+{
+    TempDir dir;
+    auto name = [&](int i) { return dir.file("m" + std::to_string(i)); };
+    auto includeOf = [&](int i) { return "INCLUDE {\n  FILE_NAME: " + name(i) + "\n}\n"; };
+    // A chain of 102 files: the last include is 101 levels below the top-level file.
+    for (int i = 0; i < 102; ++i)
+        writeFile(name(i), mappingText(0, {}, i < 101 ? includeOf(i + 1) : ""));
+    ZtGlobalStatus().clear();
+    ZaMapping deep;
+    EXPECT_FALSE(deep.load(ZtStr(name(0).c_str()), true));
+    EXPECT_EQ("E: Mapping file \"" + name(100) + "\" nests its includes too deeply (more than 100 levels).",
+              globalMessages().back());
+    // One level less loads.
+    ZtGlobalStatus().clear();
+    ZaMapping deepest;
+    EXPECT_TRUE(deepest.load(ZtStr(name(1).c_str()), true));
+
+    // Each of 14 files includes the next one twice: more than 10,000 loads.
+    for (int i = 0; i < 14; ++i)
+        writeFile(name(i), mappingText(0, {}, i < 13 ? includeOf(i + 1) + includeOf(i + 1) : ""));
+    ZtGlobalStatus().clear();
+    ZaMapping wide;
+    EXPECT_FALSE(wide.load(ZtStr(name(0).c_str()), true));
+    const std::string last = globalMessages().back();
+    EXPECT_NE(std::string::npos, last.find("includes too many mapping files (more than 10000).")) << last;
+    ZtGlobalStatus().clear();
+}
+
 TEST(ZaMappingFileTest, Saving)
 {
     TempDir dir;

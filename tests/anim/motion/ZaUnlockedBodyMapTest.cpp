@@ -197,8 +197,9 @@ TEST(ZaBodyMapAttributeTest, StoresAndReadsValues)
         value = -1;
         const bool ok = weight.value(value, 4, frame);
         EXPECT_EQ(std::string(text) == "1e3", ok) << text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(1000.0, value);
+        }
     }
     ZaFrame noTags(1, 1);
     EXPECT_FALSE(weight.value(value, 4, noTags));
