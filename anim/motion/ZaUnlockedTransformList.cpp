@@ -288,7 +288,7 @@ void ZaUnlockedTransformList::transformsUsing(ZtDoubleLinkedList& out, int id) c
 {
     for (int i = 0; i < count(); ++i)
         if ((*this)[i]->usesSysVar(id))
-            out.append((*this)[i]);
+            out.append(new ZaUnlockedTransform*((*this)[i]));
 }
 
 bool ZaUnlockedTransformList::usesSysVar(int id) const

@@ -93,8 +93,8 @@ public:
     // axis is driven.
     void drivenRotationOrder(ZtDArray<int>& out) const;
 
-    // Appends a pointer to every transform that uses the id (not owned; the caller frees
-    // the list's cells, not the transforms).
+    // Appends a heap cell holding a pointer to every transform that uses the id, as a
+    // ZtList<ZaUnlockedTransform*> holds them; the caller frees the cells, not the transforms.
     void transformsUsing(ZtDoubleLinkedList& out, int id) const;
     bool usesSysVar(int id) const;
     // Every transform's ids in list order, repeats kept, appended to out.

@@ -142,6 +142,9 @@ TEST(ZaMappingFileTest, Headers)
             EXPECT_TRUE(r.ok) << c.what;
             EXPECT_TRUE(r.messages.empty()) << c.what;
             EXPECT_EQ(0, mapping.includes.count()) << c.what;
+            TempDir dir;   // the path check agrees with the reader
+            writeFile(dir.file("m"), c.header);
+            EXPECT_TRUE(ZaIsMappingFile(dir.file("m").c_str())) << c.what;
             continue;
         }
         std::vector<std::string> expected = refused;

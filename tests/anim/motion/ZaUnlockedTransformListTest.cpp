@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "MotionTestUtil.h"
-#include "ZtDoubleLinkedList.h"
 
 namespace {
 
@@ -207,13 +206,11 @@ TEST(ZaUnlockedTransformListTest, SystemVariableIdsAndRenumbering)
     EXPECT_TRUE(list.usesSysVar(5));
     EXPECT_FALSE(list.usesSysVar(0));
 
-    ZtDoubleLinkedList users;
+    ZtList<ZaUnlockedTransform*> users;
     list.transformsUsing(users, 2);
     ASSERT_EQ(2, users.count());
-    EXPECT_EQ(list[0], users[0]);
-    EXPECT_EQ(list[1], users[1]);
-    while (users.count())
-        users.remove(0);
+    EXPECT_EQ(list[0], *users[0]);
+    EXPECT_EQ(list[1], *users[1]);
 
     // A table of 3 entries: id 2 becomes entry 2, id 5 (beyond) and 0 stay.
     list.renumberSysVars(arrayOf<int>({10, 20, 30}));
