@@ -17,6 +17,18 @@
 
 // ---------------------------------------------------------------- attributes
 
+namespace {
+
+// The float of a double; a finite value beyond the float range becomes an infinity.
+float narrowed(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > double(FLT_MAX))
+        return value > 0 ? HUGE_VALF : -HUGE_VALF;
+    return float(value);
+}
+
+}  // namespace
+
 ZtStr ZaBodyMapAttribute::tagName(int bodyId) const
 {
     ZtStr tag;
@@ -28,18 +40,19 @@ void ZaBodyMapAttribute::storeValue(ZaFrame& frame, int bodyId, double value) co
 {
     const int n = sysVarId;
     if (n >= 1 && n <= frame.count()) {
-        const double rounded = std::floor(double(float(value)) + 0.5);
+        const double rounded = std::floor(double(narrowed(value)) + 0.5);
         float stored;
+        // The int of a rounded value; beyond the int range it saturates, NaN gives 0.
+        const double whole = !(rounded == rounded)       ? 0.0
+                             : rounded <= double(INT_MIN) ? double(INT_MIN)
+                             : rounded >= double(INT_MAX) ? double(INT_MAX)
+                                                          : rounded;
         if (type == Boolean)
-            stored = rounded < 0.0 ? 0.0f : rounded > 1.0 ? 1.0f : float(rounded);
+            stored = whole < 0.0 ? 0.0f : whole > 1.0 ? 1.0f : float(whole);
         else if (type == Int)
-            // The int of a rounded value; out of range (or NaN) it saturates instead.
-            stored = !(rounded == rounded) ? 0.0f
-                     : rounded <= double(INT_MIN) ? float(INT_MIN)
-                     : rounded >= double(INT_MAX) ? float(INT_MAX)
-                                                  : float(int(rounded));
+            stored = float(int(whole));
         else
-            stored = float(value);
+            stored = narrowed(value);
         frame[n - 1] = stored;
         return;
     }

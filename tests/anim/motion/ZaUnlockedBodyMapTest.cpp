@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -172,6 +173,8 @@ TEST(ZaBodyMapAttributeTest, StoresAndReadsValues)
         {ZaBodyMapAttribute::Int, 2.5, 3.0f},      {ZaBodyMapAttribute::Int, -0.5, 0.0f},
         {ZaBodyMapAttribute::Boolean, 7.0, 1.0f},  {ZaBodyMapAttribute::Boolean, -3.0, 0.0f},
         {ZaBodyMapAttribute::Float, 2.25, 2.25f},  {ZaBodyMapAttribute::Int, 1e30, 2147483648.0f},
+        {ZaBodyMapAttribute::Boolean, 1e300, 1.0f}, {ZaBodyMapAttribute::Int, -1e300, -2147483648.0f},
+        {ZaBodyMapAttribute::Float, 1e300, HUGE_VALF},
     };
     for (const Case& c : cases) {
         ZaFrame frame(1, 3);
