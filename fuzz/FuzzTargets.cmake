@@ -13,6 +13,10 @@ set(RIGSMITH_FUZZ_LIBS_tag_list rigsmith_motion rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_value_line rigsmith_motion rigsmith_math rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS tag_list value_line)
 set(RIGSMITH_FUZZ_LIBS_image_file rigsmith_graphics rigsmith_math rigsmith_toolkit)
+foreach(name sysvar_text sysvar_binary sysvar_prediction)
+  list(APPEND RIGSMITH_FUZZ_TARGETS ${name})
+  set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_motion rigsmith_math rigsmith_toolkit)
+endforeach()
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

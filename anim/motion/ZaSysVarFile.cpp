@@ -111,8 +111,9 @@ uint64_t recordSize(const ZaMotion& motion, bool withTimecode)
 }
 
 // Refuses, before anything is written, a motion that would not load back: frame ids
-// outside the file's range or not rising, and in the binary form frames of another value
-// count, with more than 255 tags or a tag block above 65,535 bytes.
+// outside the file's range or not rising; in the text form values that are not finite; in
+// the binary form frames of another value count, with more than 255 tags or a tag block
+// above 65,535 bytes.
 bool checkCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
 {
     for (int i = 0; i < motion.frames.count(); ++i) {
@@ -122,8 +123,19 @@ bool checkCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
             return false;
         }
     }
-    if (kind != ZaMotion::BinaryKind)
+    if (kind != ZaMotion::BinaryKind) {
+        // The text form's value lines carry finite numbers only.
+        for (int i = 0; i < motion.frames.count(); ++i) {
+            const ZaFrame& f = *motion.frames[i];
+            for (int k = 0; k < f.count(); ++k) {
+                if (!std::isfinite(f[k].value)) {
+                    status.error("Unable to write frame %d.", f.id);
+                    return false;
+                }
+            }
+        }
         return true;
+    }
     for (int i = 0; i < motion.frames.count(); ++i) {
         const ZaFrame& f = *motion.frames[i];
         const uint64_t tags = f.tags ? static_cast<uint64_t>(f.tags->count()) : 0;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,7 @@ TEST_F(SysVarFileTest, BinaryMotionMatchesIndependentBytesAndReadsBack)
     const std::string expected = twoFrameBytes();
     ASSERT_EQ(139u, expected.size());
     EXPECT_EQ(expected, out.str());
+    EXPECT_EQ(expected, fileText(fixture("two_frames.zsvb")));
 
     const std::string file = path("two.zsvb");
     ASSERT_TRUE(m.save(file.c_str(), status));
@@ -438,6 +440,9 @@ TEST_F(SysVarFileTest, WhatNoReaderTakesBackIsRefusedBeforeWriting)
         {"id above 10,000,000", ZaMotion::BinaryKind, [](ZaMotion& m) { m.frames[1]->id = 10000001; },
          "E: Invalid frame id 10000001."},
         {"repeated id", ZaMotion::TextKind, [](ZaMotion& m) { m.frames[1]->id = 1; }, "E: Invalid frame id 1."},
+        {"infinite value in text", ZaMotion::TextKind,
+         [](ZaMotion& m) { (*m.frames[1])[0] = std::numeric_limits<float>::infinity(); },
+         "E: Unable to write frame 2."},
         {"value count other than n", ZaMotion::BinaryKind, [](ZaMotion& m) { m.frames[1]->setNumSysVars(3); },
          "E: Unable to write frame 2."},
         {"256 tags", ZaMotion::BinaryKind,
