@@ -296,6 +296,12 @@ void ZaFrame::readBinary(std::istream& in, int numValues, bool withTimecode, int
                 }
                 v[i] = static_cast<unsigned char>(record[at++]);
             }
+            // Parts the packed form cannot hold would come back as another timecode.
+            const long long packed = ((v[0] * 3600LL + v[1] * 60LL + v[2]) * 157 + v[3]) * 158 + v[4];
+            if (v[1] > 59 || v[2] > 59 || v[3] > 156 || v[4] > 157 || packed > 0x7fffffffLL) {
+                ZtError("Invalid timecode %d:%d:%d:%d/%d.", v[0], v[1], v[2], v[3], v[4]);
+                return;
+            }
             setTimecode(ZtStr("master"), ZtPackTimecode(v[0], v[1], v[2], v[3], v[4]), 0.0f);
         }
     }

@@ -16,6 +16,7 @@
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
+#include "ZtTimecode.h"
 
 using namespace ZaSysVarFormat;
 
@@ -110,10 +111,68 @@ uint64_t recordSize(const ZaMotion& motion, bool withTimecode)
     return t == 0 ? base + 2 : base + t + 3;
 }
 
+// The property lines read back as the same entries ("name: value" in the text form,
+// "name:value" in the binary form).
+bool propertiesCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
+{
+    for (const auto& p : motion.properties) {
+        const std::string line = std::string(p.first.chars()) + (kind == ZaMotion::TextKind ? ": " : ":") +
+                                 p.second.chars() + "\n";
+        ZtStatusChain quiet;
+        ZtISStream in(line.c_str());
+        ZtStr tag;
+        ZtStr value;
+        bool isValue = false;
+        const bool same = ZtNextEntry(in, tag, value, isValue, quiet) == ZtEntryResult::Entry && isValue &&
+                          tag == p.first && value == ZtStr(p.second.chars()) &&
+                          ZtNextEntry(in, tag, value, isValue, quiet) == ZtEntryResult::End;
+        if (!same) {
+            status.error(ZtStr("Unable to write property \"") + p.first + "\".");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A text frame block carries finite values, a master timecode whose text parses back and
+// tags whose line parses back to the same list.
+bool textFrameCarried(const ZaFrame& f)
+{
+    for (int k = 0; k < f.count(); ++k)
+        if (!std::isfinite(f[k].value))
+            return false;
+    if (!f.noMasterTimecode) {
+        ZtStr text;
+        ZtTimecodeToString(text, f.masterTimecode, false);
+        int packed = 0;
+        if (f.masterTimecode < 0 || !ZtParseTimecode(text.chars(), packed, false))
+            return false;
+    }
+    if (f.tags) {
+        ZtStr line = ZaTagsToString(f.tags, true);
+        ZaTagList* back = nullptr;
+        ZtStatusChain quiet;
+        ZaParseTags(line, back, quiet);
+        const bool same = !quiet.hasMessages() && ZaTagListsEqual(back, f.tags);
+        delete back;
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+// A binary record carries n values, at most 255 tags in at most 65,535 bytes (the count
+// byte included) and a packed master timecode that is not negative.
+bool binaryFrameCarried(const ZaFrame& f, int numSysVars)
+{
+    const uint64_t tags = f.tags ? static_cast<uint64_t>(f.tags->count()) : 0;
+    return f.count() == numSysVars && tags <= kMaxTags && 1 + tagBytes(f.tags) <= kMaxTagBlock &&
+           (f.noMasterTimecode || f.masterTimecode >= 0);
+}
+
 // Refuses, before anything is written, a motion that would not load back: frame ids
-// outside the file's range or not rising; in the text form values that are not finite; in
-// the binary form frames of another value count, with more than 255 tags or a tag block
-// above 65,535 bytes.
+// outside the file's range or not rising, frames the form cannot carry, and properties
+// that do not read back.
 bool checkCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
 {
     for (int i = 0; i < motion.frames.count(); ++i) {
@@ -123,28 +182,16 @@ bool checkCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
             return false;
         }
     }
-    if (kind != ZaMotion::BinaryKind) {
-        // The text form's value lines carry finite numbers only.
-        for (int i = 0; i < motion.frames.count(); ++i) {
-            const ZaFrame& f = *motion.frames[i];
-            for (int k = 0; k < f.count(); ++k) {
-                if (!std::isfinite(f[k].value)) {
-                    status.error("Unable to write frame %d.", f.id);
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
+    if (kind != ZaMotion::TextKind && kind != ZaMotion::BinaryKind)
+        return true;   // a header only
     for (int i = 0; i < motion.frames.count(); ++i) {
         const ZaFrame& f = *motion.frames[i];
-        const uint64_t tags = f.tags ? static_cast<uint64_t>(f.tags->count()) : 0;
-        if (f.count() != motion.numSysVars || tags > kMaxTags || 1 + tagBytes(f.tags) > kMaxTagBlock) {
+        if (kind == ZaMotion::TextKind ? !textFrameCarried(f) : !binaryFrameCarried(f, motion.numSysVars)) {
             status.error("Unable to write frame %d.", f.id);
             return false;
         }
     }
-    return true;
+    return propertiesCarried(motion, kind, status);
 }
 
 // ---------------------------------------------------------------- bodies
