@@ -560,3 +560,42 @@ TEST_F(SysVarFileTest, ProbesAndScanners)
     EXPECT_FALSE(ZaReadSysVarFileFrameIds(negative.c_str(), ids));
     EXPECT_EQ(std::vector<std::string>{"E: Invalid number of frames (-2) in the motion."}, globalMessages());
 }
+
+TEST_F(SysVarFileTest, TextScannerSkipsLongTagLinesWhole)
+{
+    ZaMotion m(2, 3);
+    ZaSetTag(m.frames[1]->tags, ZtStr("note"), ZtStr(std::string(200, 'n').c_str()));
+    m.frames[2]->id = 9;
+    const std::string file = path("long.zsv");
+    ZtStatusChain status;
+    ASSERT_TRUE(m.save(file.c_str(), status));
+    ZtArray<int> ids;
+    ASSERT_TRUE(ZaReadSysVarFileFrameIds(file.c_str(), ids)) << ::testing::PrintToString(globalMessages());
+    ASSERT_EQ(3, ids.count());
+    EXPECT_EQ(9, ids[2]);
+    EXPECT_TRUE(ZaSysVarFileHasFrame(file.c_str(), 9));
+}
+
+namespace {
+
+bool cancelAlways(void*)
+{
+    return true;
+}
+
+}  // namespace
+
+TEST_F(SysVarFileTest, CancelAfterTwentyFramesFailsTheLoad)
+{
+    ZaMotion m(1, 25);
+    const std::string file = path("long.zsv");
+    ZtStatusChain status;
+    ASSERT_TRUE(m.save(file.c_str(), status));
+    ZtSetCancelHook(cancelAlways, nullptr);
+    ZaMotion back;
+    const bool loaded = back.load(file.c_str());
+    ZtSetCancelHook(nullptr, nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to read file '" + file + "'.", "E: Canceled."}), globalMessages());
+    EXPECT_EQ(0, back.frameCount());
+}
