@@ -111,6 +111,12 @@ uint64_t recordSize(const ZaMotion& motion, bool withTimecode)
     return t == 0 ? base + 2 : base + t + 3;
 }
 
+// A line break or carriage return inside a text line would end or cut it on reading.
+bool hasLineBreak(const ZtStr& text)
+{
+    return std::strpbrk(text.chars(), "\r\n") != nullptr;
+}
+
 // The property lines read back as the same entries ("name: value" in the text form,
 // "name:value" in the binary form).
 bool propertiesCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
@@ -123,7 +129,8 @@ bool propertiesCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
         ZtStr tag;
         ZtStr value;
         bool isValue = false;
-        const bool same = ZtNextEntry(in, tag, value, isValue, quiet) == ZtEntryResult::Entry && isValue &&
+        const bool same = !hasLineBreak(p.first) && !hasLineBreak(p.second) &&
+                          ZtNextEntry(in, tag, value, isValue, quiet) == ZtEntryResult::Entry && isValue &&
                           tag == p.first && value == ZtStr(p.second.chars()) &&
                           ZtNextEntry(in, tag, value, isValue, quiet) == ZtEntryResult::End;
         if (!same) {
@@ -150,6 +157,8 @@ bool textFrameCarried(const ZaFrame& f)
     }
     if (f.tags) {
         ZtStr line = ZaTagsToString(f.tags, true);
+        if (hasLineBreak(line))
+            return false;
         ZaTagList* back = nullptr;
         ZtStatusChain quiet;
         ZaParseTags(line, back, quiet);
@@ -184,6 +193,10 @@ bool checkCarried(const ZaMotion& motion, int kind, ZtStatusChain& status)
     }
     if (kind != ZaMotion::TextKind && kind != ZaMotion::BinaryKind)
         return true;   // a header only
+    if (kind == ZaMotion::BinaryKind && recordSize(motion, motion.hasTimecode(ZtStr("master"))) >= kLimit31) {
+        status.error("Unable to write extra stats.");
+        return false;
+    }
     for (int i = 0; i < motion.frames.count(); ++i) {
         const ZaFrame& f = *motion.frames[i];
         if (kind == ZaMotion::TextKind ? !textFrameCarried(f) : !binaryFrameCarried(f, motion.numSysVars)) {

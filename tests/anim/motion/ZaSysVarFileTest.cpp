@@ -451,6 +451,14 @@ TEST_F(SysVarFileTest, WhatNoReaderTakesBackIsRefusedBeforeWriting)
          [](ZaMotion& m) { m.frames[0]->setTimecode(ZtStr("master"), -5, 0.0f); }, "E: Unable to write frame 1."},
         {"tag name with a blank in text", ZaMotion::TextKind,
          [](ZaMotion& m) { ZaSetTag(m.frames[1]->tags, ZtStr("a b"), ZtStr("1")); }, "E: Unable to write frame 2."},
+        {"tag value with a carriage return in text", ZaMotion::TextKind,
+         [](ZaMotion& m) { ZaSetTag(m.frames[0]->tags, ZtStr("a"), ZtStr("x\ry")); }, "E: Unable to write frame 1."},
+        {"record size of 2^31", ZaMotion::BinaryKind,
+         [](ZaMotion& m) {
+             m.clearFrames();
+             m.numSysVars = 0x20000000;
+         },
+         "E: Unable to write extra stats."},
         {"property value with a line break", ZaMotion::TextKind,
          [](ZaMotion& m) { m.setProperty(ZtStr("NOTE"), ZtStr("one\ntwo")); }, "E: Unable to write property \"NOTE\"."},
         {"property name with a colon", ZaMotion::BinaryKind,
