@@ -1,6 +1,8 @@
 # The fuzz targets: fuzz/<name>_fuzzer.cpp each, with the libraries it links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and tests/CMakeLists.txt (replays).
 set(RIGSMITH_FUZZ_TARGETS tagged_block token_reader timecode expr fcurve_file character_map)
+list(APPEND RIGSMITH_FUZZ_TARGETS mapping_file)
+set(RIGSMITH_FUZZ_LIBS_mapping_file rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 
 set(RIGSMITH_FUZZ_LIBS_tagged_block rigsmith_toolkit rigsmith_math)
 set(RIGSMITH_FUZZ_LIBS_token_reader rigsmith_toolkit rigsmith_math)

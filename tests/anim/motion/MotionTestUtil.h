@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
 #include "ZaTagList.h"
+#include "ZaUnlockedTransformList.h"
 #include "ZtStatus.h"
 
 // Every message of the chain, newest first, each prefixed "E: " or "W: ".
@@ -42,6 +45,27 @@ inline std::string pairsOf(const ZaTagList* tags)
 inline std::string textOf(const ZtStr& s)
 {
     return s.isNull() ? "<null>" : std::string(s.chars());
+}
+
+// A transform list as "tx=1 ty=0 tz=(0.5+8*2+9*-1) ...": DOF name and id, or the
+// combination's constant and terms in parentheses.
+inline std::string transformsOf(const ZaUnlockedTransformList& list)
+{
+    std::ostringstream out;
+    for (int i = 0; i < list.count(); ++i) {
+        const ZaUnlockedTransform& t = *list[i];
+        out << (i ? " " : "") << ZaDOFName(t.dofCode()) << "=";
+        if (const ZaSysVarComb* comb = t.combination()) {
+            out << "(" << comb->constant();
+            for (int k = 0; k < comb->termCount(); ++k)
+                out << "+" << comb->termId(k) << "*" << comb->termCoefficient(k);
+            out << ")";
+        } else {
+            const ZtDArray<int> ids = t.sysVarIds();
+            out << (ids.count() ? ids[0] : 0);
+        }
+    }
+    return out.str();
 }
 
 #endif
