@@ -19,6 +19,9 @@ set(RIGSMITH_FUZZ_LIBS_wf_material_library rigsmith_modelio rigsmith_math rigsmi
 list(APPEND RIGSMITH_FUZZ_TARGETS asf_sections)
 set(RIGSMITH_FUZZ_LIBS_asf_sections rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
     rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS anim_data)
+set(RIGSMITH_FUZZ_LIBS_anim_data rigsmith_assembly rigsmith_formats rigsmith_motion rigsmith_model
+    rigsmith_math rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)
