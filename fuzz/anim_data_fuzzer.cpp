@@ -3,6 +3,9 @@
 // write(read(x)) for every input that reads without an error: the written text must read
 // again without an error and write the same. What a failed read leaves is written too,
 // unchecked.
+//
+// The one exclusion: a description whose texts the save check refuses
+// (ZaAnimData::checkWritableTexts); a save that the check lets through must read again.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -38,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string once = save(first);
     if (!loaded)
         return 0;
+    // A description whose texts the save refuses is never saved.
+    const bool writable = first.checkWritableTexts();
     ZtGlobalStatus().clear();
+    if (!writable)
+        return 0;
 
     ZaAnimData second;
     {

@@ -148,6 +148,10 @@ public:
     void write(std::ostream& out) const;
     void writeBody(std::ostream& out, int depth) const;
 
+    // True when every text the writer writes reads back; otherwise false after reporting
+    // the first that does not. save refuses such a description before writing anything.
+    bool checkWritableTexts() const;
+
     static void writePath(std::ostream& out, const ZtStr& path);
     static void expandPath(ZtPath& path);
 

@@ -1,4 +1,5 @@
 // Writing the "Zel Animation File" and saving it through the checked replacing save.
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -37,12 +38,34 @@ bool isSet(const ZtPath& p)
     return !p.path().isNull();
 }
 
-// tag, the written path, a line feed; false after the message when the stream failed.
+// A source path whose entry the reader ignores when empty is written only with a text.
+bool hasText(const ZtPath& p)
+{
+    return p.path().length() > 0;
+}
+
+// tag, ": " and the value at the level; a value's lines are joined by a backslash and a
+// line feed, a final backslash gets a blank so that it does not join the next line.
+void writeEntry(std::ostream& out, int level, const char* tag, const ZtStr& value)
+{
+    ZtTaggedBlockWriter writer(out, level);
+    if (value.length() > 0 && value.chars()[value.length() - 1] == '\\')
+        writer.writeEntry(tag, (value + " ").chars());
+    else
+        writer.writeEntry(tag, value.chars());
+}
+
+ZtStr writtenPath(const ZtStr& path)
+{
+    ZtStr written = path;
+    written.collapseEnvVar(ZtDataDirVariableName());
+    return written;
+}
+
+// The entry of a path; false after the message when the stream failed.
 bool writePathEntry(std::ostream& out, int level, const char* tag, const ZtPath& p, const char* message)
 {
-    indent(out, level) << tag << ": ";
-    ZaAnimData::writePath(out, p.path());
-    out << '\n';
+    writeEntry(out, level, tag, writtenPath(p.path()));
     return message ? checked(out, message) : true;
 }
 
@@ -79,11 +102,9 @@ void writeAdditionalSkins(std::ostream& out, int d, const ZtDArray<ZaASFSkin>& s
     for (int i = 0; i < skins.count(); ++i) {
         const ZaASFSkin& s = skins[i];
         indent(out, d + 1) << "SKIN {\n";
-        indent(out, d + 2) << "PATH: ";
-        ZaAnimData::writePath(out, s.path.path());
-        out << '\n';
-        indent(out, d + 2) << "NAME: " << s.name.chars() << '\n';
-        indent(out, d + 2) << "LINK: " << s.link.chars() << '\n';
+        writePathEntry(out, d + 2, "PATH", s.path, nullptr);
+        writeEntry(out, d + 2, "NAME", s.name);
+        writeEntry(out, d + 2, "LINK", s.link);
         indent(out, d + 2) << "UNITS {\n";
         const ZtStr unitName = s.units.lengthUnitName();
         if (!unitName.isNull())
@@ -105,7 +126,7 @@ void writeAdditionalSkins(std::ostream& out, int d, const ZtDArray<ZaASFSkin>& s
 void writeStream(std::ostream& out, int d, const ZtTimecodeStream& s)
 {
     indent(out, d) << "TIMECODE_STREAM {\n";
-    indent(out, d + 1) << "NAME: " << s.name.chars() << '\n';
+    writeEntry(out, d + 1, "NAME", s.name);
     if (s.bodies.count() > 0) {
         indent(out, d + 1) << "BODIES {\n";
         for (int i = 0; i < s.bodies.count(); ++i)
@@ -123,7 +144,143 @@ void writeStream(std::ostream& out, int d, const ZtTimecodeStream& s)
     indent(out, d) << "}\n";
 }
 
+// False, after the message, when the value would not read back from an entry line or,
+// with listWord, as one word of a list.
+bool carried(const char* what, const ZtStr& value, ZtValuePlace place = ZtValuePlace::EntryLine)
+{
+    bool ok = ZtLineCarriesValue(value, place);
+    if (ok && place == ZtValuePlace::EntryLine && value.length() > 0) {
+        // Empty lines inside the value would be lost when its lines are joined.
+        ok = !value.find("\n\n") && value.chars()[0] != '\n' && value.chars()[value.length() - 1] != '\n';
+    }
+    if (!ok)
+        ZtError(ZtStr("The value of ") + what + " cannot be written: \"" + ZtMessageQuote(value) + "\".");
+    return ok;
+}
+
+bool carriedPath(const char* what, const ZtPath& p)
+{
+    return isSet(p) ? carried(what, writtenPath(p.path())) : true;
+}
+
+// Notes are written as a block: their lines must not end the block early or leave one open.
+bool carriedNotes(const ZtStr& notes)
+{
+    int depth = 0;
+    bool ok = !std::memchr(notes.chars(), '\r', static_cast<size_t>(notes.length()));
+    ZtDArray<ZtStr> lines = notes.lines();
+    for (int i = 0; ok && i < lines.count(); ++i) {
+        ZtStr line = lines[i];
+        line.stripLeadingSpace();
+        line.stripTrailingSpace();
+        if (line.length() > 0 && line.chars()[0] == '}')
+            ok = --depth >= 0;
+        else if (line.length() > 0 && line.chars()[line.length() - 1] == '{')
+            ++depth;
+    }
+    ok = ok && depth == 0;
+    if (!ok)
+        ZtError(ZtStr("The value of NOTES cannot be written: \"") + ZtMessageQuote(notes) + "\".");
+    return ok;
+}
+
+// A quoted text stays on its line.
+bool carriedQuoted(const char* what, const ZtStr& text)
+{
+    const size_t n = static_cast<size_t>(text.length());
+    if (!std::memchr(text.chars(), '\n', n) && !std::memchr(text.chars(), '\r', n))
+        return true;
+    ZtError(ZtStr("The value of ") + what + " cannot be written: \"" + ZtMessageQuote(text) + "\".");
+    return false;
+}
+
+// A user-data tree reads back when every name is one word without ':', '{' or '.', every
+// value reads back from its entry line and no block below the top is empty (the tree's
+// reader drops it). At the top, where entries are read as entries of the description, no
+// name is a keyword, and no value entry's name is an occurrence or follows an entry of its
+// name (a value line there replaces the first of its name).
+bool carriedUserData(const ZtTaggedBlock& node, bool top)
+{
+    static const char* const keywords[] = {
+        "PARENT_BODY", "MODEL", "MAPPING", "MOTION", "SCALING", "FRAME_RATE", "EMGMAP", "EMGDATA", "NOTES",
+        "ASF", "AMC", "SKIN_UNITS", "ADDITIONAL_SKINS", "ENABLED_SKINS", "REPLACE_TRANSFORMS_WITH_AMC_VALUES",
+        "REPLACE_FRAME_OFFSET_WITH_AMC_VALUE", "HTR", "BVH", "LINEAR_UNITS", "SKIN", "AUDIO",
+        "TIMECODE_STREAM", "ANIMATION"};
+    for (int i = 0; i < node.childCount(); ++i) {
+        const ZtTaggedBlock& child = *node.child(i);
+        const ZtStr& name = child.name();
+        bool ok = ZtLineCarriesValue(name, ZtValuePlace::ListWord) && !name.find('.') && !name.find(':') &&
+                  !name.find('{');
+        for (int k = 0; ok && top && k < static_cast<int>(sizeof keywords / sizeof *keywords); ++k)
+            ok = name != keywords[k];
+        if (ok && !top)
+            ok = !child.value().isNull() || child.childCount() > 0;   // an empty block is dropped
+        if (ok && top && !child.value().isNull()) {
+            int occurrence = 0;
+            ok = ZtTaggedPathComponent(name, &occurrence) == name && occurrence == 0;
+            for (int j = 0; ok && j < i; ++j)
+                ok = node.child(j)->name() != name;
+        }
+        if (ok && !child.value().isNull())
+            ok = carried(name.chars(), child.value());
+        else if (ok)
+            ok = carriedUserData(child, false);
+        else
+            ZtError(ZtStr("The user data entry \"") + ZtMessageQuote(name) + "\" cannot be written.");
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ZaAnimData::checkWritableTexts() const
+{
+    if (!carriedUserData(userData, true))
+        return false;
+    if (!parentBody.isNull() && !carried("PARENT_BODY", parentBody))
+        return false;
+    if (kind == KindOwnFiles) {
+        if (!carriedPath("MODEL", model) || !carriedPath("MAPPING", mapping) || !carriedPath("MOTION", motion) ||
+            !carriedPath("SCALING", scaling) || !carriedPath("EMGMAP", emgMap) || !carriedPath("EMGDATA", emgData))
+            return false;
+        if (!notes.isNull() && !carriedNotes(notes))
+            return false;
+    } else if (kind == KindASF) {
+        if (!carriedPath("ASF", asf) || !carriedPath("AMC", amc))
+            return false;
+        for (int i = 0; i < additionalSkins.count(); ++i) {
+            const ZaASFSkin& s = additionalSkins[i];
+            if (!carriedPath("PATH", s.path) || !carried("NAME", s.name) || !carried("LINK", s.link) ||
+                !carriedQuoted("REPLACE_PREFIX", s.prefixFrom) || !carriedQuoted("WITH_PREFIX", s.prefixTo) ||
+                !carriedQuoted("REPLACE_SUFFIX", s.suffixFrom) || !carriedQuoted("WITH_SUFFIX", s.suffixTo))
+                return false;
+        }
+    } else if (kind == KindHTR || kind == KindBVH) {
+        if (!carriedPath(kind == KindHTR ? "HTR" : "BVH", kind == KindHTR ? htr : bvh) || !carriedPath("SKIN", skin))
+            return false;
+    }
+    if (!carriedPath("FILENAME", audioFile))
+        return false;
+    for (int i = 0; i < timecodeStreams.count(); ++i) {
+        const ZtTimecodeStream& s = timecodeStreams[i];
+        if (isDefaultStream(s))
+            continue;
+        if (!carried("NAME", s.name))
+            return false;
+        for (int b = 0; b < s.bodies.count(); ++b)
+            if (!carried("BODIES", s.bodies[b], ZtValuePlace::ListWord))
+                return false;
+    }
+    ZtList<ZaAnimData*>::ReadRange r(subAnimations);
+    for (; r.begin != r.end; r.begin.next()) {
+        const ZaAnimData* sub = ZtList<ZaAnimData*>::cell(r.begin);
+        if (sub->path.isNull() ? !sub->checkWritableTexts() : !carried("ANIMATION", writtenPath(sub->path)))
+            return false;
+    }
+    return true;
+}
 
 void ZaWriteUnitsName(std::ostream& out, int units)
 {
@@ -134,9 +291,7 @@ void ZaWriteUnitsName(std::ostream& out, int units)
 
 void ZaAnimData::writePath(std::ostream& out, const ZtStr& p)
 {
-    ZtStr written = p;
-    written.collapseEnvVar(ZtDataDirVariableName());
-    out << written.chars();   // a null text would fail the stream
+    out << writtenPath(p).chars();   // a null text would fail the stream
 }
 
 void ZaAnimData::write(std::ostream& out) const
@@ -150,16 +305,16 @@ void ZaAnimData::write(std::ostream& out) const
 void ZaAnimData::writeBody(std::ostream& out, int d) const
 {
     if (!parentBody.isNull())
-        indent(out, d) << "PARENT_BODY: " << parentBody << '\n';
+        writeEntry(out, d, "PARENT_BODY", parentBody);
 
     if (kind == KindOwnFiles) {
-        if (isSet(model) && !writePathEntry(out, d, "MODEL", model, "Unable to write model."))
+        if (hasText(model) && !writePathEntry(out, d, "MODEL", model, "Unable to write model."))
             return;
-        if (isSet(mapping) && !writePathEntry(out, d, "MAPPING", mapping, "Unable to write mapping."))
+        if (hasText(mapping) && !writePathEntry(out, d, "MAPPING", mapping, "Unable to write mapping."))
             return;
-        if (isSet(motion) && !writePathEntry(out, d, "MOTION", motion, "Unable to write motion."))
+        if (hasText(motion) && !writePathEntry(out, d, "MOTION", motion, "Unable to write motion."))
             return;
-        if (isSet(scaling) && !writePathEntry(out, d, "SCALING", scaling, "Unable to write scaling."))
+        if (hasText(scaling) && !writePathEntry(out, d, "SCALING", scaling, "Unable to write scaling."))
             return;
         if (frameRateSet)
             indent(out, d) << "FRAME_RATE: " << frameRate << '\n';
@@ -175,9 +330,9 @@ void ZaAnimData::writeBody(std::ostream& out, int d) const
             out << "}\n";
         }
     } else if (kind == KindASF) {
-        if (isSet(asf) && !writePathEntry(out, d, "ASF", asf, "Unable to write ASF entry."))
+        if (hasText(asf) && !writePathEntry(out, d, "ASF", asf, "Unable to write ASF entry."))
             return;
-        if (isSet(amc) && !writePathEntry(out, d, "AMC", amc, "Unable to write AMC entry."))
+        if (hasText(amc) && !writePathEntry(out, d, "AMC", amc, "Unable to write AMC entry."))
             return;
         if (skinUnitsSet && !writeSkinUnits(out, d, skinUnits))
             return;
@@ -192,9 +347,9 @@ void ZaAnimData::writeBody(std::ostream& out, int d) const
                 return;
         }
     } else if (kind == KindHTR || kind == KindBVH) {
-        if (kind == KindHTR && isSet(htr) && !writePathEntry(out, d, "HTR", htr, "Unable to write HTR entry."))
+        if (kind == KindHTR && hasText(htr) && !writePathEntry(out, d, "HTR", htr, "Unable to write HTR entry."))
             return;
-        if (kind == KindBVH && isSet(bvh)) {
+        if (kind == KindBVH && hasText(bvh)) {
             if (!writePathEntry(out, d, "BVH", bvh, "Unable to write BVH entry."))
                 return;
             indent(out, d) << "LINEAR_UNITS: ";
@@ -202,7 +357,7 @@ void ZaAnimData::writeBody(std::ostream& out, int d) const
             if (!checked(out, "Unable to write LINEAR_UNITS entry."))
                 return;
         }
-        if (isSet(skin) && !writePathEntry(out, d, "SKIN", skin, "Unable to write SKIN entry."))
+        if (hasText(skin) && !writePathEntry(out, d, "SKIN", skin, "Unable to write SKIN entry."))
             return;
         if (skinUnitsSet && !writeSkinUnits(out, d, skinUnits))
             return;
@@ -233,9 +388,7 @@ void ZaAnimData::writeBody(std::ostream& out, int d) const
             sub->writeBody(out, d + 1);
             indent(out, d) << "}\n";
         } else {
-            indent(out, d) << "ANIMATION: ";
-            writePath(out, sub->path);
-            out << '\n';
+            writeEntry(out, d, "ANIMATION", writtenPath(sub->path));
         }
         if (out.fail())
             return;
@@ -255,6 +408,10 @@ namespace {
 bool saveTo(const ZaAnimData& data, const char* file, const char* createMessage)
 {
     ZtStatusMark mark;
+    if (!data.checkWritableTexts()) {
+        ZtError("Unable to save \"%s\".", file);
+        return false;
+    }
     if (!ZtCheckWritable(file, ZtGlobalStatus())) {
         ZtError(createMessage, file);
         return false;
