@@ -173,7 +173,9 @@ bool carriedNotes(const ZtStr& notes)
         ZtStr line = lines[i];
         line.stripLeadingSpace();
         line.stripTrailingSpace();
-        if (line.length() > 0 && line.chars()[0] == '}')
+        if (line.length() > 0 && line.chars()[line.length() - 1] == '\\')
+            ok = false;   // it would join the next line
+        else if (line.length() > 0 && line.chars()[0] == '}')
             ok = --depth >= 0;
         else if (line.length() > 0 && line.chars()[line.length() - 1] == '{')
             ++depth;
