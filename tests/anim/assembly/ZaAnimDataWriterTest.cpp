@@ -186,6 +186,76 @@ TEST_F(ZaAnimDataWriterTest, NotesKeepTheirTextThroughSaves)
     EXPECT_EQ("Zel Animation File\nv1.00\nNOTES {\nfirst\n\nthird\n}\n", written(data));
 }
 
+TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
+{
+    struct Case
+    {
+        void (*set)(ZaAnimData&);
+        std::string newest;   // the check's message, before "Unable to save"
+    };
+    const Case cases[] = {
+        {[](ZaAnimData& d) { d.parentBody = " hips"; }, "The value of PARENT_BODY cannot be written: \" hips\"."},
+        {[](ZaAnimData& d) { d.model = ZtPath(ZtStr("a {")); }, "The value of MODEL cannot be written: \"a {\"."},
+        {[](ZaAnimData& d) { d.notes = "}\n"; }, "The value of NOTES cannot be written: \"}\n\"."},
+        {[](ZaAnimData& d) { d.notes = "open {\n"; }, "The value of NOTES cannot be written: \"open {\n\"."},
+        {[](ZaAnimData& d) { d.userData.ensure("MODEL.X"); d.userData.setValue("MODEL.X", "1"); },
+         "The user data entry \"MODEL\" cannot be written."},
+        {[](ZaAnimData& d) {
+             ZtTimecodeStream s;
+             s.name = "face";
+             s.bodies.append(ZtStr("left jaw"));
+             d.timecodeStreams.append(s);
+         },
+         "The value of BODIES cannot be written: \"left jaw\"."},
+        {[](ZaAnimData& d) {
+             d.kind = ZaAnimData::KindASF;
+             ZaASFSkin skin;
+             skin.name = "a";
+             skin.link = "b";
+             skin.path = ZtPath(ZtStr("s.obj"));
+             skin.prefixFrom = "two\nlines";
+             d.additionalSkins.append(skin);
+         },
+         "The value of REPLACE_PREFIX cannot be written: \"two\nlines\"."},
+        {[](ZaAnimData& d) { d.addSubAnimation()->parentBody = "x\r"; },
+         "The value of PARENT_BODY cannot be written: \"x\r\"."},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string file = dir.file("refused.anm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newest);
+        ZtGlobalStatus().clear();
+        ZaAnimData data;
+        c.set(data);
+        data.setModified(true);
+        data.save(file.c_str());
+        EXPECT_EQ((Messages{"Unable to save \"" + file + "\".", c.newest}), messages());
+        EXPECT_TRUE(data.isModified());
+        EXPECT_EQ("", fileText(file));
+    }
+}
+
+TEST_F(ZaAnimDataWriterTest, ValuesOfSeveralLinesAndEmptySourcePathsReadBack)
+{
+    ZaAnimData data;
+    data.parentBody = "upper\nbody";
+    data.model = ZtPath(ZtStr(""));   // read back as no model
+    data.mapping = ZtPath(ZtStr("ends\\"));
+    data.emgMap = ZtPath(ZtStr(""));
+    EXPECT_TRUE(data.checkWritableTexts());
+    const std::string text = written(data);
+    EXPECT_EQ("Zel Animation File\nv1.00\nPARENT_BODY: upper\\\nbody\nMAPPING: ends\\ \nEMGMAP: \n", text);
+    ZaAnimData again;
+    std::istringstream in(text);
+    again.read(in);
+    EXPECT_EQ(Messages{}, messages());
+    EXPECT_EQ(std::string("upper\nbody"), again.parentBody.chars());
+    EXPECT_EQ(std::string("ends\\"), again.mapping.path().chars());
+    EXPECT_TRUE(again.model.path().isNull());
+    EXPECT_EQ(text, written(again));
+}
+
 // ---------------------------------------------------------------------------------------
 // Saving
 
