@@ -472,6 +472,31 @@ TEST_F(SubAnimationTest, AMissingSubAnimationEndsTheLoad)
     EXPECT_TRUE((*data.subAnimations[1])->model.path().isNull());
 }
 
+TEST_F(SubAnimationTest, FilesNestAHundredLevelsBelowTheTop)
+{
+    ASSERT_TRUE(dir.ok());
+    auto chain = [this](int levels) {
+        for (int i = 0; i < levels; ++i)
+            write(("f" + std::to_string(i) + ".anm").c_str(),
+                  "ANIMATION: " + dir.file(("f" + std::to_string(i + 1) + ".anm").c_str()) + "\n");
+        write(("f" + std::to_string(levels) + ".anm").c_str(), "MODEL: leaf.mdl\n");
+        return dir.file("f0.anm");
+    };
+    ZaAnimData data;
+    const std::string top = chain(100);
+    data.load(top.c_str());
+    data.loadSubAnimations();
+    EXPECT_EQ(Messages{}, messages());
+    EXPECT_EQ(101, data.animationCount());
+
+    const std::string deeper = chain(101);
+    data.load(deeper.c_str());
+    data.loadSubAnimations();
+    EXPECT_EQ(Messages{"Animation file \"" + dir.file("f100.anm") +
+                       "\" nests its sub-animations too deeply (more than 100 levels)."},
+              messages());
+}
+
 TEST_F(SubAnimationTest, InlineSubAnimationsReachTheirFiles)
 {
     ASSERT_TRUE(dir.ok());
