@@ -263,7 +263,8 @@ bool ZaAnimData::checkWritableTexts() const
         if (!carriedPath(kind == KindHTR ? "HTR" : "BVH", kind == KindHTR ? htr : bvh) || !carriedPath("SKIN", skin))
             return false;
     }
-    if (!carriedPath("FILENAME", audioFile))
+    // The audio block is read line by line: its file name takes one line.
+    if (!carriedPath("FILENAME", audioFile) || (isSet(audioFile) && !carriedQuoted("FILENAME", audioFile.path())))
         return false;
     for (int i = 0; i < timecodeStreams.count(); ++i) {
         const ZtTimecodeStream& s = timecodeStreams[i];

@@ -217,6 +217,8 @@ TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
              d.additionalSkins.append(skin);
          },
          "The value of REPLACE_PREFIX cannot be written: \"two\nlines\"."},
+        {[](ZaAnimData& d) { d.audioFile = ZtPath(ZtStr("take\n1.wav")); },
+         "The value of FILENAME cannot be written: \"take\n1.wav\"."},
         {[](ZaAnimData& d) { d.addSubAnimation()->parentBody = "x\r"; },
          "The value of PARENT_BODY cannot be written: \"x\r\"."},
     };
