@@ -144,8 +144,8 @@ void writeStream(std::ostream& out, int d, const ZtTimecodeStream& s)
     indent(out, d) << "}\n";
 }
 
-// False, after the message, when the value would not read back from an entry line or,
-// with listWord, as one word of a list.
+// False, after the message, when the value would not read back from its place (an entry
+// line unless said otherwise).
 bool carried(const char* what, const ZtStr& value, ZtValuePlace place = ZtValuePlace::EntryLine)
 {
     bool ok = ZtLineCarriesValue(value, place);

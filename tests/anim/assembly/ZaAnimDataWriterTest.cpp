@@ -319,6 +319,22 @@ TEST_F(ZaAnimDataWriterTest, FailedSavesLeaveTheDescriptionModified)
     }
 }
 
+TEST_F(ZaAnimDataWriterTest, ACompressedSaveLoadsAgain)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string file = dir.file("packed.anm.gz");
+    ZaAnimData data;
+    data.model = ZtPath(ZtStr("m.mdl"));
+    data.save(file.c_str());
+    EXPECT_EQ(Messages{}, messages());
+    EXPECT_NE("Zel Animation File\nv1.00\nMODEL: m.mdl\n", fileText(file));   // compressed
+    ZaAnimData again;
+    again.load(file.c_str());
+    EXPECT_EQ(Messages{}, messages());
+    EXPECT_EQ(std::string("m.mdl"), again.model.path().chars());
+}
+
 std::string removedTemporary;
 void removeTemporary(const char* temporary)
 {
