@@ -27,6 +27,9 @@ foreach(name sysvar_text sysvar_binary sysvar_prediction)
   list(APPEND RIGSMITH_FUZZ_TARGETS ${name})
   set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_motion rigsmith_math rigsmith_toolkit)
 endforeach()
+list(APPEND RIGSMITH_FUZZ_TARGETS anim_data)
+set(RIGSMITH_FUZZ_LIBS_anim_data rigsmith_assembly rigsmith_formats rigsmith_motion rigsmith_model
+    rigsmith_math rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

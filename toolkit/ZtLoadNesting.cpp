@@ -39,6 +39,17 @@ bool ZtLoadNesting::enter(const ZtStr& path, ZtStatusChain& status)
     return true;
 }
 
+bool ZtLoadNesting::isOpen(const ZtStr& path) const
+{
+    if (path.isNull())
+        return false;
+    const std::string resolved = ZtResolvedFilePath(path).chars();
+    for (const OpenFile& other : open_)
+        if (other.resolved == resolved)
+            return true;
+    return false;
+}
+
 void ZtLoadNesting::leave()
 {
     if (!open_.empty())

@@ -30,6 +30,8 @@ public:
     void leave();
 
     bool isLoading() const { return !open_.empty(); }
+    // Whether path, compared by its resolved form, is being loaded now.
+    bool isOpen(const ZtStr& path) const;
     int depth() const { return static_cast<int>(open_.size()); }
 
     // Enters on construction, leaves on destruction when it entered.

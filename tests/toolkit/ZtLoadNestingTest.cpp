@@ -63,7 +63,11 @@ TEST(ZtLoadNestingTest, AFileInsideItsOwnLoadIsRefused)
     ASSERT_TRUE(nesting.enter(ZtStr("/nonexistent/b"), status));
     EXPECT_FALSE(nesting.enter(ZtStr("/nonexistent/../nonexistent/a"), status));
     EXPECT_EQ("cycle /nonexistent/../nonexistent/a.", newest(status));
+    EXPECT_TRUE(nesting.isOpen(ZtStr("/nonexistent//a")));
+    EXPECT_FALSE(nesting.isOpen(ZtStr("/nonexistent/c")));
+    EXPECT_FALSE(nesting.isOpen(ZtStr()));
     nesting.leave();
+    EXPECT_FALSE(nesting.isOpen(ZtStr("/nonexistent/b")));
     // Side by side is no cycle.
     EXPECT_TRUE(nesting.enter(ZtStr("/nonexistent/b"), status));
 }
