@@ -23,6 +23,10 @@ set(RIGSMITH_FUZZ_LIBS_asf_sections rigsmith_formats rigsmith_motion rigsmith_mo
     rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS texture_names)
 set(RIGSMITH_FUZZ_LIBS_texture_names rigsmith_graphics rigsmith_math rigsmith_toolkit)
+foreach(name sysvar_text sysvar_binary sysvar_prediction)
+  list(APPEND RIGSMITH_FUZZ_TARGETS ${name})
+  set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_motion rigsmith_math rigsmith_toolkit)
+endforeach()
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

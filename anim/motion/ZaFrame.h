@@ -105,6 +105,17 @@ public:
     // a name already present is renamed by appending 2, 3, ... until it is free.
     void mergeTags(const ZaFrame& other, const std::set<ZtStr>* exclude);
 
+    // System-variable file blocks (ZaFrameFile.cpp). Readers report on the global chain;
+    // the text readers leave no values and no master timecode after a failure.
+    void writeText(std::ostream& out, ZtStatusChain& status) const;
+    void readText(std::istream& in, int count);
+    // True when the frame was read: the messages of the line that ends the values are
+    // taken off the chain again, so a mark cannot tell.
+    bool readPredictionText(std::istream& in);
+    // A record of exactly recordSize bytes, which must hold this frame.
+    void writeBinary(std::ostream& out, int recordSize, bool withTimecode) const;
+    void readBinary(std::istream& in, int count, bool withTimecode, int recordSize);
+
     int32_t id;                 // 0 after construction, -1 after destruction
     ZaTagList* tags;            // owned; null when the frame has no tags
     int32_t masterTimecode;     // packed; meaningful while noMasterTimecode is false
