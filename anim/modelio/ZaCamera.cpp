@@ -201,13 +201,11 @@ bool ZaMatchesCameraMapping(const ZaMapping& mapping)
     if (mapping.bodyMapIndex.count() <= 1 || !mapping.bodyMapIndex[1])
         return false;
     const ZaUnlockedBodyMap& pose = *mapping.bodyMapIndex[1];
-    ZtArray<int> axes;
+    ZtDArray<int> axes;
     for (int i = 0; i < pose.count() && i < 6; ++i) {
         const ZaUnlockedTransform* t = pose[i];
-        if (t && t->isRotation() && t->axis() >= 0 && t->axis() <= 2) {
-            axes.setSize(axes.count() + 1);
-            axes[axes.count() - 1] = t->axis() + 1;
-        }
+        if (t && t->isRotation() && t->axis() >= 0 && t->axis() <= 2)
+            axes.append(t->axis() + 1);
     }
     ZaMapping camera;
     ZaMakeCameraMapping(camera, ZtEulerOrderIndex(axes));
