@@ -252,21 +252,14 @@ std::vector<const ZaBody*> subtree(const ZaModel& model, int bodyId)
 
 void ZaComputeRestWorldSystems(ZtArray<ZtCoordSystem>& world, const ZaModel& model, int bodyId)
 {
+    // The rest placement of a body is the model's one body-to-root accumulation.
     for (const ZaBody* b : subtree(model, bodyId)) {
         const int id = b->id();
         if (!inRange(world, id))
             continue;
-        const int parent = b->parentId();
-        if (parent < 0) {
-            world[id].set(ZtIdentityCoordSystem);
-            continue;
-        }
-        ZtCoordSystem local;
-        b->localTransform(local);
-        if (inRange(world, parent))
-            world[id].setProduct(local, world[parent]);
-        else
-            world[id].set(local);
+        world[id].set(ZtIdentityCoordSystem);
+        if (b->parentId() >= 0)
+            ZaAccumulateBodyTransform(world[id], b);
     }
 }
 

@@ -93,8 +93,8 @@ private:
     ZtPoint centre_;
 };
 
-// From the body at bodyId down: a parentless body gets the identity, any other
-// local x world[parent]. Ids naming no body, or beyond the array, are skipped.
+// From the body at bodyId down: a parentless body gets the identity, any other its
+// placement from the root (ZaAccumulateBodyTransform). Ids beyond the array are skipped.
 void ZaComputeRestWorldSystems(ZtArray<ZtCoordSystem>& world, const ZaModel& model, int bodyId);
 // From the body down: (identity with the body map applied) x local, then x world[parent]
 // when the body has a parent. mapping and frame may be null (no body map applied).
