@@ -104,7 +104,7 @@ void MoveVisitor::visit(ZaVertex& vertex)
                 const int k = f->bodyId;
                 // An effect toward a body the arrays do not hold moves nothing.
                 if (!inRange(*rest_, k) || !inRange(*posed_, k) || !inRange(*rest_, bodyIndex_) ||
-                    !inRange(*posed_, bodyIndex_))
+                    !inRange(*posed_, bodyIndex_) || (model_ && !model_->body(k)))
                     continue;
                 ZtPoint p;
                 ZtTransformPoint(p, v, (*rest_)[bodyIndex_]);
@@ -218,7 +218,7 @@ void ZaModel::poseVerticesBelow(int parentId, const ZtCoordSystem& parentWorld, 
                 ZaApplyBodyMapTransforms(r, mapping, frame, b.id());
                 q.setProduct(r, q);
             }
-            MoveVisitor move(*it, &q, &r, &rest, &posed, mapping != nullptr);
+            MoveVisitor move(*it, &q, &r, &rest, &posed, mapping != nullptr, this);
             acceptVertexVisitor(b, move);
             pending.emplace_back(*it, q);
         }

@@ -42,13 +42,16 @@ private:
 
 // Moves a vertex from its parent-relative world position into its body's posed world
 // position for the frame (flex effects applied when the flag is set). All pointers are
-// the caller's; rest and posed are indexed by body id.
+// the caller's; rest and posed are indexed by body id. A flex2 effect toward an id beyond
+// the arrays, or (when the model is given) toward an id that holds no body, moves nothing.
 class MoveVisitor : public ZaVertexVisitor
 {
 public:
     MoveVisitor(int bodyIndex, const ZtCoordSystem* world, const ZtCoordSystem* dof,
-                const ZtArray<ZtCoordSystem>* rest, const ZtArray<ZtCoordSystem>* posed, bool flex)
-        : bodyIndex_(bodyIndex), world_(world), dof_(dof), rest_(rest), posed_(posed), flex_(flex)
+                const ZtArray<ZtCoordSystem>* rest, const ZtArray<ZtCoordSystem>* posed, bool flex,
+                const ZaModel* model = nullptr)
+        : bodyIndex_(bodyIndex), world_(world), dof_(dof), rest_(rest), posed_(posed), flex_(flex),
+          model_(model)
     {
     }
     void visit(ZaVertex& vertex) override;
@@ -60,6 +63,7 @@ private:
     const ZtArray<ZtCoordSystem>* rest_;
     const ZtArray<ZtCoordSystem>* posed_;
     bool flex_;
+    const ZaModel* model_;
 };
 
 // Widens a box (the caller's six floats); a NaN coordinate changes nothing.

@@ -107,12 +107,15 @@ TEST(VertexVisitor, PosingWithFlexEffects)
     startModel(model);
     addBody(model, 1, 0, "turned");
     addBody(model, 2, 0, "still", ZtPoint(0, 3, 0));
+    addBody(model, 4, 0, "beyond the gap", ZtPoint(0, 0, 8));
     ZaPolygon polygon;
     polygon.bodyId = 1;
-    ZtArray<ZaVertex> v = verticesOf({ZtPoint(1, 0, 0), ZtPoint(1, 0, 0), ZtPoint(1, 0, 0), ZtPoint(1, 0, 0)});
+    ZtArray<ZaVertex> v =
+        verticesOf({ZtPoint(1, 0, 0), ZtPoint(1, 0, 0), ZtPoint(1, 0, 0), ZtPoint(1, 0, 0), ZtPoint(1, 0, 0)});
     v[1].addEffect(new ZaVertexFlexEffect(0.5f));
     v[2].addEffect(new ZaVertexFlex2Effect(1.0f, 2));
-    v[3].addEffect(new ZaVertexFlex2Effect(1.0f, 99));   // no such body: ignored
+    v[3].addEffect(new ZaVertexFlex2Effect(1.0f, 99));   // beyond the bodies: ignored
+    v[4].addEffect(new ZaVertexFlex2Effect(1.0f, 3));    // an empty slot: ignored
     polygon.setVertices(v);
     model.addPolygon(1, polygon);
     ZaMapping mapping;
@@ -132,10 +135,11 @@ TEST(VertexVisitor, PosingWithFlexEffects)
     expectNear((rotated + ZtPoint(1, 0, 0)) * 0.5f, at(posed, 1), 1e-6f, "flex");
     // Weight 1 toward an unmoved body: the rest position.
     expectNear(ZtPoint(1, 0, 0), at(posed, 2), 1e-5f, "flex2");
-    expectNear(rotated, at(posed, 3), 1e-6f, "flex2 to a missing body");
+    expectNear(rotated, at(posed, 3), 1e-6f, "flex2 beyond the bodies");
+    expectNear(rotated, at(posed, 4), 1e-6f, "flex2 to an empty slot");
     EXPECT_EQ(1, posed->vertices[1].effects.count());
     // Without a mapping the effects are ignored.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ZtPoint(1, 0, 0), at(unflexed.polygons[0], i));
 }
 
