@@ -3,17 +3,30 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "ZaBone.h"
 #include "ZaMapping.h"
 #include "ZaModel.h"
+#include "ZaPolygon.h"
 #include "ZaSysVarComb.h"
 #include "ZaUnlockedBodyMap.h"
 #include "ZaVertexVisitor.h"
 
 namespace {
 
-float bodyMass(ZaModel& model, const ZaBody& body)
+// The vertices of the body's polygons, textured polygons, meshes and textured meshes, read
+// in the order the visitor walk takes them (the model stays untouched).
+template <class Element>
+void readVertices(const std::vector<Element*>& elements, int bodyId, ZaConstVertexVisitor& visitor)
+{
+    for (const Element* e : elements)
+        if (e && e->bodyId == bodyId)
+            for (int i = 0; i < e->vertices.count(); ++i)
+                visitor.visit(e->vertices[i]);
+}
+
+float bodyMass(const ZaModel& model, const ZaBody& body)
 {
     const bool geometry = body.hasGeometry();
     if (!geometry && body.bones().count() == 0)
@@ -22,8 +35,10 @@ float bodyMass(ZaModel& model, const ZaBody& body)
           maxZ = -FLT_MAX;
     if (geometry) {
         BoundingBoxVisitor box(&minX, &maxX, &minY, &maxY, &minZ, &maxZ);
-        ToConstVertexVisitor adapter(&box);
-        model.acceptVertexVisitor(body, adapter);
+        readVertices(model.polygons, body.id(), box);
+        readVertices(model.texturedPolygons, body.id(), box);
+        readVertices(model.tMeshes, body.id(), box);
+        readVertices(model.texturedTMeshes, body.id(), box);
     } else {
         for (int i = 0; i < body.bones().count(); ++i) {
             const ZaBone* bone = body.bones()[i];
@@ -57,14 +72,12 @@ void addTo(ZtDArray<float>& masses, int sysVarId, double amount)
 
 void ZaComputeModelSysVarMasses(ZtDArray<float>& masses, const ZaModel& model, const ZaMapping& mapping)
 {
-    // The visitor walk writes every vertex back; the box visitor leaves them unchanged.
-    ZaModel& walked = const_cast<ZaModel&>(model);
     ZtDArray<ZaBodyMass> bodyMasses;
     for (int i = 0; i < model.bodies.count(); ++i) {
         const ZaBody* b = model.bodies[i];
         if (!b || b->id() == 0)
             continue;
-        bodyMasses.append(ZaBodyMass(b->id(), bodyMass(walked, *b)));
+        bodyMasses.append(ZaBodyMass(b->id(), bodyMass(model, *b)));
     }
     if (model.bodies.count() > 0 && model.bodies[0])
         ZaAccumulateBodyMasses(bodyMasses, *model.bodies[0]);

@@ -27,8 +27,7 @@ private:
 };
 
 template <class Element>
-void visitElements(const std::vector<Element*>& elements, int bodyId, ZaVertexVisitor& visitor,
-                   bool polygon)
+void visitElements(const std::vector<Element*>& elements, int bodyId, ZaVertexVisitor& visitor)
 {
     for (Element* e : elements) {
         if (!e || e->bodyId != bodyId)
@@ -37,7 +36,6 @@ void visitElements(const std::vector<Element*>& elements, int bodyId, ZaVertexVi
         for (int i = 0; i < copy.count(); ++i)
             visitor.visit(copy[i]);
         if constexpr (std::is_base_of<ZaPolygon, Element>::value) {
-            (void)polygon;
             e->setVertices(copy);
         } else {
             e->vertices.resize(copy.count());
@@ -124,10 +122,10 @@ void MoveVisitor::visit(ZaVertex& vertex)
 void ZaModel::acceptVertexVisitor(const ZaBody& body, ZaVertexVisitor& visitor)
 {
     const int id = body.id();
-    visitElements(polygons, id, visitor, true);
-    visitElements(texturedPolygons, id, visitor, true);
-    visitElements(tMeshes, id, visitor, false);
-    visitElements(texturedTMeshes, id, visitor, false);
+    visitElements(polygons, id, visitor);
+    visitElements(texturedPolygons, id, visitor);
+    visitElements(tMeshes, id, visitor);
+    visitElements(texturedTMeshes, id, visitor);
 }
 
 void ZaModel::acceptConstVertexVisitor(const ZaBody& body, ZaConstVertexVisitor& visitor)
