@@ -194,6 +194,10 @@ public:
     ZaMatSpecularAttr* addSpecularAttr();
     ZaMatShininessAttr* addShininessAttr();
     ZaMatAlphaAttr* addAlphaAttr();
+    // The standard materials' six attributes added, the id and the name set (defined in
+    // the model-import layer).
+    void makeDefaultMaterial(int id);
+    void makeBoneMaterial(int id);
 
     // The material record after its letter M; fileVersion must be set first (textures
     // need 1.10 or later). Attributes read before a failure stay.

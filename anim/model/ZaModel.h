@@ -37,6 +37,11 @@ extern const char* const ZaModelFileTitle;   // "Zel Graphic Model File"
 
 class ZaBodyHierarchy;
 class Zt_GeoObj;
+// Defined with the model utilities of the model-import layer.
+class ZaConstVertexVisitor;
+class ZaFrame;
+class ZaMapping;
+class ZaVertexVisitor;
 
 class ZaModel
 {
@@ -221,6 +226,35 @@ public:
     // Material ids of the elements of the body and its descendants through the map (ids
     // that are no key stay).
     void remapMaterialIds(ZaBody* body, const std::map<int, int>& ids);
+
+    // --- Model utilities (defined in the model-import layer, anim/modelio)
+    // Visits the vertices of the body's polygons, textured polygons, meshes and textured
+    // meshes, in that order, writing the visited copies back.
+    void acceptVertexVisitor(const ZaBody& body, ZaVertexVisitor& visitor);
+    void acceptConstVertexVisitor(const ZaBody& body, ZaConstVertexVisitor& visitor);
+    // Centre of the body's vertex box and the largest distance from it; (0, 0, 0) and 1
+    // for a body without vertices.
+    void bodyBoundingSphere(const ZaBody& body, ZtPoint& centre, float& radius);
+    // World vertex positions moved into their bodies' frames (the root's stay).
+    void localizeVertices();
+    void localizeVerticesBelow(int parentId, const ZtCoordSystem& world);
+    // Every vertex into world coordinates for the frame; mapping and frame may be null
+    // (then the rest pose, flex effects ignored).
+    void poseVertices(const ZaMapping* mapping, const ZaFrame* frame);
+    void poseVerticesBelow(int parentId, const ZtCoordSystem& parentWorld, const ZaMapping* mapping,
+                           const ZaFrame* frame, const ZtArray<ZtCoordSystem>& rest,
+                           const ZtArray<ZtCoordSystem>& posed);
+    // Stick bones from every body towards its children.
+    void addSkeletonBones(int materialId, bool leafBones, bool zeroLengthLeaves);
+    void addSkeletonBonesBelow(int parentId, int materialId, bool leafBones, bool zeroLengthLeaves);
+    // Copies of the standard materials with the given id.
+    void addDefaultMaterial(int id);
+    void addBoneMaterial(int id);
+    // Merges other's materials, bodies below its root (ids offset, names suffixed; a null
+    // suffix is none) and slider groups. Clashes are errors in the global chain.
+    void merge(const ZaModel& other, int bodyIdOffset, const char* bodyNameSuffix);
+    void mergeBody(const ZaBody& body, int bodyIdOffset, const char* bodyNameSuffix,
+                   const ZtArray<int>& materialIdMap);
 
 private:
     // The keyword form read into this model (ZaModelIO.cpp): the model-data document reads

@@ -160,6 +160,8 @@ public:
     // one) and a TEXTURE per texture (unit -1); id and transparency are not carried
     // (ZaModelToModelData.cpp).
     void setFromMaterial(const ZaMaterial& material);
+    // "default_material" with its six values present (defined in the model-import layer).
+    void makeDefaultMaterial();
 
     ZtStr name;
     ZaMDOptional<ZaMDRGB> emission;
@@ -479,6 +481,8 @@ public:
     ZaMDVertices* addVertices(const ZaMDVertices& vertices, int* index = nullptr);
     ZaMDGeometry* addGeometry(const ZaMDGeometry& geometry, int* index = nullptr);
     void addInclude(const ZaMDInclude& include);
+    // A "default_material" MATERIAL section (defined in the model-import layer).
+    void addDefaultMaterial();
 
     // Queries. Unknown names match nothing; none of them records a message.
     // The largest present body id, never below 0.

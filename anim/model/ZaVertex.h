@@ -162,6 +162,8 @@ public:
     // Position (0, 0, 0), effects deleted.
     void clear();
     void renameFlex2Body(int from, int to);
+    // Deletes the flex2 effects toward the body (defined in the model-import layer).
+    void removeFlex2EffectsForBody(int bodyId);
     // Appends each flex2 body id not in the list yet, in effect order.
     void collectFlex2Bodies(ZtList<int>& bodies) const;
     // Scales the flex2 weights by 1/sum when their sum is above 1.

@@ -79,6 +79,8 @@ public:
     ZaBodyMapAttribute* findAttribute(const ZtStr& name, int* index = nullptr);
     const ZaBodyMapAttribute* findAttribute(const ZtStr& name, int* index = nullptr) const;
     bool hasNumericAttribute() const;   // an attribute of type float, double, int or boolean
+    // Appends a copy of the attribute (defined with the camera mapping, anim/modelio).
+    void addAttribute(const ZaBodyMapAttribute& attribute);
 
     // The body id, "  ", then each transform's text, a line break and flush between two.
     void printOn(std::ostream& out) const;
