@@ -126,16 +126,17 @@ public:
     // \"%s\"."; stops at the first error.
     void readVarPass(std::istream& in, ZaCMDVarPass& pass);
     // True when every PASS_NAME, DESCRIPTION and explicit VALUE text reads back unchanged
-    // from its written form; otherwise false after an error naming the text, its pass
-    // and body.
-    bool checkWritableTexts() const;
+    // from its written form and every value the writer emits reads back from its line
+    // (ZtLineCarriesValue); otherwise false after an error naming the value, its entry and
+    // owner. The document is written (write(out, 0)) to text when given, else discarded.
+    bool checkWritableTexts(std::ostream* text = nullptr) const;
 
     // Appends sourceSuffix to every source-body name and targetSuffix to every
     // target-body name the document holds (ZaCMDSuffixVisitors.cpp): channel, variable and
     // explicit expression texts (source references and the names of the gathered
     // variables get sourceSuffix, target references T:name targetSuffix; driver
     // expressions stay), body-set targets, named sources, relative source bodies, curve
-    // variables and coordinate systems other than "Global", IK relative targets,
+    // variables and coordinate systems other than "Global", relative target bodies,
     // transform-weight bodies, unaffected bodies, timecode target streams and bodies, the
     // source stream of a COPY_SOURCE_STREAM rule unless it is "master", the variables'
     // names and the DESCRIPTION of direct sub-groups. Variables inside a named sub-group
@@ -186,7 +187,8 @@ public:
     // A map that cannot be loaded adds "Unable to include sub-rigplan." and leaves this
     // map as it is, includes kept. A file being loaded already (a map including itself,
     // directly or through others) reports "Map \"%s\" includes itself." when it is
-    // opened again. A failed merge ("Cannot merge two rigplans that have frame tag
+    // opened again; so are includes nested more than 100 levels deep or more than 10,000
+    // maps for one top-level load. A failed merge ("Cannot merge two rigplans that have frame tag
     // transfer maps.") or a merged map that would not load again (two variables or two
     // timecode target streams that the reader refuses, with the reader's message) leaves
     // this map as it was before merging, without include entries.
@@ -239,6 +241,9 @@ public:
 private:
     ZaCharacterMap& operator=(const ZaCharacterMap&) = delete;
 
+    // The quoted-text part of checkWritableTexts.
+    bool checkQuotedTexts() const;
+
     void deletePasses();
     void endOfInput();
     // merge; with owned (the map other itself, about to be discarded) the passes and
@@ -253,8 +258,9 @@ private:
     // repeated variable name and a repeated timecode target stream. False after the
     // reader's message.
     bool checkLoadsAgain() const;
-    // The stack of files being loaded (ZaCharacterMapIncludes.cpp): false, after "Map
-    // \"%s\" includes itself.", when the file is on it already; otherwise it is pushed.
+    // The stack of files being loaded (ZaCharacterMapIncludes.cpp, ZtLoadNesting): false,
+    // after its message, when the file is on it already, would be nested more than 100
+    // levels deep or would be the 10,001st file of one top-level load; otherwise pushed.
     static bool enterLoading(const ZtStr& path);
     static void leaveLoading();
 };

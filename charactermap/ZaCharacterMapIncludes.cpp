@@ -9,16 +9,19 @@
 
 #include "ZaCharacterMap.h"
 #include "ZtFile.h"
+#include "ZtLoadNesting.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
 namespace {
 
-// The files being loaded, outermost first, by resolved path.
-std::vector<std::string>& loadingFiles()
+// The maps being loaded, outermost first, and the bounds of one top-level load.
+ZtLoadNesting& loadingMaps()
 {
-    static std::vector<std::string> files;
-    return files;
+    static ZtLoadNesting maps("Map \"%s\" includes itself.",
+                              "Map \"%s\" nests its includes too deeply (more than 100 levels).",
+                              "Map \"%s\" includes too many maps (more than 10000).");
+    return maps;
 }
 
 // Every scalar, vector and rotation name of a variable or group, nested groups included
@@ -54,21 +57,12 @@ bool noneTaken(const std::unordered_set<std::string>& taken, const std::vector<c
 
 bool ZaCharacterMap::enterLoading(const ZtStr& path)
 {
-    const std::string resolved = ZtResolvedFilePath(path).chars();
-    for (const std::string& file : loadingFiles()) {
-        if (file == resolved) {
-            ZtError("Map \"%s\" includes itself.", path.chars());
-            return false;
-        }
-    }
-    loadingFiles().push_back(resolved);
-    return true;
+    return loadingMaps().enter(path, ZtGlobalStatus());
 }
 
 void ZaCharacterMap::leaveLoading()
 {
-    if (!loadingFiles().empty())
-        loadingFiles().pop_back();
+    loadingMaps().leave();
 }
 
 void ZaCharacterMap::readInclude(std::istream& in, ZaCMInclude& include)
@@ -83,7 +77,10 @@ void ZaCharacterMap::readInclude(std::istream& in, ZaCMInclude& include)
             break;
         if (tag.compareNoCase("FILE_NAME") == 0) {
             include.fileName = value.isNull() ? ZtStr("") : value;
+            ZtStatusMark expansion;
             include.fileName.expandPathVars();
+            if (expansion.failed())
+                return;
         } else if (tag.compareNoCase("SUFFIX") == 0) {
             include.suffix = value.isNull() ? ZtStr("") : value;
         } else {
@@ -165,8 +162,9 @@ void ZaCharacterMap::processIncludes()
         for (; r.begin != r.end; r.begin.next()) {
             const ZaCMInclude& include = ZtList<ZaCMInclude>::cell(r.begin);
             std::unique_ptr<ZaCharacterMap> map(new ZaCharacterMap);
+            ZtStatusMark mark;
             map->load(include.fileName, true);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to include sub-rigplan.");
                 return;
             }
@@ -183,9 +181,10 @@ void ZaCharacterMap::processIncludes()
     for (size_t i = 0; i < loaded.size(); ++i) {
         if (suffixes[i].length() > 0)
             loaded[i]->addSourceSuffix(suffixes[i], suffixes[i]);
+        ZtStatusMark mark;
         mergeFrom(*loaded[i], loaded[i].get(), ZtGlobalStatus());
         loaded[i].reset();
-        if (ZtLastStatusIsError() || !checkLoadsAgain()) {
+        if (mark.failed() || !checkLoadsAgain()) {
             assign(before);
             return;
         }

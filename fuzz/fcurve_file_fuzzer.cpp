@@ -1,8 +1,9 @@
 // Fuzz target of the function-curve file reader, with the write fixpoint
 // write(read(write(read(x)))) == write(read(x)). Whatever the reader keeps of a damaged
-// file is written too: the written text must read back without an error. Numbers are
-// written with six significant digits, so the first read and the second differ in value;
-// only the texts are compared.
+// file and the save's check (ZtCheckFCurveWritable) lets through is written too: the
+// written text must read back without an error, with the same name and user tags. Numbers
+// are written with six significant digits, so the first read and the second differ in
+// value; only the texts are compared.
 //
 // Known exclusions, skipped on purpose:
 // - user tags that tagged_text_exclusions.h names, and a user tag path whose first
@@ -17,10 +18,6 @@
 //   no B before it), which creates empty siblings that are written as empty blocks and
 //   not read back (the written file must still read without an error; only the text
 //   comparison is left out);
-// - a name that begins or ends with white space as written, which is up to its first zero
-//   byte (a NAME block holding a zero byte gives one): the NAME line's value is trimmed on
-//   reading; no text comparison.
-#include <ctype.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -57,17 +54,6 @@ int blockDepth(const ZtTaggedBlock& node)
                 deepest = depth;
         }
     return deepest;
-}
-
-// A name that the NAME line cannot carry: white space at either end of the text that is
-// written, which ends at a zero byte.
-bool hasUntrimmedName(const ZtStr& name)
-{
-    if (name.isNull())
-        return false;
-    size_t length = strlen(name.chars());
-    return length > 0 && (isspace(static_cast<unsigned char>(name.chars()[0])) ||
-                          isspace(static_cast<unsigned char>(name.chars()[length - 1])));
 }
 
 // Two top-level value nodes of one name.
@@ -115,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (hasUnwritableNode(first.tags(), false) || hasReservedTag(first.tags()) ||
         blockDepth(first.tags()) >= ZtTaggedBlock::MaxReadDepth)
         return 0;
+    // What a save refuses is never written.
+    const bool writable = ZtCheckFCurveWritable(first);
+    ZtGlobalStatus().clear();
+    if (!writable)
+        return 0;
     std::string once = writeFile(first);
     fuzzCheck(!ZtGlobalStatus().hasMessages(), "writing to memory reported a message");
 
@@ -125,9 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (ZtLastStatusIsError())
         fuzzFail("the written file does not read back", once, ZtStatusText(*ZtGlobalStatus().latest()).chars());
-    if (hasEmptyNode(first.tags()) || hasRepeatedTopValue(first.tags()) ||
-        hasUntrimmedName(first.name()))
+    if (hasEmptyNode(first.tags()) || hasRepeatedTopValue(first.tags()))
         return 0;
+    fuzzCheck(first.name() == second.name() && first.tags() == second.tags(),
+              "the written file reads back with another name or other user tags");
     std::string twice = writeFile(second);
     fuzzCheckEqual(once, twice, "write(read(x)) is not a fixpoint");
     return 0;

@@ -4,6 +4,7 @@
 #include "CharacterMapOperations.h"
 #include "CommandLineOperationHandlerInterface.h"
 #include "MakeMirror.h"
+#include "ZtFatal.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Memory that runs out ends the run with "ERROR: Out of memory." and status 1.
+    ZtInstallOutOfMemoryHandler();
     OperationHandler handler;
     return handler.run(std::cerr, argc, argv);
 }

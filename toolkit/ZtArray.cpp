@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ZtFatal.h"
+
 namespace {
 
 void* standardRealloc(void* block, std::size_t bytes)
@@ -25,10 +27,10 @@ ZtArrayReallocator ZtSetArrayReallocator(ZtArrayReallocator reallocator)
 void ZtArrayReportAllocationFailure(long count, std::size_t elementSize)
 {
     unsigned long long total = static_cast<unsigned long long>(count) * elementSize;
-    std::fprintf(stderr,
-                 "\nUnable to allocate memory!\nAttempted to allocate %ld elements, total size: %llu.\n\n",
-                 count, total);
-    std::fflush(stderr);
+    char detail[128];
+    std::snprintf(detail, sizeof detail, "Unable to allocate memory!\nAttempted to allocate %ld elements, total size: %llu.",
+                  count, total);
+    ZtOutOfMemory(static_cast<std::size_t>(total), detail);
 }
 
 void* ZtArrayReallocate(void* block, long count, std::size_t elementSize)
@@ -37,10 +39,8 @@ void* ZtArrayReallocate(void* block, long count, std::size_t elementSize)
     // A negative count or a size that does not fit is a failed allocation too.
     if (count > 0 && static_cast<unsigned long long>(count) <= SIZE_MAX / elementSize)
         result = currentReallocator(block, static_cast<std::size_t>(count) * elementSize);
-    if (!result) {
+    if (!result)
         ZtArrayReportAllocationFailure(count, elementSize);
-        std::abort();
-    }
     return result;
 }
 

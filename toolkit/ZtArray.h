@@ -27,10 +27,11 @@ typedef void* (*ZtArrayReallocator)(void* block, std::size_t bytes);
 ZtArrayReallocator ZtSetArrayReallocator(ZtArrayReallocator reallocator);
 
 // Reallocates block to count elements of elementSize bytes through the current
-// allocator; on failure writes the report and aborts. count must be above 0.
+// allocator; on failure the process ends with the report. count must be above 0.
 void* ZtArrayReallocate(void* block, long count, std::size_t elementSize);
-// Writes the allocation-failure report for count elements of elementSize bytes.
-void ZtArrayReportAllocationFailure(long count, std::size_t elementSize);
+// The allocation-failure report for count elements of elementSize bytes (ZtOutOfMemory,
+// with the count and total size as its detail); the process ends.
+[[noreturn]] void ZtArrayReportAllocationFailure(long count, std::size_t elementSize);
 // Frees a block taken through ZtArrayReallocate (null is fine).
 void ZtArrayFree(void* block);
 

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ZtFatal.h"
+
 namespace {
 
 [[noreturn]] void allocationFailed(size_t bytes)
 {
-    std::fprintf(stderr, "\nUnable to allocate memory!\nAttempted to allocate %zu elements, total size: %zu.\n",
-                 bytes, bytes);
-    std::fflush(stderr);
-    std::abort();
+    char detail[128];
+    std::snprintf(detail, sizeof detail, "Unable to allocate memory!\nAttempted to allocate %zu elements, total size: %zu.",
+                  bytes, bytes);
+    ZtOutOfMemory(bytes, detail);
 }
 
 } // namespace

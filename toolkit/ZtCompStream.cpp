@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ZtFile.h"
+#include "ZtFileReplace.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
 
@@ -177,6 +178,21 @@ bool ZtPipeStreamBuf::start(const char* path, const char* name, const char* opti
     else
         setp(buffer_, buffer_ + BufferSize);
     return true;
+}
+
+void ZtPipeStreamBuf::attach(int fd, const char* fileName, ZtStatusChain* status)
+{
+    if (!buffer_)
+        buffer_ = new char[BufferSize];
+    fd_ = fd;
+    pid_ = 0;
+    reading_ = false;
+    atEnd_ = false;
+    writeErrno_ = 0;
+    command_ = ZtStr();
+    fileName_ = fileName;
+    status_ = status;
+    setp(buffer_, buffer_ + BufferSize);
 }
 
 bool ZtPipeStreamBuf::waitChild(int* waitStatus)
@@ -427,7 +443,7 @@ bool ZtCompIFStream::close()
 // ZtCompOFStream
 
 ZtCompOFStream::ZtCompOFStream()
-    : sequence_(outputStreamCount++), compressed_(false), closed_(true), closeResult_(false)
+    : sequence_(outputStreamCount++), compressed_(false), intoSave_(false), closed_(true), closeResult_(false)
 {
 }
 
@@ -444,8 +460,18 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode)
     ZtStr kind;
     path_ = path;
     compressed_ = ZtCompressionKind(std::string(path), &kind);
+    intoSave_ = false;
     if (!compressed_) {
         if (ZtCheckWritable(path, status)) {
+            int saveFd = ZtOpenSaveDescriptor(path);
+            if (saveFd >= 0) {
+                intoSave_ = true;
+                pipe_.attach(saveFd, path, &status);
+                std::basic_ios<char>::rdbuf(&pipe_);
+                closed_ = false;
+                closeResult_ = true;
+                return;
+            }
             // The buffer is only taken before the file opens.
             if (!fileBuffer_ && !std::ofstream::is_open()) {
                 fileBuffer_.reset(new char[FileBufferSize]);
@@ -480,7 +506,10 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode)
         setstate(std::ios::failbit);
         return;
     }
-    int fileFd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    int fileFd = ZtOpenSaveDescriptor(path);
+    intoSave_ = fileFd >= 0;
+    if (!intoSave_)
+        fileFd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fileFd < 0) {
         addSystemError(status, errno);
         status.error("Unable to create file \"%s\".", path);
@@ -493,6 +522,8 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode)
         setstate(std::ios::failbit);
         return;
     }
+    if (intoSave_)
+        ZtSetOpenSaveChild(path, pipe_.childPid());
     std::basic_ios<char>::rdbuf(&pipe_);
     closed_ = false;
     closeResult_ = true;
@@ -513,6 +544,8 @@ bool ZtCompOFStream::close(ZtStatusChain& status)
     if (pipe_.isRunning()) {
         bool wasBad = bad();
         ok = pipe_.finish(&status);
+        if (intoSave_)
+            ZtSetOpenSaveChild(path_.chars(), 0);
         if (ok && wasBad) {
             status.error("Unable to write file \"%s\".", path_.chars());
             ok = false;

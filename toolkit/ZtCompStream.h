@@ -40,7 +40,11 @@ public:
     bool start(const char* path, const char* name, const char* option, int fileFd,
                bool reading, const char* fileName, ZtStatusChain* status);
 
+    // Writing straight into fd (no command); fd is closed by finish.
+    void attach(int fd, const char* fileName, ZtStatusChain* status);
+
     bool isRunning() const { return pid_ > 0 || fd_ >= 0; }
+    pid_t childPid() const { return pid_; }
 
     // Flush (writing), close the pipe and wait for the child. Returns true when all
     // was well; otherwise records the failure in the chain given (or, when that is
@@ -104,6 +108,8 @@ private:
 };
 
 // Output stream of a possibly compressed file. Savers call close(status) and test it:
+// (the compressor is chosen by the name given; when that name is the path of an open
+// replacing save, ZtReplaceFile, the stream writes into the save's temporary file)
 // it flushes, ends the command's input, waits for the command and records an error when
 // anything failed (compress's exit status 2, output larger than input, is success).
 class ZtCompOFStream : public ZtOFStream
@@ -134,6 +140,7 @@ private:
     ZtStr pipePath_;
     ZtStr path_;
     bool compressed_;
+    bool intoSave_;      // writing the temporary file of an open replacing save
     bool closed_;
     bool closeResult_;   // what close answers: false until an open succeeded
     ZtPipeStreamBuf pipe_;

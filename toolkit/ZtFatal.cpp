@@ -1,8 +1,36 @@
 #include "ZtFatal.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "ZtFileReplace.h"
+
+namespace {
+
+// Straight to the descriptor: no buffer, no allocation.
+void writeText(const char* text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+void newFailed()
+{
+    ZtOutOfMemory(0);
+}
+
+}  // namespace
 
 void ZtFatal(const char* format, ...)
 {
@@ -15,9 +43,19 @@ void ZtFatal(const char* format, ...)
     std::abort();
 }
 
-void ZtOutOfMemory(std::size_t bytes)
+void ZtOutOfMemory(std::size_t, const char* detail)
 {
-    std::fprintf(stderr, "out of memory (%zu bytes)\n", bytes);
+    ZtAbandonOpenSaves();
     std::fflush(stderr);
-    std::abort();
+    writeText("ERROR: Out of memory.\n");
+    if (detail && *detail) {
+        writeText(detail);
+        writeText("\n");
+    }
+    ::_exit(1);
+}
+
+void ZtInstallOutOfMemoryHandler()
+{
+    std::set_new_handler(newFailed);
 }

@@ -3,6 +3,8 @@
 
 // Saving a file so that an existing one is replaced only by a complete, checked new file.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <ostream>
 
@@ -14,15 +16,34 @@
 // "Unable to write file \"%s\"." to the global chain.
 bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write);
 
-// Saves through writeTo, which writes the complete file at the name it is given and answers
-// whether it succeeded. For a new path or an existing regular file, writeTo writes a temporary
-// file beside the output (the compression ending kept last, so the same compressor runs) that
-// is renamed over the output only after writeTo succeeded; on any failure it is removed. A new
-// output gets 0666 less the umask; an existing one keeps its mode (and its owner where
-// permitted); a symbolic link's target is replaced, not the link. An output that is not a
-// regular file (a device, a pipe, a dangling link), or whose directory cannot take a new
-// file, is written in place. Messages go to the global chain; true when saved. Callers check
-// writability (ZtCheckWritable) first. A hard link to the output is not kept.
+// Saves through writeTo, which is given path and writes the complete file there with a
+// ZtCompOFStream (directly or through ZtWriteCheckedFile), answering whether it succeeded.
+// For a new file or an existing regular file, the save first creates a temporary file
+// beside the file the path finally refers to (symbolic links followed) and keeps its
+// descriptor: the stream writes into it (the compressor chosen by path's own ending), and
+// only after writeTo succeeded, a compressed output is not empty, the mode (0666 less the
+// umask for a new file, the old mode and, where permitted, owner otherwise) is set and the
+// data are synced, and the temporary is confirmed to be still the file created, is it
+// renamed over the output. On any failure it is removed and the output left alone; when no
+// temporary file can be made nothing is written. A terminating signal (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT) or running out of memory while the save is open removes the temporary
+// and stops the compressor. An output that exists but is not a regular file (a device, a
+// pipe) is written directly. Messages go to the global chain; true when saved. Callers
+// check writability (ZtCheckWritable) first. A hard link to the output is not kept.
 bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)>& writeTo);
+
+// For the output stream: when file is the path of an open replacing save, a new descriptor
+// (close-on-exec) of its temporary file, emptied; -1 otherwise.
+int ZtOpenSaveDescriptor(const char* file);
+// For the output stream: the compressor child writing the open save of file (0: none).
+void ZtSetOpenSaveChild(const char* file, pid_t child);
+
+// Stops the compressors and removes the temporary files of every open save. Safe in a
+// signal handler; the saves then fail.
+void ZtAbandonOpenSaves();
+
+// Tests only: called with the temporary file's path after writeTo succeeded, before the
+// final steps (null: none).
+void ZtSetReplaceFileTestHook(void (*hook)(const char* temporary));
 
 #endif

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <locale>
 
+#include "ZtFatal.h"
+
 namespace {
 
 const int kBlockSize = 1024;
@@ -73,7 +75,7 @@ bool ZtSStreamBuf::grow(int ch)
     char* bigger = static_cast<char*>(std::realloc(buf_, size_));
     if (!bigger) {
         if (abortOnFailure_)
-            abortWith("\nUnable to increase stream buffer size, aborting.\n");
+            ZtOutOfMemory(static_cast<size_t>(size_), "Unable to increase stream buffer size.");
         return false;
     }
     buf_ = bigger;
@@ -93,7 +95,7 @@ void ZtSStreamBuf::setText(const char* text)
         char* resized = static_cast<char*>(std::realloc(buf_, length));
         if (!resized) {
             if (abortOnFailure_)
-                abortWith("\nUnable to increase stream buffer size, aborting.\n");
+                ZtOutOfMemory(length, "Unable to increase stream buffer size.");
             return;
         }
         buf_ = resized;

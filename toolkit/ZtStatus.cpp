@@ -3,7 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include <cctype>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -17,14 +20,125 @@ const int kFormatBufferSize = 1024;
 const int kWrapWidth = 70;
 const int kWrapTab = 8;
 
+const size_t kQuoteLimit = 200;
+
+// The format with every "%s" whose text is longer than the quote limit turned into
+// "%.200s..."; empty when no text is that long. Walks the arguments by their conversions.
+std::string cutLongQuotes(const char* format, va_list args)
+{
+    va_list walk;
+    va_copy(walk, args);
+    std::string out;
+    bool changed = false;
+    const char* p = format;
+    while (*p) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        const char* start = p++;
+        if (*p == '%') {
+            out += "%%";
+            ++p;
+            continue;
+        }
+        while (*p && std::strchr("-+ #0'", *p))
+            ++p;
+        if (*p == '*') {
+            (void)va_arg(walk, int);
+            ++p;
+        }
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            ++p;
+        bool precision = false;
+        if (*p == '.') {
+            precision = true;
+            ++p;
+            if (*p == '*') {
+                (void)va_arg(walk, int);
+                ++p;
+            }
+            while (std::isdigit(static_cast<unsigned char>(*p)))
+                ++p;
+        }
+        int longs = 0;
+        char size = 0;
+        while (*p && std::strchr("hlLqjzt", *p)) {
+            if (*p == 'l')
+                ++longs;
+            else
+                size = *p;
+            ++p;
+        }
+        const char conversion = *p;
+        if (!conversion) {
+            out.append(start, p);
+            break;
+        }
+        ++p;
+        switch (conversion) {
+        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'c':
+            if (longs >= 2 || size == 'q' || size == 'L')
+                (void)va_arg(walk, long long);
+            else if (longs == 1)
+                (void)va_arg(walk, long);
+            else if (size == 'z')
+                (void)va_arg(walk, size_t);
+            else if (size == 'j')
+                (void)va_arg(walk, intmax_t);
+            else if (size == 't')
+                (void)va_arg(walk, ptrdiff_t);
+            else
+                (void)va_arg(walk, int);
+            break;
+        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+            if (size == 'L')
+                (void)va_arg(walk, long double);
+            else
+                (void)va_arg(walk, double);
+            break;
+        case 's': {
+            const char* text = va_arg(walk, const char*);
+            if (!precision && text && std::strlen(text) > kQuoteLimit) {
+                out += "%.200s...";
+                changed = true;
+                continue;
+            }
+            break;
+        }
+        default:   // 'p', 'n'
+            (void)va_arg(walk, void*);
+            break;
+        }
+        out.append(start, p);
+    }
+    va_end(walk);
+    return changed ? out : std::string();
+}
+
 ZtStr formatted(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 ZtStr formatted(const char* format, va_list args)
 {
     char buffer[kFormatBufferSize];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string cut = cutLongQuotes(format, args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::vsnprintf(buffer, sizeof buffer, cut.empty() ? format : cut.c_str(), args);
+#pragma GCC diagnostic pop
     return ZtStr(buffer);
 }
+
+}  // namespace
+
+ZtStr ZtMessageQuote(const ZtStr& text)
+{
+    if (text.isNull() || static_cast<size_t>(text.length()) <= kQuoteLimit)
+        return text;
+    return ZtStr(std::string(text.chars(), kQuoteLimit).c_str()) + "...";
+}
+
+namespace {
 
 std::string textOf(const ZtStr& text)
 {

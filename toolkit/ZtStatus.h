@@ -132,9 +132,15 @@ void ZtPrintStatus(std::ostream& out, const ZtStatus& status, int form);
 // What ZtPrintStatus writes in form 0 with the severity's prefix, as a string.
 ZtStr ZtStatusText(const ZtStatus& status);
 
+// A piece of input for a message built as a string: the text, or its first 200 bytes
+// followed by "..." when it is longer.
+ZtStr ZtMessageQuote(const ZtStr& text);
+
 // The one process-wide chain, empty at start-up.
 ZtStatusChain& ZtGlobalStatus();
 
+// The formatted forms of every chain quote a text ("%s") longer than 200 bytes as its
+// first 200 bytes followed by "..."; a message is at most 1023 characters.
 void ZtError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ZtError(const ZtStr& text);
 void ZtWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -11,6 +11,8 @@
 #include <istream>
 #include <ostream>
 
+#include "ZtFatal.h"
+
 namespace {
 
 const int kFormatBufferSize = 1024;
@@ -27,10 +29,9 @@ std::size_t blockSize(int64_t size)
     return sizeof(ZtStrRep) + static_cast<std::size_t>(capacityFor(size));
 }
 
-[[noreturn]] __attribute__((noinline)) void outOfMemory()
+[[noreturn]] __attribute__((noinline)) void outOfMemory(int64_t size)
 {
-    std::fputs("out of memory\n", stderr);
-    std::abort();
+    ZtOutOfMemory(blockSize(size));
 }
 
 // A record with refs 0 and a terminated buffer of length + 1 bytes.
@@ -38,7 +39,7 @@ ZtStrRep* newRep(int64_t length)
 {
     void* block = std::malloc(blockSize(length + 1));
     if (!block)
-        outOfMemory();
+        outOfMemory(length + 1);
     ZtStrRep* rep = static_cast<ZtStrRep*>(block);
     rep->chars = reinterpret_cast<char*>(rep + 1);
     rep->size = length + 1;
@@ -55,7 +56,7 @@ ZtStrRep* resizeRep(ZtStrRep* rep, int64_t size)
     if (capacityFor(size) != capacityFor(rep->size)) {
         void* block = std::realloc(rep, blockSize(size));
         if (!block)
-            outOfMemory();
+            outOfMemory(size);
         rep = static_cast<ZtStrRep*>(block);
         rep->chars = reinterpret_cast<char*>(rep + 1);
     }

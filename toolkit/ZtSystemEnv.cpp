@@ -1,6 +1,7 @@
 #include "ZtSystemEnv.h"
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "ZtFile.h"
+#include "ZtStatus.h"
 
 namespace {
 
@@ -102,17 +104,24 @@ bool isNameEnd(char c)
     return c == '/' || c == ' ' || c == '\t' || c == '\f' || c == '\n';
 }
 
+// An expansion stops, failed, once its result or the references it has replaced exceed
+// the system's path limit.
+const size_t ExpansionLimit = PATH_MAX;
+
 // Expands the references of text into out. active holds the variables whose values are
-// being expanded further out; a reference to one of them stays as written.
-void expandInto(const std::string& text, bool strip, const ZtAbstractEnv& env,
-                std::set<std::string>& active, std::string& out)
+// being expanded further out; a reference to one of them stays as written. False when the
+// expansion went past the limit (references counts those replaced so far).
+bool expandInto(const std::string& text, bool strip, const ZtAbstractEnv& env,
+                std::set<std::string>& active, std::string& out, size_t& references)
 {
     size_t i = 0;
     while (i < text.size()) {
+        if (out.size() > ExpansionLimit || references > ExpansionLimit)
+            return false;
         size_t dollar = text.find('$', i);
         if (dollar == std::string::npos) {
             out.append(text, i, std::string::npos);
-            return;
+            break;
         }
         out.append(text, i, dollar - i);
         size_t end = dollar + 1;
@@ -132,11 +141,15 @@ void expandInto(const std::string& text, bool strip, const ZtAbstractEnv& env,
             while (!replacement.empty() && replacement.back() == '/')
                 replacement.pop_back();
         }
+        ++references;
         active.insert(name);
-        expandInto(replacement, strip, env, active, out);
+        const bool expanded = expandInto(replacement, strip, env, active, out, references);
         active.erase(name);
+        if (!expanded)
+            return false;
         i = end;
     }
+    return out.size() <= ExpansionLimit;
 }
 
 }  // namespace
@@ -638,7 +651,11 @@ ZtStr ZtExpandVars(const ZtStr& text, bool stripTrailingSlashes, const ZtAbstrac
         return text;
     std::set<std::string> active;
     std::string out;
-    expandInto(textOf(text), stripTrailingSlashes, env, active, out);
+    size_t references = 0;
+    if (!expandInto(textOf(text), stripTrailingSlashes, env, active, out, references)) {
+        ZtError("Path too long after expanding variables: \"%s\".", text.chars());
+        return text;
+    }
     return strOf(out);
 }
 

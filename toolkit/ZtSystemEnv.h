@@ -199,7 +199,9 @@ ZtStr ZtSiblingProductName();
 // feed or the end) is replaced by the variable's value, and references inside values
 // are expanded in turn. A reference to an undefined variable, or to one already being
 // expanded further out (a cycle), stays as written. The path forms strip trailing '/'
-// from each value.
+// from each value. A result longer than PATH_MAX (or more references than that replaced)
+// adds "Path too long after expanding variables: \"%s\"." (the text as given) to the
+// global chain and answers the text unchanged.
 ZtStr ZtExpandVars(const ZtStr& text, bool stripTrailingSlashes, const ZtAbstractEnv& env);
 ZtStr ZtExpandVars(const ZtStr& text, const ZtAbstractEnv& env);
 ZtStr ZtExpandVars(const ZtStr& text);

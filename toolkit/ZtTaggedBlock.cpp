@@ -628,12 +628,12 @@ bool atBufferedEnd(std::istream& in)
 
 void ZtReportMissingTagSeparator(const ZtStr& line, ZtStatusChain& status)
 {
-    status.error(ZtStr("No ':' or '{' following tag '") + line + "'.");
+    status.error(ZtStr("No ':' or '{' following tag '") + ZtMessageQuote(line) + "'.");
 }
 
 void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status)
 {
-    status.error(ZtStr("Hit end of file without reading '}' for tag ") + tag);
+    status.error(ZtStr("Hit end of file without reading '}' for tag ") + ZtMessageQuote(tag));
 }
 
 bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,

@@ -52,6 +52,16 @@ private:
     int depth_;
 };
 
+// Where a written value stands inside a block: after "tag: " on an entry line (each line
+// feed written as a backslash and a line feed, a final backslash followed by a blank);
+// alone on a line of a block read one value a line, blanks around it trimmed; or as one
+// word of a block read as words split at blanks, tabs and line breaks.
+enum class ZtValuePlace { EntryLine, ListLine, ListWord };
+
+// True when the value, written at that place, reads back unchanged through the entry
+// reader. A null or empty value reads back only as an entry line's empty value.
+bool ZtLineCarriesValue(const ZtStr& value, ZtValuePlace place);
+
 // A double quote, the text with every backslash doubled and every double quote preceded
 // by a backslash, a double quote; no line feed. A null text writes as the empty text.
 void ZtWriteQuoted(std::ostream& out, const char* text);

@@ -10,6 +10,7 @@
 #include "ZaMDEntryReader.h"
 #include "ZaModelData.h"
 #include "ZtFile.h"
+#include "ZtLoadNesting.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -21,32 +22,17 @@ bool includeFailed(const ZtStatusChain& status)
     return ZaMDLastIsError(status) || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
 }
 
-// The files being included right now, outermost first, as resolved paths: a file that
-// appears here is an ancestor of the one being loaded. A file included twice side by side
-// is never its own ancestor.
-std::vector<std::string>& includeStack()
+// The files being included right now, outermost first (the top-level model has no name
+// here): a file that appears here is an ancestor of the one being loaded; a file included
+// twice side by side is never its own ancestor. Also bounds the nesting and the number of
+// files of one top-level load.
+ZtLoadNesting& includedModels()
 {
-    static std::vector<std::string> stack;
-    return stack;
-}
-
-class IncludeScope
-{
-public:
-    explicit IncludeScope(const std::string& path) { includeStack().push_back(path); }
-    ~IncludeScope() { includeStack().pop_back(); }
-
-private:
-    IncludeScope(const IncludeScope&) = delete;
-    IncludeScope& operator=(const IncludeScope&) = delete;
-};
-
-bool isBeingIncluded(const std::string& path)
-{
-    for (const std::string& p : includeStack())
-        if (p == path)
-            return true;
-    return false;
+    static ZtLoadNesting models(
+        "Model file \"%s\" includes itself, directly or through its sub-models.",
+        "Model file \"%s\" nests its includes too deeply (more than 100 levels).",
+        "Model file \"%s\" includes too many model files (more than 10000).");
+    return models;
 }
 
 // A sub-model while includes are resolved.
@@ -299,6 +285,11 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
     if (includes.count() == 0)
         return;
 
+    // The top-level model's own level, so that its includes count from 1.
+    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
+    if (!includedModels().isLoading())
+        topLevel.reset(new ZtLoadNesting::Scope(includedModels(), ZtStr(), status));
+
     std::vector<std::unique_ptr<SubModel>> subModels;
     for (int i = 0; i < includes.count(); ++i) {
         const ZaMDInclude* include = includes[i];
@@ -309,14 +300,11 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
         sub->nameSuffix = include->bodyNameSuffix;
         sub->fileName = include->fileName;
 
-        const std::string resolved = ZtResolvedFilePath(sub->fileName).chars();
-        if (isBeingIncluded(resolved)) {
-            status.error("Model file \"%s\" includes itself, directly or through its sub-models.",
-                         sub->fileName.chars());
+        ZtLoadNesting::Scope scope(includedModels(), sub->fileName, status);
+        if (!scope.entered()) {
             status.error("Unable to include sub-model.");
             return;
         }
-        IncludeScope scope(resolved);
         sub->data.readFile(sub->fileName.chars(), true);
         if (includeFailed(status)) {
             status.error("Unable to include sub-model.");

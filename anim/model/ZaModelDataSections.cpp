@@ -431,7 +431,10 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
     bool isLine = false, failed = false;
     while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
         if (keyword.compareNoCase("FILE_NAME") == 0) {
+            ZtStatusMark expansion;
             include.fileName = ZtExpandPathVars(value);
+            if (expansion.failed())
+                return;
         } else if (keyword.compareNoCase("BODY_ID_OFFSET") == 0) {
             ZtStr text(value);
             int offset = 0;

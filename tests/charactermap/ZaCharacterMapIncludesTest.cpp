@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CharacterMapTestSupport.h"
+#include "ZaCMDIKExpr.h"
+#include "ZaCMDMotionExpr.h"
 #include "ZaCharacterMap.h"
 #include "ZtSStream.h"
 
@@ -312,6 +314,29 @@ TEST_F(IncludeFilesTest, VariableConflictsFollowTheReader)
     EXPECT_STREQ("gain_s", map.globalVars.children[0]->name.chars());
 }
 
+// An included map's SUFFIX reaches every target-body name, relative target bodies of
+// motion expressions as of IK goals.
+TEST_F(IncludeFilesTest, SuffixReachesRelativeTargetBodies)
+{
+    write("sub.cm", "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      INTERACTIVE {\n"
+                    "        TYPE: pos\n        SOURCE_BODY: pelvis\n        RELATIVE_TARGET_BODY: root\n"
+                    "      }\n    }\n  }\n}\n"
+                    "APPLY_IK {\n  BODY {\n    TARGET: foot\n    EXPR {\n      INTERACTIVE {\n"
+                    "        TYPE: orient\n        RELATIVE_TARGET_BODY: knee\n      }\n    }\n  }\n}\n");
+    write("top.cm", "INCLUDE {\n  FILE_NAME: sub.cm\n  SUFFIX: _S\n}\n");
+    ZaCharacterMap map;
+    map.load(ZtStr("top.cm"), true);
+    EXPECT_TRUE(takeMessages().empty());
+    ASSERT_EQ(2, map.passCount());
+    const ZaCMDMotionPass* motion = static_cast<const ZaCMDMotionPass*>(map.pass(0));
+    const ZaCMDPos* pos = static_cast<const ZaCMDPos*>(*motion->bodySets[0]->exprs[0]);
+    EXPECT_STREQ("hip_S", motion->bodySets[0]->targetName.chars());
+    EXPECT_STREQ("pelvis_S", pos->source.name.chars());
+    EXPECT_STREQ("root_S", pos->relativeTargetBody.chars());
+    const ZaCMDIKPass* ik = static_cast<const ZaCMDIKPass*>(map.pass(1));
+    EXPECT_STREQ("knee_S", static_cast<const ZaCMDIOrient*>(*ik->bodySets[0]->exprs[0])->relativeTargetBody.chars());
+}
+
 // A map that only includes another through a second spelling of its own path.
 TEST_F(IncludeFilesTest, SelfIncludeThroughALink)
 {
@@ -351,3 +376,55 @@ TEST(GoldenOutputs, LoadAndSaveAgainUnchanged)
 }
 
 }  // namespace
+
+// Includes nest at most 100 levels below the top-level map.
+TEST_F(IncludeFilesTest, NestingDeeperThanAHundredLevelsIsRefused)
+{
+    struct Case
+    {
+        int maps;        // c0.cm includes c1.cm, ... up to c<maps-1>.cm
+        bool loads;
+    };
+    for (const Case& c : {Case{101, true}, Case{102, false}}) {
+        SCOPED_TRACE(c.maps);
+        for (int i = 0; i + 1 < c.maps; ++i)
+            write(("c" + std::to_string(i) + ".cm").c_str(),
+                  "INCLUDE {\n  FILE_NAME: c" + std::to_string(i + 1) + ".cm\n}\n");
+        write(("c" + std::to_string(c.maps - 1) + ".cm").c_str(), Walk);
+        ZaCharacterMap map;
+        map.load(ZtStr("c0.cm"), true);
+        std::vector<std::string> got = takeMessages();
+        if (c.loads) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(std::vector<std::string>{"Walk:hip"}, passes(map));
+            continue;
+        }
+        // Each level adds its include's messages on the way out.
+        ASSERT_EQ(1u + 2u * 101u, got.size());
+        EXPECT_EQ("E:Map \"c100.cm\" nests its includes too deeply (more than 100 levels).", got.back());
+        EXPECT_EQ("E:Unable to read file 'c0.cm'.", got.front());
+        EXPECT_EQ("E:Unable to include sub-rigplan.", got[1]);
+    }
+}
+
+// Each map including the next twice would double the work at every level; one top-level
+// load reads at most 10,000 maps.
+TEST_F(IncludeFilesTest, AtMostTenThousandMapsPerLoad)
+{
+    const int levels = 25;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "f" + std::to_string(i + 1) + ".cm";
+        write(("f" + std::to_string(i) + ".cm").c_str(),
+              std::string(Walk) + "INCLUDE {\n  FILE_NAME: " + next + "\n}\nINCLUDE {\n  FILE_NAME: " + next + "\n}\n");
+    }
+    write(("f" + std::to_string(levels) + ".cm").c_str(), Extra);
+    ZaCharacterMap map;
+    map.load(ZtStr("f0.cm"), true);
+    std::vector<std::string> got = takeMessages();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ("E:Map \"f19.cm\" includes too many maps (more than 10000).", got.back());
+    EXPECT_EQ("E:Unable to read file 'f0.cm'.", got.front());
+    // A load after the refused one counts from the start again.
+    map.load(ZtStr(("f" + std::to_string(levels - 3) + ".cm").c_str()), true);
+    EXPECT_TRUE(takeMessages().empty());
+}

@@ -361,17 +361,17 @@ TEST_F(ZtArrayTest, SortWithIndexCarriesTheIndexAlong)
     }
 }
 
-TEST(ZtArrayDeathTest, FailedAllocationReportsAndAborts)
+TEST(ZtArrayDeathTest, FailedAllocationReportsAndExits)
 {
     const std::string report =
-        "\nUnable to allocate memory!\nAttempted to allocate 10 elements, total size: 40.\n\n";
-    EXPECT_DEATH(
+        "ERROR: Out of memory.\nUnable to allocate memory!\nAttempted to allocate 10 elements, total size: 40.\n";
+    EXPECT_EXIT(
         {
             ZtSetArrayReallocator(refusingRealloc);
             ZtDArray<int> a;
             a.resize(10);
         },
-        ::testing::Eq(report));
+        ::testing::ExitedWithCode(1), ::testing::Eq(report));
 }
 
 }  // namespace

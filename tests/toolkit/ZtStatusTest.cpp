@@ -136,9 +136,10 @@ TEST(ZtStatusChainTest, AddingFormattingAndEditing)
     EXPECT_TRUE(chain.latest()->isWarning());
     EXPECT_TRUE(chain.latest()->older()->isError());
 
-    // Formatted texts are cut at 1023 characters.
+    // Formatted texts are cut at 1023 characters (a quote longer than 200 bytes is cut
+    // sooner unless its precision is given).
     const std::string big(2000, 'q');
-    chain.error("%s", big.c_str());
+    chain.error("%.2000s", big.c_str());
     EXPECT_EQ(chain.latest()->message().length(), 1023);
     chain.clear();
     EXPECT_FALSE(chain.hasMessages());
@@ -147,6 +148,41 @@ TEST(ZtStatusChainTest, AddingFormattingAndEditing)
     chain.addDetail("x");
     chain.addContext("y");
     EXPECT_FALSE(chain.hasMessages());
+}
+
+// A quoted text longer than 200 bytes is cut to 200 bytes and "..."; other conversions
+// keep their arguments in step.
+TEST(ZtStatusChainTest, LongQuotesAreCut)
+{
+    const std::string exact(200, 'a');
+    const std::string longer = std::string(200, 'b') + "tail";
+    const std::string cut = std::string(200, 'b') + "...";
+    ZtStatusChain chain;
+    auto newest = [&] { return std::string(chain.latest()->message().chars()); };
+
+    chain.error("Line '%s'.", exact.c_str());
+    EXPECT_EQ("Line '" + exact + "'.", newest());
+    chain.error("Line '%s'.", longer.c_str());
+    EXPECT_EQ("Line '" + cut + "'.", newest());
+    chain.error("%d %ld %zu %lld %c %5.2f %s %p %% %s", 1, 2L, static_cast<size_t>(3), 4LL, 'x', 2.5,
+                longer.c_str(), static_cast<void*>(nullptr), "short");
+    EXPECT_EQ("1 2 3 4 x  2.50 " + cut + " (nil) % short", newest());
+    chain.error("%*d|%.*s|%s", 3, 7, 2, "abc", longer.c_str());
+    EXPECT_EQ("  7|ab|" + cut, newest());
+    chain.warning("%.300s", longer.c_str());   // a precision of the caller's own stands
+    EXPECT_EQ(longer, newest());
+    chain.addDetail("%s", longer.c_str());
+    EXPECT_EQ(longer + "\n" + cut, newest());
+
+    // A 10 MB text gives a message of the format's size.
+    const std::string huge(10 * 1024 * 1024, 'z');
+    ZtError("No ':' or '{' following tag '%s'.", huge.c_str());
+    EXPECT_LT(ZtGlobalStatus().latest()->message().length(), 1024);
+    ZtGlobalStatus().clear();
+
+    EXPECT_EQ(exact, std::string(ZtMessageQuote(ZtStr(exact.c_str())).chars()));
+    EXPECT_EQ(cut, std::string(ZtMessageQuote(ZtStr(longer.c_str())).chars()));
+    EXPECT_TRUE(ZtMessageQuote(ZtStr()).isNull());
 }
 
 TEST(ZtStatusTest, MessageOperations)

@@ -1,9 +1,11 @@
 #include "ZtSystemEnv.h"
 
 #include "ZtFile.h"
+#include "ZtStatus.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +248,57 @@ TEST(ZtExpandVarsTest, References)
         EXPECT_EQ(str(ZtExpandPathVars(c.text, c.env)), c.stripped);
     }
     EXPECT_TRUE(ZtExpandVars(ZtStr(), MapEnv()).isNull());
+}
+
+// Expansion stops at the system's path limit: by length, and by the number of references
+// replaced (values that expand to nothing ten times over).
+TEST(ZtExpandVarsTest, LongerThanThePathLimitFails)
+{
+    MapEnv bomb;
+    MapEnv empties;
+    for (int i = 0; i < 10; ++i) {
+        const std::string next = "$V" + std::to_string(i + 1);
+        std::string value;
+        for (int k = 0; k < 10; ++k)
+            value += next + (k < 9 ? "/" : "");
+        bomb.values["V" + std::to_string(i)] = value;
+        empties.values["V" + std::to_string(i)] = i < 9 ? value : "";
+    }
+    bomb.values["V10"] = "leaf";
+    empties.values["V9"] = "";
+    empties.values["V10"] = "";
+    MapEnv exact{{"A", std::string(PATH_MAX - 2, 'a')}};
+    MapEnv over{{"A", std::string(PATH_MAX, 'a')}};
+
+    struct Case {
+        const char* name;
+        const MapEnv* env;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"ten variables each referring to the next ten times", &bomb, true},
+        {"a billion references to empty values", &empties, true},
+        {"a result at the limit", &exact, false},
+        {"a result over the limit", &over, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZtGlobalStatus().clear();
+        const char* text = c.env == &exact || c.env == &over ? "$A/x" : "$V0/x";
+        const ZtStr got = ZtExpandPathVars(text, *c.env);
+        const ZtStatus* newest = ZtGlobalStatus().latest();
+        if (!c.fails) {
+            EXPECT_EQ(nullptr, newest);
+            EXPECT_EQ(static_cast<int64_t>(PATH_MAX), static_cast<int64_t>(got.length()));
+            continue;
+        }
+        EXPECT_EQ(text, str(got));
+        ASSERT_NE(nullptr, newest);
+        EXPECT_TRUE(newest->isError());
+        EXPECT_EQ(std::string("Path too long after expanding variables: \"") + text + "\".",
+                  str(newest->message()));
+    }
+    ZtGlobalStatus().clear();
 }
 
 TEST(ZtCollapseEnvVarTest, PathBoundary)

@@ -584,7 +584,8 @@ TEST(ZtTaggedBlock, PathsDoNotMultiplyNewNodesNorNestBeyondTheReader)
         {"A500.B500", ""},
         {"A1001", "Occurrence 1001 of tag 'A' is out of range."},
         {"A1000", ""},
-        {tooDeep, "Tag path '" + tooDeep + "' is nested too deeply (more than 100 levels)."},
+        // (the path is quoted by its first 200 bytes)
+        {tooDeep, "Tag path '" + tooDeep.substr(0, 200) + "...' is nested too deeply (more than 100 levels)."},
         {deepest, ""},
     };
     for (const Case& c : cases) {

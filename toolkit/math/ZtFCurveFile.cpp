@@ -3,6 +3,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "ZtDataFileHeader.h"
 #include "ZtFile.h"
@@ -86,6 +87,42 @@ bool readKey(const ZtStr& text, ZtFCurveData::Key& key)
     if (!haveValue) {
         ZtError("No VALUE specified.");
         return false;
+    }
+    return true;
+}
+
+void reportUnwritable(const char* what, const ZtStr& text)
+{
+    ZtError("Unable to write the %s \"%s\" of the function curve: it would not read back unchanged.", what,
+            text.isNull() ? "" : text.chars());
+}
+
+// A top-level entry line is read on its own, so a brace in its value opens nothing; every
+// other rule of an entry line holds.
+bool topLevelLineCarries(const ZtStr& value)
+{
+    std::string text(value.chars(), static_cast<size_t>(value.length()));
+    for (char& c : text)
+        if (c == '{')
+            c = 'x';
+    return ZtLineCarriesValue(ZtStr(text.data(), static_cast<int>(text.size())), ZtValuePlace::EntryLine);
+}
+
+bool tagsCarry(const ZtTaggedBlock& node, bool topLevel)
+{
+    for (const ZtTaggedBlock& child : node.children()) {
+        const ZtStr& value = child.value();
+        if (!value.isNull()) {
+            const bool carried = child.childCount() == 0 &&
+                                 (value.length() == 0 || (topLevel ? topLevelLineCarries(value)
+                                                                   : ZtLineCarriesValue(value, ZtValuePlace::EntryLine)));
+            if (!carried) {
+                reportUnwritable("tag", child.name());
+                return false;
+            }
+        }
+        if (!tagsCarry(child, false))
+            return false;
     }
     return true;
 }
@@ -209,7 +246,10 @@ void ZtWriteFCurveBody(const ZtFCurveData& data, std::ostream& out, unsigned sho
     ZtTaggedBlockWriter writer(out, level);
 
     if (!data.name().isNull()) {
-        writer.writeEntry("NAME", data.name().chars());
+        // A blank keeps the reader from taking a final backslash for a continuation.
+        const ZtStr& name = data.name();
+        const bool backslash = name.length() > 0 && name.chars()[name.length() - 1] == '\\';
+        writer.writeEntry("NAME", backslash ? (name + " ").chars() : name.chars());
         if (streamFailed(out))
             return;
     }
@@ -237,10 +277,24 @@ void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out)
         ZtError("Unable to write fcurve data.");
 }
 
+bool ZtCheckFCurveWritable(const ZtFCurveData& data)
+{
+    const ZtStr& name = data.name();
+    if (!name.isNull() && !topLevelLineCarries(name)) {
+        reportUnwritable("name", name);
+        return false;
+    }
+    return tagsCarry(data.tags(), true);
+}
+
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path)
 {
     if (!ZtCheckWritable(path))
         return;
+    if (!ZtCheckFCurveWritable(data)) {
+        ZtError("Unable to save \"%s\".", path);
+        return;
+    }
     ZtOFStream out(path, std::ios::out | std::ios::trunc);
     if (!out.is_open()) {
         ZtError("Unable to create \"%s\".", path);
@@ -315,7 +369,7 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
             ZtISStream body(value.chars());
             node->read(body);
             if (ZtLastStatusIsError()) {
-                ZtError(ZtStr("Unable to read value for ") + tag + ".");
+                ZtError(ZtStr("Unable to read value for ") + ZtMessageQuote(tag) + ".");
                 return;
             }
         }

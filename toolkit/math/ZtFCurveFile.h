@@ -82,7 +82,13 @@ void ZtWriteFCurveBody(const ZtFCurveData& data, std::ostream& out, unsigned sho
 // Header and body: "Unable to write header." / "Unable to write fcurve data." when the
 // stream fails.
 void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out);
-// Checks the path is writable, then writes it afresh: "Unable to create \"%s\".",
+// True when everything the writer emits reads back unchanged: the name on its NAME line and
+// every user tag, which holds a value or a block but not both. Otherwise false after
+// "Unable to write the %s \"%s\" of the function curve: it would not read back unchanged."
+// (the name, or the tag by its name).
+bool ZtCheckFCurveWritable(const ZtFCurveData& data);
+// Checks the path is writable and the data with ZtCheckFCurveWritable (nothing is written
+// when either fails), then writes it afresh: "Unable to create \"%s\".",
 // "Unable to save \"%s\".".
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path);
 

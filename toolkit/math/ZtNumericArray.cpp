@@ -11,10 +11,8 @@ namespace {
 template <class A, class T>
 void sizeArray(A& a, int count)
 {
-    if (count < 0) {
+    if (count < 0)
         ZtArrayReportAllocationFailure(count, sizeof(T));
-        std::abort();
-    }
     a.setSize(count);
 }
 

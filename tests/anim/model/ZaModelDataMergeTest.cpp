@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -445,6 +448,45 @@ TEST_F(ZaModelDataIncludeTest, IncludeWithoutFileNameChangesNothing)
     EXPECT_TRUE(statusMessages().empty());
     EXPECT_EQ(1, d.includes.count());
     EXPECT_EQ(1, d.bodies.count());
+}
+
+// Sub-models nest at most 100 levels below the top-level model.
+TEST_F(ZaModelDataIncludeTest, NestingDeeperThanAHundredLevelsIsRefused)
+{
+    char pattern[] = "/tmp/modelnestingXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    const std::string dir = pattern;
+    auto file = [&](int i) { return dir + "/m" + std::to_string(i) + ".mdl"; };
+    struct Case
+    {
+        int files;   // m0 includes m1, ... up to m<files-1>
+        bool loads;
+    };
+    for (const Case& c : {Case{101, true}, Case{102, false}}) {
+        SCOPED_TRACE(c.files);
+        clearStatus();
+        for (int i = 0; i < c.files; ++i) {
+            std::ofstream out(file(i));
+            out << "Zel Graphic Model File\nv2.00\nBODY {\n  NAME: b" << i << "\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n    ROTATION: 0 0 0 Z Y X\n  }\n"
+                << "  PARENT_NAME: GLOBAL\n}\n";
+            if (i + 1 < c.files)
+                out << "INCLUDE {\n  FILE_NAME: " << file(i + 1) << "\n}\n";
+        }
+        const ZaModelData d = load(file(0).c_str());
+        const Names messages = statusMessages();
+        if (c.loads) {
+            EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+            EXPECT_EQ(101, d.bodies.count());
+            continue;
+        }
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ("E: Unable to include sub-model.", messages.front());
+        EXPECT_TRUE(holds(messages, "E: Model file \"" + file(100) +
+                                        "\" nests its includes too deeply (more than 100 levels)."))
+            << ::testing::PrintToString(messages);
+        EXPECT_EQ(1, d.bodies.count());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

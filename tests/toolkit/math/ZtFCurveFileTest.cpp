@@ -139,6 +139,8 @@ TEST_F(FCurveFileTest, NameLines)
     const std::vector<Case> cases = {
         {"empty name", ZtStr(""), "NAME: \n"},
         {"line break continues with a backslash", ZtStr("a\nb"), "NAME: a\\\nb\n"},
+        {"a final backslash is followed by a blank", ZtStr("a\\"), "NAME: a\\ \n"},
+        {"a brace opens nothing on the NAME line", ZtStr("a {"), "NAME: a {\n"},
     };
     for (const Case& c : cases) {
         ZtFCurveData data;
@@ -370,6 +372,62 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
     EXPECT_EQ(std::vector<std::string>(), takeMessages());
     EXPECT_TRUE(back == mixedRecord());
     EXPECT_EQ(ZtStr("run fast"), back.name());
+}
+
+// A save refuses what would not read back, before it touches the file.
+TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        ZtFCurveData data;
+        std::string message;   // empty: saved and read back equal
+    };
+    auto named = [](const ZtStr& name) {
+        ZtFCurveData data = mixedRecord();
+        data.setName(name);
+        return data;
+    };
+    auto tagged = [](const char* path, const char* value) {
+        ZtFCurveData data = mixedRecord();
+        data.setTag(path, value);
+        return data;
+    };
+    // As the reader leaves it after the lines "v: l" and "v.E: e".
+    ZtFCurveData both = mixedRecord();
+    both.setTag("v", "l");
+    both.setTag("v.E", "e");
+    const std::string tail = " of the function curve: it would not read back unchanged.";
+    const std::vector<Case> cases = {
+        {"name ending in a backslash", named("walk\\"), ""},
+        {"name with a blank at its end", named("walk "), "Unable to write the name \"walk \"" + tail},
+        {"name with a carriage return", named("wa\rlk"), "Unable to write the name \"wa\rlk\"" + tail},
+        {"a value and a block of one name", both, "Unable to write the tag \"v\"" + tail},
+        {"a top-level value with a brace", tagged("NOTE", "a {"), ""},
+        {"a nested value that opens a block", tagged("SOURCE.NOTE", "a {"), "Unable to write the tag \"NOTE\"" + tail},
+        {"a nested value with a final backslash", tagged("SOURCE.NOTE", "a\\"), ""},
+    };
+    const std::string file = path("curve.fcv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream old(file);
+            old << "old\n";
+        }
+        ZtSaveFCurveFile(c.data, file.c_str());
+        std::vector<std::string> got = takeMessages();
+        if (!c.message.empty()) {
+            EXPECT_EQ((std::vector<std::string>{"Unable to save \"" + file + "\".", c.message}), got);
+            EXPECT_EQ("old\n", fileText(file));
+            continue;
+        }
+        EXPECT_TRUE(got.empty()) << ::testing::PrintToString(got);
+        ZtFCurveData back;
+        ZtLoadFCurveFile(back, file.c_str());
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_TRUE(back == c.data);
+        EXPECT_EQ(c.data.name(), back.name());
+    }
 }
 
 TEST_F(FCurveFileOnDiskTest, FileFailures)
