@@ -251,10 +251,6 @@ bool ASFReader::readSection()
 bool ASFReader::readName()
 {
     next();
-    if (token[0] == '\0' || isSectionEnd(token)) {
-        fail("No value specified for :name section.");
-        return false;
-    }
     doc.header.name = ZtStr(token);
     doc.header.noBoneTranslations = false;
     if (doc.header.version == ZaASFVersion11 && std::strlen(token) > 50) {

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include "ZaASFText.h"
@@ -154,6 +155,66 @@ void writeConsts(std::ostream& out, const ZaASFNode& node, const char* indent)
 bool chainFailed()
 {
     return ZtLastStatusIsError();
+}
+
+// Whether the text reads back as one plain token: not empty, at most a token's length and
+// free of blanks, control characters, quotes and the characters that end a word.
+bool isPlainToken(const ZtStr& text)
+{
+    if (text.isNull() || text.length() == 0 || text.length() > 1024)
+        return false;
+    for (const char* c = text.chars(); *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7f || std::strchr(" (),<>#\"", *c))
+            return false;
+    }
+    return true;
+}
+
+// Whether the text reads back from between double quotes.
+bool isQuotable(const ZtStr& text)
+{
+    if (text.isNull() || text.length() > 1022)
+        return false;
+    for (const char* c = text.chars(); *c; ++c)
+        if (*c == '"' || *c == '\\' || *c == '\n' || *c == '\r')
+            return false;
+    return true;
+}
+
+// A skin name is written plain when it reads back so, else in double quotes.
+bool skinNameNeedsQuotes(const ZtStr& name)
+{
+    return !isPlainToken(name);
+}
+
+// Skin names and paths the reader could not read back are refused before anything is
+// written; false after the message.
+bool skinsCanBeWritten(const ZaASFDocument& doc, bool importForm)
+{
+    if (!importForm) {
+        for (int i = 0; i < doc.skinPaths.count(); ++i) {
+            const ZtStr p = collapsed(doc.skinPaths[i].path());
+            if (!isPlainToken(p)) {
+                ZtError("Skin path \"%s\" cannot be written in an ASF file.", p.isNull() ? "" : p.chars());
+                return false;
+            }
+        }
+    }
+    bool ok = true;
+    forEach(doc.skins, [&](ZaASFSkin* s) {
+        if (!ok || (importForm && !s->fromImportingFile))
+            return;
+        const ZtStr p = collapsed(s->path.path());
+        if (!isQuotable(p)) {
+            ZtError("Skin path \"%s\" cannot be written in an ASF file.", p.isNull() ? "" : p.chars());
+            ok = false;
+        } else if (!isQuotable(s->name) || s->name.length() == 0) {
+            ZtError("Skin name \"%s\" cannot be written in an ASF file.", s->name.isNull() ? "" : s->name.chars());
+            ok = false;
+        }
+    });
+    return ok;
 }
 
 }  // namespace
@@ -314,7 +375,10 @@ void ZaASFBone::write(std::ostream& out, const ZaASFDocument& doc) const
 void ZaASFSkin::write(std::ostream& out) const
 {
     out << "  begin\n";
-    out << "    name " << (name.isNull() ? "" : name.chars()) << "\n";
+    if (skinNameNeedsQuotes(name))
+        out << "    name \"" << (name.isNull() ? "" : name.chars()) << "\"\n";
+    else
+        out << "    name " << name.chars() << "\n";
     if (!link.isNull())
         out << "    link " << link.chars() << "\n";
     out << "    ";
@@ -402,7 +466,10 @@ bool ZaWriteASFHeader(std::ostream& out, const ZaASFDocument& doc, bool importFo
 void ZaASFDocument::write(std::ostream& out) const
 {
     ZtStatusMark mark;
-    if (!header.imports.empty() && !header.importsCombined) {
+    const bool importForm = !header.imports.empty() && !header.importsCombined;
+    if (!skinsCanBeWritten(*this, importForm))
+        return;
+    if (importForm) {
         ZaWriteASFHeader(out, *this, true);
         if (mark.failed()) {
             ZtError("Unable to write header info.");

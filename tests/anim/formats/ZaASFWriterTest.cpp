@@ -213,3 +213,47 @@ TEST(ZaASFWriterTest, FullDeviceReportsTheWrite)
 }
 
 }  // namespace
+
+namespace {
+
+// Skins the reader could not read back are refused before anything is written; a skin
+// name with a blank is written in quotes.
+TEST(ZaASFWriterTest, SkinsThatCannotBeReadBack)
+{
+    ZtGlobalStatus().clear();
+    ZaASFDocument doc;
+    doc.header.version = ZaASFVersion11;
+    ZtArray<ZtStr> paths;
+    paths.setSize(1);
+    paths[0] = ZtStr("/skins/a<b.obj");
+    doc.setSkinPaths(paths);
+    std::ostringstream out;
+    doc.write(out);
+    EXPECT_EQ(errorText(), "Skin path \"/skins/a<b.obj\" cannot be written in an ASF file.");
+    EXPECT_EQ(out.str(), "");
+    ZtGlobalStatus().clear();
+
+    ZaASFDocument v2;
+    v2.header.version = ZaASFVersion21;
+    ZaASFSkin* skin = new ZaASFSkin;
+    skin->name = ZtStr("left hand");
+    skin->path = ZtPath(ZtStr("/skins/left hand.obj"));
+    v2.skins.append(skin);
+    const std::string text = written(v2);
+    ASSERT_EQ(errorText(), "");
+    EXPECT_NE(text.find("    name \"left hand\"\n"), std::string::npos) << text;
+    std::unique_ptr<ZaASFDocument> back = readBack(text);
+    ASSERT_EQ(errorText(), "");
+    ASSERT_EQ(back->skins.count(), 1);
+    EXPECT_EQ((**back->skins[0]).name, "left hand");
+    EXPECT_EQ((**back->skins[0]).path.path(), "/skins/left hand.obj");
+
+    skin->name = ZtStr("say \"hi\"");
+    std::ostringstream refused;
+    v2.write(refused);
+    EXPECT_EQ(errorText(), "Skin name \"say \"hi\"\" cannot be written in an ASF file.");
+    EXPECT_EQ(refused.str(), "");
+    ZtGlobalStatus().clear();
+}
+
+}  // namespace
