@@ -297,11 +297,10 @@ void ZaASFRoot::write(std::ostream& out, const ZaASFDocument& doc) const
     ZaWriteAxisOrder(out, axis);
     out << "\n";
     writeRotorder(out, *this, "  ");
-    if (!dofs.isEmpty()) {
-        out << "  order";
-        dofs.writeNames(out);
-        out << "\n";
-    }
+    // The reader needs the order line, so a root without DOFs writes it empty.
+    out << "  order";
+    dofs.writeNames(out);
+    out << "\n";
     out << "  position ";
     writeValue(out, lengthOut(doc, position.x));
     out << " ";
@@ -467,6 +466,10 @@ void ZaASFDocument::write(std::ostream& out) const
 {
     ZtStatusMark mark;
     const bool importForm = !header.imports.empty() && !header.importsCombined;
+    if (!header.name.isNull() && (header.name.length() == 0 || header.name.find('\n') || header.name.find('\r'))) {
+        ZtError("Skeleton name \"%s\" cannot be written in an ASF file.", header.name.chars());
+        return;
+    }
     if (!skinsCanBeWritten(*this, importForm))
         return;
     if (importForm) {

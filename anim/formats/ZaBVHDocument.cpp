@@ -483,7 +483,7 @@ void ZaBVHDocument::readFile(const char* path)
 {
     const char* shown = path ? path : "";
     ZtStatusMark mark;
-    if (!ZtCheckReadable(shown, ZtGlobalStatus()))
+    if (!ZtCheckReadableResolved(shown, ZtGlobalStatus()))
         return;
     ZtCompIFStream in;
     in.open(shown, ZtGlobalStatus());
@@ -568,7 +568,7 @@ bool ZaIsBVHFile(const char* path)
     if (!path)
         return false;
     ZtStatusChain quiet;
-    if (!ZtCheckReadable(path, quiet))
+    if (!ZtCheckReadableResolved(path, quiet))
         return false;
     ZtCompIFStream in;
     in.open(path, quiet);

@@ -166,6 +166,8 @@ TEST(ZaASFWriterTest, RootForms)
     std::ostringstream unset;
     root.write(unset, doc);
     EXPECT_NE(unset.str().find("  id 4\n  name root\n"), std::string::npos) << unset.str();
+    // Without DOFs the order line stays, empty, as the reader needs it.
+    EXPECT_NE(unset.str().find("\n  order\n"), std::string::npos) << unset.str();
 
     doc.header.version = ZaASFVersion22;
     root.scale[2] = 1.00005f;
@@ -216,11 +218,17 @@ TEST(ZaASFWriterTest, FullDeviceReportsTheWrite)
 
 namespace {
 
-// Skins the reader could not read back are refused before anything is written; a skin
-// name with a blank is written in quotes.
-TEST(ZaASFWriterTest, SkinsThatCannotBeReadBack)
+// Names and skins the reader could not read back are refused before anything is written;
+// a skin name with a blank is written in quotes.
+TEST(ZaASFWriterTest, ValuesThatCannotBeReadBack)
 {
     ZtGlobalStatus().clear();
+    ZaASFDocument unnamed;
+    unnamed.header.name = ZtStr("");
+    EXPECT_EQ(written(unnamed), "");
+    EXPECT_EQ(errorText(), "Skeleton name \"\" cannot be written in an ASF file.");
+    ZtGlobalStatus().clear();
+
     ZaASFDocument doc;
     doc.header.version = ZaASFVersion11;
     ZtArray<ZtStr> paths;
