@@ -188,6 +188,20 @@ bool skinNameNeedsQuotes(const ZtStr& name)
     return !isPlainToken(name);
 }
 
+// Constant names that would not read back as one word (or whose type constant would
+// not) are refused before anything is written; false after the message.
+bool constantsCanBeWritten(const ZaASFNode& node)
+{
+    bool ok = true;
+    forEach(node.consts, [&](ZaASFConst* c) {
+        if (ok && !isPlainToken(c->name)) {
+            ZtError("Constant name \"%s\" cannot be written in an ASF file.", c->name.isNull() ? "" : c->name.chars());
+            ok = false;
+        }
+    });
+    return ok;
+}
+
 // Skin names and paths the reader could not read back are refused before anything is
 // written; false after the message.
 bool skinsCanBeWritten(const ZaASFDocument& doc, bool importForm)
@@ -472,6 +486,14 @@ void ZaASFDocument::write(std::ostream& out) const
     }
     if (!skinsCanBeWritten(*this, importForm))
         return;
+    if (!importForm) {
+        for (int i = 0; i < roots.count(); ++i)
+            if (!constantsCanBeWritten(*roots[i]))
+                return;
+        for (int i = 0; i < bones.count(); ++i)
+            if (!constantsCanBeWritten(*bones[i]))
+                return;
+    }
     if (importForm) {
         ZaWriteASFHeader(out, *this, true);
         if (mark.failed()) {

@@ -229,6 +229,15 @@ TEST(ZaASFWriterTest, ValuesThatCannotBeReadBack)
     EXPECT_EQ(errorText(), "Skeleton name \"\" cannot be written in an ASF file.");
     ZtGlobalStatus().clear();
 
+    // "c 2>5" reads as the constants c and ">", whose type constant ">.type" would not.
+    std::unique_ptr<ZaASFDocument> brackets = readBack(
+        ":version 2.1\n:root\n  axis XYZ\n  order tx\n  position 0 0 0\n  orientation 0 0 0\n"
+        "  const c 2>5\n:name x\n");
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(written(*brackets), "");
+    EXPECT_EQ(errorText(), "Constant name \">\" cannot be written in an ASF file.");
+    ZtGlobalStatus().clear();
+
     ZaASFDocument doc;
     doc.header.version = ZaASFVersion11;
     ZtArray<ZtStr> paths;
