@@ -171,15 +171,21 @@ bool isPlainToken(const ZtStr& text)
     return true;
 }
 
-// Whether the text reads back from between double quotes.
+// Whether the text reads back from between double quotes: a quote ends the token unless a
+// backslash stands before it, and a line break ends it too.
 bool isQuotable(const ZtStr& text)
 {
     if (text.isNull() || text.length() > 1022)
         return false;
-    for (const char* c = text.chars(); *c; ++c)
-        if (*c == '"' || *c == '\\' || *c == '\n' || *c == '\r')
+    const char* t = text.chars();
+    const int n = text.length();
+    for (int i = 0; i < n; ++i) {
+        if (t[i] == '\n' || t[i] == '\r')
             return false;
-    return true;
+        if (t[i] == '"' && (i == 0 || t[i - 1] != '\\'))
+            return false;
+    }
+    return n == 0 || t[n - 1] != '\\';
 }
 
 // A skin name is written plain when it reads back so, else in double quotes.
@@ -188,14 +194,22 @@ bool skinNameNeedsQuotes(const ZtStr& name)
     return !isPlainToken(name);
 }
 
-// Constant names that would not read back as one word (or whose type constant would
-// not) are refused before anything is written; false after the message.
+// Empty node names and constant names that would not read back as one word (or whose
+// type constant would not) are refused before anything is written; false after the message.
 bool constantsCanBeWritten(const ZaASFNode& node)
 {
+    if (node.name && node.name->length() == 0) {
+        ZtError("Node name \"\" cannot be written in an ASF file.");
+        return false;
+    }
     bool ok = true;
     forEach(node.consts, [&](ZaASFConst* c) {
         if (ok && !isPlainToken(c->name)) {
             ZtError("Constant name \"%s\" cannot be written in an ASF file.", c->name.isNull() ? "" : c->name.chars());
+            ok = false;
+        } else if (ok && c->isString() && !static_cast<ZaASFStrConst*>(c)->value.isNull() &&
+                   !isQuotable(static_cast<ZaASFStrConst*>(c)->value)) {
+            ZtError("The text of constant \"%s\" cannot be written in an ASF file.", c->name.chars());
             ok = false;
         }
     });

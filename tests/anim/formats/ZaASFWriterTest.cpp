@@ -238,6 +238,22 @@ TEST(ZaASFWriterTest, ValuesThatCannotBeReadBack)
     EXPECT_EQ(errorText(), "Constant name \">\" cannot be written in an ASF file.");
     ZtGlobalStatus().clear();
 
+    // A text ending in a backslash would escape its closing quote.
+    std::unique_ptr<ZaASFDocument> backslash = readBack(
+        ":version 2.1\n:root\n  axis XYZ\n  order tx\n  position 0 0 0\n  orientation 0 0 0\n"
+        "  const t \"a\\\"\n:name x\n");
+    ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(written(*backslash), "");
+    EXPECT_EQ(errorText(), "The text of constant \"t\" cannot be written in an ASF file.");
+    ZtGlobalStatus().clear();
+
+    ZaASFDocument emptyRoot;
+    emptyRoot.roots.append(new ZaASFRoot);
+    emptyRoot.roots[0]->name = ZtStr("");
+    EXPECT_EQ(written(emptyRoot), "");
+    EXPECT_EQ(errorText(), "Node name \"\" cannot be written in an ASF file.");
+    ZtGlobalStatus().clear();
+
     ZaASFDocument doc;
     doc.header.version = ZaASFVersion11;
     ZtArray<ZtStr> paths;
