@@ -212,6 +212,25 @@ TEST(ZaASFCombineTest, ImportCycles)
     EXPECT_EQ(diamond.doc->roots.count(), 5);
 }
 
+// Imports nest at most 100 levels below the file read.
+TEST(ZaASFCombineTest, NestingIsBounded)
+{
+    TempDir dir;
+    std::string first;
+    for (int i = 0; i <= 101; ++i) {
+        const std::string next = "f" + std::to_string(i + 1) + ".asf";
+        const std::string file = dir.write("f" + std::to_string(i) + ".asf",
+                                           ":version 2.1\n" + root("r") + (i < 101 ? importOf(next, "p_") : ""));
+        if (i == 0)
+            first = file;
+    }
+    Loaded l = load(first);
+    EXPECT_EQ(l.errors.find("ASF file \"" + dir.path + "/f100.asf\" nests its imports too deeply (more than 100 "
+                            "levels)."),
+              0u)
+        << l.errors.substr(0, 300);
+}
+
 TEST(ZaASFCombineTest, FailingNestedImportReportsBothLevels)
 {
     TempDir dir;
