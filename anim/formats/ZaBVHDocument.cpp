@@ -179,6 +179,10 @@ bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
         }
         text += static_cast<char>(c);
     }
+    // A name holds no zero byte; the text ends at the first.
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
     size_t first = 0, last = text.size();
     while (first < last && isSpace(static_cast<unsigned char>(text[first])))
         ++first;

@@ -92,6 +92,11 @@ TEST(ZaBVHDocumentTest, Forms)
     ASSERT_EQ(r.doc.frames.count(), 1);
     EXPECT_EQ(r.doc.frames[0].values.count(), 9);
 
+    // A name ends at a zero byte, trimmed.
+    readText(r, std::string("HIERARCHY\nROOT a \0\0 b {\nOFFSET 0 0 0\nCHANNELS 0\n}\n", 50));
+    ASSERT_EQ(r.errors, "");
+    EXPECT_EQ(r.doc.roots[0].name, "a");
+
     // No MOTION: no frames and a frame time of 0, also over an earlier document.
     readText(r, rootWith("CHANNELS 0"));
     ASSERT_EQ(r.errors, "");
