@@ -38,6 +38,9 @@ struct ZaASFSkin
     ZtStr suffixFrom, suffixTo;
     ZtPath path;
     bool fromImportingFile;  // read from a file that has :import-asf sections
+
+    // The skin's "begin" .. "end" block, lines indented by two and four blanks.
+    void write(std::ostream& out) const;
 };
 
 // Version codes of a document.
@@ -68,6 +71,24 @@ public:
     // A deep copy; the copied bones are linked to the copies by name.
     ZaASFDocument& operator=(const ZaASFDocument& other);
     ~ZaASFDocument();
+
+    // Reads an ASF file (possibly compressed). Errors go to the global status chain; the
+    // caller tests it afterwards and discards the document on error. Imports are read and
+    // merged; a file that imports itself, directly or through others, is refused.
+    void readFile(const char* path);
+    // The same from a stream; relative paths are taken against baseDirectory (null: the
+    // current directory).
+    void read(std::istream& in, const ZtStr& baseDirectory);
+    // Writes the document, or only its header, imports and imported skins when the
+    // imports were not merged. Problems go to the global status chain.
+    void write(std::ostream& out) const;
+    // Saves through a checked replacing save; an existing file is replaced only by a
+    // complete new one. Success is judged by this call's own messages.
+    void writeFile(const char* path) const;
+    // Merges an imported skeleton: units checked or taken over, names given prefix and
+    // suffix, ids shifted above this document's, links rebuilt here.
+    void combine(const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix, bool mergeName,
+                 bool mergeDocumentation);
 
     // Deletes the nodes and skins, empties skin paths and imports, sets name and
     // documentation null; version, units, inherited flags and noBoneTranslations stay.
@@ -131,5 +152,13 @@ public:
     ZtDArray<ZtPath> skinPaths;    // version 1.1 skins
     ZtList<ZaASFSkin*> skins;      // owned; version 2 skins
 };
+
+// Reads only the ":version" section; true with the version when it is there.
+bool ZaReadASFVersion(std::istream& in, float* version);
+// The same from a file; false after "Unable to open '%s'." or "Unable to read \"%s\".".
+bool ZaReadASFVersion(const char* path, float* version);
+// The header sections; the import form leaves out inherited units and adds the imports.
+// False after a stream failure (its message on the global chain).
+bool ZaWriteASFHeader(std::ostream& out, const ZaASFDocument& doc, bool importForm);
 
 #endif

@@ -9,6 +9,7 @@
 #define ZAASFNODE_H
 
 #include <cfloat>
+#include <iosfwd>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "ZtStr.h"
 
 class ZaASFDofList;
+class ZaASFDocument;
 
 // DOF types: translations 1..3, rotations 4..6 (their limits are angles), the length 7,
 // scales 8..10 (version 2.2 files only).
@@ -44,6 +46,9 @@ struct ZaASFDofEntry
 {
     ZaASFDofEntry() : group(nullptr), type(0), min(-FLT_MAX), max(FLT_MAX) {}
     explicit ZaASFDofEntry(int type) : group(nullptr), type(type), min(-FLT_MAX), max(FLT_MAX) {}
+
+    // The group's name when there is a group, else the DOF name.
+    void writeName(std::ostream& out) const;
 
     ZaASFDofList* group;   // not owned
     int type;
@@ -83,6 +88,12 @@ public:
     ZtDArray<int> rotationOrder() const;
     // Appends a new entry of the type without group and limits; the list owns it.
     ZaASFDofEntry* append(int type);
+
+    // The DOF names, each after a blank; a run of a group's entries as the group's name
+    // (with the run's names in "<" ">" when it is not the whole group).
+    void writeNames(std::ostream& out) const;
+    // The list as a named block of its own; limits in the document's units.
+    void writeGroup(std::ostream& out, const ZaASFDocument& doc) const;
 
     ZtStr name;
     std::vector<ZaASFDofEntry*> entries;   // owned
@@ -126,6 +137,10 @@ public:
     bool typeIsBoolean(const char* constName) const;
     bool typeIsString(const char* constName) const;
 
+    // Fills a fresh node from an imported one: the name prefix + name ("root" when unset)
+    // + suffix, a positive id shifted by idOffset, and the common fields.
+    void copyForImport(const ZaASFNode& source, const ZtStr& prefix, const ZtStr& suffix, int idOffset);
+
     // A centre of mass as text: one or three whole numbers separated by white space.
     // sectionName (":root", ":bonedata") is for the messages; no line prefix is added.
     void readCofmass(const ZtStr& sectionName, const ZtStr& text);
@@ -156,6 +171,9 @@ public:
 
     bool isRoot() const override { return true; }
     void setOrientation(const ZtPoint& angles);   // stored as given
+    // The ":root" section in the document's units; ids and names from version 2.1 on (also
+    // for a document without a version).
+    void write(std::ostream& out, const ZaASFDocument& doc) const;
 
     ZtPoint position;            // inches
     ZtArray<float> orientation;  // three angles, radians
@@ -172,6 +190,8 @@ public:
 
     bool isBone() const override { return true; }
     bool hasValidAxisOrder() const;   // all three axis codes in 1..3
+    // One "begin" .. "end" entry of the :bonedata section in the document's units.
+    void write(std::ostream& out, const ZaASFDocument& doc) const;
 
     ZaASFRoot* root;         // not owned; null until attached
     ZaASFBone* parent;       // not owned; null directly under the root

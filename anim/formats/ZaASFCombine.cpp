@@ -1,0 +1,220 @@
+// Merging an imported skeleton into the importing document.
+#include "ZaASFDocument.h"
+
+#include <cfloat>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ZtStatus.h"
+
+namespace {
+
+template <class T, class F>
+void forEach(const ZtList<T*>& list, F f)
+{
+    typename ZtList<T*>::ReadRange r(list);
+    for (; r.begin != r.end; r.begin.next())
+        f(ZtList<T*>::cell(r.begin));
+}
+
+ZtStr affixed(const ZtStr& prefix, const ZtStr& name, const ZtStr& suffix)
+{
+    ZtStr out(prefix.isNull() ? "" : prefix.chars());
+    out.append(name.isNull() ? "root" : name.chars());
+    out.append(suffix.isNull() ? "" : suffix.chars());
+    return out;
+}
+
+bool sameUnits(const ZaASFUnits& a, const ZaASFUnits& b)
+{
+    return a.factor == b.factor && a.multiply == b.multiply && a.unit == b.unit;
+}
+
+int largestId(const ZaASFDocument& doc)
+{
+    int largest = 0;
+    for (int i = 0; i < doc.roots.count(); ++i)
+        if (doc.roots[i]->id > largest)
+            largest = doc.roots[i]->id;
+    for (int i = 0; i < doc.bones.count(); ++i)
+        if (doc.bones[i]->id > largest)
+            largest = doc.bones[i]->id;
+    return largest;
+}
+
+// The name and id tests of an imported node; false after the message.
+bool isNew(const ZaASFDocument& doc, const ZaASFNode& node)
+{
+    const ZtStr name = node.nameOrNull();
+    if (doc.findRoot(name.chars()) || doc.findBone(name.chars())) {
+        ZtError("A root or bone named \"%s\" already exists.", name.chars());
+        return false;
+    }
+    if (node.id > 0 && (doc.findRootById(node.id) || doc.findBoneById(node.id))) {
+        ZtError("A root or bone with id \"%d\" already exists.", node.id);
+        return false;
+    }
+    return true;
+}
+
+// A null text counts as empty.
+bool hasText(const ZtStr& s)
+{
+    return !s.isNull() && s.length() > 0;
+}
+
+ZtStr joined(const ZtStr& a, const ZtStr& b)
+{
+    ZtStr out(a.isNull() ? "" : a.chars());
+    out.append(b.isNull() ? "" : b.chars());
+    return out;
+}
+
+}  // namespace
+
+void ZaASFNode::copyForImport(const ZaASFNode& source, const ZtStr& prefix, const ZtStr& suffix, int idOffset)
+{
+    name = affixed(prefix, source.nameOrNull(), suffix);
+    id = source.id > 0 ? source.id + idOffset : 0;
+    if (source.rotorder.count() == 3)
+        rotorder = source.rotorder;
+    dofs = source.dofs;
+    forEach(source.consts, [this](ZaASFConst* c) { addConst(*c); });
+    forEach(source.attrs, [this](ZaASFAttr* a) { addAttr(*a); });
+    if (source.bodymass > 0.0f)
+        bodymass = source.bodymass;
+    if (source.cofmassValue != -FLT_MAX)
+        cofmassValue = source.cofmassValue;
+    if (source.cofmass)
+        cofmass = source.cofmass;
+}
+
+void ZaASFDocument::combine(const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix, bool mergeName,
+                            bool mergeDocumentation)
+{
+    const int offset = largestId(*this);
+    if (header.version == ZaASFVersionUnset)
+        header.version = sub.header.version;
+
+    if (!header.massUnits && !header.lengthUnits && !header.angleUnits) {
+        header.massUnits = sub.massUnitsOrDefault();
+        header.lengthUnits = sub.lengthUnitsOrDefault();
+        header.angleUnits = sub.angleUnitsOrDefault();
+        header.massInherited = header.lengthInherited = header.angleInherited = true;
+    } else {
+        if (sub.header.version != ZaASFVersion21 && sub.header.version != ZaASFVersion22) {
+            ZtError("Can only combine ASF v2.0 or later.");
+            return;
+        }
+        if (!sameUnits(lengthUnitsOrDefault(), sub.lengthUnitsOrDefault())) {
+            ZtError("Cannot combine ASFs that are using different length units.");
+            return;
+        }
+        if (!sameUnits(angleUnitsOrDefault(), sub.angleUnitsOrDefault())) {
+            ZtError("Cannot combine ASFs that are using different angle units.");
+            return;
+        }
+        if (!sameUnits(massUnitsOrDefault(), sub.massUnitsOrDefault())) {
+            ZtError("Cannot combine ASFs that are using different mass units.");
+            return;
+        }
+    }
+
+    if (mergeName && !sub.header.name.isNull()) {
+        if (header.name.isNull())
+            header.name = sub.header.name;
+        else {
+            ZtStr name(header.name.chars());
+            name.append("|");
+            name.append(sub.header.name.chars());
+            header.name = name;
+        }
+    }
+    if (mergeDocumentation && !sub.header.documentation.isNull())
+        header.documentation = header.documentation.isNull() ? sub.header.documentation
+                                                             : joined(header.documentation, sub.header.documentation);
+
+    for (int i = 0; i < sub.roots.count(); ++i) {
+        const ZaASFRoot& source = *sub.roots[i];
+        std::unique_ptr<ZaASFRoot> root(new ZaASFRoot);
+        root->copyForImport(source, prefix, suffix, offset);
+        if (!isNew(*this, *root))
+            return;
+        root->position = source.position;
+        root->orientation = source.orientation;
+        root->axis = source.axis;
+        root->scale = source.scale;
+        roots.append(root.release());
+    }
+
+    // Bones first, links after all are appended, so that a bone listed before its parent
+    // still finds it.
+    std::vector<std::pair<const ZaASFBone*, ZaASFBone*>> appended;
+    auto linkAppended = [&]() {
+        std::unordered_map<const ZaASFBone*, ZaASFBone*> newOf;
+        for (auto& pair : appended) {
+            newOf[pair.first] = pair.second;
+            const ZaASFBone& source = *pair.first;
+            ZaASFBone* bone = pair.second;
+            bone->root = nullptr;
+            bone->parent = nullptr;
+            bone->firstChild = nullptr;
+            if (source.root)
+                bone->root = findRoot(affixed(prefix, source.root->nameOrNull(), suffix).chars());
+        }
+        for (auto& pair : appended) {
+            const ZaASFBone& source = *pair.first;
+            if (!source.parent)
+                continue;
+            auto found = newOf.find(source.parent);
+            ZaASFBone* parent = found == newOf.end() ? nullptr : found->second;
+            pair.second->parent = parent;
+            if (parent && !parent->firstChild)
+                parent->firstChild = pair.second;
+        }
+    };
+    for (int i = 0; i < sub.bones.count(); ++i) {
+        const ZaASFBone& source = *sub.bones[i];
+        std::unique_ptr<ZaASFBone> fresh(new ZaASFBone);
+        fresh->copyForImport(source, prefix, suffix, offset);
+        if (!isNew(*this, *fresh)) {
+            linkAppended();
+            return;
+        }
+        fresh->direction = source.direction;
+        fresh->length = source.length;
+        fresh->axisAngles = source.axisAngles;
+        fresh->axisOrder = source.axisOrder;
+        fresh->parentScaleCompensate =
+            source.parentScaleCompensate ? *source.parentScaleCompensate : source.parent != nullptr;
+        bones.append(fresh.get());
+        appended.emplace_back(&source, fresh.release());
+    }
+    linkAppended();
+
+    ZtStr firstRootName = sub.roots.count() > 0 ? sub.roots[0]->nameOrNull() : ZtStr();
+    forEach(sub.skins, [&](ZaASFSkin* source) {
+        ZaASFSkin skin;
+        skin.name = joined(joined(prefix, source->name), suffix);
+        skin.link = affixed(prefix, source->link.isNull() ? firstRootName : source->link, suffix);
+        if (hasText(source->prefixFrom) || hasText(source->prefixTo)) {
+            skin.prefixFrom = source->prefixFrom;
+            skin.prefixTo = joined(prefix, source->prefixTo);
+        } else if (hasText(prefix)) {
+            skin.prefixFrom = ZtStr("");
+            skin.prefixTo = prefix;
+        }
+        if (hasText(source->suffixFrom) || hasText(source->suffixTo)) {
+            skin.suffixFrom = source->suffixFrom;
+            skin.suffixTo = joined(source->suffixTo, suffix);
+        } else if (hasText(suffix)) {
+            skin.suffixFrom = ZtStr("");
+            skin.suffixTo = suffix;
+        }
+        skin.units = source->units;
+        skin.path = source->path;
+        skin.fromImportingFile = false;
+        appendSkinCopy(skin);
+    });
+}

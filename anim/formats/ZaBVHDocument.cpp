@@ -1,0 +1,585 @@
+#include "ZaBVHDocument.h"
+
+#include <cctype>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "ZtCompStream.h"
+#include "ZtFile.h"
+#include "ZtFileReplace.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+
+namespace {
+
+const char* const kChannelNames[] = {"Xposition", "Yposition", "Zposition", "Xrotation", "Yrotation", "Zrotation"};
+
+bool isSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+void tabs(std::ostream& out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out << '\t';
+}
+
+void writePoint(std::ostream& out, const ZtPoint& p)
+{
+    ZtWriteFixed(out, 6, p.x);
+    out << '\t';
+    ZtWriteFixed(out, 6, p.y);
+    out << '\t';
+    ZtWriteFixed(out, 6, p.z);
+}
+
+int channelsOf(const ZtDArray<ZaBVHJoint>& joints)
+{
+    int n = 0;
+    for (int i = 0; i < joints.count(); ++i)
+        n += joints[i].channelCount();
+    return n;
+}
+
+}  // namespace
+
+const char* ZaBVHChannelName(int channel)
+{
+    return channel >= 0 && channel < 6 ? kChannelNames[channel] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Joints
+
+int ZaBVHJoint::channelCount() const
+{
+    return channels.count() + channelsOf(children);
+}
+
+bool ZaBVHJoint::hasChannel(Channel channel) const
+{
+    for (int i = 0; i < channels.count(); ++i)
+        if (channels[i] == channel)
+            return true;
+    return false;
+}
+
+void ZaBVHJoint::write(std::ostream& out, int depth) const
+{
+    out << (name.isNull() ? "" : name.chars()) << "\n";
+    tabs(out, depth);
+    out << "{\n";
+    tabs(out, depth + 1);
+    out << "OFFSET\t";
+    writePoint(out, offset);
+    out << "\n";
+    tabs(out, depth + 1);
+    out << "CHANNELS " << channels.count();
+    for (int i = 0; i < channels.count(); ++i) {
+        const char* n = ZaBVHChannelName(channels[i]);
+        out << ' ' << (n ? n : "");
+    }
+    out << "\n";
+    if (children.count() > 0) {
+        for (int i = 0; i < children.count(); ++i) {
+            tabs(out, depth + 1);
+            out << "JOINT ";
+            children[i].write(out, depth + 1);
+        }
+    } else if (endSite) {
+        tabs(out, depth + 1);
+        out << "End Site\n";
+        tabs(out, depth + 1);
+        out << "{\n";
+        tabs(out, depth + 2);
+        out << "OFFSET\t";
+        writePoint(out, *endSite);
+        out << "\n";
+        tabs(out, depth + 1);
+        out << "}\n";
+    }
+    tabs(out, depth);
+    out << "}\n";
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading primitives
+
+void ZaBVHReader::reportEnd()
+{
+    atEnd_ = true;
+    if (endIsError_)
+        ZtError("Unexpected end of file.");
+}
+
+bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument)
+{
+    ZtStatusMark mark;
+    std::string text;
+    int c = in_.get();
+    while (c != EOF && isSpace(c))
+        c = in_.get();
+    while (c != EOF && !isSpace(c)) {
+        text += static_cast<char>(c);
+        c = in_.get();
+    }
+    bool ok = true;
+    if (text.empty()) {
+        ok = false;
+        if (in_.bad())
+            ZtError("Error reading file.");
+        else
+            reportEnd();
+    }
+    if (ok) {
+        word = ZtStr(text.c_str());
+        return true;
+    }
+    if (format && mark.failed() && ZtLastStatusIsError()) {
+        char buffer[1025];
+        std::snprintf(buffer, sizeof buffer, format, argument ? argument : "");
+        ZtError(ZtStr(buffer));
+    }
+    return false;
+}
+
+bool ZaBVHReader::expectKeyword(const char* keyword)
+{
+    ZtStr word;
+    if (!readWord(word, "Expecting \"%s\" keyword.", keyword))
+        return false;
+    if (word != keyword) {
+        ZtError("Unexpected keyword \"%s\".  Expecting \"%s\".", word.chars(), keyword);
+        return false;
+    }
+    return true;
+}
+
+bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
+{
+    std::string text;
+    *braceSeen = false;
+    for (;;) {
+        const int c = in_.get();
+        if (c == EOF) {
+            if (in_.bad())
+                ZtError("Error reading file.");
+            else
+                reportEnd();
+            return false;
+        }
+        if (c == '\n' || c == '\r')
+            break;
+        if (c == '{') {
+            *braceSeen = true;
+            break;
+        }
+        text += static_cast<char>(c);
+    }
+    // A name holds no zero byte; the text ends at the first.
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    size_t first = 0, last = text.size();
+    while (first < last && isSpace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    line = ZtStr(text.substr(first, last - first).c_str());
+    return true;
+}
+
+bool ZaBVHReader::readFloat(float* value)
+{
+    int c = in_.peek();
+    while (c != EOF && isSpace(c)) {
+        in_.get();
+        c = in_.peek();
+    }
+    if (c == EOF) {
+        const bool report = endIsError_;
+        reportEnd();
+        if (report)
+            ZtError("Unable to read floating point value.");
+        return false;
+    }
+    double d = 0.0;
+    if (!(in_ >> d)) {
+        ZtError("Unable to read floating point value.");
+        return false;
+    }
+    *value = static_cast<float>(d);
+    return true;
+}
+
+bool ZaBVHReader::readInt(int* value)
+{
+    int c = in_.peek();
+    while (c != EOF && isSpace(c)) {
+        in_.get();
+        c = in_.peek();
+    }
+    if (c == EOF) {
+        const bool report = endIsError_;
+        reportEnd();
+        if (report)
+            ZtError("Unable to read integer value.");
+        return false;
+    }
+    int n = 0;
+    if (!(in_ >> n)) {
+        ZtError("Unable to read integer value.");
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
+bool ZaBVHReader::readOffset(ZtPoint& offset)
+{
+    if (!expectKeyword("OFFSET"))
+        return false;
+    float v[3];
+    for (float& x : v)
+        if (!readFloat(&x))
+            return false;
+    offset = ZtPoint(v[0], v[1], v[2]);
+    return true;
+}
+
+bool ZaBVHReader::readEndSite(ZtPoint& offset)
+{
+    if (!expectKeyword("{"))
+        return false;
+    ZtPoint point;
+    if (!readOffset(point)) {
+        ZtError("Unable to read offset section.");
+        return false;
+    }
+    if (!expectKeyword("}"))
+        return false;
+    offset = point;
+    return true;
+}
+
+bool ZaBVHReader::readChannels(ZtDArray<ZaBVHJoint::Channel>& channels)
+{
+    if (!expectKeyword("CHANNELS"))
+        return false;
+    int n = 0;
+    if (!readInt(&n))
+        return false;
+    if (n < 0 || n > MaxChannels) {
+        ZtError("Invalid channel count %d.", n);
+        return false;
+    }
+    ZtDArray<ZaBVHJoint::Channel> read;
+    read.resize(n);
+    for (int i = 0; i < n; ++i) {
+        ZtStr word;
+        if (!readWord(word, "Expecting channel value."))
+            return false;
+        int found = -1;
+        for (int k = 0; k < 6; ++k)
+            if (word == kChannelNames[k])
+                found = k;
+        if (found < 0) {
+            ZtError("Invalid value \"%s\" for channel.", word.chars());
+            return false;
+        }
+        read[i] = static_cast<ZaBVHJoint::Channel>(found);
+    }
+    channels = read;
+    return true;
+}
+
+bool ZaBVHReader::readJoint(ZaBVHJoint& joint, bool isRoot, int depth)
+{
+    ZaBVHJoint read;
+    bool brace = false;
+    if (!readLine(read.name, &brace))
+        return false;
+    if (depth > ZaBVHJoint::MaxDepth) {
+        ZtError("Joint \"%s\" is nested too deeply (more than %d levels).", read.name.chars(),
+                int(ZaBVHJoint::MaxDepth));
+        return false;
+    }
+    if (!brace && !expectKeyword("{"))
+        return false;
+    if (!readOffset(read.offset)) {
+        ZtError("Unable to read offset section.");
+        return false;
+    }
+    if (!readChannels(read.channels)) {
+        ZtError("Unable to read channels section.");
+        return false;
+    }
+    for (;;) {
+        ZtStr word;
+        if (!readWord(word))
+            return false;
+        if (word == "}")
+            break;
+        if (word == "JOINT" || word == "ROOT") {
+            if (read.endSite) {
+                ZtError("%s \"%s\" has both child joints and an end site.", isRoot ? "Root" : "Joint",
+                        read.name.chars());
+                return false;
+            }
+            ZaBVHJoint child;
+            if (!readJoint(child, false, depth + 1)) {
+                ZtError("Unable to read joint section.");
+                return false;
+            }
+            read.children.append(child);
+        } else if (word == "End") {
+            if (read.endSite) {
+                ZtError("Mutliple end sites specified for %s \"%s\".", isRoot ? "root" : "joint", read.name.chars());
+                return false;
+            }
+            if (read.children.count() > 0) {
+                ZtError("%s \"%s\" has both child joints and an end site.", isRoot ? "Root" : "Joint",
+                        read.name.chars());
+                return false;
+            }
+            ZtStr site;
+            if (!readWord(site))
+                return false;
+            if (site != "Site") {
+                ZtError("Unexpected keyword \"%s %s\".", "End", site.chars());
+                return false;
+            }
+            ZtPoint point;
+            if (!readEndSite(point)) {
+                ZtError("Unable to read end site section.");
+                return false;
+            }
+            read.endSite = point;
+        }
+        // other words are skipped
+    }
+    joint = read;
+    return true;
+}
+
+bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHFrame>& frames)
+{
+    if (!expectKeyword("Frames:"))
+        return false;
+    int count = 0;
+    if (!readInt(&count))
+        return false;
+    if (count > MaxFrames) {
+        ZtError("Invalid frame count %d.", count);
+        return false;
+    }
+    ZtStr frameWord, timeWord;
+    if (!readWord(frameWord, "Expecting \"Frame Time:\" keyword."))
+        return false;
+    if (frameWord != "Frame") {
+        ZtError("Expecting \"Frame Time:\" keyword.");
+        return false;
+    }
+    if (!readWord(timeWord, "Expecting \"Frame Time:\" keyword."))
+        return false;
+    if (timeWord != "Time:") {
+        ZtError("Expecting \"Frame Time:\" keyword.");
+        return false;
+    }
+    float time = 0.0f;
+    if (!readFloat(&time))
+        return false;
+
+    ZtDArray<ZaBVHFrame> read;
+    ZaBVHFrame values;
+    values.values.resize(channelCount);
+    int stored = 0;
+    for (int f = 0; f < count; ++f) {
+        for (int i = 0; i < channelCount; ++i) {
+            if (!readFloat(&values.values[i])) {
+                ZtError("Unable to read frame %d.", f + 1);
+                return false;
+            }
+        }
+        if (stored == read.count())
+            read.resize(read.count() + 1000);
+        read[stored++] = values;
+    }
+    read.resize(stored);
+    frameTime = time;
+    frames = read;
+    return true;
+}
+
+bool ZaBVHReader::readHierarchyKeyword()
+{
+    ZtStr word;
+    if (!readWord(word) || word != "HIERARCHY")
+        return false;
+    return true;
+}
+
+bool ZaBVHReader::readDocument(ZaBVHDocument& doc)
+{
+    endIsError_ = true;
+    ZtStatusMark mark;
+    ZtStr word;
+    if (!readWord(word) || word != "HIERARCHY") {
+        ZtError("Expecting \"HIERARCHY\" keyword.");
+        ZtError("Not a valid BVH file.");
+        return false;
+    }
+    ZtDArray<ZaBVHJoint> roots;
+    ZtDArray<ZaBVHFrame> frames;
+    float frameTime = 0.0f;
+    for (;;) {
+        endIsError_ = false;
+        if (!readWord(word)) {
+            endIsError_ = true;
+            if (!atEnd_ || mark.failed())
+                return false;
+            break;
+        }
+        endIsError_ = true;
+        if (word == "ROOT" || word == "JOINT") {
+            ZaBVHJoint joint;
+            if (!readJoint(joint, true, 1)) {
+                ZtError("Unable to read ROOT section.");
+                return false;
+            }
+            roots.append(joint);
+        } else if (word == "MOTION") {
+            if (frames.count() > 0) {
+                ZtError("MOTION specified more than once.");
+                return false;
+            }
+            if (!readMotion(channelsOf(roots), frameTime, frames))
+                return false;
+        } else {
+            ZtError("Unexpected keyword \"%s\".", word.chars());
+            return false;
+        }
+    }
+    doc.roots = roots;
+    doc.frameTime = frameTime;
+    doc.frames = frames;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Document
+
+int ZaBVHDocument::channelCount() const
+{
+    return channelsOf(roots);
+}
+
+void ZaBVHDocument::read(std::istream& in)
+{
+    ZaBVHReader reader(in);
+    reader.readDocument(*this);
+}
+
+void ZaBVHDocument::readFile(const char* path)
+{
+    const char* shown = path ? path : "";
+    ZtStatusMark mark;
+    if (!ZtCheckReadableResolved(shown, ZtGlobalStatus()))
+        return;
+    ZtCompIFStream in;
+    in.open(shown, ZtGlobalStatus());
+    if (in.fail() || mark.failed()) {
+        ZtError("Unable to open file \"%s\".", shown);
+        return;
+    }
+    read(in);
+    in.close();
+    if (mark.failed())
+        ZtError("Unable to read file \"%s\".", shown);
+}
+
+void ZaBVHDocument::writeMotion(std::ostream& out) const
+{
+    out << "MOTION\n";
+    out << "Frames: " << frames.count() << "\n";
+    out << "Frame Time: ";
+    ZtWriteFixed(out, 6, frameTime);
+    for (int f = 0; f < frames.count(); ++f) {
+        out << "\n";
+        const ZtDArray<float>& v = frames[f].values;
+        for (int i = 0; i < v.count(); ++i) {
+            if (i > 0)
+                out << '\t';
+            ZtWriteFixed(out, 6, v[i]);
+        }
+    }
+    out << "\n";
+}
+
+void ZaBVHDocument::write(std::ostream& out) const
+{
+    ZtStatusMark mark;
+    out << "HIERARCHY\n";
+    for (int i = 0; i < roots.count(); ++i) {
+        out << "ROOT ";
+        roots[i].write(out, 0);
+        if (mark.failed()) {
+            ZtError("Unable to write hierarchy section.");
+            return;
+        }
+    }
+    writeMotion(out);
+    if (mark.failed())
+        ZtError("Unable to write motion section.");
+}
+
+void ZaBVHDocument::writeFile(const char* path) const
+{
+    ZtOwnMessages scope;
+    const char* shown = path ? path : "";
+    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
+        return;
+    bool reported = false;
+    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
+        ZtCompOFStream out;
+        out.open(file, ZtGlobalStatus());
+        if (out.fail() || ZtLastStatusIsError()) {
+            out.close(ZtGlobalStatus());
+            ZtError("Unable to open file \"%s\".", shown);
+            reported = true;
+            return false;
+        }
+        ZtStatusMark mark;
+        write(out);
+        const bool wrote = !mark.failed() && !out.fail();
+        const bool closed = out.close(ZtGlobalStatus());
+        if (!wrote || !closed) {
+            ZtError("Unable to write file \"%s\".", shown);
+            reported = true;
+            return false;
+        }
+        return true;
+    });
+    if (!saved && !reported)
+        ZtError("Unable to write file \"%s\".", shown);
+}
+
+bool ZaIsBVHFile(const char* path)
+{
+    if (!path)
+        return false;
+    ZtStatusChain quiet;
+    if (!ZtCheckReadableResolved(path, quiet))
+        return false;
+    ZtCompIFStream in;
+    in.open(path, quiet);
+    if (in.fail() || quiet.lastIsError())
+        return false;
+    std::string word;
+    const bool is = static_cast<bool>(in >> word) && word == "HIERARCHY";
+    in.close();
+    return is;
+}

@@ -1,0 +1,113 @@
+// BVH motion files in memory: a hierarchy of joints with offsets and channels, and the
+// frames of channel values, kept as the file gives them (offsets in the file's length
+// unit, rotations in degrees as written). Reading and writing by stream or by path;
+// compressed files by their name's ending.
+#ifndef ZABVHDOCUMENT_H
+#define ZABVHDOCUMENT_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+
+#include "ZtArray.h"
+#include "ZtPoint.h"
+#include "ZtStr.h"
+
+class ZaBVHJoint
+{
+public:
+    enum Channel : int32_t { Xposition = 0, Yposition, Zposition, Xrotation, Yrotation, Zrotation };
+
+    // Joints are refused below this many levels of nesting.
+    enum { MaxDepth = 256 };
+
+    ZaBVHJoint() {}
+    ZaBVHJoint(const ZaBVHJoint& other) = default;   // deep: children copied recursively
+    ZaBVHJoint& operator=(const ZaBVHJoint& other) = default;
+    ~ZaBVHJoint() {}
+
+    // Channels of the joint and all its descendants.
+    int channelCount() const;
+    bool hasChannel(Channel channel) const;   // the joint's own list only
+    // The name line and the braced block at tab depth depth, children and end site included.
+    void write(std::ostream& out, int depth) const;
+
+    ZtStr name;                     // the rest of the ROOT or JOINT line, trimmed
+    ZtPoint offset;
+    ZtDArray<Channel> channels;     // in CHANNELS order
+    std::optional<ZtPoint> endSite; // never together with children
+    ZtDArray<ZaBVHJoint> children;
+};
+
+// "Xposition" .. "Zrotation"; null for another value.
+const char* ZaBVHChannelName(int channel);
+
+// One frame: a value per channel of the whole hierarchy in CHANNELS order.
+struct ZaBVHFrame
+{
+    ZtDArray<float> values;
+};
+
+class ZaBVHDocument
+{
+public:
+    ZaBVHDocument() : frameTime(0.0f) {}
+
+    // Reading changes the document only after the whole input was read without error.
+    // Errors go to the global status chain.
+    void read(std::istream& in);
+    void readFile(const char* path);
+    void write(std::ostream& out) const;
+    void writeMotion(std::ostream& out) const;
+    // Saves through a checked replacing save; success is judged by this call's messages.
+    void writeFile(const char* path) const;
+
+    int channelCount() const;   // of all roots and their descendants
+
+    ZtDArray<ZaBVHJoint> roots;
+    float frameTime;            // seconds per frame; 0 until a MOTION section is read
+    ZtDArray<ZaBVHFrame> frames;
+};
+
+// The parser's state over one input stream.
+class ZaBVHReader
+{
+public:
+    // Frames: counts above this are refused; CHANNELS counts outside 0..MaxChannels too.
+    enum { MaxFrames = 10000000, MaxChannels = 64 };
+
+    explicit ZaBVHReader(std::istream& in) : in_(in), atEnd_(false), endIsError_(true) {}
+
+    // Reads the whole document into doc; doc changes only on success.
+    bool readDocument(ZaBVHDocument& doc);
+    // After ROOT or JOINT; joint changes only on success. depth 1 is a root.
+    bool readJoint(ZaBVHJoint& joint, bool isRoot, int depth = 1);
+    bool readChannels(ZtDArray<ZaBVHJoint::Channel>& channels);
+    // After MOTION: the frames of channelCount values each.
+    bool readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHFrame>& frames);
+    bool readOffset(ZtPoint& offset);
+    bool readEndSite(ZtPoint& offset);
+    bool expectKeyword(const char* keyword);
+    // A white-space delimited word; a word that ends the input still counts. On failure,
+    // with an error newest on the chain, the format with its argument is reported too.
+    bool readWord(ZtStr& word, const char* format = nullptr, const char* argument = nullptr);
+    // Up to a line feed, carriage return or '{' (braceSeen tells), trimmed.
+    bool readLine(ZtStr& line, bool* braceSeen);
+    bool readFloat(float* value);
+    bool readInt(int* value);
+    bool readHierarchyKeyword();
+
+    bool atEnd() const { return atEnd_; }
+
+private:
+    void reportEnd();
+
+    std::istream& in_;
+    bool atEnd_;
+    bool endIsError_;
+};
+
+// Whether the file opens and its first word is HIERARCHY; no messages.
+bool ZaIsBVHFile(const char* path);
+
+#endif

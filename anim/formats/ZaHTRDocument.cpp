@@ -1,0 +1,724 @@
+#include "ZaHTRDocument.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_set>
+
+#include "ZtCompStream.h"
+#include "ZtFile.h"
+#include "ZtFileReplace.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+
+namespace {
+
+const char* const kSevenNames[] = {"Tx", "Ty", "Tz", "Rx", "Ry", "Rz"};
+
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+void writeFixed(std::ostream& out, float value)
+{
+    ZtWriteFixed(out, 6, value);
+}
+
+// The lines of the input: a carriage return before the line break is dropped.
+class LineSource
+{
+public:
+    explicit LineSource(std::istream& in) : in_(in) {}
+
+    // False at the end of the input, or after "Error reading line." when the stream broke.
+    bool next(std::string& line)
+    {
+        if (!std::getline(in_, line)) {
+            if (in_.bad())
+                ZtError("Error reading line.");
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
+    // A line read ahead and handed back once.
+    void pushBack(const std::string& line)
+    {
+        pending_ = line;
+        hasPending_ = true;
+    }
+    bool take(std::string& line)
+    {
+        if (hasPending_) {
+            hasPending_ = false;
+            line = pending_;
+            return true;
+        }
+        return next(line);
+    }
+
+private:
+    std::istream& in_;
+    std::string pending_;
+    bool hasPending_ = false;
+};
+
+// The next line of a section, trailing white space removed, empty and '#' lines skipped;
+// false at the section's end (a '[' line, handed back) or the end of the input.
+bool sectionLine(LineSource& lines, std::string& line)
+{
+    while (lines.take(line)) {
+        if (!line.empty() && line[0] == '[') {
+            lines.pushBack(line);
+            return false;
+        }
+        while (!line.empty() && isSpace(line.back()))
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// An identifier after leading white space, cut off the text; null when there is none.
+ZtStr takeIdentifier(ZtStr& text)
+{
+    ZtStatusChain quiet;
+    return text.readIdentifier(quiet);
+}
+
+bool takeFloat(ZtStr& text, float* value)
+{
+    return text.readFloat(value);
+}
+
+bool takeInt(ZtStr& text, int* value)
+{
+    return text.readInt(value);
+}
+
+void valueError(const char* keyword)
+{
+    ZtError("Unable to read value for \"%s\".", keyword);
+}
+
+// The [Header] section into header; false after its first error.
+bool readHeaderSection(LineSource& lines, ZaHTRHeader& header)
+{
+    bool haveCalibration = false;
+    std::string raw;
+    while (sectionLine(lines, raw)) {
+        ZtStr line(raw.c_str());
+        const ZtStr keyword = takeIdentifier(line);
+        if (keyword.isNull()) {
+            ZtError("Unable to read header entry.");
+            return false;
+        }
+        struct TextEntry
+        {
+            const char* keyword;
+            ZtStr* field;
+        };
+        const TextEntry texts[] = {{"FileType", &header.fileType},
+                                   {"DataType", &header.dataType},
+                                   {"RotationUnits", &header.rotationUnits}};
+        struct FloatEntry
+        {
+            const char* keyword;
+            float* field;
+        };
+        const FloatEntry floats[] = {{"FileVersion", &header.fileVersion},
+                                     {"DataFrameRate", &header.dataFrameRate},
+                                     {"ScaleFactor", &header.scaleFactor}};
+        bool done = false;
+        for (const TextEntry& e : texts) {
+            if (keyword.compareNoCase(e.keyword) != 0)
+                continue;
+            const ZtStr value = takeIdentifier(line);
+            if (value.isNull()) {
+                valueError(e.keyword);
+                return false;
+            }
+            *e.field = value;
+            done = true;
+        }
+        for (const FloatEntry& e : floats) {
+            if (keyword.compareNoCase(e.keyword) != 0)
+                continue;
+            if (!takeFloat(line, e.field)) {
+                valueError(e.keyword);
+                return false;
+            }
+            done = true;
+        }
+        if (done)
+            continue;
+
+        if (keyword.compareNoCase("NumSegments") == 0 || keyword.compareNoCase("NumFrames") == 0) {
+            const bool segments = keyword.compareNoCase("NumSegments") == 0;
+            const char* name = segments ? "NumSegments" : "NumFrames";
+            int value = 0;
+            if (!takeInt(line, &value)) {
+                valueError(name);
+                return false;
+            }
+            // The motion sections are padded to NumFrames rest frames each, so the
+            // counts decide allocations: bounded here.
+            const long long other = segments ? header.numFrames : header.numSegments;
+            if (value < 0 || (segments && value > ZaHTRDocument::MaxSegments) ||
+                static_cast<long long>(value) * other > ZaHTRDocument::MaxFrameSlots) {
+                valueError(name);
+                return false;
+            }
+            (segments ? header.numSegments : header.numFrames) = value;
+        } else if (keyword.compareNoCase("EulerRotationOrder") == 0) {
+            const ZtStr value = takeIdentifier(line);
+            if (value.isNull()) {
+                valueError("EulerRotationOrder");
+                return false;
+            }
+            bool valid = value.length() == 3;
+            for (int i = 0; valid && i < 3; ++i)
+                valid = std::strchr("XYZxyz", value.chars()[i]) != nullptr;
+            if (!valid) {
+                ZtError("Invalid EulerRotationOrder \"%s\".", value.chars());
+                return false;
+            }
+            header.eulerRotationOrder = value;
+        } else if (keyword.compareNoCase("CalibrationUnits") == 0) {
+            const ZtStr value = takeIdentifier(line);
+            if (value.isNull()) {
+                valueError("CalibrationUnits");
+                return false;
+            }
+            if (value != "cm" && value != "mm" && value != "in") {
+                ZtError("Unrecognized value \"%s\" for CalibrationUnits.", value.chars());
+                return false;
+            }
+            header.calibrationUnits = value;
+            haveCalibration = true;
+        } else if (keyword.compareNoCase("GlobalAxisofGravity") == 0) {
+            line.stripLeadingSpace();
+            if (line.length() == 0) {
+                ZtError("No value specified for \"GlobalAxisofGravity\".");
+                return false;
+            }
+            const ZtStr text(line.chars());
+            const char axis = line.chars()[0];
+            ZtStr rest = line.from(1);
+            const int restLength = rest.length();
+            rest.stripLeadingSpace();
+            if (rest.length() > 0 && (rest.chars()[0] != '#' || rest.length() == restLength)) {
+                ZtError("Invalid value \"%s\" for \"GlobalAxisofGravity\".", text.chars());
+                return false;
+            }
+            header.globalAxisOfGravity = axis;
+        } else if (keyword.compareNoCase("BoneLengthAxis") == 0) {
+            line.stripLeadingSpace();
+            const char axis = line.length() > 0 ? line.chars()[0] : 0;
+            if (line.length() > 1) {
+                ZtError("Invalid value \"%s\" for \"BoneLengthAxis\".", line.chars());
+                return false;
+            }
+            header.boneLengthAxis = axis;
+        } else {
+            ZtError("Unexpected keyword \"%s\".", keyword.chars());
+            return false;
+        }
+    }
+    if (!haveCalibration) {
+        ZtError("CalibrationUnits is not specified.");
+        return false;
+    }
+    return true;
+}
+
+// Finds the [Header] line and reads the section into a fresh header; true when it read.
+// The messages of a failed header are removed again, the older ones kept.
+bool findAndReadHeader(LineSource& lines, ZaHTRHeader& out)
+{
+    std::string line;
+    bool found = false;
+    while (lines.next(line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        found = ZtStr(line.c_str()).comparePrefixNoCase("[Header]") == 0;
+        break;
+    }
+    if (!found)
+        return false;
+    const ZtStatusChain before = ZtGlobalStatus();
+    ZtStatusMark mark;
+    ZaHTRHeader header;
+    const bool ok = readHeaderSection(lines, header) && !mark.failed();
+    if (!ok) {
+        ZtGlobalStatus() = before;
+        return false;
+    }
+    out = header;
+    return true;
+}
+
+bool readSevenValues(ZtStr& line, float* values[7], const char* seventh)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (!takeFloat(line, values[i])) {
+            if (i < 6)
+                ZtError("Unable to read %s.", kSevenNames[i]);
+            else
+                ZtError("Unable to read %s.", seventh);
+            return false;
+        }
+    }
+    return true;
+}
+
+class HTRReader
+{
+public:
+    HTRReader(ZaHTRDocument& doc, std::istream& in, int maxFrames) : doc(doc), lines(in), maxFrames(maxFrames) {}
+
+    void read();
+
+private:
+    bool readHierarchy();
+    bool readBasePositions();
+    bool readMotion(ZaHTRSegMotion& motion);
+
+    ZaHTRDocument& doc;
+    LineSource lines;
+    int maxFrames;
+    std::unordered_set<std::string> children;
+};
+
+void HTRReader::read()
+{
+    if (!findAndReadHeader(lines, doc.header)) {
+        ZtError("File does not contain htr data.");
+        return;
+    }
+    doc.segMotions.resize(doc.header.numSegments);
+    std::unordered_set<std::string> withMotion;
+    int motions = 0;
+    std::string line;
+    while (lines.take(line)) {
+        std::string trimmed = line;
+        while (!trimmed.empty() && isSpace(trimmed.back()))
+            trimmed.pop_back();
+        if (trimmed.empty() || trimmed[0] == '#')
+            continue;
+        const ZtStr text(trimmed.c_str());
+        if (text.comparePrefixNoCase("[SegmentNames&Hierarchy]") == 0) {
+            if (!readHierarchy()) {
+                ZtError("Unable to read [SegmentNames&Hierarchy] section.");
+                return;
+            }
+        } else if (text.comparePrefixNoCase("[BasePosition]") == 0) {
+            if (!readBasePositions()) {
+                ZtError("Unable to read [BasePosition] section.");
+                return;
+            }
+        } else if (text.comparePrefixNoCase("[EndOfFile]") == 0) {
+            return;
+        } else if (trimmed[0] == '[') {
+            const size_t close = trimmed.find(']');
+            if (close == std::string::npos) {
+                ZtError("Expecting ']'.");
+                return;
+            }
+            const std::string name = trimmed.substr(1, close - 1);
+            if (!children.count(name)) {
+                ZtError("Motion specified for unknown segment \"%s\".", name.c_str());
+                return;
+            }
+            ZaHTRSegMotion motion;
+            motion.name = ZtStr(name.c_str());
+            if (!readMotion(motion)) {
+                ZtError("Unable to read motion for segment \"%s\".", name.c_str());
+                return;
+            }
+            if (withMotion.count(name)) {
+                ZtError("Motion specified for segment \"%s\" more than once.", name.c_str());
+                return;
+            }
+            if (motions >= doc.segMotions.count()) {
+                ZtError("Too many motion segments specified for %s.", name.c_str());
+                return;
+            }
+            withMotion.insert(name);
+            doc.segMotions[motions++] = motion;
+        } else {
+            ZtError("Unexpected section \"%s\".", trimmed.c_str());
+            return;
+        }
+    }
+}
+
+bool HTRReader::readHierarchy()
+{
+    std::string raw;
+    while (sectionLine(lines, raw)) {
+        ZtStr line(raw.c_str());
+        const ZtStr child = takeIdentifier(line);
+        if (child.isNull()) {
+            ZtError("Unable to read segment name.");
+            return false;
+        }
+        const ZtStr parent = takeIdentifier(line);
+        if (parent.isNull()) {
+            ZtError("Unable to read segment parent name.");
+            return false;
+        }
+        if (children.count(child.chars())) {
+            ZtError("Duplicate segment name \"%s\".", child.chars());
+            return false;
+        }
+        if (parent.compareNoCase("GLOBAL") != 0 && !children.count(parent.chars())) {
+            ZtError("Segment \"%s\" specifies a non-existent parent \"%s\".", child.chars(), parent.chars());
+            return false;
+        }
+        children.insert(child.chars());
+        doc.hierarchy.appendPair(ZaTagPair(child, parent));
+    }
+    return true;
+}
+
+bool HTRReader::readBasePositions()
+{
+    std::string raw;
+    while (sectionLine(lines, raw)) {
+        ZtStr line(raw.c_str());
+        const ZtStr name = takeIdentifier(line);
+        if (name.isNull()) {
+            ZtError("Unable to read segment name.");
+            return false;
+        }
+        if (!children.count(name.chars())) {
+            ZtError("Unknown segment \"%s\".", name.chars());
+            return false;
+        }
+        ZaHTRBasePosition row;
+        row.name = name;
+        float* values[7] = {&row.tx, &row.ty, &row.tz, &row.rx, &row.ry, &row.rz, &row.boneLength};
+        if (!readSevenValues(line, values, "BoneLength"))
+            return false;
+        doc.basePositions.append(row);
+    }
+    return true;
+}
+
+bool HTRReader::readMotion(ZaHTRSegMotion& motion)
+{
+    const int keep = maxFrames < 1 ? doc.header.numFrames : maxFrames;
+    motion.frames.resize(keep);
+    int given = 0;
+    int previous = 0;
+    std::string raw;
+    while (sectionLine(lines, raw)) {
+        ZtStr line(raw.c_str());
+        ZaHTRFrame frame;
+        if (!takeInt(line, &frame.frame)) {
+            ZtError("Unable to read frame number.");
+            return false;
+        }
+        if (frame.frame <= 0) {
+            ZtError("Invalid frame number (%d).", frame.frame);
+            return false;
+        }
+        if (given > 0 && frame.frame <= previous) {
+            ZtError("Frames are not in ascending order.");
+            return false;
+        }
+        float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
+        if (!readSevenValues(line, values, "Scale Factor"))
+            return false;
+        if (given >= doc.header.numFrames) {
+            ZtError("Too many frames specified.");
+            return false;
+        }
+        if (given < keep && given < motion.frames.count())
+            motion.frames[given] = frame;
+        previous = frame.frame;
+        ++given;
+        if (given % 100 == 0) {
+            ZtStatusMark mark;
+            if (ZtCheckCanceled() || mark.failed()) {
+                motion.name = ZtStr();
+                motion.frames.resize(0);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Header
+
+void ZaHTRHeader::reset()
+{
+    scaleFactor = 1.0f;
+    fileType = dataType = eulerRotationOrder = calibrationUnits = rotationUnits = ZtStr();
+    numSegments = numFrames = 0;
+}
+
+float ZaHTRHeader::calibrationToInches() const
+{
+    const ZtStr& u = calibrationUnits;
+    if (u.isNull())
+        return 1.0f;
+    if (u.compareNoCase("MM") == 0)
+        return 0.03937008f;
+    if (u.compareNoCase("CM") == 0)
+        return 0.39370078f;
+    if (u.compareNoCase("FT") == 0 || u.compareNoCase("FOOT") == 0 || u.compareNoCase("FEET") == 0)
+        return 12.0f;
+    return 1.0f;   // "IN", "INCH", "INCHES" and any other text
+}
+
+void ZaHTRHeader::write(std::ostream& out) const
+{
+    auto text = [&](const char* keyword, const ZtStr& value) {
+        if (!value.isNull())
+            out << keyword << ' ' << value.chars() << '\n';
+    };
+    auto axis = [&](const char* keyword, char value) {
+        if (value != 0)
+            out << keyword << ' ' << value << '\n';
+    };
+    out << "[Header]\n";
+    text("FileType", fileType);
+    text("DataType", dataType);
+    out << "FileVersion " << fileVersion << '\n';
+    out << "NumSegments " << numSegments << '\n';
+    out << "NumFrames " << numFrames << '\n';
+    out << "DataFrameRate " << dataFrameRate << '\n';
+    text("EulerRotationOrder", eulerRotationOrder);
+    text("CalibrationUnits", calibrationUnits);
+    text("RotationUnits", rotationUnits);
+    axis("GlobalAxisofGravity", globalAxisOfGravity);
+    axis("BoneLengthAxis", boneLengthAxis);
+    out << "ScaleFactor ";
+    writeFixed(out, scaleFactor);
+    out << '\n';
+}
+
+// ---------------------------------------------------------------------------------------
+// Segment motions
+
+void ZaHTRSegMotion::usedChannels(ZtArray<int>& used) const
+{
+    for (int i = 0; i < 7; ++i)
+        used[i] = 0;
+    int found = 0;
+    for (int f = 0; f < frames.count() && found < 7; ++f) {
+        const ZaHTRFrame& fr = frames[f];
+        const float values[7] = {fr.tx, fr.ty, fr.tz, fr.rx, fr.ry, fr.rz, fr.sf};
+        for (int i = 0; i < 7; ++i) {
+            const float rest = i == 6 ? 1.0f : 0.0f;
+            if (!used[i] && !(values[i] == rest)) {
+                used[i] = 1;
+                ++found;
+            }
+        }
+    }
+}
+
+void ZaHTRSegMotion::write(std::ostream& out) const
+{
+    out << '[' << (name.isNull() ? "" : name.chars()) << "]\n";
+    out << "#Fr\tTx\tTy\tTz\tRx\tRy\tRz\tSF\n";
+    for (int f = 0; f < frames.count(); ++f) {
+        const ZaHTRFrame& fr = frames[f];
+        if (fr.frame < 1)
+            continue;
+        out << fr.frame << '\t';
+        const float values[6] = {fr.tx, fr.ty, fr.tz, fr.rx, fr.ry, fr.rz};
+        for (float v : values) {
+            writeFixed(out, v);
+            out << '\t';
+        }
+        writeFixed(out, fr.sf);
+        out << '\n';
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Document
+
+ZaHTRDocument::ZaHTRDocument(const ZaHTRDocument& other)
+{
+    *this = other;
+}
+
+ZaHTRDocument& ZaHTRDocument::operator=(const ZaHTRDocument& other)
+{
+    if (this == &other)
+        return *this;
+    header = other.header;
+    hierarchy.assign(other.hierarchy, true);
+    basePositions = other.basePositions;
+    segMotions = other.segMotions;
+    return *this;
+}
+
+void ZaHTRDocument::clear()
+{
+    header.reset();
+    hierarchy.clear();
+    basePositions.clear();
+    segMotions.resize(0);
+}
+
+const ZaTagPair* ZaHTRDocument::findHierarchyEntry(const ZtStr& name) const
+{
+    for (ZaTagList::ReadRange r(hierarchy); r.begin != r.end; r.begin.next()) {
+        const ZaTagPair& pair = ZaTagList::pair(r.begin);
+        if (pair.name == name)
+            return &pair;
+    }
+    return nullptr;
+}
+
+ZaHTRSegMotion* ZaHTRDocument::findSegMotion(const ZtStr& name)
+{
+    for (int i = 0; i < segMotions.count(); ++i)
+        if (segMotions[i].name == name)
+            return &segMotions[i];
+    return nullptr;
+}
+
+void ZaHTRDocument::read(std::istream& in, int maxFrames)
+{
+    clear();
+    HTRReader reader(*this, in, maxFrames);
+    reader.read();
+}
+
+void ZaHTRDocument::readFromFile(const char* path, int maxFrames)
+{
+    const char* shown = path ? path : "";
+    ZtStatusMark mark;
+    ZtCompIFStream in;
+    in.open(shown, ZtGlobalStatus());
+    if (in.fail() || mark.failed()) {
+        in.close();
+        return;
+    }
+    read(in, maxFrames);
+    in.close();
+    if (mark.failed())
+        ZtError("Unable to read file '%s'.", shown);
+}
+
+void ZaHTRDocument::readFile(const char* path)
+{
+    readFromFile(path, 0);
+}
+
+void ZaHTRDocument::readFileFirstFrames(const char* path)
+{
+    readFromFile(path, 1);
+}
+
+bool ZaHTRDocument::isHTRFile(const char* path)
+{
+    if (!path)
+        return false;
+    const ZtStatusChain before = ZtGlobalStatus();
+    ZtStatusChain quiet;
+    ZtCompIFStream in;
+    in.open(path, quiet);
+    bool is = false;
+    if (!in.fail() && !quiet.lastIsError()) {
+        LineSource lines(in);
+        ZaHTRHeader header;
+        is = findAndReadHeader(lines, header);
+    }
+    in.close();
+    ZtGlobalStatus() = before;
+    return is;
+}
+
+void ZaHTRDocument::write(std::ostream& out) const
+{
+    out << "# Hierarchical Translation and Rotation (.htr) file\n";
+    header.write(out);
+    if (out.fail()) {
+        ZtError("Unable to write header.");
+        return;
+    }
+    out << "[SegmentNames&Hierarchy]\n#CHILD\tPARENT\n";
+    for (ZaTagList::ReadRange r(hierarchy); r.begin != r.end; r.begin.next()) {
+        const ZaTagPair& pair = ZaTagList::pair(r.begin);
+        out << (pair.name.isNull() ? "" : pair.name.chars()) << '\t' << (pair.value.isNull() ? "" : pair.value.chars())
+            << '\n';
+    }
+    out << "[BasePosition]\n#SegmentName Tx, Ty, Tz, Rx, Ry, Rz, BoneLength\n";
+    ZtList<ZaHTRBasePosition>::ReadRange r(basePositions);
+    for (; r.begin != r.end; r.begin.next()) {
+        const ZaHTRBasePosition& b = ZtList<ZaHTRBasePosition>::cell(r.begin);
+        out << (b.name.isNull() ? "" : b.name.chars());
+        const float values[7] = {b.tx, b.ty, b.tz, b.rx, b.ry, b.rz, b.boneLength};
+        for (float v : values) {
+            out << '\t';
+            writeFixed(out, v);
+        }
+        out << '\n';
+    }
+    out << "#Beginning of Data. Separated by tabs.\n";
+    for (int i = 0; i < segMotions.count(); ++i)
+        if (!segMotions[i].name.isNull())
+            segMotions[i].write(out);
+}
+
+void ZaHTRDocument::writeFile(const char* path, const char* comment) const
+{
+    ZtOwnMessages scope;
+    const char* shown = path ? path : "";
+    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
+        return;
+    ZtStr block("# ");
+    ZtStr wrapped = ZtStr(comment ? comment : "").wordWrapped(75, 8);
+    for (int i = 0; i < wrapped.length(); ++i) {
+        const char c = wrapped.chars()[i];
+        if (c == '\n')
+            block.append("\n# ");
+        else
+            block.append(ZtStr(&wrapped.chars()[i], 1).chars());
+    }
+    block.append("\n");
+
+    bool reported = false;
+    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
+        ZtCompOFStream out;
+        out.open(file, ZtGlobalStatus());
+        if (out.fail() || ZtLastStatusIsError()) {
+            out.close(ZtGlobalStatus());
+            reported = true;
+            return false;
+        }
+        ZtStatusMark mark;
+        out << block.chars();
+        write(out);
+        const bool wrote = !mark.failed() && !out.fail();
+        const bool closed = out.close(ZtGlobalStatus());
+        if (!wrote || !closed) {
+            ZtError("Unable to write file '%s'.", shown);
+            reported = true;
+            return false;
+        }
+        return true;
+    });
+    if (!saved && !reported)
+        ZtError("Unable to write file '%s'.", shown);
+}

@@ -1,0 +1,79 @@
+// Fuzz target of the ASF file reader: a whole file read from memory. A file that reads
+// without error is written, and the text written must read back without error into the
+// same roots, bones, links and skins; only skin names and paths the format cannot carry
+// may refuse the write. Inputs that import other files are left out, as
+// imports open paths the input names.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <sstream>
+#include <string>
+
+#include "ZaASFDocument.h"
+#include "ZtStatus.h"
+#include "fuzz_support.h"
+
+namespace {
+
+bool mentionsImport(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.find("import") != std::string::npos;
+}
+
+std::string shape(const ZaASFDocument& doc)
+{
+    std::ostringstream out;
+    out << doc.header.version << " roots";
+    for (int i = 0; i < doc.roots.count(); ++i)
+        out << " " << doc.roots[i]->nameOrNull().chars() << "#" << doc.roots[i]->id << "/"
+            << doc.roots[i]->dofs.count();
+    out << " bones";
+    for (int i = 0; i < doc.bones.count(); ++i) {
+        const ZaASFBone& b = *doc.bones[i];
+        out << " " << b.nameOrNull().chars() << "#" << b.id << "/" << b.dofs.count() << "<"
+            << (b.parent ? b.parent->nameOrNull().chars() : "-") << "<"
+            << (b.root ? b.root->nameOrNull().chars() : "-");
+    }
+    out << " skins " << doc.skins.count() << " paths " << doc.skinPaths.count();
+    return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStatusScope scope;
+    const std::string text = fuzzText(data, size);
+    if (mentionsImport(text))
+        return 0;
+    std::istringstream in(text);
+    ZaASFDocument doc;
+    ZtStatusMark mark;
+    doc.read(in, ZtStr("/nonexistent-base"));
+    if (mark.failed())
+        return 0;
+    for (int i = 0; i < doc.bones.count(); ++i)
+        fuzzCheck(doc.bones[i]->root != nullptr, "a bone without root after a good read");
+
+    std::ostringstream out;
+    doc.write(out);
+    if (mark.failed()) {
+        // Only a skin the format cannot carry may refuse the write, before any text.
+        const ZtStatus* newest = ZtGlobalStatus().latest();
+        fuzzCheck(newest && std::string(newest->message().chars()).find("cannot be written in an ASF file.") !=
+                                std::string::npos,
+                  "writing a document that read without error failed");
+        fuzzCheck(out.str().empty(), "a refused write wrote text");
+        return 0;
+    }
+    std::istringstream again(out.str());
+    ZaASFDocument back;
+    back.read(again, ZtStr("/nonexistent-base"));
+    if (mark.failed())
+        fuzzFail("the written text does not read back", text, out.str());
+    fuzzCheckEqual(shape(doc), shape(back), "the written text reads back differently");
+    return 0;
+}

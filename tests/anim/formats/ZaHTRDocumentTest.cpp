@@ -1,0 +1,224 @@
+#include "ZaHTRDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FormatsTestSupport.h"
+
+namespace {
+
+std::string fixturePath(const char* name)
+{
+    return std::string(RIGSMITH_FIXTURES) + "/" + name;
+}
+
+std::string fixtureText(const char* name)
+{
+    std::ifstream in(fixturePath(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string readText(ZaHTRDocument& doc, const std::string& text, int maxFrames = 0)
+{
+    ZtGlobalStatus().clear();
+    std::istringstream in(text);
+    doc.read(in, maxFrames);
+    const std::string e = errorText();
+    ZtGlobalStatus().clear();
+    return e;
+}
+
+std::string written(const ZaHTRDocument& doc)
+{
+    std::ostringstream out;
+    doc.write(out);
+    return out.str();
+}
+
+// A header with the given extra lines, then the rest.
+std::string htr(const std::string& headerLines, const std::string& rest = "")
+{
+    return "[Header]\nNumSegments 2\nNumFrames 3\nCalibrationUnits cm\n" + headerLines +
+           "[SegmentNames&Hierarchy]\nHips GLOBAL\nSpine Hips\n" + rest;
+}
+
+TEST(ZaHTRDocumentTest, FixtureRoundTrips)
+{
+    const std::string text = fixtureText("walk.htr");
+    ZaHTRDocument doc;
+    ASSERT_EQ(readText(doc, text), "");
+    EXPECT_EQ(doc.header.numSegments, 2);
+    EXPECT_EQ(doc.header.calibrationUnits, "mm");
+    EXPECT_EQ(doc.header.globalAxisOfGravity, 'Y');
+    EXPECT_NEAR(doc.header.calibrationToInches(), 0.03937008f, 1e-9);
+    EXPECT_EQ(doc.hierarchy.count(), 2);
+    ASSERT_TRUE(doc.findHierarchyEntry(ZtStr("Spine")));
+    EXPECT_EQ(doc.findHierarchyEntry(ZtStr("Spine"))->value, "Hips");
+    EXPECT_EQ(doc.basePositions.count(), 2);
+    ZaHTRSegMotion* spine = doc.findSegMotion(ZtStr("Spine"));
+    ASSERT_TRUE(spine);
+    ASSERT_EQ(spine->frames.count(), 2);
+    EXPECT_FLOAT_EQ(spine->frames[1].sf, 1.1f);
+    ZtArray<int> used;
+    used.setSize(7);
+    spine->usedChannels(used);
+    const int expected[7] = {0, 0, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(used[i], expected[i]) << i;
+
+    const std::string withoutEnd = text.substr(0, text.size() - std::string("[EndOfFile]\n").size());
+    EXPECT_EQ(written(doc), withoutEnd);
+}
+
+TEST(ZaHTRDocumentTest, PaddingAndMissingSections)
+{
+    // NumSegments 3 with two sections: a third entry without name; NumFrames 3 with two
+    // frames: a rest frame. Written and read back alike.
+    ZaHTRDocument doc;
+    const std::string text = "[header]\nNumSegments 3\nNumFrames 3\nCalibrationUnits in\n"
+                             "[SegmentNames&Hierarchy]\nA GLOBAL\nB A\nC B\n"
+                             "[A]\n1 1 2 3 4 5 6 1\n5 0 0 0 0 0 0 1\n[C]\n2 0 0 0 0 0 0 2\n";
+    ASSERT_EQ(readText(doc, text), "");
+    ASSERT_EQ(doc.segMotions.count(), 3);
+    EXPECT_TRUE(doc.segMotions[2].name.isNull());
+    ASSERT_EQ(doc.segMotions[0].frames.count(), 3);
+    EXPECT_EQ(doc.segMotions[0].frames[2].frame, 0);
+    EXPECT_EQ(doc.segMotions[0].frames[2].sf, 1.0f);
+    ZaHTRDocument back;
+    ASSERT_EQ(readText(back, written(doc)), "");
+    EXPECT_EQ(written(back), written(doc));
+    ASSERT_EQ(back.segMotions.count(), 3);
+    EXPECT_EQ(back.segMotions[1].name, "C");
+    EXPECT_EQ(back.segMotions[1].frames[0].frame, 2);
+
+    // The first frames only, every line still tested.
+    ZaHTRDocument first;
+    ASSERT_EQ(readText(first, text, 1), "");
+    EXPECT_EQ(first.segMotions[0].frames.count(), 1);
+    EXPECT_NE(readText(first, text + "[B]\n1 0 0 0 0 0 0 1\n2 x\n", 1), "");
+}
+
+TEST(ZaHTRDocumentTest, Errors)
+{
+    const std::string noHtr = "File does not contain htr data.";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" \n[Header]\nCalibrationUnits cm\n", noHtr},
+        {htr("CalibrationUnits MM\n"), noHtr},
+        {htr("GlobalAxisofGravity Y Z\n"), noHtr},
+        {htr("BoneLengthAxis Y # x\n"), noHtr},
+        {htr("EulerRotationOrder XYW\n"), noHtr},
+        {htr("Bogus 1\n"), noHtr},
+        {"[Header]\nNumFrames 3\n", noHtr},
+        {htr("NumSegments -1\n"), noHtr},
+        {htr("NumSegments 100001\nNumFrames 0\n"), noHtr},
+        {htr("NumFrames 10000001\n"), noHtr},
+        {htr("", "[BasePosition]\nHips 1, 2, 3, 4, 5, 6, 7\n"),
+         "Invalid floating point value. | Unable to read Ty. | Unable to read [BasePosition] section."},
+        {htr("", "[BasePosition]\nLeg 1 2 3 4 5 6 7\n"),
+         "Unknown segment \"Leg\". | Unable to read [BasePosition] section."},
+        {"[Header]\nNumSegments 2\nCalibrationUnits cm\n[SegmentNames&Hierarchy]\nSpine Hips\nHips GLOBAL\n",
+         "Segment \"Spine\" specifies a non-existent parent \"Hips\". | Unable to read [SegmentNames&Hierarchy] "
+         "section."},
+        {htr("", "Hips GLOBAL\n"),
+         "Duplicate segment name \"Hips\". | Unable to read [SegmentNames&Hierarchy] section."},
+        {htr("", "[Hips]\n1 0 0 0 0 0 0 1\n3 0 0 0 0 0 0 1\n3 0 0 0 0 0 0 1\n"),
+         "Frames are not in ascending order. | Unable to read motion for segment \"Hips\"."},
+        {htr("", "[Hips]\n0 0 0 0 0 0 0 1\n"),
+         "Invalid frame number (0). | Unable to read motion for segment \"Hips\"."},
+        {htr("", "[Hips]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n3 0 0 0 0 0 0 1\n4 0 0 0 0 0 0 1\n"),
+         "Too many frames specified. | Unable to read motion for segment \"Hips\"."},
+        {htr("", "[Hips]\n1 0 0 0 0 0 0\n"),
+         "No value given. | Unable to read Scale Factor. | Unable to read motion for segment \"Hips\"."},
+        {htr("", "[Hips]\n[Hips]\n"), "Motion specified for segment \"Hips\" more than once."},
+        {htr("", "[Leg]\n"), "Motion specified for unknown segment \"Leg\"."},
+        {htr("", "[Hips\n"), "Expecting ']'."},
+        {htr("NumSegments 1\n", "[Hips]\n[Spine]\n"), "Too many motion segments specified for Spine."},
+    };
+    for (const auto& c : cases) {
+        ZaHTRDocument doc;
+        EXPECT_EQ(readText(doc, c.first), c.second) << c.first;
+    }
+
+    // Accepted forms: a lower-case section name, a comment after the gravity axis,
+    // frames with gaps, and anything after [EndOfFile].
+    ZaHTRDocument doc;
+    EXPECT_EQ(readText(doc, htr("GlobalAxisofGravity Y # up\n",
+                                "[Hips]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n5 0 0 0 0 0 0 1\n"
+                                "[EndOfFile]\n[[[ nonsense")),
+              "");
+    EXPECT_EQ(doc.header.globalAxisOfGravity, 'Y');
+}
+
+// A header failure removes only its own messages.
+TEST(ZaHTRDocumentTest, EarlierWarningSurvivesHeaderFailure)
+{
+    ZtGlobalStatus().clear();
+    ZtWarning("Earlier warning.");
+    std::istringstream in(htr("CalibrationUnits MM\n"));
+    ZaHTRDocument doc;
+    doc.readAll(in);
+    ASSERT_TRUE(ZtGlobalStatus().latest());
+    EXPECT_EQ(ZtGlobalStatus().latest()->message(), "File does not contain htr data.");
+    ASSERT_TRUE(ZtGlobalStatus().latest()->older());
+    EXPECT_EQ(ZtGlobalStatus().latest()->older()->message(), "Earlier warning.");
+    EXPECT_FALSE(ZtGlobalStatus().latest()->older()->older());
+    ZtGlobalStatus().clear();
+}
+
+TEST(ZaHTRDocumentTest, HeaderWriterLeavesOutUnsetLines)
+{
+    ZaHTRHeader header;
+    header.numSegments = 1;
+    header.dataFrameRate = 60.0f;
+    std::ostringstream out;
+    header.write(out);
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(out.str(), "[Header]\nFileVersion 0\nNumSegments 1\nNumFrames 0\nDataFrameRate 60\n"
+                         "ScaleFactor 1.000000\n");
+    header.calibrationUnits = ZtStr("Feet");
+    EXPECT_EQ(header.calibrationToInches(), 12.0f);
+    header.calibrationUnits = ZtStr("parsec");
+    EXPECT_EQ(header.calibrationToInches(), 1.0f);
+}
+
+TEST(ZaHTRDocumentTest, Files)
+{
+    EXPECT_TRUE(ZaHTRDocument::isHTRFile(fixturePath("walk.htr").c_str()));
+    EXPECT_FALSE(ZaHTRDocument::isHTRFile(fixturePath("hips.bvh").c_str()));
+    EXPECT_FALSE(ZaHTRDocument::isHTRFile("/nonexistent.htr"));
+
+    ZtGlobalStatus().clear();
+    ZaHTRDocument doc;
+    doc.readFile(fixturePath("walk.htr").c_str());
+    ASSERT_EQ(errorText(), "");
+    doc.writeFile("/dev/full", "A comment.");
+    EXPECT_EQ(errors().back(), "Unable to write file '/dev/full'.") << errorText();
+    ZtGlobalStatus().clear();
+
+    doc.readFile(fixturePath("hips.bvh").c_str());
+    EXPECT_EQ(errors().back(), "Unable to read file '" + fixturePath("hips.bvh") + "'.");
+    ZtGlobalStatus().clear();
+
+    char dir[] = "/tmp/htrfileXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string out = std::string(dir) + "/out.htr";
+    ZaHTRDocument read;
+    read.readFile(fixturePath("walk.htr").c_str());
+    read.writeFile(out.c_str(), "");
+    ASSERT_EQ(errorText(), "");
+    std::ifstream saved(out);
+    std::string first;
+    std::getline(saved, first);
+    EXPECT_EQ(first, "# ");
+    unlink(out.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
