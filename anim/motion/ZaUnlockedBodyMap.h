@@ -18,6 +18,7 @@
 #include "ZtStr.h"
 
 class ZaFrame;
+class ZtQuaternion;
 struct ZaFixedSysVarSet;
 
 // The largest system-variable id a file may name; larger ids are refused before they can
@@ -79,6 +80,8 @@ public:
     ZaBodyMapAttribute* findAttribute(const ZtStr& name, int* index = nullptr);
     const ZaBodyMapAttribute* findAttribute(const ZtStr& name, int* index = nullptr) const;
     bool hasNumericAttribute() const;   // an attribute of type float, double, int or boolean
+    // The quaternion (w, x, y, z) of the rotation part of the body's local system in the frame.
+    void localRotation(ZtQuaternion& out, const ZaFrame& frame) const;
 
     // The body id, "  ", then each transform's text, a line break and flush between two.
     void printOn(std::ostream& out) const;
