@@ -207,6 +207,8 @@ TEST(ZaWorldCoordSystemTest, WalksUpToTheRoot)
     EXPECT_LT(maxDifference(mat4Of(*table.system(3)), m.armRest * spine), 1e-5);
     EXPECT_EQ(table.system(4), nullptr);
     EXPECT_EQ(table.system(-1), nullptr);
+    ZaWorldCoordSystem(w, *m.model.body(3), maps, frame);
+    EXPECT_LT(maxDifference(mat4Of(w), m.armRest * spine), 1e-5);
 
     ZaBodyCoordSystemTable rest(4);
     rest.addRestSystems(*m.model.body(0));
@@ -228,6 +230,37 @@ TEST(ZaWorldCoordSystemTest, WalkStopsAtAMissingParent)
     ZaBodyCoordSystemTable table(3);
     table.addRestSystems(*model.body(2));
     EXPECT_LT(maxDifference(mat4Of(*table.system(2)), trans4(1, 0, 0)), 1e-6);
+}
+
+// A body that is its own parent: the walks must still end.
+class LoopBody : public ZaGenericBody
+{
+public:
+    const ZtStr& name() const override { return name_; }
+    int parentId() const override { return 5; }
+    int id() const override { return 5; }
+    ZaGenericBody* parent() const override { return const_cast<LoopBody*>(this); }
+    int childCount() const override { return 0; }
+    ZaGenericBody* child(int) const override { return nullptr; }
+    void localTransform(ZtCoordSystem& out) const override { out.set(ZtIdentityCoordSystem); }
+
+private:
+    ZtStr name_ = "loop";
+};
+
+TEST(ZaWorldCoordSystemTest, ParentCycleEnds)
+{
+    LoopBody loop;
+    ZaMapping mapping;
+    mapping.addBodyMap(bodyMapOf(5, {{1, 1}}));
+    ZtCoordSystem w;
+    ZaWorldCoordSystem(w, loop, mapping, frameOf(1, {0}));
+    EXPECT_EQ(w, ZtIdentityCoordSystem);
+    ZaReadOnlyBodyMapArray none;
+    ZaWorldCoordSystem(w, loop, none, frameOf(1, {1}));
+    EXPECT_EQ(w, ZtIdentityCoordSystem);
+    ZaRestWorldCoordSystem(w, loop);
+    EXPECT_EQ(w, ZtIdentityCoordSystem);
 }
 
 TEST(ZaBodyMovesTest, ComparesEveryFrameWithTheFirst)
