@@ -143,6 +143,27 @@ TEST(ZaRetargetMotionTest, BodyChecks)
     ZtGlobalStatus().clear();
 }
 
+TEST(ZaRetargetMotionTest, StillLeafKeepsZeroWithOnlyMovingBodies)
+{
+    Rig rig;
+    std::vector<std::vector<float> > values = poses;
+    for (auto& v : values)
+        for (int k = 12; k < 18; ++k)
+            v[k] = 0.3f;   // the arm (a leaf) holds one pose throughout
+    for (bool onlyMoving : {true, false}) {
+        ZaMotion out;
+        ZtGlobalStatus().clear();
+        ZaRetargetMotion(out, rig.model, rig.mapping, motionOf(values), rig.model, rig.mapping, 1, false, onlyMoving,
+                         ZaSolveOptions(), false);
+        EXPECT_TRUE(globalMessages().empty());
+        ASSERT_EQ(out.frameCount(), 3);
+        for (int f = 0; f < 3; ++f) {
+            EXPECT_NEAR((*out.frames[f])[12].value, onlyMoving ? 0 : 0.3f, 1e-4) << f;
+            EXPECT_NEAR((*out.frames[f])[0].value, values[f][0], 1e-4) << f;
+        }
+    }
+}
+
 TEST(ZaRetargetMotionTest, StructuralErrors)
 {
     Rig rig;
