@@ -16,6 +16,7 @@
 #include "ZtArray.h"
 #include "ZtStr.h"
 
+class ZaMapping;
 class ZtStatusChain;
 
 // A (key, value) record of the analysed-frame operations; the value is what counts.
@@ -76,6 +77,9 @@ public:
     void setNumSysVars(int n);                  // keeps the first values, new ones 0
     void setValues(const ZtArray<ZaVar>& values);
     void fill(float value);
+    // A frame stores a scale s as s - 1. The id must lie in 1..numSysVars().
+    void scaleValue(int id, float& out) const { out = (*this)[id - 1].value + 1.0f; }
+    void setScaleValue(int id, float scale) { (*this)[id - 1].value = scale - 1.0f; }
     // Element i becomes the old value of system variable ids[i]. Every id must lie in
     // 1..numSysVars(); another aborts.
     void selectValues(const ZtArray<int>& ids);
@@ -104,6 +108,11 @@ public:
     // Sets every tag of other not named in exclude (when given) into this frame, in order;
     // a name already present is renamed by appending 2, 3, ... until it is free.
     void mergeTags(const ZaFrame& other, const std::set<ZtStr>* exclude);
+
+    // This frame becomes the blend of a and b at weight t (0: a, 1: b): every value
+    // linearly, then each body map's values as a pose, its scale and attributes; tags and
+    // master timecode from the nearer frame, or a's and b's merged into this frame's.
+    void interpolate(const ZaFrame& a, const ZaFrame& b, const ZaMapping& mapping, bool mergeTags, float t);
 
     // System-variable file blocks (ZaFrameFile.cpp). Readers report on the global chain;
     // the text readers leave no values and no master timecode after a failure.

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "ZaBody.h"
+#include "ZaBodyCoordSystem.h"
 #include "ZaFixedSysVarSet.h"
 #include "ZaFrame.h"
 #include "ZaTransformValueSetter.h"
 #include "ZtSStream.h"
+#include "ZtQuaternion.h"
 #include "ZtStatus.h"
 
 // ---------------------------------------------------------------- attributes
@@ -445,4 +447,13 @@ bool ZaWritableBodyMapWrapper::sameFixedSet(const ZaWritableBodyMapWrapper& othe
     if (mine || theirs)
         return mine && theirs;
     return fixedSet->enabled == other.fixedSet->enabled && fixedSet->ids == other.fixedSet->ids;
+}
+
+void ZaUnlockedBodyMap::localRotation(ZtQuaternion& out, const ZaFrame& frame) const
+{
+    ZtCoordSystem local;
+    ZaLocalCoordSystem(local, frame, *this);
+    ZtMatrix3 rotation;
+    local.getRotation(rotation);
+    ZtQuaternionFromRotation(rotation, out);
 }

@@ -18,6 +18,7 @@
 #include "ZtStr.h"
 
 class ZaFrame;
+class ZtQuaternion;
 struct ZaFixedSysVarSet;
 
 // The largest system-variable id a file may name; larger ids are refused before they can
@@ -81,6 +82,8 @@ public:
     bool hasNumericAttribute() const;   // an attribute of type float, double, int or boolean
     // Appends a copy of the attribute (defined with the camera mapping, anim/modelio).
     void addAttribute(const ZaBodyMapAttribute& attribute);
+    // The quaternion (w, x, y, z) of the rotation part of the body's local system in the frame.
+    void localRotation(ZtQuaternion& out, const ZaFrame& frame) const;
 
     // The body id, "  ", then each transform's text, a line break and flush between two.
     void printOn(std::ostream& out) const;
