@@ -6,6 +6,7 @@
 
 #include "ZaElementIndexer.h"
 #include "ZaModelData.h"
+#include "ZtFatal.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -268,9 +269,8 @@ void ZaModelData::textureNames(ZtDArray<ZtStr>& names) const
                 names.append(textures[k].name);
                 break;
             case ZaMDTexture::TypeCount:
-                std::fprintf(stderr, "ZaModelData::textureNames(): invalid texture type %d.\n",
-                             static_cast<int>(textures[k].type));
-                std::abort();
+                ZtFatal("ZaModelData::textureNames(): invalid texture type %d.",
+                        static_cast<int>(textures[k].type));
             default:
                 break;
             }
