@@ -12,19 +12,14 @@
 ZaGenericBody::~ZaGenericBody() {}
 
 ZaBodyObj::ZaBodyObj()
-    : check_(10005266), m_id(-1), m_parentId(-1), m_scale(1.0f), m_parent(nullptr)
+    : m_id(-1), m_parentId(-1), m_scale(1.0f), m_parent(nullptr)
 {
 }
 
 ZaBodyObj::ZaBodyObj(const ZaBodyObj& other)
-    : ZaGenericBody(), check_(10005266), m_id(other.m_id), m_parentId(other.m_parentId), m_name(other.m_name),
+    : ZaGenericBody(), m_id(other.m_id), m_parentId(other.m_parentId), m_name(other.m_name),
       m_transform(other.m_transform), m_scale(other.m_scale), m_parent(nullptr)
 {
-}
-
-ZaBodyObj::~ZaBodyObj()
-{
-    check_ = 0;
 }
 
 void ZaBodyObj::setId(int id)

@@ -145,7 +145,7 @@ void ZaMuscle::write(std::ostream& out) const
 // ---------------------------------------------------------------------------------------
 
 ZaLine::ZaLine(const ZaLine& other)
-    : bodyId(other.bodyId), materialId(other.materialId), check_(557347), vertexCount(0)
+    : bodyId(other.bodyId), materialId(other.materialId), vertexCount(0)
 {
     setVertices(other.vertices);
 }
@@ -158,14 +158,6 @@ ZaLine& ZaLine::operator=(const ZaLine& other)
         setVertices(other.vertices);
     }
     return *this;
-}
-
-ZaLine::~ZaLine()
-{
-    bodyId = 0;
-    materialId = 0;
-    vertices.resize(0);
-    check_ = 0;
 }
 
 void ZaLine::setVertices(const ZtArray<ZaVertex>& v)

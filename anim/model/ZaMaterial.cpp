@@ -34,33 +34,8 @@ int attributeValues(const Za_MatAttr& a, float values[3])
 // ZaTexture
 
 ZaTexture::ZaTexture()
-    : checkWord(CheckWord), imageSource(FromFile), type(Decal2D), unit(-1), fileName(), alphaOverrideImage()
+    : imageSource(FromFile), type(Decal2D), unit(-1), fileName(), alphaOverrideImage()
 {
-}
-
-ZaTexture::ZaTexture(const ZaTexture& other)
-    : checkWord(CheckWord),
-      imageSource(other.imageSource),
-      type(other.type),
-      unit(other.unit),
-      fileName(other.fileName),
-      alphaOverrideImage(other.alphaOverrideImage)
-{
-}
-
-ZaTexture& ZaTexture::operator=(const ZaTexture& other)
-{
-    imageSource = other.imageSource;
-    fileName = other.fileName;
-    alphaOverrideImage = other.alphaOverrideImage;
-    type = other.type;
-    unit = other.unit;
-    return *this;
-}
-
-ZaTexture::~ZaTexture()
-{
-    checkWord = 0;
 }
 
 bool ZaTexture::operator==(const ZaTexture& other) const
@@ -207,7 +182,7 @@ void Za_MatFAttr::copyValues(const Za_MatAttr& other)
 // ZaMaterial
 
 ZaMaterial::ZaMaterial()
-    : checkWord(CheckWord), fileVersion(0.0f), id(0), name(), attributes(), textures(), transparent(false)
+    : fileVersion(0.0f), id(0), name(), attributes(), textures(), transparent(false)
 {
 }
 
@@ -228,7 +203,6 @@ ZaMaterial& ZaMaterial::operator=(const ZaMaterial& other)
 ZaMaterial::~ZaMaterial()
 {
     clear();
-    checkWord = 0;
 }
 
 void ZaMaterial::deleteAttributes()

@@ -11,6 +11,7 @@
 #include <iosfwd>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtColor.h"
 #include "ZtList.h"
 #include "ZtStr.h"
@@ -21,12 +22,12 @@ class ZaTextureCoords
 public:
     enum : uint64_t { CheckWord = 620569 };
 
-    ZaTextureCoords() : checkWord(CheckWord), s(0.0f), t(0.0f) {}
-    ZaTextureCoords(float ps, float pt) : checkWord(CheckWord), s(ps), t(pt) {}
+    ZaTextureCoords() : s(0.0f), t(0.0f) {}
+    ZaTextureCoords(float ps, float pt) : s(ps), t(pt) {}
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     float s;
     float t;
 };
@@ -42,14 +43,11 @@ public:
     enum { Decal2D = 0 /* 2D_DECAL */, Environment2D = 1 /* 2D_ENV */, CubeEnvironment = 2 /* CUBE_ENV */ };
 
     ZaTexture();                                  // from a file, type 0, unit -1, null names
-    ZaTexture(const ZaTexture& other);
-    ZaTexture& operator=(const ZaTexture& other);
-    ~ZaTexture();
 
     // imageSource, type, unit and both names equal (null equals only null).
     bool operator==(const ZaTexture& other) const;
     bool operator!=(const ZaTexture& other) const { return !(*this == other); }
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
     // The texture entry of the material record; the stream stands after the type id 100.
     // The file name is taken between two delimiters, a backslash quoting the next character.
@@ -59,7 +57,7 @@ public:
     // a line break cannot be written: "Unable to write texture file name.".
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     int32_t imageSource;
     int32_t type;
     int32_t unit;               // -1: none; only the drawable layer sets it
@@ -176,7 +174,7 @@ public:
     ZaMaterial& operator=(const ZaMaterial& other);   // clear, then copyFrom
     ~ZaMaterial();
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
     // id 0, null name, every attribute deleted. textures, transparent and fileVersion stay.
     void clear();
@@ -202,7 +200,7 @@ public:
     // stream stays fixed), the textures, the transparency entry and the end mark "0".
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     float fileVersion;
     int32_t id;
     ZtStr name;

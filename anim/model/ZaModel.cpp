@@ -9,7 +9,7 @@
 const char* const ZaModelFileTitle = "Zel Graphic Model File";
 
 ZaModel::ZaModel()
-    : check_(9985563), version(0.0f), combineVertexNormals(true), lengthUnit("INCHES", 1.0f),
+    : version(0.0f), combineVertexNormals(true), lengthUnit("INCHES", 1.0f),
       angleUnit("RADIANS", 1.0f)
 {
 }
@@ -17,9 +17,6 @@ ZaModel::ZaModel()
 ZaModel::~ZaModel()
 {
     clear();
-    lengthUnit.name = static_cast<const char*>(nullptr);
-    angleUnit.name = static_cast<const char*>(nullptr);
-    check_ = 0;
 }
 
 void ZaModel::clear()

@@ -28,6 +28,7 @@
 #include "ZaPolygon.h"
 #include "ZaVertex.h"
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
 #include "ZtList.h"
 #include "ZtStr.h"
@@ -49,7 +50,7 @@ public:
     ZaModel& operator=(const ZaModel& other);
     ~ZaModel();
 
-    bool isValid() const { return check_ == 9985563; }
+    bool isValid() const { return check_.isValid(); }
 
     // Deletes every body, element, material, light, lighting model and slider group.
     // version, combineVertexNormals and the units stay.
@@ -227,7 +228,7 @@ private:
     // the stream with its includes and is converted; after an error the model is cleared.
     void readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
 
-    int64_t check_;
+    ZtCheckWord<9985563> check_;
 
 public:
     float version;

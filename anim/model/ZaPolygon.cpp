@@ -36,32 +36,6 @@ bool readCount(std::istream& in, int& n)
 
 }  // namespace
 
-ZaPolygon::ZaPolygon(const ZaPolygon& other)
-    : bodyId(other.bodyId), materialId(other.materialId), check_(622883), vertexCount(other.vertexCount),
-      recordFlag(other.recordFlag), vertices(other.vertices)
-{
-}
-
-ZaPolygon& ZaPolygon::operator=(const ZaPolygon& other)
-{
-    if (this != &other) {
-        bodyId = other.bodyId;
-        materialId = other.materialId;
-        vertexCount = other.vertexCount;
-        recordFlag = other.recordFlag;
-        vertices = other.vertices;
-    }
-    return *this;
-}
-
-ZaPolygon::~ZaPolygon()
-{
-    bodyId = 0;
-    materialId = 0;
-    vertices.resize(0);
-    check_ = 0;
-}
-
 void ZaPolygon::changeBodyId(int from, int to)
 {
     if (bodyId == from)
@@ -190,29 +164,9 @@ void ZaPolygon::read(std::istream& in)
 
 // ---------------------------------------------------------------------------------------
 
-ZaTexturedPolygon::ZaTexturedPolygon(const ZaTexturedPolygon& other)
-    : ZaPolygon(other), textureCoords(other.textureCoords), check2_(16733314)
-{
-}
-
 ZaTexturedPolygon::ZaTexturedPolygon(const ZaPolygon& polygon, const ZtArray<ZaTextureCoords>& coords)
-    : ZaPolygon(polygon), textureCoords(coords), check2_(16733314)
+    : ZaPolygon(polygon), textureCoords(coords)
 {
-}
-
-ZaTexturedPolygon& ZaTexturedPolygon::operator=(const ZaTexturedPolygon& other)
-{
-    if (this != &other) {
-        ZaPolygon::operator=(other);
-        textureCoords = other.textureCoords;
-    }
-    return *this;
-}
-
-ZaTexturedPolygon::~ZaTexturedPolygon()
-{
-    textureCoords.resize(0);
-    check2_ = 0;
 }
 
 void ZaTexturedPolygon::setTextureCoords(const ZaTextureCoords* coords)

@@ -7,11 +7,6 @@
 #include "ZtPolygon.h"
 #include "ZtStatus.h"
 
-Za_VertexEffect::~Za_VertexEffect()
-{
-    check_ = 0;
-}
-
 namespace {
 
 bool readPoint(std::istream& in, ZtPoint& p)

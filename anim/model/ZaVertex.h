@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtPoint.h"
 #include "ZtStr.h"
@@ -25,10 +26,10 @@ const int ZaMaxRecordCount = 1000000;
 class Za_VertexEffect
 {
 public:
-    explicit Za_VertexEffect(int type) : check_(8525588), type(type) {}
-    Za_VertexEffect(const Za_VertexEffect& other) : check_(8525588), type(other.type) {}
+    explicit Za_VertexEffect(int type) : type(type) {}
+    Za_VertexEffect(const Za_VertexEffect& other) = default;
     Za_VertexEffect& operator=(const Za_VertexEffect&) = delete;
-    virtual ~Za_VertexEffect();
+    virtual ~Za_VertexEffect() = default;
 
     // The effect's data in the record form (after its type id). Failures are errors in the
     // global status chain.
@@ -37,10 +38,10 @@ public:
     // A new effect of the same class with equal fields, owned by the caller.
     virtual Za_VertexEffect* clone() const = 0;
 
-    bool isValid() const { return check_ == 8525588; }
+    bool isValid() const { return check_.isValid(); }
 
 private:
-    int64_t check_;
+    ZtCheckWord<8525588> check_;
 
 public:
     const int type;
