@@ -17,13 +17,6 @@
 class ZtPoint;
 class ZtStatusChain;
 
-// True when the newest message of the chain exists and is an error.
-bool ZaMDLastIsError(const ZtStatusChain& status);
-
-// Entry form: the next tagged entry of a section's value (the toolkit's entry reader,
-// global chain). False at the end of the value and after a malformed entry (its message
-// in the chain; failed set); isLine tells a keyword line from a block.
-bool ZaMDNextEntry(std::istream& in, ZtStr& keyword, ZtStr& value, bool& isLine, bool& failed);
 // The value holds a blank or a tab.
 bool ZaMDHasBlank(const ZtStr& value);
 

@@ -88,7 +88,7 @@ bool readMaterial(ZaMDMaterialGroup& group, char*& cursor,
 {
     if (!ZaMDReadNameEntry("MATERIAL", group.materialName, cursor, status))
         return false;
-    if (ZaMDLastIsError(status) || !materials)
+    if (status.lastIsError() || !materials)
         return true;
     for (int i = 0; i < materials->count(); ++i) {
         const ZaMDMaterial* m = (*materials)[i];
@@ -195,7 +195,7 @@ bool readMaterialGroupBlock(ZaMDGeometry& geometry, const ZtArray<ZaMDMaterial*>
         return false;
     ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
     cursor = ZaMDReadMaterialGroup(*group, materials, cursor, status);
-    if (ZaMDLastIsError(status))
+    if (status.lastIsError())
         delete group;
     else
         geometry.materialGroups.append(group);
@@ -297,7 +297,7 @@ char* ZaMDReadMaterialGroup(ZaMDMaterialGroup& group, const ZtArray<ZaMDMaterial
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             return cursor;
     }
 }
@@ -318,7 +318,7 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             return cursor;
     }
 
@@ -360,7 +360,7 @@ void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry,
             return;
         }
         group->checkVertexIndices(set->coordinates.count(), status);
-        if (ZaMDLastIsError(status)) {
+        if (status.lastIsError()) {
             status.error("Invlalid vertex in GEOMETRY for body %s.", geometry.bodyName.chars());
             return;
         }

@@ -7,6 +7,7 @@
 #include "ZaMDEntryReader.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 
 namespace {
 
@@ -84,17 +85,17 @@ char* readBlend(ZaMDBlendVEffects& blend, char* text, ZtStr& sliderGroupName,
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readBlendEntry(cursor, status, sliderGroupName, sliderName, blend)) {
-            if (ZaMDLastIsError(status))
+            if (status.lastIsError())
                 break;
             continue;
         }
         if (*cursor == '\0' || *cursor == '}')
             break;
         cursor = ZaMDSkipEntry(cursor, status);
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             break;
     }
-    if (ZaMDLastIsError(status))
+    if (status.lastIsError())
         return text;
     if (sliderGroupName.isNull()) {
         status.error("No SLIDER_GROUP specified in BLEND section.");
@@ -126,7 +127,7 @@ bool readBlendBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& st
         return false;
     ZaMDBlendVEffects* blend = new ZaMDBlendVEffects;
     cursor = readBlend(*blend, cursor, sliderGroupName, sliderGroups, status);
-    if (ZaMDLastIsError(status))
+    if (status.lastIsError())
         delete blend;
     else
         effects.blendEffects.append(blend);
@@ -144,7 +145,7 @@ bool readFlexBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& sta
     ZtISStream in(text.chars());
     ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
     ZaMDReadFlex(*flex, in);
-    if (ZaMDLastIsError(status)) {
+    if (status.lastIsError()) {
         status.error("Unable to read FLEX effect.");
         delete flex;
     } else {
@@ -175,7 +176,7 @@ char* ZaMDReadVertices(ZaMDVertices& vertices, char* text,
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             return cursor;
     }
 }
@@ -195,7 +196,7 @@ char* ZaMDReadVertexEffects(ZaMDVertexEffects& effects, char* text,
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             return cursor;
     }
 }
@@ -203,8 +204,8 @@ char* ZaMDReadVertexEffects(ZaMDVertexEffects& effects, char* text,
 void ZaMDReadFlex(ZaMDFlexVEffects& flex, std::istream& in)
 {
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    while (ZtNextEntry(in, keyword, value, isLine) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("BODY") == 0) {
             if (isLine && ZaMDHasBlank(value))
                 ZtError("Body names cannot contain spaces.");

@@ -18,7 +18,7 @@ namespace {
 // chain it is given (normally the same one).
 bool includeFailed(const ZtStatusChain& status)
 {
-    return ZaMDLastIsError(status) || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
+    return status.lastIsError() || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
 }
 
 // The files being included right now, outermost first, as resolved paths: a file that

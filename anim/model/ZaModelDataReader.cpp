@@ -12,6 +12,7 @@
 #include "ZtFile.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 
 const char* const ZaModelDataFileTitle = "Zel Graphic Model File";
 
@@ -108,7 +109,7 @@ void ZaModelData::checkGeometry(ZtStatusChain& status) const
             return;
         }
         ZaMDCheckGeometryVertices(*geometry, vertices, status);
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             return;
     }
 }
@@ -180,7 +181,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     if (keyword.compareNoCase("UNITS") == 0) {
         ZtISStream block(value.chars());
         data.readUnits(block);
-        if (ZaMDLastIsError(status)) {
+        if (status.lastIsError()) {
             ZtError("Unable to read UNITS section.");
             return false;
         }
@@ -199,7 +200,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         ZaMDSliderGroup* group = new ZaMDSliderGroup;
         MutableText text(value);
         ZaMDReadSliderGroup(*group, text.text(), status);
-        if (ZaMDLastIsError(status)) {
+        if (status.lastIsError()) {
             delete group;
             ZtError("Unable to read SLIDER_GROUP section.");
             return false;
@@ -212,7 +213,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         ZtISStream block(value.chars());
         ZaMDReadMaterial(*material, block, directory);
         bool accepted = false;
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             ZtError("Unable to read MATERIAL section.");
         else if (data.findMaterial(material->name))
             ZtError("Multiple materials have name \"%s\".", material->name.chars());
@@ -229,7 +230,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         ZaMDVertices* set = new ZaMDVertices;
         MutableText text(value);
         ZaMDReadVertices(*set, text.text(), data.sliderGroups, status);
-        if (ZaMDLastIsError(status)) {
+        if (status.lastIsError()) {
             if (set->name.isNull())
                 ZtError("Unable to read VERTICES section.");
             else
@@ -245,7 +246,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         MutableText text(value);
         ZaMDReadGeometry(*geometry, text.text(), data.materialsExternal ? nullptr : &data.materials,
                          status);
-        if (ZaMDLastIsError(status)) {
+        if (status.lastIsError()) {
             if (geometry->bodyName.isNull())
                 ZtError("Unable to read GEOMETRY section.");
             else
@@ -260,7 +261,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         ZaMDInclude* include = new ZaMDInclude;
         ZtISStream block(value.chars());
         ZaMDReadInclude(*include, block);
-        if (ZaMDLastIsError(status)) {
+        if (status.lastIsError()) {
             delete include;
             ZtError("Unable to read %s section.", keyword.chars());
             return false;
@@ -308,7 +309,7 @@ void finishSections(const ZaModelData& data)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     data.checkGeometry(status);
-    if (!ZaMDLastIsError(status))
+    if (!status.lastIsError())
         data.checkVertexEffects(status);
 }
 
@@ -320,11 +321,12 @@ void ZaModelData::readSections(std::istream& in, const ZtStr& directory)
     int entries = 0;
     for (;;) {
         ZtStr keyword, value;
-        bool isLine = false, entryFailed = false;
-        if (!ZaMDNextEntry(in, keyword, value, isLine, entryFailed)) {
+        bool isLine = false;
+        ZtEntryResult next = ZtNextEntry(in, keyword, value, isLine);
+        if (next != ZtEntryResult::Entry) {
             // The end of the input is found after the last entry was processed, also one
             // without a final line break.
-            if (!entryFailed)
+            if (next == ZtEntryResult::End)
                 finishSections(*this);
             return;
         }
@@ -390,7 +392,7 @@ void ZaModelData::readFile(const char* path, bool processIncludes)
     ZtStatusChain& status = ZtGlobalStatus();
     ZtCompIFStream in;
     in.open(path, status);
-    if (ZaMDLastIsError(status))
+    if (status.lastIsError())
         return;
     if (in.fail()) {
         ZtError("Unable to open '%s'.", path);

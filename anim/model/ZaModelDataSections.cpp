@@ -10,6 +10,7 @@
 #include "ZtFile.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 #include "ZtSystemEnv.h"
 
 namespace {
@@ -132,8 +133,8 @@ bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status)
 void ZaModelData::readUnits(std::istream& in)
 {
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    while (ZtNextEntry(in, keyword, value, isLine) == ZtEntryResult::Entry) {
         bool ok;
         if (keyword.compareNoCase("LENGTH") == 0)
             ok = readUnit(value, keyword, "INCHES", "METERS", lengthUnit);
@@ -161,8 +162,9 @@ void ZaMDReadBody(ZaMDBody& body, std::istream& in)
     ZtStatusChain& status = ZtGlobalStatus();
     bool haveSystem = false;
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("NAME") == 0) {
             if (!isLine) {
                 ZtError("Invalid value for NAME in BODY section.");
@@ -204,7 +206,7 @@ void ZaMDReadBody(ZaMDBody& body, std::istream& in)
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (body.name.isNull())
         ZtError("No NAME specified in BODY section.");
@@ -224,8 +226,9 @@ bool ZaMDReadCoordinateSystem(ZaMDCoordinateSystem& system, std::istream& in)
 
     bool haveTranslation = false, haveRotation = false;
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("TRANSLATION") == 0) {
             ZtStr text(value);
             ZtPoint p;
@@ -272,7 +275,7 @@ bool ZaMDReadCoordinateSystem(ZaMDCoordinateSystem& system, std::istream& in)
             return false;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return false;   // a malformed entry
     if (!haveTranslation) {
         ZtError("No TRANSLATION specified in COORDINATE_SYSTEM section.");
@@ -300,14 +303,14 @@ char* ZaMDReadSliderGroup(ZaMDSliderGroup& group, char* text, ZtStatusChain& sta
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("NAME", group.name, cursor, status) ||
             readSliders(group, cursor, status)) {
-            if (ZaMDLastIsError(status))
+            if (status.lastIsError())
                 return cursor;
             continue;
         }
         if (*cursor == '\0' || *cursor == '}')
             return cursor;
         cursor = ZaMDSkipEntry(cursor, status);
-        if (ZaMDLastIsError(status))
+        if (status.lastIsError())
             return cursor;
     }
 }
@@ -318,8 +321,9 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
     ZaMDOptional<ZaMDRGB>* const slots[4] = { &material.emission, &material.ambient,
                                               &material.diffuse, &material.specular };
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         int color = -1;
         for (int i = 0; i < 4; ++i)
             if (keyword.compareNoCase(colors[i]) == 0)
@@ -358,7 +362,7 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (material.name.isNull())
         ZtError("No NAME specified in MATERIAL section.");
@@ -367,8 +371,9 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
 void ZaMDReadTexture(ZaMDTexture& texture, std::istream& in, const ZtStr& directory)
 {
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("NAME") == 0) {
             if (isLine && ZaMDHasBlank(value))
                 ZtError("TEXTURE names cannot contain spaces.");
@@ -416,7 +421,7 @@ void ZaMDReadTexture(ZaMDTexture& texture, std::istream& in, const ZtStr& direct
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (texture.name.isNull())
         ZtError("No NAME specified in TEXTURE section.");
@@ -428,8 +433,9 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
     include.bodyIdOffset = 0;
     include.bodyNameSuffix = "";
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("FILE_NAME") == 0) {
             include.fileName = ZtExpandPathVars(value);
         } else if (keyword.compareNoCase("BODY_ID_OFFSET") == 0) {
@@ -447,7 +453,7 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (include.fileName.isNull())
         ZtError("No FILE_NAME specified.");
