@@ -76,19 +76,17 @@ ZaMuscle::~ZaMuscle() {}
 
 bool ZaMuscle::hasBody(int id) const
 {
-    ZtList<int>::ReadRange r(bodyIds);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<int>::cell(r.begin) == id)
+    for (int bodyId : bodyIds)
+        if (bodyId == id)
             return true;
     return false;
 }
 
 void ZaMuscle::replaceBodyId(int from, int to)
 {
-    ZtList<int>::ReadRange r(bodyIds);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<int>::cell(r.begin) == from)
-            ZtList<int>::cell(r.begin) = to;
+    for (int& id : bodyIds)
+        if (id == from)
+            id = to;
 }
 
 void ZaMuscle::read(std::istream& in)
@@ -133,9 +131,8 @@ void ZaMuscle::write(std::ostream& out) const
     name.printOn(out);
     out << "\n";
     out.flush();
-    ZtList<int>::ReadRange r(bodyIds);
-    for (; r.begin != r.end; r.begin.next())
-        out << "  " << ZtList<int>::cell(r.begin);
+    for (int id : bodyIds)
+        out << "  " << id;
     out << "\n";
     out.flush();
     if (out.fail())

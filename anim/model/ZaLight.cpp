@@ -101,9 +101,7 @@ namespace {
 
 Za_LightAttr* findKind(const ZtList<Za_LightAttr*>& list, int kind)
 {
-    ZtList<Za_LightAttr*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next()) {
-        Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (Za_LightAttr* a : list) {
         if (a && a->kind == kind)
             return a;
     }
@@ -113,9 +111,7 @@ Za_LightAttr* findKind(const ZtList<Za_LightAttr*>& list, int kind)
 // Copies the attributes of other whose kind is marked in keep.
 void copyKinds(ZtList<Za_LightAttr*>& list, const ZtList<Za_LightAttr*>& other, const bool keep[8])
 {
-    ZtList<Za_LightAttr*>::ReadRange r(other);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (const Za_LightAttr* a : other) {
         if (a && a->kind >= 0 && a->kind < 8 && keep[a->kind]) {
             Za_LightAttr* copy = ZaNewLightAttr(*a);
             if (copy)
@@ -244,9 +240,7 @@ void ZaLight::write(std::ostream& out) const
         return;
     }
     out.setf(std::ios::fixed, std::ios::floatfield);
-    ZtList<Za_LightAttr*>::ReadRange r(attributes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (const Za_LightAttr* a : attributes) {
         if (!a)
             continue;
         float v[4];
@@ -414,9 +408,7 @@ void ZaLightingModel::write(std::ostream& out) const
         return;
     }
     out.setf(std::ios::fixed, std::ios::floatfield);
-    ZtList<Za_LightAttr*>::ReadRange r(attributes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (const Za_LightAttr* a : attributes) {
         if (!a)
             continue;
         float v[3];

@@ -321,9 +321,7 @@ void ZaMaterial::write(std::ostream& out) const
 
     out.setf(std::ios::fixed, std::ios::floatfield);
     {
-        ZtList<Za_MatAttr*>::ReadRange r(attributes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const Za_MatAttr* a = ZtList<Za_MatAttr*>::cell(r.begin);
+        for (const Za_MatAttr* a : attributes) {
             const char* word = a ? kindWord(a->kind) : nullptr;
             if (!word)
                 continue;
@@ -480,9 +478,7 @@ bool ZaMaterialAttributesEqual(const ZaMaterial& a, const ZaMaterial& b)
 ZaMaterial* ZaFindEqualMaterial(const ZtList<ZaMaterial*>& materials, const ZaMaterial& material,
                                 bool compareTextures)
 {
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         if (!m || !ZaMaterialAttributesEqual(*m, material))
             continue;
         if (compareTextures) {

@@ -43,9 +43,8 @@ void removeRecords(ZtDArray<T*>& records, Match matches)
 template <class F>
 void forEachGroup(const ZaMDGeometry& geometry, F f)
 {
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZaMDMaterialGroup* g = ZtList<ZaMDMaterialGroup*>::cell(r.begin))
+    for (ZaMDMaterialGroup* g : geometry.materialGroups)
+        if (g)
             f(*g);
 }
 
@@ -246,9 +245,8 @@ void ZaModelData::usedMaterialNames(ZtList<ZtStr>& names) const
         if (!geometries[i])
             continue;
         forEachGroup(*geometries[i], [&](const ZaMDMaterialGroup& g) {
-            ZtList<ZtStr>::ReadRange r(names);
-            for (; r.begin != r.end; r.begin.next())
-                if (ZtList<ZtStr>::cell(r.begin) == g.materialName)
+            for (const ZtStr& name : names)
+                if (name == g.materialName)
                     return;
             names.append(g.materialName);
         });
@@ -306,9 +304,8 @@ void forEachBodyGeometry(const ZaModelData& data, F f)
             continue;
         ZtList<ZaMDGeometry*> found;
         data.findGeometries(found, data.bodies[i]->name);
-        ZtList<ZaMDGeometry*>::ReadRange r(found);
-        for (; r.begin != r.end; r.begin.next())
-            f(*data.bodies[i], *ZtList<ZaMDGeometry*>::cell(r.begin));
+        for (ZaMDGeometry* geometry : found)
+            f(*data.bodies[i], *geometry);
     }
 }
 
@@ -371,9 +368,8 @@ void ZaModelData::renameBodies(const std::map<ZtStr, ZtStr>& names)
         }
         if (!old.isNull())
             renamedSections.insert(std::make_pair(old, v->name));   // the first section of a name wins
-        ZtList<ZaMDFlexVEffects*>::ReadRange r(v->effects.flexEffects);
-        for (; r.begin != r.end; r.begin.next())
-            if (ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin))
+        for (ZaMDFlexVEffects* flex : v->effects.flexEffects)
+            if (flex)
                 mapName(flex->bodyName, names);
     }
 
@@ -397,9 +393,8 @@ void ZaModelData::removeUnusedMaterials()
     ZtList<ZtStr> used;
     usedMaterialNames(used);
     removeRecords(materials, [&](const ZaMDMaterial& m) {
-        ZtList<ZtStr>::ReadRange r(used);
-        for (; r.begin != r.end; r.begin.next())
-            if (ZtList<ZtStr>::cell(r.begin) == m.name)
+        for (const ZtStr& name : used)
+            if (name == m.name)
                 return false;
         return true;
     });

@@ -113,9 +113,8 @@ void appendGroup(ZaMDMaterialGroup& to, const ZaMDMaterialGroup& from, int verte
 
 void ZaMDVertexEffects::offsetVertexIndices(int offset)
 {
-    ZtList<ZaMDFlexVEffects*>::ReadRange r(flexEffects);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin))
+    for (ZaMDFlexVEffects* flex : flexEffects)
+        if (flex)
             for (int i = 0; i < flex->weights.count(); ++i)
                 flex->weights[i].vertexIndex += offset;
     for (int i = 0; i < blendEffects.count(); ++i)
@@ -126,9 +125,7 @@ void ZaMDVertexEffects::offsetVertexIndices(int offset)
 
 ZaMDMaterialGroup* ZaMDGeometry::findMaterialGroup(const ZtStr& material) const
 {
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(materialGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+    for (ZaMDMaterialGroup* group : materialGroups) {
         if (group && group->materialName == material)
             return group;
     }
@@ -274,9 +271,7 @@ void ZaModelData::mergeGeometry(const ZaModelData& given)
         auto recorded = vertexOffsets.find(g->verticesName);
         const int vertexOffset = recorded != vertexOffsets.end() ? recorded->second : 0;
 
-        ZtList<ZaMDMaterialGroup*>::ReadRange r(g->materialGroups);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+        for (const ZaMDMaterialGroup* group : g->materialGroups) {
             if (!group)
                 continue;
             ZaMDMaterialGroup* into = target->findMaterialGroup(group->materialName);

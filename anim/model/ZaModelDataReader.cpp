@@ -121,9 +121,7 @@ void ZaModelData::checkVertexEffects(ZtStatusChain& status) const
         if (!set)
             continue;
         const int count = set->coordinates.count();
-        ZtList<ZaMDFlexVEffects*>::ReadRange r(set->effects.flexEffects);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin);
+        for (const ZaMDFlexVEffects* flex : set->effects.flexEffects) {
             for (int k = 0; flex && k < flex->weights.count(); ++k) {
                 int index = flex->weights[k].vertexIndex;
                 if (index < 1 || index > count) {

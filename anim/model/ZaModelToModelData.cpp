@@ -233,9 +233,7 @@ ZaMDCoordinateSystem ZaMDCoordinateSystemFromTransform(const ZtCoordSystem& tran
 void ZaMDMaterial::setFromMaterial(const ZaMaterial& material)
 {
     name = material.name;
-    ZtList<Za_MatAttr*>::ReadRange r(material.attributes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_MatAttr* a = ZtList<Za_MatAttr*>::cell(r.begin);
+    for (const Za_MatAttr* a : material.attributes) {
         if (!a)
             continue;
         switch (a->kind) {
@@ -280,9 +278,8 @@ void ZaModelData::fromModel(const ZaModel& model, bool share)
     const ShareScope scope(share);
     combineVertexNormals = model.combineVertexNormals;
     ZaMDDeleteAll(sliderGroups);
-    ZtList<ZaMDSliderGroup*>::ReadRange r(model.sliderGroups);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaMDSliderGroup* g = ZtList<ZaMDSliderGroup*>::cell(r.begin))
+    for (const ZaMDSliderGroup* g : model.sliderGroups)
+        if (g)
             addSliderGroup(*g);
     lengthUnit = model.lengthUnit;
     angleUnit = model.angleUnit;
@@ -313,9 +310,7 @@ void ZaModelData::addBodyFromModel(const ZaModel& model, int bodyIndex, bool sha
     addBodySection(*b);
     ZtList<ZaMaterial*> used;
     model.usedMaterials(used, bodyIndex);
-    ZtList<ZaMaterial*>::ReadRange r(used);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (const ZaMaterial* m : used) {
         if (m && !findMaterial(m->name))
             addMaterialSection(*m);
     }
@@ -369,9 +364,8 @@ void ZaModelData::addBodySection(const ZaGenericBody& body)
 
 void ZaModelData::addMaterialsFromModel(const ZaModel& model)
 {
-    ZtList<ZaMaterial*>::ReadRange r(model.materials);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin))
+    for (const ZaMaterial* m : model.materials)
+        if (m)
             addMaterialSection(*m);
 }
 
