@@ -277,7 +277,7 @@ bool removeFlex2Missing(const ZaBodyElementList<T>& list, const std::set<int>& b
             const ZtDArray<Za_VertexEffect*> effects(v.effects);   // a copy of the pointers
             for (int e = 0; e < effects.count(); ++e) {
                 Za_VertexEffect* effect = effects[e];
-                if (effect && effect->type == 3 &&
+                if (effect && effect->type == Za_VertexEffect::Flex2 &&
                     bodyIds.count(static_cast<ZaVertexFlex2Effect*>(effect)->bodyId) == 0) {
                     v.removeEffect(effect);
                     delete effect;

@@ -46,7 +46,7 @@ bool ZaTexture::operator==(const ZaTexture& other) const
 
 void ZaTexture::write(std::ostream& out) const
 {
-    out << 100 << ' ';
+    out << Za_MatAttr::TextureType << ' ';
     if (!out) {
         ZtError("Unable to write texture type id.");
         return;
@@ -354,7 +354,7 @@ void ZaMaterial::write(std::ostream& out) const
         }
     }
     if (transparent)
-        out << 101 << " 1\n";
+        out << Za_MatAttr::TransparencyType << " 1\n";
     out << "0\n";
 }
 
@@ -384,27 +384,28 @@ void ZaMaterial::read(std::istream& in)
             return;
         }
         switch (typeId) {
-        case 0:
+        case Za_MatAttr::End:
             break;
-        case 1:
-        case 2:
-        case 3:
-        case 4: {
+        case Za_MatAttr::EmissionType:
+        case Za_MatAttr::AmbientType:
+        case Za_MatAttr::DiffuseType:
+        case Za_MatAttr::SpecularType: {
             double r = 0.0, g = 0.0, b = 0.0;
             if (!(in >> r >> g >> b)) {
-                ZtError("Unable to read material %s attribute.", kindWord(typeId - 1));
+                ZtError("Unable to read material %s attribute.", kindWord(typeId - Za_MatAttr::EmissionType));
                 return;
             }
-            Za_MatRGBAttr* colour = typeId == 1   ? static_cast<Za_MatRGBAttr*>(addEmissionAttr())
-                                    : typeId == 2 ? static_cast<Za_MatRGBAttr*>(addAmbientAttr())
-                                    : typeId == 3 ? static_cast<Za_MatRGBAttr*>(addDiffuseAttr())
-                                                  : static_cast<Za_MatRGBAttr*>(addSpecularAttr());
+            Za_MatRGBAttr* colour =
+                typeId == Za_MatAttr::EmissionType  ? static_cast<Za_MatRGBAttr*>(addEmissionAttr())
+                : typeId == Za_MatAttr::AmbientType ? static_cast<Za_MatRGBAttr*>(addAmbientAttr())
+                : typeId == Za_MatAttr::DiffuseType ? static_cast<Za_MatRGBAttr*>(addDiffuseAttr())
+                                                    : static_cast<Za_MatRGBAttr*>(addSpecularAttr());
             colour->set(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
             break;
         }
-        case 5:
-        case 7: {
-            const int kind = typeId == 5 ? Za_MatAttr::Shininess : Za_MatAttr::Alpha;
+        case Za_MatAttr::ShininessType:
+        case Za_MatAttr::AlphaType: {
+            const int kind = typeId == Za_MatAttr::ShininessType ? Za_MatAttr::Shininess : Za_MatAttr::Alpha;
             double v = 0.0;
             if (!(in >> v)) {
                 ZtError("Unable to read material %s attribute.", kindWord(kind));
@@ -416,7 +417,7 @@ void ZaMaterial::read(std::istream& in)
                 addAlphaAttr()->value = static_cast<float>(v);
             break;
         }
-        case 100: {
+        case Za_MatAttr::TextureType: {
             if (static_cast<double>(fileVersion) < 1.1) {
                 ZtError("The data file version (%.2f) does not support textures. Support for textures "
                         "began with version 1.10.",
@@ -430,7 +431,7 @@ void ZaMaterial::read(std::istream& in)
                 ZtError("Unable to read texture data.");
             break;
         }
-        case 101: {
+        case Za_MatAttr::TransparencyType: {
             int flag = 0;
             in >> flag;
             if (flag != 0)
@@ -441,7 +442,7 @@ void ZaMaterial::read(std::istream& in)
             ZtError("Unknown material attribute %d.", typeId);
             break;
         }
-    } while (typeId != 0 && !ZtLastStatusIsError());
+    } while (typeId != Za_MatAttr::End && !ZtLastStatusIsError());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -71,6 +71,11 @@ class Za_MatAttr
 public:
     // kind
     enum { Emission = 0, Ambient = 1, Diffuse = 2, Specular = 3, Shininess = 4, Alpha = 5 };
+    // The entry numbers of the material record; End closes it.
+    enum RecordType {
+        End = 0, EmissionType = 1, AmbientType = 2, DiffuseType = 3, SpecularType = 4,
+        ShininessType = 5, AlphaType = 7, TextureType = 100, TransparencyType = 101
+    };
 
     explicit Za_MatAttr(int k) : kind(k) {}
     virtual ~Za_MatAttr();
@@ -116,7 +121,7 @@ class ZaMatEmissionAttr : public Za_MatRGBAttr
 public:
     ZaMatEmissionAttr() : Za_MatRGBAttr(Emission) {}
     ZaMatEmissionAttr(float r, float g, float b) : Za_MatRGBAttr(Emission, r, g, b) {}
-    int typeId() const override { return 1; }
+    int typeId() const override { return EmissionType; }
     Za_MatAttr* clone() const override { return new ZaMatEmissionAttr(*this); }
 };
 
@@ -125,7 +130,7 @@ class ZaMatAmbientAttr : public Za_MatRGBAttr
 public:
     ZaMatAmbientAttr() : Za_MatRGBAttr(Ambient) {}
     ZaMatAmbientAttr(float r, float g, float b) : Za_MatRGBAttr(Ambient, r, g, b) {}
-    int typeId() const override { return 2; }
+    int typeId() const override { return AmbientType; }
     Za_MatAttr* clone() const override { return new ZaMatAmbientAttr(*this); }
 };
 
@@ -134,7 +139,7 @@ class ZaMatDiffuseAttr : public Za_MatRGBAttr
 public:
     ZaMatDiffuseAttr() : Za_MatRGBAttr(Diffuse) {}
     ZaMatDiffuseAttr(float r, float g, float b) : Za_MatRGBAttr(Diffuse, r, g, b) {}
-    int typeId() const override { return 3; }
+    int typeId() const override { return DiffuseType; }
     Za_MatAttr* clone() const override { return new ZaMatDiffuseAttr(*this); }
 };
 
@@ -143,7 +148,7 @@ class ZaMatSpecularAttr : public Za_MatRGBAttr
 public:
     ZaMatSpecularAttr() : Za_MatRGBAttr(Specular) {}
     ZaMatSpecularAttr(float r, float g, float b) : Za_MatRGBAttr(Specular, r, g, b) {}
-    int typeId() const override { return 4; }
+    int typeId() const override { return SpecularType; }
     Za_MatAttr* clone() const override { return new ZaMatSpecularAttr(*this); }
 };
 
@@ -151,7 +156,7 @@ class ZaMatShininessAttr : public Za_MatFAttr
 {
 public:
     explicit ZaMatShininessAttr(float v = 0.0f) : Za_MatFAttr(Shininess, v) {}
-    int typeId() const override { return 5; }
+    int typeId() const override { return ShininessType; }
     Za_MatAttr* clone() const override { return new ZaMatShininessAttr(*this); }
 };
 
@@ -159,7 +164,7 @@ class ZaMatAlphaAttr : public Za_MatFAttr
 {
 public:
     explicit ZaMatAlphaAttr(float v = 0.0f) : Za_MatFAttr(Alpha, v) {}
-    int typeId() const override { return 7; }
+    int typeId() const override { return AlphaType; }
     Za_MatAttr* clone() const override { return new ZaMatAlphaAttr(*this); }
 };
 

@@ -159,15 +159,14 @@ ZaMaterial ZaMDMaterial::toMaterial() const
     ZaMaterial m;
     m.name = name;
     const ZaMDOptional<ZaMDRGB>* colours[] = {&emission, &ambient, &diffuse, &specular};
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = Za_MatAttr::Emission; kind <= Za_MatAttr::Specular; ++kind) {
         if (!colours[kind]->present)
             continue;
         const ZaMDRGB& c = colours[kind]->value;
-        Za_MatRGBAttr* a = static_cast<Za_MatRGBAttr*>(
-            kind == 0 ? static_cast<Za_MatRGBAttr*>(m.addEmissionAttr())
-            : kind == 1 ? static_cast<Za_MatRGBAttr*>(m.addAmbientAttr())
-            : kind == 2 ? static_cast<Za_MatRGBAttr*>(m.addDiffuseAttr())
-                        : static_cast<Za_MatRGBAttr*>(m.addSpecularAttr()));
+        Za_MatRGBAttr* a = kind == Za_MatAttr::Emission  ? static_cast<Za_MatRGBAttr*>(m.addEmissionAttr())
+                           : kind == Za_MatAttr::Ambient ? static_cast<Za_MatRGBAttr*>(m.addAmbientAttr())
+                           : kind == Za_MatAttr::Diffuse ? static_cast<Za_MatRGBAttr*>(m.addDiffuseAttr())
+                                                         : static_cast<Za_MatRGBAttr*>(m.addSpecularAttr());
         a->set(c.red, c.green, c.blue);
     }
     if (shininess.present)

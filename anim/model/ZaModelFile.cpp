@@ -268,7 +268,7 @@ void LegacyReader::readPolygon(std::istream& in)
         const ZaVertexEffects& effects = p->vertices[i].effects;
         for (int e = 0; e < effects.count(); ++e) {
             const Za_VertexEffect* effect = effects[e];
-            if (!effect || effect->type != 3)
+            if (!effect || effect->type != Za_VertexEffect::Flex2)
                 continue;
             const int target = static_cast<const ZaVertexFlex2Effect*>(effect)->bodyId;
             if (!namesBody(target)) {

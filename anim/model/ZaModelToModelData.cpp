@@ -396,12 +396,12 @@ void ZaModelData::addVerticesFromBody(const ZaModel& model, const ZaBody& body, 
             const Za_VertexEffect* effect = v.effects[e];
             if (!effect)
                 continue;
-            if (effect->type == 2) {
+            if (effect->type == Za_VertexEffect::Flex) {
                 filed[body.parentId()].emplace_back(static_cast<const ZaVertexFlexEffect*>(effect)->weight, index);
-            } else if (effect->type == 3) {
+            } else if (effect->type == Za_VertexEffect::Flex2) {
                 const ZaVertexFlex2Effect* f = static_cast<const ZaVertexFlex2Effect*>(effect);
                 filed[f->bodyId].emplace_back(f->weight, index);
-            } else if (effect->type == 4) {
+            } else if (effect->type == Za_VertexEffect::Blend) {
                 const ZaVertexBlendEffect* b = static_cast<const ZaVertexBlendEffect*>(effect);
                 const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, b->sliderGroup);
                 if (!group) {
