@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -32,18 +33,6 @@ std::vector<std::string> texts(const ZtStatusChain& chain)
     for (const ZtStatus* s = chain.latest(); s; s = s->older())
         out.push_back(s->message().chars());
     return out;
-}
-
-void writeFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Gives up root in a forked child, so that permission checks apply to it.
@@ -92,24 +81,16 @@ class ZtFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = testing::TempDir() + "ZtFileTest.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-        dir_ = buffer.data();
+        ASSERT_FALSE(dir_.empty());
         // Reachable by the unprivileged children.
         ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
         ZtGlobalStatus().clear();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-        ZtGlobalStatus().clear();
-    }
+    void TearDown() override { ZtGlobalStatus().clear(); }
     std::string at(const std::string& name) const { return dir_ + "/" + name; }
 
-    std::string dir_;
+    ScratchDir scratch_{"ZtFileTest"};
+    std::string dir_ = scratch_.path();
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
@@ -26,13 +27,6 @@ std::vector<std::string> takeMessages()
     return out;
 }
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const std::string kFixture = std::string(RIGSMITH_FIXTURES) + "/fcurve_mixed.txt";
 
@@ -110,7 +104,7 @@ TEST_F(FCurveFileTest, WriteReadWriteIsByteExact)
          "Orvan Studios FCurve File\nv1.00\nKEY {\n  TIME: -0.5\n  VALUE: 0.333333\n"
          "  TANGENTS {\n    TYPE: flat\n  }\n}\n", false},
         {"nothing", empty, "Orvan Studios FCurve File\nv1.00\n", true},
-        {"mixed", mixedRecord(), fileText(kFixture), true},
+        {"mixed", mixedRecord(), readFile(kFixture), true},
     };
     ASSERT_FALSE(cases.back().text.empty()) << kFixture;
     for (const Case& c : cases) {
@@ -329,25 +323,11 @@ protected:
     void SetUp() override
     {
         FCurveFileTest::SetUp();
-        char pattern[] = "/tmp/fcurvefileXXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern) != nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
     }
-    void TearDown() override
-    {
-        for (const std::string& f : created_)
-            unlink(f.c_str());
-        rmdir(dir_.c_str());
-        FCurveFileTest::TearDown();
-    }
-    std::string path(const char* name)
-    {
-        created_.push_back(dir_ + "/" + name);
-        return created_.back();
-    }
+    std::string path(const char* name) { return scratch_.at(name); }
 
-    std::string dir_;
-    std::vector<std::string> created_;
+    ScratchDir scratch_{"fcurvefile"};
 };
 
 TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
@@ -359,7 +339,7 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
     }
     ZtSaveFCurveFile(mixedRecord(), file.c_str());
     EXPECT_EQ(std::vector<std::string>(), takeMessages());
-    EXPECT_EQ(fileText(kFixture), fileText(file));
+    EXPECT_EQ(readFile(kFixture), readFile(file));
 
     ZtStatusChain status;
     EXPECT_TRUE(ZtIsFCurveFile(file.c_str(), status));
@@ -375,7 +355,7 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
 TEST_F(FCurveFileOnDiskTest, FileFailures)
 {
     // A path that cannot be opened is no function-curve file, silently.
-    std::string missing = dir_ + "/missing.fcv";
+    std::string missing = scratch_.at("missing.fcv");
     ZtStatusChain status;
     EXPECT_FALSE(ZtIsFCurveFile(missing.c_str(), status));
     EXPECT_FALSE(status.hasMessages());
@@ -407,7 +387,7 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     EXPECT_TRUE(status.latest() != nullptr && status.latest()->isError());
 
     // Saving into a directory that does not exist stops at the writability check.
-    std::string nowhere = dir_ + "/no/such/curve.fcv";
+    std::string nowhere = scratch_.at("no/such/curve.fcv");
     ZtSaveFCurveFile(data, nowhere.c_str());
     std::vector<std::string> messages = takeMessages();
     ASSERT_FALSE(messages.empty());
