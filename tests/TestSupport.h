@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,17 @@ public:
     const std::string& path() const { return path_; }
     // The path of a name inside the directory.
     std::string at(const std::string& name) const { return path_ + "/" + name; }
+    // The names directly inside, sorted (a failed save must leave no temporary file).
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (std::filesystem::directory_iterator it(path_, ignored), end; !ignored && it != end;
+             it.increment(ignored))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
 private:
     std::string path_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -23,6 +24,8 @@ TEST(TestSupportTest, ScratchDirIsPrivateAndGoesWithEverythingInIt)
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         ASSERT_TRUE(std::filesystem::create_directories(scratch.at("a/b")));
         EXPECT_TRUE(writeFile(scratch.at("a/b/file"), "x"));
+        EXPECT_TRUE(writeFile(scratch.at(".hidden"), ""));
+        EXPECT_EQ(scratch.entries(), (std::vector<std::string>{".hidden", "a"}));
         ::chmod(scratch.at("a").c_str(), 0500);   // a test may leave a directory read-only
     }
     EXPECT_FALSE(std::filesystem::exists(kept));

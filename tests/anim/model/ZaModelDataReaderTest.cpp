@@ -9,7 +9,7 @@
 
 #include "ZaModelDataCache.h"
 #include "ZtSStream.h"
-#include "anim/model/ModelTestUtil.h"
+#include "ModelTestUtil.h"
 
 namespace {
 

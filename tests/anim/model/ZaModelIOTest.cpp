@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModelTestUtil.h"
+#include "TestSupport.h"
 #include "ZaModel.h"
 
 namespace {
@@ -22,31 +23,16 @@ protected:
     void SetUp() override
     {
         clearStatus();
-        ASSERT_NE(nullptr, mkdtemp(dir_));
+        ASSERT_FALSE(scratch_.path().empty());
     }
-    void TearDown() override
-    {
-        for (const std::string& f : files_)
-            unlink(f.c_str());
-        rmdir(dir_);
-        clearStatus();
-    }
+    void TearDown() override { clearStatus(); }
 
-    std::string at(const char* name)
-    {
-        files_.push_back(std::string(dir_) + "/" + name);
-        return files_.back();
-    }
+    std::string at(const char* name) { return scratch_.at(name); }
 
-    void writeText(const std::string& path, const std::string& text)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
+    void writeText(const std::string& path, const std::string& text) { writeFile(path, text); }
 
 private:
-    char dir_[32] = "/tmp/mconvXXXXXX";
-    std::vector<std::string> files_;
+    ScratchDir scratch_{"mconv"};
 };
 
 TEST_F(ZaModelIOTest, RecordFormThroughTheKeywordForm)
@@ -57,7 +43,7 @@ TEST_F(ZaModelIOTest, RecordFormThroughTheKeywordForm)
     const std::string path = at("model.mdl");
     first.writeFile(path.c_str());
     ASSERT_FALSE(ZtLastStatusIsError()) << newestMessage();
-    EXPECT_EQ(0u, fileText(path).find("Zel Graphic Model File\nv2.00\n"));
+    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv2.00\n"));
 
     clearStatus();
     ZaModel second;
@@ -180,7 +166,7 @@ TEST_F(ZaModelIOTest, BodyHierarchyOfAModelFile)
     EXPECT_EQ(ZtStr("leftLeg"), h.bodies[2]->name());
     EXPECT_EQ(h.bodies[1], h.bodies[2]->parent());
 
-    std::istringstream in(fileText(fixture("canonical-v130.mdl")));
+    std::istringstream in(readFile(fixture("canonical-v130.mdl")));
     ZaBodyHierarchy fromStream;
     fromStream.read(in);
     EXPECT_EQ(5, fromStream.bodyCount);
