@@ -37,31 +37,19 @@ protected:
     void SetUp() override
     {
         ZtGlobalStatus().clear();
-        char pattern[] = "/tmp/cmaptestXXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         oldMask = ::umask(022);
     }
     void TearDown() override
     {
         ::umask(oldMask);
         ZtGlobalStatus().clear();
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
     }
 
     std::string path(const char* name) const { return dir + "/" + name; }
 
     // Files in the test directory (a failed save must leave no temporary file).
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return scratch.entries(); }
 
     // Reads text as a whole file (header included); returns the messages.
     std::vector<std::string> readText(ZaCharacterMap& map, const std::string& text)
@@ -72,7 +60,8 @@ protected:
         return takeMessages();
     }
 
-    std::string dir;
+    ScratchDir scratch{"cmaptest"};
+    std::string dir = scratch.path();
     mode_t oldMask = 022;
 };
 
@@ -427,12 +416,11 @@ TEST_F(ZaCharacterMapTest, FailingCompressorIsReportedAndLeavesTheOutput)
     ASSERT_EQ(0, ::chmod(fake.c_str(), 0755));
     const std::string output = path("out.cm.gz");
     writeFile(output, "old\n");
-    const char* oldPath = std::getenv("PATH");
-    std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", path("bin").c_str(), 1);
     ZaCharacterMap map;
-    map.save(output.c_str());
-    ::setenv("PATH", savedPath.c_str(), 1);
+    {
+        ScopedEnv onlyFake("PATH", path("bin"));
+        map.save(output.c_str());
+    }
     std::vector<std::string> got = takeMessages();
     EXPECT_EQ("", newestMismatch(got, {"E:Unable to save file \"" + output + "\"."})) << describe(got);
     EXPECT_GE(got.size(), 2u);   // the compressor's own message below

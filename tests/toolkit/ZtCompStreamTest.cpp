@@ -330,14 +330,8 @@ TEST_F(CompStreamTest, JpegCommandsFailClearly)
 template <class F>
 void withPath(const std::string& dir, F f)
 {
-    const char* old = getenv("PATH");
-    std::string saved = old ? old : "";
-    setenv("PATH", dir.c_str(), 1);
+    ScopedEnv path("PATH", dir);
     f();
-    if (old)
-        setenv("PATH", saved.c_str(), 1);
-    else
-        unsetenv("PATH");
 }
 
 TEST_F(CompStreamTest, MissingOrBrokenCommands)

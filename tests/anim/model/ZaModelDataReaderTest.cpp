@@ -819,7 +819,7 @@ TEST(ZaModelDataReader, SlidersAreSortedAndMerged)
 
 TEST(ZaModelDataReader, TexturePaths)
 {
-    setenv("MREAD_TEXTURES", "/maps/", 1);
+    ScopedEnv textures("MREAD_TEXTURES", "/maps/");
     struct Case
     {
         const char* name;
@@ -843,7 +843,6 @@ TEST(ZaModelDataReader, TexturePaths)
         EXPECT_STREQ(t.name.chars(), c.path) << c.name;
         EXPECT_STREQ(t.alphaOverrideImage.chars(), c.path) << c.name;
     }
-    unsetenv("MREAD_TEXTURES");
 }
 
 TEST(ZaModelDataReader, TextureTypes)
