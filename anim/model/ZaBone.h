@@ -44,7 +44,7 @@ public:
 
     // Record m: "m ", the material id, a blank and the name on one line, the body ids
     // (each after two blanks) on the next. The name is read to the end of its line and
-    // trimmed. A failing stream while writing records "Unable to write muscle data.".
+    // trimmed. A failing stream while writing records an error.
     void read(std::istream& in);
     void write(std::ostream& out) const;
 

@@ -54,7 +54,7 @@ public:
     void read(std::istream& in);
     // "100 ", then "1 " and the quoted file name (backslashes and double quotes escaped
     // with a backslash) or the explicit-image placeholder, then "-1". A file name holding
-    // a line break cannot be written: "Unable to write texture file name.".
+    // a line break cannot be written (an error).
     void write(std::ostream& out) const;
 
     ZtCheckWord<CheckWord> checkWord;

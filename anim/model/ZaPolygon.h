@@ -23,9 +23,8 @@ public:
     bool isValid() const { return check_.isValid(); }
 
     // The record after its letter (and any "S"): ids, the vertex count (0..ZaMaxRecordCount),
-    // the vertices. Consecutive and closing duplicates are removed with the warning
-    // "Duplicate vertex removed in polygon."; two or fewer vertices left warn
-    // "Degnerate polygon in model.".
+    // the vertices. Consecutive and closing duplicates are removed with a warning, and two
+    // or fewer vertices left warn too.
     void read(std::istream& in);
     // The whole record, letter included, in fixed notation at the stream's precision.
     void write(std::ostream& out) const;
