@@ -537,5 +537,6 @@ void ZaModel::writeLegacy(std::ostream& out) const
 
 void ZaModel::writeLegacyFile(const char* path) const
 {
+    ZtOwnMessages scope;
     ZaWriteModelFile(path, [this](std::ostream& out) { writeLegacy(out); });
 }

@@ -38,6 +38,7 @@ void ZaModel::readFile(const char* path)
 
 void ZaModel::writeFile(const char* path) const
 {
+    ZtOwnMessages scope;
     ZaModelData data;
     data.fromModel(*this, true);
     if (ZtLastStatusIsError()) {

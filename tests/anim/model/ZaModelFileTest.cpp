@@ -404,3 +404,18 @@ TEST_F(ZaModelFileTest, ByPathForms)
 }
 
 }  // namespace
+
+// A save is judged by its own messages: an error already on the chain neither fails it
+// nor is lost.
+TEST_F(ZaModelFileTest, SaveIsJudgedByItsOwnMessages)
+{
+    ScratchDir scratch("melem");
+    const std::string path = scratch.at("model.mdl");
+    ZaModel model;
+    model.addReferenceBody();
+    ZtError("Pending before the save.");
+    model.writeLegacyFile(path.c_str());
+    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, statusMessages());
+    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv1.30\n"));
+    EXPECT_EQ(std::vector<std::string>{"model.mdl"}, scratch.entries());
+}

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,15 +140,17 @@ TEST_F(ZaModelIOTest, ReadFileFailures)
     EXPECT_TRUE(model.isEmpty());
 }
 
-TEST_F(ZaModelIOTest, WriteFileAfterAFailedConversion)
+// The conversion and the save are judged by their own messages: an error already on the
+// chain neither fails them nor is lost. A directory that does not exist fails the save.
+TEST_F(ZaModelIOTest, WriteFileIsJudgedByItsOwnMessages)
 {
     ZaModel model;
     model.addReferenceBody();
-    const std::string path = at("never.mdl");
+    const std::string path = at("model.mdl");
     ZtError("An earlier step failed.");
     model.writeFile(path.c_str());
-    EXPECT_EQ("Unable to convert to zel format v2.0.", newestMessage());
-    EXPECT_NE(0, access(path.c_str(), F_OK));
+    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv2.00\n"));
 
     clearStatus();
     model.writeFile(at("none/such/dir.mdl").c_str());
