@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
