@@ -1,12 +1,11 @@
 #include "ZaCMDIKExpr.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 
 #include "ZaCMDPass.h"
 #include "ZaCMDVisitor.h"
 #include "ZaCMDWriter.h"
+#include "ZtFatal.h"
 
 namespace {
 
@@ -231,10 +230,8 @@ std::ostream& ZaCMDILimit::write(std::ostream& out) const
     ZtStr kindWord;
     if (!e) {
         const char* name = ikLimitChannelName(channel);
-        if (!name) {
-            std::fputs("Invalid case in switch statement.\n", stderr);
-            std::abort();
-        }
+        if (!name)
+            ZtFatal("Invalid case in switch statement.");
         kindWord = ZtStr("limit") + name;
     }
     writeExprHeader(out, e, explicitText, kindWord.chars());

@@ -1,12 +1,11 @@
 #include "ZaCMDMotionExpr.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 
 #include "ZaCMDPass.h"
 #include "ZaCMDVisitor.h"
 #include "ZaCMDWriter.h"
+#include "ZtFatal.h"
 
 namespace {
 
@@ -23,8 +22,7 @@ const char* compositeWord(int32_t type)
         return "REPLACE";
     if (type == ZaCMDMotionExpr::CompositeAdd)
         return "ADD";
-    std::fputs("Invalid composite type.\n", stderr);
-    std::abort();
+    ZtFatal("Invalid composite type.");
 }
 
 ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
