@@ -40,17 +40,7 @@ void writeLimitSide(std::ostream& out, const char* name, bool isExplicit, bool e
 
 // ZaCMDIKExpr
 
-ZaCMDIKExpr::ZaCMDIKExpr() : checkWord(CheckWord), disabled(false), isExplicit(false), explicitText() {}
-
-ZaCMDIKExpr::ZaCMDIKExpr(const ZaCMDIKExpr& other)
-    : checkWord(CheckWord), disabled(other.disabled), isExplicit(other.isExplicit), explicitText(other.explicitText)
-{
-}
-
-ZaCMDIKExpr::~ZaCMDIKExpr()
-{
-    checkWord = 0;
-}
+ZaCMDIKExpr::ZaCMDIKExpr() : disabled(false), isExplicit(false), explicitText() {}
 
 // ZaCMDIPos
 

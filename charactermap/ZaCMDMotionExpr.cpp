@@ -37,30 +37,9 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : checkWord(CheckWord), disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
+    : disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
       explicitText()
 {
-}
-
-ZaCMDMotionExpr::ZaCMDMotionExpr(const ZaCMDMotionExpr& other)
-    : checkWord(CheckWord), disabled(other.disabled), compositeType(other.compositeType), percent(other.percent),
-      isExplicit(other.isExplicit), explicitText(other.explicitText)
-{
-}
-
-ZaCMDMotionExpr::~ZaCMDMotionExpr()
-{
-    checkWord = 0;
-}
-
-ZaCMDMotionExpr& ZaCMDMotionExpr::operator=(const ZaCMDMotionExpr& other)
-{
-    disabled = other.disabled;
-    compositeType = other.compositeType;
-    percent = other.percent;
-    isExplicit = other.isExplicit;
-    explicitText = other.explicitText;
-    return *this;
 }
 
 // ZaCMDTrans

@@ -16,6 +16,14 @@ public:
 
     bool isValid() const { return word_ == Value; }
     uint64_t value() const { return word_; }
+    operator uint64_t() const { return word_; }   // compares as the number it holds
+    // Sets the word itself (a test that stands for corrupted memory); a record copied or
+    // assigned later still keeps its own.
+    ZtCheckWord& operator=(uint64_t word)
+    {
+        word_ = word;
+        return *this;
+    }
     static constexpr uint64_t expected = Value;
 
 private:
