@@ -1,5 +1,6 @@
-// Helpers every folder's tests share: whole files, a scratch directory, the standard error
-// of a piece of code, and an environment variable set for one scope.
+// Helpers every folder's tests share: the messages of a status chain, whole files, a scratch
+// directory, the standard error of a piece of code, and an environment variable set for
+// one scope.
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
@@ -16,6 +17,25 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ZtStatus.h"
+
+// The chain's message texts, newest first.
+inline std::vector<std::string> messageTexts(const ZtStatusChain& chain)
+{
+    std::vector<std::string> out;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        out.push_back(s->message().chars());
+    return out;
+}
+
+// The same, and the chain (the global one unless another is given) is emptied.
+inline std::vector<std::string> takeMessageTexts(ZtStatusChain& chain = ZtGlobalStatus())
+{
+    std::vector<std::string> out = messageTexts(chain);
+    chain.clear();
+    return out;
+}
 
 // The whole content of a file, "" when it cannot be read.
 inline std::string readFile(const std::string& path)

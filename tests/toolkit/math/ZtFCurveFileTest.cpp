@@ -18,15 +18,6 @@
 
 namespace {
 
-std::vector<std::string> takeMessages()
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
-        out.push_back(s->message().chars());
-    ZtGlobalStatus().clear();
-    return out;
-}
-
 
 const std::string kFixture = std::string(RIGSMITH_FIXTURES) + "/fcurve_mixed.txt";
 
@@ -114,7 +105,7 @@ TEST_F(FCurveFileTest, WriteReadWriteIsByteExact)
         ZtFCurveData back;
         ZtISStream in(first.c_str());
         ZtReadFCurveFile(back, in);
-        EXPECT_EQ(std::vector<std::string>(), takeMessages()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(), takeMessageTexts()) << c.name;
         EXPECT_EQ(c.sameData, back == c.data) << c.name;
         EXPECT_EQ(c.data.name(), back.name()) << c.name;
         EXPECT_EQ(c.data.name().isNull(), back.name().isNull()) << c.name;
@@ -255,7 +246,7 @@ TEST_F(FCurveFileTest, FaultyTextsGiveTheMessageChainAndKeepTheRecord)
         data.keys().push_back(tiedKey(5, 6, 3));
         ZtISStream in(c.text.c_str());
         ZtReadFCurveBody(data, in);
-        EXPECT_EQ(c.messages, takeMessages()) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts()) << c.name;
         EXPECT_EQ(ZtStr("old"), data.name()) << c.name;
         ASSERT_EQ(1u, data.keys().size()) << c.name;
         EXPECT_EQ(5.0f, data.keys()[0].time) << c.name;
@@ -280,7 +271,7 @@ TEST_F(FCurveFileTest, AnErrorAlreadyAtTheHeadCountsAsFailure)
     data.setName("old");
     ZtISStream in("NAME: new\nKEY {\n  TIME: 1\n  VALUE: 2\n}\n");
     ZtReadFCurveBody(data, in);
-    std::vector<std::string> messages = takeMessages();
+    std::vector<std::string> messages = takeMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("Unable to read KEY section.", messages.front());
     EXPECT_EQ(ZtStr("old"), data.name());
@@ -305,7 +296,7 @@ TEST_F(FCurveFileTest, HeaderIsChecked)
         ZtFCurveData data;
         ZtISStream in(c.text.c_str());
         ZtReadFCurveFile(data, in);
-        EXPECT_EQ(c.messages, takeMessages()) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts()) << c.name;
         EXPECT_EQ(c.messages.empty(), data.name() == "x") << c.name;
 
         ZtStatusChain local;
@@ -338,7 +329,7 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
         old << "a much longer text that the save must replace entirely, not overwrite in part\n";
     }
     ZtSaveFCurveFile(mixedRecord(), file.c_str());
-    EXPECT_EQ(std::vector<std::string>(), takeMessages());
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
     EXPECT_EQ(readFile(kFixture), readFile(file));
 
     ZtStatusChain status;
@@ -347,7 +338,7 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
 
     ZtFCurveData back;
     ZtLoadFCurveFile(back, file.c_str());
-    EXPECT_EQ(std::vector<std::string>(), takeMessages());
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
     EXPECT_TRUE(back == mixedRecord());
     EXPECT_EQ(ZtStr("run fast"), back.name());
 }
@@ -365,7 +356,7 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     ZtLoadFCurveFile(data, missing.c_str());
     EXPECT_EQ((std::vector<std::string>{"Unable to open \"" + missing + "\".",
                                         "File does not exist."}),
-              takeMessages());
+              takeMessageTexts());
 
     std::string other = path("other.txt");
     {
@@ -375,7 +366,7 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     ZtLoadFCurveFile(data, other.c_str());
     EXPECT_EQ((std::vector<std::string>{"Unable to read \"" + other + "\".",
                                         "Unable to read KEY section.", "No VALUE specified."}),
-              takeMessages());
+              takeMessageTexts());
     EXPECT_EQ(ZtStr("kept"), data.name());
 
     std::string notCurve = path("text.txt");
@@ -389,7 +380,7 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     // Saving into a directory that does not exist stops at the writability check.
     std::string nowhere = scratch_.at("no/such/curve.fcv");
     ZtSaveFCurveFile(data, nowhere.c_str());
-    std::vector<std::string> messages = takeMessages();
+    std::vector<std::string> messages = takeMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("File \"" + nowhere + "\" is unwritable.", messages.front());
 }
@@ -401,7 +392,7 @@ TEST_F(FCurveFileOnDiskTest, TextThatCannotReachTheFileIsAFailedSave)
     ZtSaveFCurveFile(mixedRecord(), "/dev/full");
     EXPECT_EQ((std::vector<std::string>{"Unable to save \"/dev/full\".",
                                         "Unable to write fcurve data."}),
-              takeMessages());
+              takeMessageTexts());
 }
 
 // A stream buffer that takes only the first limit characters.
@@ -444,7 +435,7 @@ TEST_F(FCurveFileTest, StreamFailuresAreReported)
         LimitedBuf buf(c.limit);
         std::ostream out(&buf);
         ZtWriteFCurveFile(mixedRecord(), out);
-        EXPECT_EQ(c.messages, takeMessages()) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts()) << c.name;
         EXPECT_EQ(whole.substr(0, c.limit), buf.text) << c.name;
     }
 }
