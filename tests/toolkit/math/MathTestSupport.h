@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZtArray.h"
+#include "ZtExprNamespace.h"
 #include "ZtMatrix3.h"
 #include "ZtPoint.h"
 
@@ -45,6 +46,37 @@ inline ZtDArray<ZtPoint> polygon(const Points& points)
         a.append(p);
     return a;
 }
+
+// Plain variables of the three value kinds, for scopes the expression tests build.
+class TestScalarVar : public ZtExprNamespace::ScalarVar
+{
+public:
+    float value() const override { return value_; }
+    void setValue(float v) override { value_ = v; }
+
+private:
+    float value_ = 0.0f;
+};
+
+class TestVectVar : public ZtExprNamespace::VectVar
+{
+public:
+    const ZtPoint& value() const override { return value_; }
+    void setValue(const ZtPoint& v) override { value_ = v; }
+
+private:
+    ZtPoint value_;
+};
+
+class TestRotVar : public ZtExprNamespace::RotVar
+{
+public:
+    const ZtMatrix3& value() const override { return value_; }
+    void setValue(const ZtMatrix3& v) override { value_ = v; }
+
+private:
+    ZtMatrix3 value_;
+};
 
 inline void expectPointNear(const ZtPoint& expected, const ZtPoint& actual, float tolerance = 1e-6f)
 {
