@@ -134,6 +134,13 @@ struct LegacyReader
     // names the element's kind.
     template <class T>
     bool idsKnown(const T& e, const char* kind) const;
+    // Whether the file's version has the record kind; otherwise an error saying since when.
+    bool supports(double since, const char* kind, const char* supportFor, const char* sinceText) const;
+    // An element with a body and a material read, checked and kept, or dropped with its
+    // message.
+    template <class T, class Setup = void (*)(T&)>
+    void readElement(std::istream& in, const char* readFailed, const char* kind, std::vector<T*>& list,
+                     void (ZaBody::*addToBody)(T*), Setup setup = [](T&) {});
     // Hands a checked element to the model's list and its body's.
     template <class T>
     void keepElement(std::unique_ptr<T> e, std::vector<T*>& list, void (ZaBody::*addToBody)(T*));
@@ -184,6 +191,24 @@ void LegacyReader::keepElement(std::unique_ptr<T> e, std::vector<T*>& list,
     T* element = e.release();
     list.push_back(element);
     (model.bodies[element->bodyId]->*addToBody)(element);
+}
+
+bool LegacyReader::supports(double since, const char* kind, const char* supportFor, const char* sinceText) const
+{
+    if (!(static_cast<double>(model.version) < since))   // as written: a NaN version passes
+        return true;
+    ZtError("The datafile version (%.2f) does not support%s.  Support for %s beganwith version %s.",
+            static_cast<double>(model.version), kind, supportFor, sinceText);
+    return false;
+}
+
+template <class T, class Setup>
+void LegacyReader::readElement(std::istream& in, const char* readFailed, const char* kind,
+                               std::vector<T*>& list, void (ZaBody::*addToBody)(T*), Setup setup)
+{
+    std::unique_ptr<T> e = readRecord<T>(in, readFailed, setup);
+    if (e && idsKnown(*e, kind))
+        keepElement(std::move(e), list, addToBody);
 }
 
 void LegacyReader::readBody(std::istream& in)
@@ -283,50 +308,30 @@ void LegacyReader::readPolygon(std::istream& in)
 
 void LegacyReader::readTexturedPolygon(std::istream& in, bool prefixed)
 {
-    if (static_cast<double>(model.version) < 1.1) {
-        ZtError("The datafile version (%.2f) does not supporttextured polygons.  Support for textured polygons "
-                "beganwith version 1.10.",
-                static_cast<double>(model.version));
-        return;
-    }
-    std::unique_ptr<ZaTexturedPolygon> p = readRecord<ZaTexturedPolygon>(
-        in, "Unable to read textured polygon data.",
-        [prefixed](ZaTexturedPolygon& r) { r.recordFlag = prefixed ? 1 : 0; });
-    if (p && idsKnown(*p, "Textured Polygon"))
-        keepElement(std::move(p), model.texturedPolygons, &ZaBody::addTexturedPolygon);
+    if (supports(1.1, "textured polygons", "textured polygons", "1.10"))
+        readElement<ZaTexturedPolygon>(in, "Unable to read textured polygon data.", "Textured Polygon",
+                                       model.texturedPolygons, &ZaBody::addTexturedPolygon,
+                                       [prefixed](ZaTexturedPolygon& r) { r.recordFlag = prefixed ? 1 : 0; });
 }
 
 void LegacyReader::readTMesh(std::istream& in)
 {
-    if (static_cast<double>(model.version) < 1.2) {
-        ZtError("The datafile version (%.2f) does not supporttriangle meshes.  Support for triangle meshes "
-                "beganwith version 1.20.",
-                static_cast<double>(model.version));
-        return;
-    }
-    std::unique_ptr<ZaTMesh> m = readRecord<ZaTMesh>(in, "Unable to read triangle mesh data.");
-    if (m && idsKnown(*m, "Triangle mesh"))
-        keepElement(std::move(m), model.tMeshes, &ZaBody::addTMesh);
+    if (supports(1.2, "triangle meshes", "triangle meshes", "1.20"))
+        readElement<ZaTMesh>(in, "Unable to read triangle mesh data.", "Triangle mesh", model.tMeshes,
+                             &ZaBody::addTMesh);
 }
 
 void LegacyReader::readTexturedTMesh(std::istream& in)
 {
-    if (static_cast<double>(model.version) < 1.2) {
-        ZtError("The datafile version (%.2f) does not supporttextured triangle meshes.  Support for triangle "
-                "meshes beganwith version 1.20.",
-                static_cast<double>(model.version));
-        return;
-    }
-    std::unique_ptr<ZaTexturedTMesh> m = readRecord<ZaTexturedTMesh>(in, "Unable to read textured triangle mesh data.");
-    if (m && idsKnown(*m, "Textured triangle mesh"))
-        keepElement(std::move(m), model.texturedTMeshes, &ZaBody::addTexturedTMesh);
+    if (supports(1.2, "textured triangle meshes", "triangle meshes", "1.20"))
+        readElement<ZaTexturedTMesh>(in, "Unable to read textured triangle mesh data.", "Textured triangle mesh",
+                                     model.texturedTMeshes, &ZaBody::addTexturedTMesh);
 }
 
 void LegacyReader::readFlexiblePolygon(std::istream& in)
 {
-    std::unique_ptr<ZaFlexiblePolygon> p = readRecord<ZaFlexiblePolygon>(in, "Unable to read flexible polygon data.");
-    if (p && idsKnown(*p, "Flexible Polygon"))
-        keepElement(std::move(p), model.flexiblePolygons, &ZaBody::addFlexiblePolygon);
+    readElement<ZaFlexiblePolygon>(in, "Unable to read flexible polygon data.", "Flexible Polygon",
+                                   model.flexiblePolygons, &ZaBody::addFlexiblePolygon);
 }
 
 void LegacyReader::readMuscle(std::istream& in)
