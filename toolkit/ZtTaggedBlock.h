@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZtCheckWord.h"
 #include "ZtStr.h"
 
 class ZtStatusChain;
@@ -108,13 +109,12 @@ public:
 
     ZtTaggedBlock();
     explicit ZtTaggedBlock(const ZtStr& name);
-    ZtTaggedBlock(const ZtTaggedBlock& other);
+    ZtTaggedBlock(const ZtTaggedBlock& other) = default;
     ZtTaggedBlock(ZtTaggedBlock&& other) noexcept;
     ZtTaggedBlock& operator=(const ZtTaggedBlock& other);
     ZtTaggedBlock& operator=(ZtTaggedBlock&& other) noexcept;
-    ~ZtTaggedBlock();
 
-    bool isValid() const { return check_ == CheckWord; }
+    bool isValid() const { return check_.isValid(); }
 
     const ZtStr& name() const { return name_; }
     void setName(const ZtStr& name) { name_ = name; }
@@ -174,7 +174,7 @@ private:
     ZtTaggedBlock* findChild(const ZtStr& name, int occurrence);
     void readLevel(std::istream& in, int depth);
 
-    unsigned check_;
+    ZtCheckWord<CheckWord, unsigned> check_;
     ZtStr name_;
     ZtStr value_;
     std::vector<ZtTaggedBlock> children_;

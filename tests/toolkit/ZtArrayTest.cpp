@@ -400,6 +400,7 @@ TEST(ZtCheckWordTest, ASetWordIsNeitherCopiedNorOverwrittenByAssignment)
         int value = 0;
     };
     static_assert(sizeof(Word) == sizeof(uint64_t), "the word keeps its size");
+    static_assert(sizeof(ZtCheckWord<0x77ULL, uint32_t>) == sizeof(uint32_t), "a narrow word too");
     Record broken;
     broken.word = 5;   // memory that is no longer a live record
     EXPECT_FALSE(broken.word.isValid());
