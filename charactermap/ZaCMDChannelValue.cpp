@@ -46,6 +46,7 @@ struct RangeFields
 
 bool readRange(std::istream& in, RangeFields& range)
 {
+    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
     while (cmdNextEntry(in, tag, value, isLine)) {
@@ -68,7 +69,7 @@ bool readRange(std::istream& in, RangeFields& range)
             }
         }
     }
-    return !ZtLastStatusIsError();
+    return !mark.failed();   // a malformed entry
 }
 
 }  // namespace
@@ -279,6 +280,7 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     tangents.tied = true;
     tangents.tiedType = ZtTangentSpline;
 
+    ZtStatusMark mark;
     ZtStr tag, text;
     bool isLine;
     while (cmdNextEntry(in, tag, text, isLine)) {
@@ -295,16 +297,17 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
             }
             hasValue = true;
         } else if (cmdTagIs(tag, "TANGENTS")) {
+            ZtStatusMark tangentsMark;
             ZaCMDTextStream body(text.chars());
             ZtReadKeyTangents(body, tangents, 3, ZtGlobalStatus());
-            if (ZtLastStatusIsError()) {
+            if (tangentsMark.failed()) {
                 ZtError("Unable to read %s section.", tag.chars());
                 return false;
             }
         }
     }
-    if (ZtLastStatusIsError())
-        return false;
+    if (mark.failed())
+        return false;   // a malformed entry
     if (!hasTime) {
         ZtError("No TIME specified.");
         return false;
@@ -364,6 +367,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     float value = 0.0f;
     bool isExplicit = false;
 
+    ZtStatusMark mark;
     ZtStr tag, text;
     bool isLine;
     while (cmdNextEntry(in, tag, text, isLine)) {
@@ -415,7 +419,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
             driver = unescaped;
         }
     }
-    if (ZtLastStatusIsError())
+    if (mark.failed())
         return;   // a malformed entry
     channel.curve = curve;
     channel.expression = expression;
@@ -448,22 +452,11 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
         target = &v.z;
     else
         return;
-    if (ZtLastStatusIsError()) {
-        // An error already newest hides the read's own outcome: read into a fresh
-        // channel, so that the component stays as it is.
-        ZaCMDChannelValue channel;
-        cmdReadChannelText(text.chars(), channel, simpleEntry, false);
-        if (ZtLastStatusIsError()) {
-            vectorComponentFailed(tag, simpleEntry);
-            return;
-        }
-        *target = std::move(channel);
-        return;
-    }
     // Without a range the reader changes nothing when it fails, and on success it sets
     // every field of the component but those reset here to a fresh channel's.
+    ZtStatusMark mark;
     cmdReadChannelText(text.chars(), *target, simpleEntry, false);
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         vectorComponentFailed(tag, simpleEntry);
         return;
     }
@@ -485,8 +478,9 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
     ZtStr tag, text;
     bool isLine;
     while (cmdNextEntry(in, tag, text, isLine)) {
+        ZtStatusMark mark;
         readVectorComponent(tag, text, isLine, v);
-        if (ZtLastStatusIsError())
+        if (mark.failed())
             return;
     }
 }
@@ -500,8 +494,9 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
             coordinateSystem = text;
             continue;
         }
+        ZtStatusMark mark;
         readVectorComponent(tag, text, isLine, v);
-        if (ZtLastStatusIsError())
+        if (mark.failed())
             return;
     }
 }
@@ -588,6 +583,8 @@ ZtStr quoteEscaped(const ZtStr& text)
 
 void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
 {
+    if (cmdCheckingValues())
+        cmdCheckValue(key, escapeNewlines(text), ZtValuePlace::EntryLine);
     const char* p = text.chars();
     const size_t n = static_cast<size_t>(text.length());
     if (cmdPlainStream(out) && !std::memchr(p, '\0', n)) {

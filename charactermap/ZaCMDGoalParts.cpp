@@ -168,6 +168,8 @@ void writeQuotedValue(std::ostream& out, const ZtStr& text)
 void writeExprHeader(std::ostream& out, bool isExplicit, const ZtStr& explicitText, const char* kindWord)
 {
     if (isExplicit) {
+        if (cmdCheckingValues())
+            cmdCheckValue("explicit expression", quoteText(explicitText), ZtValuePlace::EntryLine);
         cmdOpenBlock(out, "EXPLICIT");
         if (cmdPlainStream(out) &&
             !std::memchr(explicitText.chars(), '\0', static_cast<size_t>(explicitText.length()))) {

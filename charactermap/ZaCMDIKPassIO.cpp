@@ -44,8 +44,9 @@ bool readBoolEntry(const ZtStr& tag, const ZtStr& value, bool& out)
 // messages and "Unable to read value for <tag>.".
 bool readChannelEntry(const ZtStr& tag, const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
+    ZtStatusMark mark;
     cmdReadChannelText(value.chars(), channel, isLine, false);
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         ZtError("Unable to read value for %s.", tag.chars());
         return false;
     }
@@ -55,9 +56,10 @@ bool readChannelEntry(const ZtStr& tag, const ZtStr& value, bool isLine, ZaCMDCh
 // A vector block; false after the reader's messages and the given context message.
 bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector, const char* context, const ZtStr& tag)
 {
+    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     readVectorValue(text, vector);
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         ZtError(context, tag.chars());
         return false;
     }
@@ -114,8 +116,9 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
             if (!readChannelEntry(tag, value, isLine, side.value))
                 return false;
         } else if (cmdTagIs(tag, "WEIGHT")) {
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
-            if (!readLimitWeightBlock(text, side) || ZtLastStatusIsError()) {
+            if (!readLimitWeightBlock(text, side) || mark.failed()) {
                 ZtError("Unable to read WEIGHT section.");
                 return false;
             }
@@ -176,11 +179,10 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
         if (isLine) {
             g.source.name = value;
         } else {
-            const ZtStatus* before = ZtGlobalStatus().latest();
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readSourceBodyBlock(text, g.source);
-            const ZtStatus* after = ZtGlobalStatus().latest();
-            if (after && after != before && after->isError())
+            if (mark.failed())
                 g.sourceBodyFailed = true;
         }
     } else if (cmdTagIs(tag, "RELATIVE_SOURCE_BODY")) {
@@ -212,9 +214,10 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
     } else if (cmdTagIs(tag, "GLOBAL_OFFSET")) {
         return readVectorEntry(value, g.offset, "Unable to read %s section.", tag);
     } else if (cmdTagIs(tag, "OFFSET")) {
+        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         readVectorValueWithSystem(text, g.coordinateSystem, g.offset);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to read OFFSET section.");
             return false;
         }
@@ -229,18 +232,20 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
     } else if (cmdTagIs(tag, "NORMAL")) {
         return readVectorEntry(value, g.normal, "Unable to read %s section.", tag);
     } else if (cmdTagIs(tag, "LOWER") || cmdTagIs(tag, "UPPER")) {
+        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         LimitSide& side = cmdTagIs(tag, "LOWER") ? g.lowerSide : g.upperSide;
-        if (!readLimitBlock(text, side) || ZtLastStatusIsError()) {
+        if (!readLimitBlock(text, side) || mark.failed()) {
             ZtError("Unable to read %s section.", tag.chars());
             return false;
         }
     } else if (cmdTagIs(tag, "PASS_THROUGH_LATTICE") || cmdTagIs(tag, "PASS_THROUGH_DEFORMER")) {
         return readBoolEntry(tag, value, g.passThrough);
     } else if (cmdTagIs(tag, "DEFORMER")) {
+        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         readDeformerBlock(text, g.passThrough, g.preserveTilt, g.curveVariable);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to read value for DEFORMER.");
             return false;
         }
@@ -432,16 +437,17 @@ void readIKExprSection(ZaCMDBodyIKExprs& body, std::istream& in)
             return;
         if (tag.isNull())
             return;
+        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         if (cmdTagIs(tag, "EXPLICIT")) {
             readIKExplicitSection(body, text);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read EXPLICIT section.");
                 return;
             }
         } else if (cmdTagIs(tag, "INTERACTIVE")) {
             body.readExpression(text, nullptr);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read INTERACTIVE section.");
                 return;
             }
@@ -466,9 +472,10 @@ void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
             body.targetName = value;
             hasTarget = true;
         } else if (cmdTagIs(tag, "EXPR")) {
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readIKExprSection(body, text);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read EXPR section.");
                 return;
             }
@@ -511,16 +518,18 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
             // Read straight into a cell of the kept list, so the expressions are not copied.
             ZaCMDBodyIKExprs* body = new ZaCMDBodyIKExprs;
             kept.ZtDoubleLinkedList::append(body);
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readIKBodySection(*body, text);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read BODY section.");
                 return;
             }
         } else if (cmdTagIs(tag, "BODY_TRANSFORM_WEIGHTS")) {
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readBodyTransformWeights(text, pass);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read BODY_TRANSFORM_WEIGHTS section.");
                 return;
             }

@@ -16,21 +16,6 @@
 
 namespace {
 
-// Whether a step added an error: the newest message is a new one and an error.
-class ErrorMark
-{
-public:
-    ErrorMark() : before_(ZtGlobalStatus().latest()) {}
-    bool failed() const
-    {
-        const ZtStatus* latest = ZtGlobalStatus().latest();
-        return latest && latest != before_ && latest->isError();
-    }
-
-private:
-    const ZtStatus* before_;
-};
-
 enum EntryResult { Entry, End, Malformed };
 
 // The next entry of a level: an entry, the end of the text, or a malformed entry (its
@@ -53,14 +38,14 @@ void unexpectedKeyWord(const ZtStr& tag)
 // A channel value from an entry's value; false after its own message.
 bool readChannelEntry(const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
-    ErrorMark mark;
+    ZtStatusMark mark;
     cmdReadChannelText(value.chars(), channel, isLine, false);
     return !mark.failed();
 }
 
 bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector)
 {
-    ErrorMark mark;
+    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     readVectorValue(text, vector);
     return !mark.failed();
@@ -280,7 +265,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
             if (isLine) {
                 c.source.name = value;
             } else {
-                ErrorMark mark;
+                ZtStatusMark mark;
                 ZaCMDTextStream text(value.chars());
                 readSourceBodyBlock(text, c.source);
                 if (mark.failed())
@@ -297,7 +282,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
             }
         } else if (cmdTagIs(tag, "OFFSET")) {
             if (isPos) {
-                ErrorMark mark;
+                ZtStatusMark mark;
                 ZaCMDTextStream text(value.chars());
                 readVectorValueWithSystem(text, c.coordinateSystem, c.postOffset);
                 if (mark.failed())
@@ -322,7 +307,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 return;
             }
         } else if (cmdTagIs(tag, "DEFORMER")) {
-            ErrorMark mark;
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readDeformerBlock(text, c.passThrough, c.preserveTilt, c.curveVariable);
             if (mark.failed()) {
@@ -377,7 +362,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 ZtError("BASE_TRANSLATION specified for \"rot\" expression.");
                 return;
             }
-            ErrorMark mark;
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             if (!readBaseBlock(text, c.baseUseSourceBody, c.baseScalingPercent) || mark.failed()) {
                 ZtError("Unable to read %s section.", tag.chars());
@@ -398,7 +383,7 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 return;
             }
         } else if (cmdTagIs(tag, "COMPOSITE")) {
-            ErrorMark mark;
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             if (!readCompositeBlock(text, c.compositeType, c.compositePercent) || mark.failed()) {
                 ZtError("Unable to read COMPOSITE section.");
@@ -448,7 +433,7 @@ void readMotionExprSection(ZaCMDBodyExprs& body, std::istream& in)
     ZtStr tag, value;
     bool isLine;
     while (nextEntry(in, tag, value, isLine) == Entry) {
-        ErrorMark mark;
+        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         if (cmdTagIs(tag, "EXPLICIT")) {
             readMotionExplicitSection(body, text);
@@ -480,7 +465,7 @@ void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
             body.targetName = value;
             hasTarget = true;
         } else if (cmdTagIs(tag, "EXPR")) {
-            ErrorMark mark;
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readMotionExprSection(body, text);
             if (mark.failed()) {
@@ -514,7 +499,7 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
             // Read straight into a cell of the kept list, so the expressions are not copied.
             ZaCMDBodyExprs* body = new ZaCMDBodyExprs;
             kept.ZtDoubleLinkedList::append(body);
-            ErrorMark mark;
+            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             readMotionBodySection(*body, text);
             if (mark.failed()) {

@@ -93,6 +93,7 @@ T* appendNew(ZtList<T>& list)
 template <class T>
 void writeExprBody(std::ostream& out, const ZtStr& targetName, const ZtList<T*>& exprs)
 {
+    ZaCMDValueOwner owner(ZaCMDValueOwner::Body, targetName);
     cmdOpenBlock(out, "BODY");
     cmdWriteEntry(out, "TARGET", targetName);
     cmdOpenBlock(out, "EXPR");
@@ -322,6 +323,7 @@ bool ZaCMDMotionPass::operator==(const ZaCMDMotionPass& other) const
 
 void ZaCMDMotionPass::write(std::ostream& out) const
 {
+    ZaCMDValueOwner owner(ZaCMDValueOwner::Pass, name);
     cmdOpenBlock(out, "COPY_MOTION");
     writePassName(out);
     ZtList<ZaCMDBodyExprs>::ReadRange r(bodySets);
@@ -372,6 +374,7 @@ ZaCMDBodyIKExprs* ZaCMDIKPass::addBodySet()
 
 void ZaCMDIKPass::write(std::ostream& out) const
 {
+    ZaCMDValueOwner owner(ZaCMDValueOwner::Pass, name);
     cmdOpenBlock(out, "APPLY_IK");
     writePassName(out);
     cmdWriteEntry(out, "ACCURACY", static_cast<int>(accuracy));
@@ -391,6 +394,8 @@ void ZaCMDIKPass::write(std::ostream& out) const
         cmdOpenBlock(out, "UNAFFECTED_BODIES");
         ZtList<ZtStr>::ReadRange r(unaffectedBodies);
         for (; r.begin != r.end; r.begin.next()) {
+            if (cmdCheckingValues())
+                cmdCheckValue("UNAFFECTED_BODIES name", ZtList<ZtStr>::cell(r.begin), ZtValuePlace::ListLine);
             out << cmdIndent().indent.chars();
             ZtList<ZtStr>::cell(r.begin).printOn(out);
             out << '\n';
@@ -429,6 +434,7 @@ bool ZaCMDVarPass::isValid() const
 
 void ZaCMDVarPass::write(std::ostream& out) const
 {
+    ZaCMDValueOwner owner(ZaCMDValueOwner::Pass, name);
     cmdOpenBlock(out, "DEFINE_VARIABLES");
     writePassName(out);
     group.writeChildren(out);

@@ -532,9 +532,10 @@ void ZaCharacterMap::renameVariable(const ZtStr& oldName, const ZtStr& newName, 
                         curveVariable = &static_cast<ZaCMDPos*>(expr)->curveVariable;
                     else if (expr->isOrient())
                         curveVariable = &static_cast<ZaCMDOrient*>(expr)->curveVariable;
+                    // An explicit expression keeps its curve variable beside its text.
                     if (expr->isExplicit)
                         rename.apply(expr->explicitText);
-                    else if (curveVariable && *curveVariable == oldName)
+                    if (curveVariable && *curveVariable == oldName)
                         *curveVariable = newName;
                 }
             }

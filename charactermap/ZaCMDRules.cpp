@@ -275,6 +275,27 @@ void readCopySourceStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
         ZtError("No SOURCE_NAME specified.");
 }
 
+// The supported rate nearest to value among those for the drop-frame setting (with it
+// only 29.97df); a tie goes to the lower rate.
+float nearestTimecodeRate(bool dropFrame, float value)
+{
+    float best = 0.0f;
+    double bestDistance = 0.0;
+    bool found = false;
+    for (int r = ZtFrameRate23_976; r <= ZtFrameRate60; ++r) {
+        if ((r == ZtFrameRate29_97DF) != dropFrame)
+            continue;
+        const float rate = ZtFrameRateValue(static_cast<ZtFrameRate>(r));
+        const double distance = std::fabs(static_cast<double>(rate) - static_cast<double>(value));
+        if (!found || distance < bestDistance) {
+            best = rate;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    return best;
+}
+
 // CALCULATE_TARGET_STREAM: the rule becomes kind 4.
 void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
 {
@@ -353,11 +374,7 @@ void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
         ZtError("No DROP_FRAME specified.");
         return;
     }
-    // The supported rate the table gives; a rate below every rate looked at gets the
-    // lowest supported one instead of none.
-    ZtFrameRate index = ZtFrameRateIndex(dropFrame, false, timecodeFps);
-    float supported = index == ZtFrameRateNone ? ZtSupportedFrameRate(dropFrame, timecodeFps)
-                                               : ZtFrameRateValue(index);
+    const float supported = nearestTimecodeRate(dropFrame, timecodeFps);
     if (std::fabs(supported - timecodeFps) > 0.0001f) {
         ZtWarning("Unsupported timecode rate in CALCULATE_TARGET_STREAM section. Adjusting timecode "
                   "rate from %f to a supported rate of %.3f.",
@@ -442,6 +459,8 @@ void writeTargetBodies(std::ostream& out, const ZtDArray<ZtStr>& bodies)
         return;
     cmdOpenBlock(out, "TARGET_BODIES");
     for (int i = 0; i < bodies.count(); ++i) {
+        if (cmdCheckingValues())
+            cmdCheckValue("TARGET_BODIES name", bodies[i], ZtValuePlace::ListWord);
         out << cmdIndent().indent.chars();
         bodies[i].printOn(out);
         out << '\n';
@@ -516,12 +535,13 @@ void readTimecodeSection(std::istream& in, ZtList<ZaCMTimecodeStreamRule>& rules
             rule.targetName = withoutSpace(value);
             rule.kind = ZaCMTimecodeStreamRule::ClearTargetStream;
         } else if (cmdTagIs(tag, "COPY_SOURCE_STREAM") || cmdTagIs(tag, "CALCULATE_TARGET_STREAM")) {
+            ZtStatusMark mark;
             ZaCMDTextStream sub(value.chars());
             if (cmdTagIs(tag, "COPY_SOURCE_STREAM"))
                 readCopySourceStream(sub, rule);
             else
                 readCalculateTargetStream(sub, rule);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read %s section.", tag.chars());
                 return;
             }
@@ -574,9 +594,10 @@ void readConstantOverrideSection(std::istream& in, ZtList<ZaCMConstantOverrideMa
         } else if (cmdTagIs(tag, "SOURCE_BODY_NAME")) {
             map.sourceBodyName = value;
         } else if (cmdTagIs(tag, "CONSTANT")) {
+            ZtStatusMark mark;
             ZaCMDTextStream sub(value.chars());
             ZaCMConstantOverride constant;
-            if (!readConstant(sub, constant) || ZtLastStatusIsError()) {
+            if (!readConstant(sub, constant) || mark.failed()) {
                 ZtError("Unable to read CONSTANT section.");
                 return;
             }
@@ -602,9 +623,10 @@ void readRootScalingSection(std::istream& in, ZtList<ZaCMRootScalingRule>& rules
         if (!setScale && !cmdTagIs(tag, "COPY_SOURCE"))
             continue;
         ZaCMRootScalingRule rule;
+        ZtStatusMark mark;
         ZaCMDTextStream sub(value.chars());
         readRootScalingRule(sub, setScale, rule);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to read %s section.", tag.chars());
             return;
         }
@@ -628,6 +650,7 @@ void writeTimecodeSection(std::ostream& out, const ZtList<ZaCMTimecodeStreamRule
     }
     if (!written)
         return;
+    ZaCMDValueOwner owner("the APPLY_TIMECODE section");
     cmdOpenBlock(out, "APPLY_TIMECODE");
     ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
     for (; r.begin != r.end; r.begin.next()) {
@@ -665,6 +688,7 @@ void writeFrameTagSections(std::ostream& out, const ZtList<ZaCMFrameTagRule>& ru
     ZtList<ZaCMFrameTagRule>::ReadRange r(rules);
     for (; r.begin != r.end; r.begin.next()) {
         const ZaCMFrameTagRule& rule = ZtList<ZaCMFrameTagRule>::cell(r.begin);
+        ZaCMDValueOwner owner("the TRANSFER_FRAME_TAG section");
         cmdOpenBlock(out, "TRANSFER_FRAME_TAG");
         cmdWriteEntry(out, "PATTERN", rule.pattern);
         writeWordEntry(out, "METHOD", frameTagMethodWord(rule.method));
@@ -677,6 +701,7 @@ void writeConstantOverrideSections(std::ostream& out, const ZtList<ZaCMConstantO
     ZtList<ZaCMConstantOverrideMap>::ReadRange r(maps);
     for (; r.begin != r.end; r.begin.next()) {
         const ZaCMConstantOverrideMap& map = ZtList<ZaCMConstantOverrideMap>::cell(r.begin);
+        ZaCMDValueOwner owner("the BODY_CONSTANT_OVERRIDE_MAPS section");
         cmdOpenBlock(out, "BODY_CONSTANT_OVERRIDE_MAPS");
         cmdWriteEntry(out, "TARGET_BODY_NAME", map.targetBodyName);
         if (!map.sourceBodyName.isNull())
@@ -701,6 +726,7 @@ void writeRootScalingSection(std::ostream& out, const ZtList<ZaCMRootScalingRule
     }
     if (!written)
         return;
+    ZaCMDValueOwner owner("the ASF_ROOT_SCALING section");
     cmdOpenBlock(out, "ASF_ROOT_SCALING");
     ZtList<ZaCMRootScalingRule>::ReadRange r(rules);
     for (; r.begin != r.end; r.begin.next()) {
@@ -723,6 +749,7 @@ void writeRootScalingSection(std::ostream& out, const ZtList<ZaCMRootScalingRule
 
 void writeInclude(const ZaCMInclude& include, std::ostream& out)
 {
+    ZaCMDValueOwner owner("the INCLUDE section");
     cmdOpenBlock(out, "INCLUDE");
     ZtStr fileName = include.fileName;
     if (!fileName.isNull())

@@ -92,7 +92,8 @@ void appendToNamedSource(ZaCMDSourceBody& source, const ZtStr& suffix)
         appendSuffix(source.name, suffix);
 }
 
-void suffixMotionExpr(ZaCMDMotionExpr& expr, const AddSuffixOperation& rule, const ZtStr& sourceSuffix)
+void suffixMotionExpr(ZaCMDMotionExpr& expr, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
+                      const ZtStr& targetSuffix)
 {
     if (expr.isExplicit) {
         rule.apply(expr.explicitText);
@@ -102,11 +103,13 @@ void suffixMotionExpr(ZaCMDMotionExpr& expr, const AddSuffixOperation& rule, con
         appendToNamedSource(static_cast<ZaCMDTrans&>(expr).source, sourceSuffix);
     } else if (expr.isOrient()) {
         ZaCMDOrient& orient = static_cast<ZaCMDOrient&>(expr);
+        appendSuffix(orient.relativeTargetBody, targetSuffix);
         appendToNamedSource(orient.source, sourceSuffix);
         appendSuffix(orient.relativeSourceBody, sourceSuffix);
         appendSuffix(orient.curveVariable, sourceSuffix);
     } else if (expr.isPos()) {
         ZaCMDPos& pos = static_cast<ZaCMDPos&>(expr);
+        appendSuffix(pos.relativeTargetBody, targetSuffix);
         appendToNamedSource(pos.source, sourceSuffix);
         appendSuffix(pos.relativeSourceBody, sourceSuffix);
         appendSuffix(pos.curveVariable, sourceSuffix);
@@ -147,7 +150,7 @@ void suffixMotionPass(ZaCMDMotionPass& pass, const AddSuffixOperation& rule, con
         appendSuffix(body.targetName, targetSuffix);
         ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
         for (; e.begin != e.end; e.begin.next())
-            suffixMotionExpr(*ZtList<ZaCMDMotionExpr*>::cell(e.begin), rule, sourceSuffix);
+            suffixMotionExpr(*ZtList<ZaCMDMotionExpr*>::cell(e.begin), rule, sourceSuffix, targetSuffix);
     }
 }
 

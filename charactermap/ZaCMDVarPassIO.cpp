@@ -1,6 +1,8 @@
 // The document's variables: global adds, collections and walks, the VARIABLE,
 // VARIABLE_GROUP and DEFINE_VARIABLES readers, and the save-time check of quoted texts.
 #include <istream>
+#include <ostream>
+#include <streambuf>
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDIKExpr.h"
@@ -8,6 +10,7 @@
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
 #include "ZaCMDVisitor.h"
+#include "ZaCMDWriter.h"
 #include "ZaCharacterMap.h"
 #include "ZtStatus.h"
 
@@ -43,6 +46,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
 {
     triple.expression = ZtStr();
     triple.valueType = ZaCMDVectorVar::Interactive;
+    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
     while (cmdNextEntry(in, tag, value, isLine)) {
@@ -64,8 +68,9 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
             triple.expression = text;
         } else if (cmdTagIs(tag, "X") || cmdTagIs(tag, "Y") || cmdTagIs(tag, "Z")) {
             ZaCMDChannelValue channel;
+            ZtStatusMark channelMark;
             cmdReadChannelText(value.chars(), channel, isLine, true);
-            if (ZtLastStatusIsError()) {
+            if (channelMark.failed()) {
                 ZtError("Unable to read %s channel for vector.", tag.chars());
                 return false;
             }
@@ -75,7 +80,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
             return false;
         }
     }
-    return !ZtLastStatusIsError();
+    return !mark.failed();   // a malformed entry
 }
 
 // where: the owner named in the message, e.g. pass "a" or body "b" in pass "a".
@@ -285,6 +290,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
     ZaCMDChannelValue scalar;
     TripleValue triple;
 
+    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
     while (cmdNextEntry(in, tag, value, isLine)) {
@@ -301,6 +307,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
                 ZtError("TYPE must be specified before VALUE.");
                 return nullptr;
             }
+            ZtStatusMark valueMark;
             ZaCMDTextStream body(value.chars());
             if (type == "SCALAR") {
                 readChannelValue(body, scalar, isLine, true);
@@ -310,7 +317,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
                 ZtError("Unrecognized type \"%s\" for variable \"%s\".", type.chars(), name.chars());
                 return nullptr;
             }
-            if (ZtLastStatusIsError()) {
+            if (valueMark.failed()) {
                 if (isLine)
                     ZtError("Unable to read value for %s.", tag.chars());
                 else
@@ -322,7 +329,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
             return nullptr;
         }
     }
-    if (ZtLastStatusIsError())
+    if (mark.failed())
         return nullptr;   // a malformed entry
     if (name.isNull()) {
         ZtError("No NAME specified for variable.");
@@ -354,6 +361,7 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
         ZtError("VARIABLE_GROUP is nested too deeply (more than %d levels).", MaxGroupDepth);
         return false;
     }
+    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
     while (cmdNextEntry(in, tag, value, isLine)) {
@@ -367,16 +375,17 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
         } else if (cmdTagIs(tag, "NAME")) {
             group.name = value;
         } else if (cmdTagIs(tag, "VARIABLE") || cmdTagIs(tag, "VARIABLE_GROUP")) {
+            ZtStatusMark entryMark;
             readVariableEntry(tag, value, group, inPass);
-            if (ZtLastStatusIsError())
+            if (entryMark.failed())
                 return false;
         } else {
             ZtError("Unknown keyword '%s' in VARIABLE_GROUP.", tag.chars());
             return false;
         }
     }
-    if (ZtLastStatusIsError())
-        return false;
+    if (mark.failed())
+        return false;   // a malformed entry
     if (group.description.isNull()) {
         ZtError("No DESCRIPTION specified for VARIABLE_GROUP.");
         return false;
@@ -417,8 +426,11 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
                 return;
             }
             pass.name = text;
-        } else if (readVariableEntry(tag, value, pass.group, true)) {
-            if (ZtLastStatusIsError())
+            continue;
+        }
+        ZtStatusMark entryMark;
+        if (readVariableEntry(tag, value, pass.group, true)) {
+            if (entryMark.failed())
                 return;
         } else {
             ZtError("Unexpected key word \"%s\".", tag.chars());
@@ -429,7 +441,31 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
 
 // Writing
 
-bool ZaCharacterMap::checkWritableTexts() const
+namespace {
+
+// Takes every character and keeps none.
+class DiscardBuf : public std::streambuf
+{
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+bool ZaCharacterMap::checkWritableTexts(std::ostream* text) const
+{
+    if (!checkQuotedTexts())
+        return false;
+    DiscardBuf discardBuf;
+    std::ostream discard(&discardBuf);
+    ZaCMDValueCheck check;
+    write(text ? *text : discard, 0);
+    check.report();
+    return !check.failed();
+}
+
+bool ZaCharacterMap::checkQuotedTexts() const
 {
     bool ok = true;
     checkDescriptions(ok, globalVars, ZtStr("the top-level variables"));

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ZaCMDGoalParts.h"
+#include "ZtFatal.h"
 #include "ZtSStream.h"
+#include "ZtStatus.h"
 
 namespace {
 
@@ -80,6 +82,116 @@ void releaseCmdIndent()
 {
     delete indentRecord;
     indentRecord = nullptr;
+}
+
+// The save check
+
+namespace {
+
+ZaCMDValueCheck* activeCheck = nullptr;
+const ZaCMDValueOwner* innermostOwner = nullptr;
+
+}  // namespace
+
+ZaCMDValueCheck::ZaCMDValueCheck() : failed_(false)
+{
+    if (activeCheck)
+        ZtFatal("A character-map save check is already running.");
+    activeCheck = this;
+}
+
+ZaCMDValueCheck::~ZaCMDValueCheck()
+{
+    activeCheck = nullptr;
+}
+
+void ZaCMDValueCheck::fail(const char* what, const ZtStr& value)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    what_ = ZtStr(what);
+    value_ = value.isNull() ? ZtStr("") : value;
+    owner_ = ZaCMDValueOwner::innermostText();
+}
+
+void ZaCMDValueCheck::report() const
+{
+    if (failed_)
+        ZtError("Unable to write the %s \"%s\" of %s: it would not read back unchanged.", what_.chars(),
+                value_.chars(), owner_.chars());
+}
+
+ZaCMDValueOwner::ZaCMDValueOwner(const char* text)
+    : text_(text), pass_(nullptr), body_(nullptr), outer_(innermostOwner)
+{
+    innermostOwner = this;
+}
+
+ZaCMDValueOwner::ZaCMDValueOwner(Kind kind, const ZtStr& name)
+    : text_(nullptr), pass_(kind == Pass ? &name : nullptr), body_(kind == Body ? &name : nullptr),
+      outer_(innermostOwner)
+{
+    if (kind == Body && outer_)
+        pass_ = outer_->pass_;
+    innermostOwner = this;
+}
+
+ZaCMDValueOwner::~ZaCMDValueOwner()
+{
+    innermostOwner = outer_;
+}
+
+ZtStr ZaCMDValueOwner::innermostText()
+{
+    const ZaCMDValueOwner* owner = innermostOwner;
+    ZtStr text;
+    if (!owner)
+        text = "the character map";
+    else if (owner->text_)
+        text = owner->text_;
+    else if (owner->body_ && owner->pass_)
+        text.format("body \"%s\" in pass \"%s\"", owner->body_->chars(), owner->pass_->chars());
+    else if (owner->body_)
+        text.format("body \"%s\"", owner->body_->chars());
+    else
+        text.format("pass \"%s\"", owner->pass_->chars());
+    return text;
+}
+
+bool cmdCheckingValues()
+{
+    return activeCheck != nullptr;
+}
+
+void cmdCheckValue(const char* what, const ZtStr& value, ZtValuePlace place)
+{
+    if (activeCheck && !activeCheck->failed() && !ZtLineCarriesValue(value, place))
+        activeCheck->fail(what, value);
+}
+
+void cmdCheckWrittenText(const char* what, const ZtStr& value, const char* written)
+{
+    if (!activeCheck || activeCheck->failed() || !written)
+        return;
+    // The text as an entry value: each backslash and line feed pair is a continued line
+    // feed; a bare line feed starts a new entry and a final backslash joins the next line.
+    std::string entry;
+    for (const char* p = written; *p; ++p) {
+        if (*p == '\n') {
+            if (entry.empty() || entry.back() != '\\') {
+                activeCheck->fail(what, value);
+                return;
+            }
+            entry.back() = '\n';
+        } else {
+            entry.push_back(*p);
+        }
+    }
+    const size_t length = strlen(written);
+    if ((length > 0 && written[length - 1] == '\\') ||
+        !ZtLineCarriesValue(ZtStr(entry.data(), static_cast<int>(entry.size())), ZtValuePlace::EntryLine))
+        activeCheck->fail(what, value);
 }
 
 namespace {
@@ -181,6 +293,8 @@ void writeContinuedEntry(std::ostream& out, const char* key, const char* text, s
 
 void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text)
 {
+    if (activeCheck)
+        cmdCheckValue(key, ZtStr(text), ZtValuePlace::EntryLine);
     if (text && cmdPlainStream(out))
         writeContinuedEntry(out, key, text, strlen(text));
     else
@@ -189,6 +303,8 @@ void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text)
 
 void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
 {
+    if (activeCheck)
+        cmdCheckValue(key, value, ZtValuePlace::EntryLine);
     if (cmdPlainStream(out) && !value.isNull()) {
         writeContinuedEntry(out, key, value.chars(), static_cast<size_t>(value.length()));
         return;
@@ -260,6 +376,8 @@ void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
 
 void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
 {
+    if (activeCheck)
+        cmdCheckWrittenText(key, ZtStr(word), word);
     if (cmdPlainStream(out)) {
         ZaCMDLine().add(key).add(": ", 2).add(word).write(out);
         return;

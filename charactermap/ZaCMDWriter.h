@@ -16,6 +16,7 @@
 #include "ZaCMAxisMap.h"
 #include "ZtArray.h"
 #include "ZtStr.h"
+#include "ZtTaggedBlockWriter.h"
 
 // The indentation record: the string (empty at first) and a count of extra steps that
 // the top-level writer adds at its start (0 in this system).
@@ -34,6 +35,62 @@ void cmdIndentMore();
 void cmdIndentLess();
 // Deletes the record (the exit guard calls it; a later use creates a new one).
 void releaseCmdIndent();
+
+// The save check: while one lives, every text value the helpers below write (and every
+// value a writer hands to cmdCheckValue) is judged by ZtLineCarriesValue; the first that
+// would not read back unchanged is kept. One check at a time.
+class ZaCMDValueCheck
+{
+public:
+    ZaCMDValueCheck();
+    ~ZaCMDValueCheck();
+    ZaCMDValueCheck(const ZaCMDValueCheck&) = delete;
+    ZaCMDValueCheck& operator=(const ZaCMDValueCheck&) = delete;
+
+    bool failed() const { return failed_; }
+    // The error "Unable to write the %s \"%s\" of %s: it would not read back unchanged."
+    // for the first failed value (entry, value, owner); nothing when none failed.
+    void report() const;
+    // Keeps the failure unless an earlier one is kept.
+    void fail(const char* what, const ZtStr& value);
+
+private:
+    bool failed_;
+    ZtStr what_;
+    ZtStr value_;
+    ZtStr owner_;
+};
+
+// Names the owner of the values written while it lives, for the check's message: a pass,
+// a body (in the enclosing owner's pass), or a section given as text ("the APPLY_TIMECODE
+// section"). The names are referred to, not copied, and must outlive the owner.
+class ZaCMDValueOwner
+{
+public:
+    enum Kind { Pass, Body };
+    explicit ZaCMDValueOwner(const char* text);
+    ZaCMDValueOwner(Kind kind, const ZtStr& name);
+    ~ZaCMDValueOwner();
+    ZaCMDValueOwner(const ZaCMDValueOwner&) = delete;
+    ZaCMDValueOwner& operator=(const ZaCMDValueOwner&) = delete;
+
+    // 'pass "p"', 'body "b" in pass "p"', the text, or "the character map" without owner.
+    static ZtStr innermostText();
+
+private:
+    const char* text_;
+    const ZtStr* pass_;
+    const ZtStr* body_;
+    const ZaCMDValueOwner* outer_;
+};
+
+// True while a save check runs.
+bool cmdCheckingValues();
+// Judges the value (named by what in the message) at the place while a check runs.
+void cmdCheckValue(const char* what, const ZtStr& value, ZtValuePlace place);
+// Judges the raw text after "key: " as written (a line feed in it must follow a backslash,
+// as in a quoted text); value is the text the message shows.
+void cmdCheckWrittenText(const char* what, const ZtStr& value, const char* written);
 
 // "YES" or "NO".
 void writeYesNo(std::ostream& out, bool value);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "ZaCMDTagMatch.h"
@@ -357,9 +358,10 @@ bool ZaCharacterMap::hasVariable(const ZtStr& name) const
 void ZaCharacterMap::load(const ZtStr& path, bool processIncludes)
 {
     clear();
+    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(path.chars(), ZtGlobalStatus());
-    if (ZtLastStatusIsError())
+    if (mark.failed())
         return;
     if (!in.is_open() || !in.good()) {
         ZtError("Unable to open file '%s'.", path.chars());
@@ -372,7 +374,7 @@ void ZaCharacterMap::load(const ZtStr& path, bool processIncludes)
     leaveLoading();
     // A failed decompressor is recorded by the close at the latest.
     in.close();
-    if (ZtLastStatusIsError())
+    if (mark.failed())
         ZtError("Unable to read file '%s'.", path.chars());
 }
 
@@ -407,8 +409,9 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
             return;
         }
 
+        ZtStatusMark mark;
         if (readVariableEntry(tag, value, globalVars)) {
-            if (ZtLastStatusIsError())
+            if (mark.failed())
                 return;
             if (includeRead) {
                 ZtError("%s cannot be specified after INCLUDE.", tag.chars());
@@ -430,7 +433,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         ZaCMDTextStream text(value.chars());
         if (cmdTagIs(tag, "APPLY_TIMECODE")) {
             readTimecodeSection(text, timecodeRules);
-            if (!ZtLastStatusIsError())
+            if (!mark.failed())
                 timecodeSectionRead = true;
         } else if (cmdTagIs(tag, "TRANSFER_FRAME_TAG")) {
             readFrameTagSection(text, frameTagRules);
@@ -441,35 +444,35 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         } else if (cmdTagIs(tag, "COPY_MOTION")) {
             ZaCMDMotionPass* motion = new ZaCMDMotionPass;
             readMotionPass(text, *motion);
-            if (ZtLastStatusIsError())
+            if (mark.failed())
                 delete motion;
             else
                 passes.append(motion);
         } else if (cmdTagIs(tag, "APPLY_IK")) {
             ZaCMDIKPass* ik = new ZaCMDIKPass;
             readIKPass(text, *ik);
-            if (ZtLastStatusIsError())
+            if (mark.failed())
                 delete ik;
             else
                 passes.append(ik);
         } else if (cmdTagIs(tag, "INCLUDE")) {
             ZaCMInclude include;
             readInclude(text, include);
-            if (!ZtLastStatusIsError()) {
+            if (!mark.failed()) {
                 includes.append(include);
                 includeRead = true;
             }
         } else if (cmdTagIs(tag, "DEFINE_VARIABLES")) {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);
-            if (ZtLastStatusIsError())
+            if (mark.failed())
                 delete vars;
             else
                 passes.append(vars);
         } else {
             continue;   // not a section: skipped
         }
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to read %s section.", tag.chars());
             return;
         }
@@ -502,7 +505,10 @@ void ZaCharacterMap::write(std::ostream& out, int level) const
 
 void ZaCharacterMap::writeBody(std::ostream& out) const
 {
-    globalVars.writeChildren(out);
+    {
+        ZaCMDValueOwner owner("the top-level variables");
+        globalVars.writeChildren(out);
+    }
     {
         ZtList<ZaCMDPass*>::ReadRange r(passes);
         for (; r.begin != r.end; r.begin.next()) {
@@ -534,15 +540,21 @@ void ZaCharacterMap::save(const ZtStr& path) const
 {
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
         return;
-    if (!checkWritableTexts()) {
+    // The text is built and checked before anything is written.
+    std::ostringstream body;
+    if (!checkWritableTexts(&body)) {
         ZtError("Unable to save file \"%s\".", path.chars());
         return;
     }
-    bool saved = ZtReplaceFile(path, [this](const char* file) {
-        return ZtWriteCheckedFile(file, [this](std::ostream& out) {
+    const std::string text = body.str();
+    const bool broken = body.fail();   // a null name set the bad state
+    bool saved = ZtReplaceFile(path, [&text, broken](const char* file) {
+        return ZtWriteCheckedFile(file, [&text, broken](std::ostream& out) {
             writeCharacterMapHeader(out);
             if (!out.fail())
-                write(out, 0);
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            if (broken)
+                out.setstate(std::ios::badbit);
         });
     });
     if (!saved)

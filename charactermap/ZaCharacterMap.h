@@ -126,16 +126,17 @@ public:
     // \"%s\"."; stops at the first error.
     void readVarPass(std::istream& in, ZaCMDVarPass& pass);
     // True when every PASS_NAME, DESCRIPTION and explicit VALUE text reads back unchanged
-    // from its written form; otherwise false after an error naming the text, its pass
-    // and body.
-    bool checkWritableTexts() const;
+    // from its written form and every value the writer emits reads back from its line
+    // (ZtLineCarriesValue); otherwise false after an error naming the value, its entry and
+    // owner. The document is written (write(out, 0)) to text when given, else discarded.
+    bool checkWritableTexts(std::ostream* text = nullptr) const;
 
     // Appends sourceSuffix to every source-body name and targetSuffix to every
     // target-body name the document holds (ZaCMDSuffixVisitors.cpp): channel, variable and
     // explicit expression texts (source references and the names of the gathered
     // variables get sourceSuffix, target references T:name targetSuffix; driver
     // expressions stay), body-set targets, named sources, relative source bodies, curve
-    // variables and coordinate systems other than "Global", IK relative targets,
+    // variables and coordinate systems other than "Global", relative target bodies,
     // transform-weight bodies, unaffected bodies, timecode target streams and bodies, the
     // source stream of a COPY_SOURCE_STREAM rule unless it is "master", the variables'
     // names and the DESCRIPTION of direct sub-groups. Variables inside a named sub-group
@@ -238,6 +239,9 @@ public:
 
 private:
     ZaCharacterMap& operator=(const ZaCharacterMap&) = delete;
+
+    // The quoted-text part of checkWritableTexts.
+    bool checkQuotedTexts() const;
 
     void deletePasses();
     void endOfInput();

@@ -165,8 +165,9 @@ void ZaCharacterMap::processIncludes()
         for (; r.begin != r.end; r.begin.next()) {
             const ZaCMInclude& include = ZtList<ZaCMInclude>::cell(r.begin);
             std::unique_ptr<ZaCharacterMap> map(new ZaCharacterMap);
+            ZtStatusMark mark;
             map->load(include.fileName, true);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to include sub-rigplan.");
                 return;
             }
@@ -183,9 +184,10 @@ void ZaCharacterMap::processIncludes()
     for (size_t i = 0; i < loaded.size(); ++i) {
         if (suffixes[i].length() > 0)
             loaded[i]->addSourceSuffix(suffixes[i], suffixes[i]);
+        ZtStatusMark mark;
         mergeFrom(*loaded[i], loaded[i].get(), ZtGlobalStatus());
         loaded[i].reset();
-        if (ZtLastStatusIsError() || !checkLoadsAgain()) {
+        if (mark.failed() || !checkLoadsAgain()) {
             assign(before);
             return;
         }

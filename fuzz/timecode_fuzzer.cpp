@@ -1,7 +1,8 @@
 // Fuzz target of the timecode parser, with the format -> parse round trip of every text
 // that parses: the formatted text parses to the same parts, rate and drop-frame setting
 // and formats to the same text again. Accepted timecodes also go through the packed
-// form, the frame count (without drop frame) and one frame forward and back.
+// form, the frame count (without drop frame) and one frame forward and back, and their own
+// rate (0 included) goes through the rate-taking functions.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -65,6 +66,31 @@ void checkClock(const ZtTimecode& tc)
     fuzzCheck(sameParts(tc, stepped), "a frame forward and back changes the timecode");
 }
 
+// The timecode's own rate (0 when none was given, as a file may give it) in the rate-taking
+// functions: none traps, a rate above 0 gives valid timecodes for counts days away, a rate
+// of 0 the documented failure values.
+void checkRates(const ZtTimecode& tc, bool dropFrame)
+{
+    const int rate = tc.rate;
+    const int count = tc.toFrameCount(rate > 0 ? rate : 30, false);
+    ZtTimecode wrapped;
+    wrapped.setFromFrameCount(count * 7 - 3, rate, dropFrame && rate == 30);
+    fuzzCheck(wrapped.isValid() == (rate > 0), "a frame count days away gives a wrong timecode");
+    int packed = 0;
+    tc.pack(packed);
+    const int added = ZtAddFramesToTimecode(packed, -count * 5 + 1);
+    ZtTimecode unpacked;
+    ZtUnpackTimecode(added, unpacked);
+    fuzzCheck(rate > 0 ? unpacked.isValid() : added == packed, "adding frames gives a wrong timecode");
+    const ZtTimecodeClock clock(static_cast<float>(rate), static_cast<float>(tc.frame), ZtFractionalTimecode(packed, 0.0f), 1);
+    clock.timecodeAt(count);
+    int shown = 0;
+    if (ZtTimecodeOfFrame(shown, "00:00:00:00", dropFrame, 1, count, nullptr, static_cast<float>(rate),
+                          static_cast<float>(tc.second)))
+        fuzzCheck(shown >= 0, "a negative packed timecode of a frame");
+    ZtGlobalStatus().clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -86,5 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkRoundTrip(tc, dropFrame, fraction);
     checkPacked(text.c_str(), tc);
     checkClock(tc);
+    checkRates(tc, dropFrame);
     return 0;
 }

@@ -143,3 +143,58 @@ void ZtWriteQuoted(std::ostream& out, const char* text)
     }
     out << '"';
 }
+
+namespace {
+
+// The reader's white space: blank, tab, line feed, vertical tab, form feed, carriage return.
+bool isSpaceChar(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A '{' in [text, end) that the block scanner takes for the opening of a nested block: only
+// blanks, tabs and at most a '#' comment follow it up to the line end (a continued line
+// ends in the joining backslash).
+bool opensBlock(const char* text, const char* end, bool continued)
+{
+    for (const char* p = text; p < end; ++p) {
+        if (*p != '{')
+            continue;
+        const char* rest = p + 1;
+        while (rest < end && (*rest == ' ' || *rest == '\t'))
+            ++rest;
+        if ((rest == end && !continued) || (rest < end && *rest == '#'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ZtLineCarriesValue(const ZtStr& value, ZtValuePlace place)
+{
+    const char* text = value.chars();
+    const int length = value.isNull() ? 0 : value.length();
+    if (length == 0)
+        return place == ZtValuePlace::EntryLine;
+    const char* end = text + length;
+    // The reader trims the value; a carriage return ends a line, a zero byte ends the text.
+    if (isSpaceChar(text[0]) || isSpaceChar(end[-1]))
+        return false;
+    if (memchr(text, '\r', static_cast<size_t>(length)) || memchr(text, '\0', static_cast<size_t>(length)))
+        return false;
+    const char* feed = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(length)));
+    if (place == ZtValuePlace::EntryLine) {
+        // Continuation lines are taken verbatim; only the first line can open a block.
+        return feed ? !opensBlock(text, feed, true) : !opensBlock(text, end, false);
+    }
+    // A line of its own: not a comment, not a closing brace, no nested block, no joining
+    // of the next line, and one line (one word) only.
+    if (feed || text[0] == '#' || text[0] == '}' || end[-1] == '\\' || opensBlock(text, end, false))
+        return false;
+    if (place == ZtValuePlace::ListWord)
+        for (const char* p = text; p < end; ++p)
+            if (isSpaceChar(*p))
+                return false;
+    return true;
+}

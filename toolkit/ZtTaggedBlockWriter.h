@@ -52,6 +52,15 @@ private:
     int depth_;
 };
 
+// Where a written value stands in a block: after "tag: " on an entry line (line feeds
+// continued by a backslash, a final backslash followed by a blank), alone on a list line
+// (blanks around it trimmed), or as one word of a list split at blanks, tabs, line breaks.
+enum class ZtValuePlace { EntryLine, ListLine, ListWord };
+
+// True when the value, written at that place, reads back unchanged through the entry
+// reader. A null or empty value reads back only as an entry line's empty value.
+bool ZtLineCarriesValue(const ZtStr& value, ZtValuePlace place);
+
 // A double quote, the text with every backslash doubled and every double quote preceded
 // by a backslash, a double quote; no line feed. A null text writes as the empty text.
 void ZtWriteQuoted(std::ostream& out, const char* text);

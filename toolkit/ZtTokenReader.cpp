@@ -182,7 +182,7 @@ bool ZtReadPoint(ZtStr& text, ZtPoint& point, ZtStatusChain& status)
     double xyz[3];
     for (int i = 0; i < 3; ++i) {
         if (!readFloatNumber(text, &xyz[i], status)) {
-            ZtError("%s", messages[i]);
+            status.error("%s", messages[i]);
             text = before;
             return false;
         }

@@ -19,6 +19,7 @@ template <class T> class ZtList;
 ZtStr ZtReadIdentifier(ZtStr& text, ZtStatusChain& status);
 
 // A decimal integer as strtol reads it; the value is stored even on failure.
+
 bool ZtReadLong(ZtStr& text, long* value, ZtStatusChain& status);
 bool ZtReadLong(ZtStr& text, long* value);
 // ZtReadLong narrowed to int, stored only on success.
@@ -40,9 +41,9 @@ bool ZtReadDouble(ZtStr& text, double* value, bool report);
 // float range (it would become an infinite float) is refused as an infinite one is.
 bool ZtReadFloat(ZtStr& text, float* value, ZtStatusChain& status);
 bool ZtReadFloat(ZtStr& text, float* value);
-// Three numbers, each fitting a float as for ZtReadFloat, stored only when all three were
-// read. A bad number's error goes to the chain given, the component it was (X, Y or Z) to
-// the global chain, and the string stays as it was.
+// Three numbers (each must fit a float, as for ZtReadFloat), stored only when all three
+// were read; after a bad number its error and one naming the component on the chain
+// given, and the string as it was.
 bool ZtReadPoint(ZtStr& text, ZtPoint& point, ZtStatusChain& status);
 // Points until the string is used up, each appended as a copy; global chain. False at the
 // first bad point (the points before it stay in the list).

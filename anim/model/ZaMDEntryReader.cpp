@@ -148,9 +148,9 @@ void ZaMDSkipLine(char*& cursor, bool continuation)
         ++cursor;
 }
 
-void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
+void ZaMDFinishBlock(char*& cursor, const char* keyword, const ZtStatusMark& mark, ZtStatusChain& status)
 {
-    if (status.lastIsError())
+    if (mark.failed())
         status.error("Unable to read %s section.", keyword);
     else
         ZaMDCheckBlockEnd(cursor, keyword, status);
@@ -262,4 +262,12 @@ bool ZaMDReadXYZ(std::istream& in, ZtPoint& point, bool* atEnd)
     }
     point.set(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
     return true;
+}
+
+ZaMDStreamText::ZaMDStreamText(std::istream& in)
+{
+    char c;
+    while (in.get(c))
+        out_.put(c);
+    text_ = out_.buffer()->terminatedText();
 }

@@ -12,10 +12,12 @@
 
 #include <iosfwd>
 
+#include "ZtSStream.h"
 #include "ZtStr.h"
 
 class ZtPoint;
 class ZtStatusChain;
+class ZtStatusMark;
 
 // The value holds a blank or a tab.
 bool ZaMDHasBlank(const ZtStr& value);
@@ -45,9 +47,9 @@ bool ZaMDCheckBlockEnd(char*& cursor, const char* keyword, ZtStatusChain& status
 // Moves past the rest of the line and its line break; with continuation a backslash right
 // before the line break continues the line.
 void ZaMDSkipLine(char*& cursor, bool continuation);
-// The end of a text-form block reader: after an error one naming the section, otherwise
-// the closing line test (ZaMDCheckBlockEnd).
-void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status);
+// The end of a text-form block reader: after an error added since the block began (mark)
+// one naming the section, otherwise the closing line test (ZaMDCheckBlockEnd).
+void ZaMDFinishBlock(char*& cursor, const char* keyword, const ZtStatusMark& mark, ZtStatusChain& status);
 // Skips the entry at the cursor: a keyword line (a backslash before the line break
 // continues it) or a whole block; without ':' or a block opener, an error. Returns the
 // position after the entry.
@@ -70,5 +72,20 @@ bool ZaMDReadVertexIndex(char*& cursor, int& index, ZtStatusChain& status);
 // *atEnd set when given. Otherwise a failure adds an error naming the coordinate to the
 // global chain.
 bool ZaMDReadXYZ(std::istream& in, ZtPoint& point, bool* atEnd = nullptr);
+
+// The rest of a stream as a zero-terminated text in a growable memory buffer, for the
+// text-form readers' stream entry points.
+class ZaMDStreamText
+{
+public:
+    explicit ZaMDStreamText(std::istream& in);
+    ZaMDStreamText(const ZaMDStreamText&) = delete;
+    ZaMDStreamText& operator=(const ZaMDStreamText&) = delete;
+    char* text() { return text_; }
+
+private:
+    ZtOSStream out_;
+    char* text_;
+};
 
 #endif

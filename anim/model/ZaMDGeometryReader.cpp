@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <istream>
+#include <memory>
 #include <vector>
 
 #include "ZaMDEntryReader.h"
@@ -86,9 +87,10 @@ bool readTextureCoordinatesBlock(ZaMDGeometry& geometry, char*& cursor, ZtStatus
 bool readMaterial(ZaMDMaterialGroup& group, char*& cursor,
                   const ZtArray<ZaMDMaterial*>* materials, ZtStatusChain& status)
 {
+    ZtStatusMark mark(status);
     if (!ZaMDReadNameEntry("MATERIAL", group.materialName, cursor, status))
         return false;
-    if (status.lastIsError() || !materials)
+    if (mark.failed() || !materials)
         return true;
     for (int i = 0; i < materials->count(); ++i) {
         const ZaMDMaterial* m = (*materials)[i];
@@ -108,20 +110,7 @@ bool readBones(ZaMDMaterialGroup& group, char*& cursor, ZtStatusChain& status)
     if (!ZaMDReadBlockText(text, cursor, "BONES", status))
         return true;
     ZtISStream in(text.chars());
-    for (;;) {
-        ZtPoint start, end;
-        bool atEnd = false;
-        if (!ZaMDReadXYZ(in, start, &atEnd)) {
-            if (!atEnd)
-                status.error("Unable to read BONE coordinates.");
-            break;
-        }
-        if (!ZaMDReadXYZ(in, end)) {
-            status.error("Unable to read BONE coordinates.");
-            break;
-        }
-        group.bones.append(ZaMDBone(start, end));
-    }
+    group.readBones(in, status);
     return true;
 }
 
@@ -130,8 +119,9 @@ bool readIndexListBlock(char*& cursor, const char* keyword, ZaMDIndexLists<int>&
 {
     if (!ZaMDMatchBlockKeyword(cursor, keyword))
         return false;
+    ZtStatusMark mark(status);
     cursor = ZaMDReadIndexList(cursor, lists, closed, lines, kindWord, status);
-    ZaMDFinishBlock(cursor, keyword, status);
+    ZaMDFinishBlock(cursor, keyword, mark, status);
     return true;
 }
 
@@ -193,13 +183,12 @@ bool readMaterialGroupBlock(ZaMDGeometry& geometry, const ZtArray<ZaMDMaterial*>
 {
     if (!ZaMDMatchBlockKeyword(cursor, "MATERIAL_GROUP"))
         return false;
-    ZaMDMaterialGroup* group = new ZaMDMaterialGroup;
+    std::unique_ptr<ZaMDMaterialGroup> group(new ZaMDMaterialGroup);
+    ZtStatusMark mark(status);
     cursor = ZaMDReadMaterialGroup(*group, materials, cursor, status);
-    if (status.lastIsError())
-        delete group;
-    else
-        geometry.materialGroups.append(group);
-    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", status);
+    if (!mark.failed())
+        geometry.materialGroups.append(group.release());
+    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", mark, status);
     return true;
 }
 
@@ -288,6 +277,7 @@ char* ZaMDReadMaterialGroup(ZaMDMaterialGroup& group, const ZtArray<ZaMDMaterial
                             char* text, ZtStatusChain& status)
 {
     char* cursor = text;
+    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readGroupEntry(group, materials, cursor, status)) {
@@ -297,7 +287,7 @@ char* ZaMDReadMaterialGroup(ZaMDMaterialGroup& group, const ZtArray<ZaMDMaterial
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (status.lastIsError())
+        if (mark.failed())
             return cursor;
     }
 }
@@ -306,6 +296,7 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
                        const ZtArray<ZaMDMaterial*>* materials, ZtStatusChain& status)
 {
     char* cursor = text;
+    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("BODY", geometry.bodyName, cursor, status) ||
@@ -318,7 +309,7 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (status.lastIsError())
+        if (mark.failed())
             return cursor;
     }
 
@@ -355,10 +346,35 @@ void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry,
                              geometry.verticesName.chars());
             return;
         }
+        ZtStatusMark mark(status);
         group->checkVertexIndices(set->coordinates.count(), status);
-        if (status.lastIsError()) {
+        if (mark.failed()) {
             status.error("Invlalid vertex in GEOMETRY for body %s.", geometry.bodyName.chars());
             return;
         }
+    }
+}
+
+void ZaMDMaterialGroup::read(std::istream& in, const ZtArray<ZaMDMaterial*>* materials)
+{
+    ZaMDStreamText text(in);
+    ZaMDReadMaterialGroup(*this, materials, text.text(), ZtGlobalStatus());
+}
+
+void ZaMDMaterialGroup::readBones(std::istream& in, ZtStatusChain& status)
+{
+    for (;;) {
+        ZtPoint start, end;
+        bool atEnd = false;
+        if (!ZaMDReadXYZ(in, start, &atEnd)) {
+            if (!atEnd)
+                status.error("Unable to read BONE coordinates.");
+            return;
+        }
+        if (!ZaMDReadXYZ(in, end)) {
+            status.error("Unable to read BONE coordinates.");
+            return;
+        }
+        bones.append(ZaMDBone(start, end));
     }
 }

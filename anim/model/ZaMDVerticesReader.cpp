@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <istream>
+#include <memory>
 
 #include "ZaMDEntryReader.h"
 #include "ZtSStream.h"
@@ -70,8 +71,9 @@ bool readBlendEntry(char*& cursor, ZtStatusChain& status, ZtStr& sliderGroupName
         return true;
     if (!ZaMDMatchBlockKeyword(cursor, "VECTORS"))
         return false;
+    ZtStatusMark mark(status);
     cursor = readVectors(blend, cursor, status);
-    ZaMDFinishBlock(cursor, "VECTORS", status);
+    ZaMDFinishBlock(cursor, "VECTORS", mark, status);
     return true;
 }
 
@@ -82,20 +84,21 @@ char* readBlend(ZaMDBlendVEffects& blend, char* text, ZtStr& sliderGroupName,
 {
     ZtStr sliderName;
     char* cursor = text;
+    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readBlendEntry(cursor, status, sliderGroupName, sliderName, blend)) {
-            if (status.lastIsError())
+            if (mark.failed())
                 break;
             continue;
         }
         if (*cursor == '\0' || *cursor == '}')
             break;
         cursor = ZaMDSkipEntry(cursor, status);
-        if (status.lastIsError())
+        if (mark.failed())
             break;
     }
-    if (status.lastIsError())
+    if (mark.failed())
         return text;
     if (sliderGroupName.isNull()) {
         status.error("No SLIDER_GROUP specified in BLEND section.");
@@ -125,13 +128,12 @@ bool readBlendBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& st
 {
     if (!ZaMDMatchBlockKeyword(cursor, "BLEND"))
         return false;
-    ZaMDBlendVEffects* blend = new ZaMDBlendVEffects;
+    std::unique_ptr<ZaMDBlendVEffects> blend(new ZaMDBlendVEffects);
+    ZtStatusMark mark(status);
     cursor = readBlend(*blend, cursor, sliderGroupName, sliderGroups, status);
-    if (status.lastIsError())
-        delete blend;
-    else
-        effects.blendEffects.append(blend);
-    ZaMDFinishBlock(cursor, "BLEND", status);
+    if (!mark.failed())
+        effects.blendEffects.append(blend.release());
+    ZaMDFinishBlock(cursor, "BLEND", mark, status);
     return true;
 }
 
@@ -144,8 +146,9 @@ bool readFlexBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& sta
         return true;
     ZtISStream in(text.chars());
     ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
+    ZtStatusMark flexMark;   // the FLEX reader reports to the global chain
     ZaMDReadFlex(*flex, in);
-    if (status.lastIsError()) {
+    if (flexMark.failed()) {
         status.error("Unable to read FLEX effect.");
         delete flex;
     } else {
@@ -160,23 +163,26 @@ char* ZaMDReadVertices(ZaMDVertices& vertices, char* text,
                        const ZtArray<ZaMDSliderGroup*>& sliderGroups, ZtStatusChain& status)
 {
     char* cursor = text;
+    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("NAME", vertices.name, cursor, status)) {
             // name set
         } else if (ZaMDMatchBlockKeyword(cursor, "COORDINATES")) {
+            ZtStatusMark block(status);
             cursor = readCoordinates(vertices, cursor, status);
-            ZaMDFinishBlock(cursor, "COORDINATES", status);
+            ZaMDFinishBlock(cursor, "COORDINATES", block, status);
         } else if (ZaMDMatchBlockKeyword(cursor, "EFFECTS")) {
+            ZtStatusMark block(status);
             vertices.effects.clear();
             cursor = ZaMDReadVertexEffects(vertices.effects, cursor, sliderGroups, status);
-            ZaMDFinishBlock(cursor, "EFFECTS", status);
+            ZaMDFinishBlock(cursor, "EFFECTS", block, status);
         } else if (*cursor == '\0' || *cursor == '}') {
             return cursor;
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (status.lastIsError())
+        if (mark.failed())
             return cursor;
     }
 }
@@ -186,6 +192,7 @@ char* ZaMDReadVertexEffects(ZaMDVertexEffects& effects, char* text,
 {
     ZtStr sliderGroupName;   // shared by the BLEND blocks of this EFFECTS block
     char* cursor = text;
+    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readFlexBlock(effects, cursor, status) ||
@@ -196,7 +203,7 @@ char* ZaMDReadVertexEffects(ZaMDVertexEffects& effects, char* text,
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (status.lastIsError())
+        if (mark.failed())
             return cursor;
     }
 }
@@ -248,44 +255,51 @@ void ZaMDReadFlex(ZaMDFlexVEffects& flex, std::istream& in)
     }
 }
 
-namespace {
-
-// The rest of a stream as a zero-terminated text in a growable memory buffer.
-class StreamText
-{
-public:
-    explicit StreamText(std::istream& in)
-    {
-        char c;
-        while (in.get(c))
-            out_.put(c);
-        text_ = out_.buffer()->terminatedText();
-    }
-    char* text() { return text_; }
-
-private:
-    ZtOSStream out_;
-    char* text_;
-};
-
-} // namespace
-
 void ZaMDReadVertices(ZaMDVertices& vertices, std::istream& in,
                       const ZtArray<ZaMDSliderGroup*>& sliderGroups)
 {
-    StreamText text(in);
+    ZaMDStreamText text(in);
     ZaMDReadVertices(vertices, text.text(), sliderGroups, ZtGlobalStatus());
 }
 
 void ZaMDReadSliderGroup(ZaMDSliderGroup& group, std::istream& in)
 {
-    StreamText text(in);
+    ZaMDStreamText text(in);
     ZaMDReadSliderGroup(group, text.text(), ZtGlobalStatus());
 }
 
 void ZaMDReadGeometry(ZaMDGeometry& geometry, std::istream& in,
                       const ZtArray<ZaMDMaterial*>* materials)
 {
-    StreamText text(in);
+    ZaMDStreamText text(in);
     ZaMDReadGeometry(geometry, text.text(), materials, ZtGlobalStatus());
+}
+
+void ZaMDVertexEffects::read(std::istream& in, const ZtArray<ZaMDSliderGroup*>& sliderGroups,
+                             ZtStatusChain& status)
+{
+    ZaMDStreamText text(in);
+    ZaMDReadVertexEffects(*this, text.text(), sliderGroups, status);
+}
+
+void ZaMDBlendVEffects::read(std::istream& in, const ZtArray<ZaMDSliderGroup*>& sliderGroups,
+                             ZtStatusChain& status)
+{
+    ZaMDStreamText text(in);
+    ZtStr sliderGroupName;
+    readBlend(*this, text.text(), sliderGroupName, sliderGroups, status);
+}
+
+void ZaMDVertices::readCoordinates(std::istream& in)
+{
+    int count = 0;
+    for (;;) {
+        ZtPoint point;
+        if (!ZaMDReadXYZ(in, point))
+            break;
+        if (count == coordinates.count())
+            coordinates.resize(count + 100);   // zeroed points
+        coordinates[count++] = point;
+    }
+    coordinates.resize(count);
 }

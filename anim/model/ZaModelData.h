@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <ostream>
 #include <tuple>
@@ -207,6 +208,10 @@ public:
 
     ZaMDBlendVEffects() : sliderIndex(-1) {}
 
+    // The entries of a BLEND block from the rest of the stream (SLIDER_GROUP, SLIDER_NAME,
+    // VECTORS), the slider looked up in sliderGroups; messages to status.
+    void read(std::istream& in, const ZtArray<ZaMDSliderGroup*>& sliderGroups, ZtStatusChain& status);
+
     ZtStr sliderGroupName;
     int32_t sliderIndex;         // position in the group's sliders; -1: none
     ZtDArray<Vector> vectors;
@@ -220,6 +225,10 @@ public:
     ZaMDVertexEffects(const ZaMDVertexEffects& other);
     ZaMDVertexEffects& operator=(const ZaMDVertexEffects& other);   // clear, then copy
     ~ZaMDVertexEffects();
+
+    // The FLEX and BLEND blocks of an EFFECTS block from the rest of the stream, appended;
+    // messages to status.
+    void read(std::istream& in, const ZtArray<ZaMDSliderGroup*>& sliderGroups, ZtStatusChain& status);
 
     ZaMDFlexVEffects* addFlexEffect(const ZaMDFlexVEffects& effect);
     ZaMDBlendVEffects* addBlendEffect(const ZaMDBlendVEffects& effect);
@@ -242,6 +251,11 @@ public:
     ZaMDVertices() {}
     ZaMDVertices(const ZaMDVertices& other);
     ZaMDVertices& operator=(const ZaMDVertices& other);
+
+    // x y z triples from the stream into coordinates from its first position until one
+    // cannot be read (the point reader's message then on the global chain); the count
+    // becomes the number read.
+    void readCoordinates(std::istream& in);
 
     void addEffects(const ZaMDVertexEffects& more) { effects.append(more); }
     void clear();                               // null name, no coordinates, no effects
@@ -338,6 +352,13 @@ class ZaMDMaterialGroup
 {
 public:
     ZaMDMaterialGroup() : lineWidth(1) {}
+
+    // The entries of a MATERIAL_GROUP block from the rest of the stream; materials: the
+    // MATERIAL sections it may name, null when they are external. Global chain.
+    void read(std::istream& in, const ZtArray<ZaMDMaterial*>* materials);
+    // Pairs of points, a bone appended per pair, until the input ends before a pair;
+    // "Unable to read BONE coordinates." on status when a pair cannot be read.
+    void readBones(std::istream& in, ZtStatusChain& status);
 
     // null material, no bones, the five lists empty, line width 1.
     void clear();

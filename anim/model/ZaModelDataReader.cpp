@@ -108,8 +108,9 @@ void ZaModelData::checkGeometry(ZtStatusChain& status) const
                          geometry->bodyName.chars());
             return;
         }
+        ZtStatusMark mark(status);
         ZaMDCheckGeometryVertices(*geometry, vertices, status);
-        if (status.lastIsError())
+        if (mark.failed())
             return;
     }
 }
@@ -147,7 +148,7 @@ void ZaModelData::checkVertexEffects(ZtStatusChain& status) const
 
 namespace {
 
-bool acceptBody(ZaModelData& data, ZaMDBody* body);
+bool acceptBody(ZaModelData& data, ZaMDBody* body, const ZtStatusMark& read);
 
 // Reads one section into the document; false when it failed (its messages in the chain).
 bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bool isLine,
@@ -177,9 +178,10 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         return true;
     }
     if (keyword.compareNoCase("UNITS") == 0) {
+        ZtStatusMark mark(status);
         ZtISStream block(value.chars());
         data.readUnits(block);
-        if (status.lastIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to read UNITS section.");
             return false;
         }
@@ -187,9 +189,10 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     }
     if (keyword.compareNoCase("BODY") == 0) {
         ZaMDBody* body = new ZaMDBody;
+        ZtStatusMark mark;
         ZtISStream block(value.chars());
         ZaMDReadBody(*body, block);
-        const bool accepted = acceptBody(data, body);
+        const bool accepted = acceptBody(data, body, mark);
         if (!accepted)
             delete body;
         return accepted;
@@ -197,8 +200,9 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     if (keyword.compareNoCase("SLIDER_GROUP") == 0) {
         ZaMDSliderGroup* group = new ZaMDSliderGroup;
         MutableText text(value);
+        ZtStatusMark mark(status);
         ZaMDReadSliderGroup(*group, text.text(), status);
-        if (status.lastIsError()) {
+        if (mark.failed()) {
             delete group;
             ZtError("Unable to read SLIDER_GROUP section.");
             return false;
@@ -208,10 +212,11 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     }
     if (keyword.compareNoCase("MATERIAL") == 0) {
         ZaMDMaterial* material = new ZaMDMaterial;
+        ZtStatusMark mark(status);
         ZtISStream block(value.chars());
         ZaMDReadMaterial(*material, block, directory);
         bool accepted = false;
-        if (status.lastIsError())
+        if (mark.failed())
             ZtError("Unable to read MATERIAL section.");
         else if (data.findMaterial(material->name))
             ZtError("Multiple materials have name \"%s\".", material->name.chars());
@@ -227,8 +232,9 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     if (keyword.compareNoCase("VERTICES") == 0) {
         ZaMDVertices* set = new ZaMDVertices;
         MutableText text(value);
+        ZtStatusMark mark(status);
         ZaMDReadVertices(*set, text.text(), data.sliderGroups, status);
-        if (status.lastIsError()) {
+        if (mark.failed()) {
             if (set->name.isNull())
                 ZtError("Unable to read VERTICES section.");
             else
@@ -242,9 +248,10 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     if (keyword.compareNoCase("GEOMETRY") == 0) {
         ZaMDGeometry* geometry = new ZaMDGeometry;
         MutableText text(value);
+        ZtStatusMark mark(status);
         ZaMDReadGeometry(*geometry, text.text(), data.materialsExternal ? nullptr : &data.materials,
                          status);
-        if (status.lastIsError()) {
+        if (mark.failed()) {
             if (geometry->bodyName.isNull())
                 ZtError("Unable to read GEOMETRY section.");
             else
@@ -257,9 +264,10 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
     }
     if (keyword.compareNoCase("INCLUDE") == 0) {
         ZaMDInclude* include = new ZaMDInclude;
+        ZtStatusMark mark(status);
         ZtISStream block(value.chars());
         ZaMDReadInclude(*include, block);
-        if (status.lastIsError()) {
+        if (mark.failed()) {
             delete include;
             ZtError("Unable to read %s section.", keyword.chars());
             return false;
@@ -272,9 +280,9 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
 }
 
 // The tests that tie a BODY to the bodies read before; appends it when it passes.
-bool acceptBody(ZaModelData& data, ZaMDBody* body)
+bool acceptBody(ZaModelData& data, ZaMDBody* body, const ZtStatusMark& read)
 {
-    if (ZtLastStatusIsError()) {
+    if (read.failed()) {
         ZtError("Unable to read BODY section.");
         return false;
     }
@@ -306,8 +314,9 @@ bool acceptBody(ZaModelData& data, ZaMDBody* body)
 void finishSections(const ZaModelData& data)
 {
     ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     data.checkGeometry(status);
-    if (!status.lastIsError())
+    if (!mark.failed())
         data.checkVertexEffects(status);
 }
 
@@ -360,8 +369,9 @@ void ZaModelData::read(std::istream& in, const ZtStr& directory, bool processInc
         if (cached != this)
             *this = *cached;
     } else {
+        ZtStatusMark mark;
         readSections(in, directory);
-        if (ZtLastStatusIsError())
+        if (mark.failed())
             return;
         if (!fileName.isNull())
             ZaStoreInModelDataCache(fileName, *this);
@@ -388,9 +398,10 @@ void ZaModelData::readWithHeader(std::istream& in, const ZtStr& directory, bool 
 void ZaModelData::readFile(const char* path, bool processIncludes)
 {
     ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtCompIFStream in;
     in.open(path, status);
-    if (status.lastIsError())
+    if (mark.failed())
         return;
     if (in.fail()) {
         ZtError("Unable to open '%s'.", path);
@@ -400,7 +411,7 @@ void ZaModelData::readFile(const char* path, bool processIncludes)
     if (directory.isNull())
         directory = ".";
     readWithHeader(in, directory, processIncludes, ZtStr(path));
-    if (ZtLastStatusIsError())
+    if (mark.failed())
         ZtError("Unable to read '%s'.", path);
     in.close();
 }

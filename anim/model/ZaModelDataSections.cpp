@@ -123,8 +123,9 @@ bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status)
 {
     if (!ZaMDMatchBlockKeyword(cursor, "SLIDERS"))
         return false;
+    ZtStatusMark mark(status);
     cursor = readSliderNames(group, cursor, status);
-    ZaMDFinishBlock(cursor, "SLIDERS", status);
+    ZaMDFinishBlock(cursor, "SLIDERS", mark, status);
     return true;
 }
 
@@ -299,18 +300,19 @@ void ZaMDSetSortedSliders(ZaMDSliderGroup& group, const ZtArray<ZtStr>& names)
 char* ZaMDReadSliderGroup(ZaMDSliderGroup& group, char* text, ZtStatusChain& status)
 {
     char* cursor = text;
+    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("NAME", group.name, cursor, status) ||
             readSliders(group, cursor, status)) {
-            if (status.lastIsError())
+            if (mark.failed())
                 return cursor;
             continue;
         }
         if (*cursor == '\0' || *cursor == '}')
             return cursor;
         cursor = ZaMDSkipEntry(cursor, status);
-        if (status.lastIsError())
+        if (mark.failed())
             return cursor;
     }
 }

@@ -382,19 +382,17 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
         EXPECT_EQ(fresh.curve.keyCount(), v.x.curve.keyCount());
     }
 
-    // An error already newest makes even a good component count as failed: the message
-    // for it, and the component as it was.
-    ZaCMDVectorValue v(1, 2, 3);
-    const ZaCMDVectorValue before(v);
+    // An error of an earlier step does not make a good component fail: no message of its
+    // own, and the component read.
     for (bool simple : {true, false}) {
+        ZaCMDVectorValue v(1, 2, 3);
         ZtGlobalStatus().clear();
         ZtError("earlier");
         readVectorComponent("Y", simple ? "5" : "VALUE: 5\n", simple, v);
         const std::vector<std::string> got = takeMessages();
-        const std::vector<std::string> want = {
-            simple ? "E:Unable to read value for Y." : "E:Unable to read Y section.", "E:earlier"};
-        EXPECT_EQ("", newestMismatch(got, want)) << describe(got);
-        EXPECT_TRUE(v == before);
+        const std::vector<std::string> want = {"E:earlier"};
+        EXPECT_EQ(want, got) << describe(got);
+        EXPECT_EQ(5.0f, v.y.value);
     }
 }
 

@@ -460,6 +460,29 @@ TEST_F(ZaCMDIKPassIOTest, MalformedSectionsReportTheirStack)
     }
 }
 
+// A failed SOURCE_BODY block fails its goal once: the good entries after it add nothing.
+TEST_F(ZaCMDIKPassIOTest, AFailedSourceBodyBlockGivesOneChain)
+{
+    const std::vector<std::string> after = {
+        "        WEIGHT: 0.5\n",
+        "        GLOBAL_SCALING_PERCENT: 100\n",
+        "        TARGET_POSITION {\n          X: 1\n        }\n",
+        "        OFFSET {\n          COORDINATE_SYSTEM: Global\n          Z: 2\n        }\n",
+        "        LOWER {\n          VALUE: 1\n        }\n        TYPE: limitRX\n",
+    };
+    for (const std::string& entries : after) {
+        const std::string text = "APPLY_IK {\n  BODY {\n    TARGET: foot\n    EXPR {\n      INTERACTIVE {\n"
+                                 "        TYPE: pos\n        SOURCE_BODY {\n          SAME: true\n        }\n" +
+                                 entries + "      }\n    }\n  }\n}\n";
+        const std::vector<std::string> want = {
+            "E:Unable to read APPLY_IK section.", "E:Unable to read BODY section.", "E:Unable to read EXPR section.",
+            "E:Unable to read INTERACTIVE section.", "E:Unexpected key word \"SAME\"."};
+        const std::vector<std::string> got = read(text);
+        EXPECT_EQ(want, got) << entries << describe(got);
+        EXPECT_EQ(0, map.passCount());
+    }
+}
+
 TEST_F(ZaCMDIKPassIOTest, AFailedSectionKeepsWhatItStoredAtOnce)
 {
     ZaCMDIKPass pass;

@@ -479,6 +479,29 @@ TEST_F(ZaCMDMotionPassIOTest, MalformedBlocksReportTheirStack)
     }
 }
 
+// A failed SOURCE_BODY block fails its expression once: the good entries after it add
+// nothing.
+TEST_F(ZaCMDMotionPassIOTest, AFailedSourceBodyBlockGivesOneChain)
+{
+    const std::vector<std::string> after = {
+        "  GLOBAL_SCALING_PERCENT: 100\n",
+        "  SOURCE_POSITION {\n    X: 1\n  }\n",
+        "  DEFORMER {\n    PASS_THROUGH: YES\n  }\n",
+    };
+    for (const std::string& entries : after) {
+        SCOPED_TRACE(entries);
+        map.clear();
+        ZtGlobalStatus().clear();
+        readText(motionSection("INTERACTIVE {\n  TYPE: pos\n  SOURCE_BODY {\n    SAME: true\n  }\n" + entries + "}\n"));
+        const std::vector<std::string> want = {
+            "E:Unexpected key word \"SAME\".", "E:Unable to read INTERACTIVE section.", "E:Unable to read EXPR section.",
+            "E:Unable to read BODY section.", "E:Unable to read COPY_MOTION section."};
+        const std::vector<std::string> got = takeOldestFirst();
+        EXPECT_EQ(want, got) << describe(got);
+        EXPECT_EQ(0, map.passCount());
+    }
+}
+
 // Failures above the expression level.
 TEST_F(ZaCMDMotionPassIOTest, MalformedSectionsReportTheirStack)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CharacterMapTestSupport.h"
+#include "ZaCMDMotionExpr.h"
 #include "ZaCMDPass.h"
 #include "ZaCMDVarGroup.h"
 #include "ZaCharacterMap.h"
@@ -127,6 +128,12 @@ std::string trans(const char* source)
 std::string explicitExpr(const char* text)
 {
     return std::string("EXPLICIT {\nVALUE: \"") + text + "\"\n}\n";
+}
+
+// An explicit position expression keeps a curve variable beside its text.
+std::string explicitPosWithCurve(const char* text, const char* curve)
+{
+    return std::string("EXPLICIT {\nVALUE: \"") + text + "\"\nDEFORMER {\nCURVE_VARIABLE: " + curve + "\n}\n}\n";
 }
 
 std::string posWithCurve(const char* source, const char* curve)
@@ -396,6 +403,7 @@ TEST_F(ZaCMDRenameTest, RenameVariableEverywhere)
     const std::string input =
         scalar("w") + scalar("w2") + vector("aim", "w * w2 + w.rx") +
         motion("hip", posWithCurve("hip", "w") + explicitExpr("rot = hip.r * w") +
+                          explicitPosWithCurve("pos = hip.pos", "w") +
                           "INTERACTIVE {\nTYPE: rx\nOFFSET {\nTYPE: EXPLICIT\nVALUE: 0\nEXPRESSION: w + 1\n"
                           "DRIVER_EXPRESSION: w\n}\n}\n") +
         ik("foot", posWithCurve("ankle", "w") + explicitExpr("ikPos(ankle.pos * w)")) +
@@ -403,6 +411,7 @@ TEST_F(ZaCMDRenameTest, RenameVariableEverywhere)
     const std::string expected =
         scalar("v") + scalar("w2") + vector("aim", "v * w2 + v.rx") +
         motion("hip", posWithCurve("hip", "v") + explicitExpr("rot = hip.r * v") +
+                          explicitPosWithCurve("pos = hip.pos", "v") +
                           "INTERACTIVE {\nTYPE: rx\nOFFSET {\nTYPE: EXPLICIT\nVALUE: 0\nEXPRESSION: v + 1\n"
                           "DRIVER_EXPRESSION: w\n}\n}\n") +
         ik("foot", posWithCurve("ankle", "v") + explicitExpr("ikPos(ankle.pos * v)")) +
@@ -413,6 +422,15 @@ TEST_F(ZaCMDRenameTest, RenameVariableEverywhere)
     map.renameVariable("w", "v", status);
     EXPECT_FALSE(status.hasMessages());
     EXPECT_EQ(normalized(expected), written(map));
+    // The explicit expression's curve variable is not written, but it is renamed.
+    const ZaCMDMotionPass* pass = nullptr;
+    for (int i = 0; i < map.passCount() && !pass; ++i)
+        if (map.pass(i)->isMotionPass())
+            pass = static_cast<const ZaCMDMotionPass*>(map.pass(i));
+    ASSERT_NE(nullptr, pass);
+    const ZaCMDMotionExpr* explicitPos = *pass->bodySets[0]->exprs[2];
+    ASSERT_TRUE(explicitPos->isExplicit && explicitPos->isPos());
+    EXPECT_STREQ("v", static_cast<const ZaCMDPos*>(explicitPos)->curveVariable.chars());
 
     // A name that is taken: the message, and nothing changed.
     readSections(map, input);

@@ -140,6 +140,13 @@ TEST_F(ZaCMDRulesTest, TimecodeRateAdjustment)
         {"1000", 60.0f, true},
         // Below every rate: the lowest supported rate rather than no rate at all.
         {"10", 23.976f, true},
+        // The nearest supported rate, not the last one below.
+        {"29", 29.97f, true},
+        {"35", 30.0f, true},
+        {"59.9", 59.94f, true},
+        {"47", 47.952f, true},
+        // Half way between two rates: the lower one.
+        {"24.5", 24.0f, true},
     };
     for (const RateCase& c : cases) {
         ZtList<ZaCMTimecodeStreamRule> rules;

@@ -136,7 +136,7 @@ TEST(AddSourceSuffix, OneSuffixForBothSides)
     EXPECT_STREQ("rx = elbow * gain_S * T:knee_S.rx", motionExpr(map, 0, 0, 0)->explicitText.chars());
     const ZaCMDOrient* orient = static_cast<const ZaCMDOrient*>(motionExpr(map, 0, 0, 1));
     EXPECT_STREQ("chest_S", orient->source.name.chars());
-    EXPECT_STREQ("spine", orient->relativeTargetBody.chars());   // motion expressions keep it
+    EXPECT_STREQ("spine_S", orient->relativeTargetBody.chars());   // a target body, as for IK goals
     const ZaCMDRot* rot = static_cast<const ZaCMDRot*>(motionExpr(map, 0, 0, 2));
     EXPECT_TRUE(rot->source.name.isNull());
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CharacterMapTestSupport.h"
+#include "ZaCMDIKExpr.h"
+#include "ZaCMDMotionExpr.h"
 #include "ZaCharacterMap.h"
 #include "ZtSStream.h"
 
@@ -302,6 +304,29 @@ TEST_F(IncludeFilesTest, VariableConflictsFollowTheReader)
     map.load(ZtStr("top.cm"), true);
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_STREQ("gain_s", map.globalVars.children[0]->name.chars());
+}
+
+// An included map's SUFFIX reaches every target-body name, relative target bodies of
+// motion expressions as of IK goals.
+TEST_F(IncludeFilesTest, SuffixReachesRelativeTargetBodies)
+{
+    write("sub.cm", "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      INTERACTIVE {\n"
+                    "        TYPE: pos\n        SOURCE_BODY: pelvis\n        RELATIVE_TARGET_BODY: root\n"
+                    "      }\n    }\n  }\n}\n"
+                    "APPLY_IK {\n  BODY {\n    TARGET: foot\n    EXPR {\n      INTERACTIVE {\n"
+                    "        TYPE: orient\n        RELATIVE_TARGET_BODY: knee\n      }\n    }\n  }\n}\n");
+    write("top.cm", "INCLUDE {\n  FILE_NAME: sub.cm\n  SUFFIX: _S\n}\n");
+    ZaCharacterMap map;
+    map.load(ZtStr("top.cm"), true);
+    EXPECT_TRUE(takeMessages().empty());
+    ASSERT_EQ(2, map.passCount());
+    const ZaCMDMotionPass* motion = static_cast<const ZaCMDMotionPass*>(map.pass(0));
+    const ZaCMDPos* pos = static_cast<const ZaCMDPos*>(*motion->bodySets[0]->exprs[0]);
+    EXPECT_STREQ("hip_S", motion->bodySets[0]->targetName.chars());
+    EXPECT_STREQ("pelvis_S", pos->source.name.chars());
+    EXPECT_STREQ("root_S", pos->relativeTargetBody.chars());
+    const ZaCMDIKPass* ik = static_cast<const ZaCMDIKPass*>(map.pass(1));
+    EXPECT_STREQ("knee_S", static_cast<const ZaCMDIOrient*>(*ik->bodySets[0]->exprs[0])->relativeTargetBody.chars());
 }
 
 // A map that only includes another through a second spelling of its own path.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CharacterMapTestSupport.h"
+#include "ZaCMDIKExpr.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -384,6 +385,108 @@ TEST_F(ZaCharacterMapTest, FailedWriteLeavesTheOutputAsItWas)
     EXPECT_EQ("", newestMismatch(got, {"E:Unable to save file \"" + output + "\"."})) << describe(got);
     EXPECT_EQ("precious\n", readFile(output));
     EXPECT_EQ(std::vector<std::string>{"keep.cm"}, entries());
+}
+
+// Maps built through the library whose values have no line that carries them back: the
+// save names the value, its entry and owner, writes nothing and leaves the old file.
+TEST_F(ZaCharacterMapTest, ValuesWithoutALineThatCarriesThemBackAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int place;   // 0 UNAFFECTED_BODIES, 1 TARGET_BODIES, 2 SOURCE_BODY of an IK goal, 3 FILE_NAME
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"comment", "#1", 0, "UNAFFECTED_BODIES name \"#1\" of pass \"legs\""},
+        {"closing brace", "}x", 0, "UNAFFECTED_BODIES name \"}x\" of pass \"legs\""},
+        {"line feed", "left\nright", 0, "UNAFFECTED_BODIES name \"left\nright\" of pass \"legs\""},
+        {"block opening", "x {", 0, "UNAFFECTED_BODIES name \"x {\" of pass \"legs\""},
+        {"blank", "  ", 0, "UNAFFECTED_BODIES name \"  \" of pass \"legs\""},
+        {"joins the next line", "end\\", 0, "UNAFFECTED_BODIES name \"end\\\" of pass \"legs\""},
+        {"two words", "left hip", 1, "TARGET_BODIES name \"left hip\" of the APPLY_TIMECODE section"},
+        {"empty word", "", 1, "TARGET_BODIES name \"\" of the APPLY_TIMECODE section"},
+        {"entry opening a block", "ankle{", 2, "SOURCE_BODY \"ankle{\" of body \"foot\" in pass \"legs\""},
+        {"entry with a comment after a brace", "a{ # b", 2,
+         "SOURCE_BODY \"a{ # b\" of body \"foot\" in pass \"legs\""},
+        {"entry with a carriage return", "a\rb", 2, "SOURCE_BODY \"a\rb\" of body \"foot\" in pass \"legs\""},
+        {"leading blank", " lead", 3, "FILE_NAME \" lead\" of the INCLUDE section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZaCharacterMap map;
+        ZaCMDIKPass* pass = new ZaCMDIKPass;
+        pass->name = "legs";
+        ZaCMDBodyIKExprs* body = pass->addBodySet();
+        body->targetName = "foot";
+        ZaCMDIPos* goal = body->addPos();
+        goal->source.name = c.place == 2 ? c.name : "ankle";
+        if (c.place == 0)
+            pass->unaffectedBodies.append(ZtStr(c.name));
+        map.addPass(pass);
+        if (c.place == 1) {
+            ZaCMTimecodeStreamRule rule;
+            rule.kind = ZaCMTimecodeStreamRule::CopySourceStream;
+            rule.targetName = "t";
+            rule.sourceName = "s";
+            rule.targetBodies.append(ZtStr(c.name));
+            map.timecodeRules.append(rule);
+        }
+        if (c.place == 3) {
+            ZaCMInclude include;
+            include.fileName = c.name;
+            map.includes.append(include);
+        }
+        const std::string output = path("keep.cm");
+        writeFile(output, "precious\n");
+        map.save(output.c_str());
+        const std::vector<std::string> got = takeMessages();
+        const std::vector<std::string> want = {
+            "E:Unable to save file \"" + output + "\".",
+            std::string("E:Unable to write the ") + c.message + ": it would not read back unchanged."};
+        EXPECT_EQ(want, got) << describe(got);
+        EXPECT_EQ("precious\n", readFile(output));
+        EXPECT_EQ(std::vector<std::string>{"keep.cm"}, entries());
+        EXPECT_FALSE(map.checkWritableTexts());
+        takeMessages();
+    }
+}
+
+// Names that look special but read back are saved, and load again unchanged.
+TEST_F(ZaCharacterMapTest, ValuesThatReadBackAreSaved)
+{
+    ZaCharacterMap map;
+    ZaCMDIKPass* pass = new ZaCMDIKPass;
+    pass->name = "legs";
+    ZaCMDBodyIKExprs* body = pass->addBodySet();
+    body->targetName = "foot";
+    body->addPos()->source.name = "ankle}";
+    for (const char* name : {"a:b", "c{d", "left hip", "x#y"})
+        pass->unaffectedBodies.append(ZtStr(name));
+    map.addPass(pass);
+    ZaCMTimecodeStreamRule rule;
+    rule.kind = ZaCMTimecodeStreamRule::CopySourceStream;
+    rule.targetName = "t";
+    rule.sourceName = "s";
+    for (const char* name : {"a:b", "x}{y", "p#"})
+        rule.targetBodies.append(ZtStr(name));
+    map.timecodeRules.append(rule);
+
+    const std::string output = path("out.cm");
+    map.save(output.c_str());
+    std::vector<std::string> got = takeMessages();
+    EXPECT_TRUE(got.empty()) << describe(got);
+    ZaCharacterMap again;
+    again.load(output.c_str(), false);
+    got = takeMessages();
+    EXPECT_TRUE(got.empty()) << describe(got);
+    EXPECT_EQ(readFile(output), saved(again));
+    const ZaCMDIKPass* read = static_cast<const ZaCMDIKPass*>(again.pass(0));
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(4, read->unaffectedBodies.count());
+    EXPECT_STREQ("left hip", read->unaffectedBodies[2]->chars());
+    EXPECT_STREQ("ankle}", static_cast<const ZaCMDIPos*>(*read->bodySets[0]->exprs[0])->source.name.chars());
 }
 
 TEST_F(ZaCharacterMapTest, CompressedOutputKeepsItsCompressor)

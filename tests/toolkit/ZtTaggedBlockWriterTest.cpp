@@ -10,7 +10,9 @@
 
 #include "TestSupport.h"
 #include "ZtPoint.h"
+#include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 #include "ZtTimecode.h"
 #include "ZtTokenReader.h"
 
@@ -106,6 +108,131 @@ TEST(ZtWriteQuoted, ReadsBackThroughTheQuotedReader)
     std::ostringstream null;
     ZtWriteQuoted(null, nullptr);
     EXPECT_EQ(null.str(), "\"\"");
+}
+
+// What the reader gives back for the value written at the place inside a block "B":
+// the entry's value, or the block's non-empty lines (trimmed) or words; "!" when the
+// written text does not read as one block holding one entry.
+std::vector<std::string> readBack(const std::string& value, ZtValuePlace place)
+{
+    std::ostringstream out;
+    ZtTaggedBlockWriter writer(out);
+    writer.openBlock(ZtStr("B"));
+    if (place == ZtValuePlace::EntryLine) {
+        out << writer.indentation() << "K: ";
+        for (char c : value)
+            out << (c == '\n' ? "\\\n" : std::string(1, c));
+        out << (!value.empty() && value.back() == '\\' ? " \n" : "\n");
+    } else {
+        out << writer.indentation() << value << '\n';
+    }
+    writer.closeBlock();
+    out << "NEXT: 1\n";
+
+    const std::vector<std::string> failed = {"!"};
+    ZtStatusChain status;
+    const std::string written = out.str();
+    ZtISStream in(written.c_str());
+    ZtStr tag, body;
+    bool isValue = true;
+    if (!ZtReadTaggedEntry(in, tag, body, &isValue, status) || isValue || tag != "B")
+        return failed;
+    ZtStr nextTag, nextValue;
+    if (!ZtReadTaggedEntry(in, nextTag, nextValue, &isValue, status) || nextTag != "NEXT")
+        return failed;
+    std::vector<std::string> values;
+    if (place == ZtValuePlace::EntryLine) {
+        ZtISStream inner(body.chars());
+        ZtStr key, read;
+        if (!ZtReadTaggedEntry(inner, key, read, &isValue, status) || key != "K" || !isValue)
+            return failed;
+        ZtStr more, moreValue;
+        if (!ZtReadTaggedEntry(inner, more, moreValue, &isValue, status) || !more.isNull())
+            return failed;
+        values.push_back(read.chars());
+        return values;
+    }
+    const char* separators = place == ZtValuePlace::ListLine ? "\n" : " \t\r\n";
+    std::string text = body.chars();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t stop = text.find_first_of(separators, start);
+        if (stop == std::string::npos)
+            stop = text.size();
+        std::string piece = text.substr(start, stop - start);
+        size_t first = piece.find_first_not_of(" \t\n\v\f\r");
+        if (first != std::string::npos)
+            values.push_back(piece.substr(first, piece.find_last_not_of(" \t\n\v\f\r") - first + 1));
+        start = stop + 1;
+    }
+    return values;
+}
+
+const char* placeName(ZtValuePlace place)
+{
+    return place == ZtValuePlace::EntryLine ? "entry" : place == ZtValuePlace::ListLine ? "line" : "word";
+}
+
+TEST(ZtLineCarriesValue, Cases)
+{
+    struct Case
+    {
+        const char* value;
+        bool entry, line, word;
+    };
+    const std::vector<Case> cases = {
+        {"ankle", true, true, true},
+        {"", true, false, false},
+        {"two words", true, true, false},
+        {"a:b", true, true, true},
+        {"a{b", true, true, true},
+        {"ankle{", false, false, false},
+        {"g_{ ", false, false, false},
+        {"x { # note", false, false, false},
+        {"#1", true, false, false},
+        {"}x", true, false, false},
+        {"}", true, false, false},
+        {" lead", false, false, false},
+        {"trail\t", false, false, false},
+        {"line\nfeed", true, false, false},
+        {"a\n{", true, false, false},
+        {"a\n\nb", true, false, false},
+        {"a\n  b", true, false, false},
+        {"end\\", true, false, false},
+        {"a\\\nb", true, false, false},
+        {"cr\rhere", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.entry, ZtLineCarriesValue(ZtStr(c.value), ZtValuePlace::EntryLine)) << c.value;
+        EXPECT_EQ(c.line, ZtLineCarriesValue(ZtStr(c.value), ZtValuePlace::ListLine)) << c.value;
+        EXPECT_EQ(c.word, ZtLineCarriesValue(ZtStr(c.value), ZtValuePlace::ListWord)) << c.value;
+    }
+    EXPECT_TRUE(ZtLineCarriesValue(ZtStr(), ZtValuePlace::EntryLine));
+    EXPECT_FALSE(ZtLineCarriesValue(ZtStr(), ZtValuePlace::ListLine));
+    EXPECT_FALSE(ZtLineCarriesValue(ZtStr("a\0b", 3), ZtValuePlace::EntryLine));
+}
+
+// Every text of up to five characters from the format's special characters: the
+// predicate holds exactly when the written text reads back as the value.
+TEST(ZtLineCarriesValue, AgreesWithTheReader)
+{
+    const char alphabet[] = {'a', ' ', '\t', '\n', '\r', '#', '{', '}', ':', '\\'};
+    const int letters = sizeof alphabet;
+    for (ZtValuePlace place : {ZtValuePlace::EntryLine, ZtValuePlace::ListLine, ZtValuePlace::ListWord}) {
+        for (int length = 1; length <= 5; ++length) {
+            int total = 1;
+            for (int i = 0; i < length; ++i)
+                total *= letters;
+            for (int n = 0; n < total; ++n) {
+                std::string value;
+                for (int i = 0, rest = n; i < length; ++i, rest /= letters)
+                    value += alphabet[rest % letters];
+                const bool reads = readBack(value, place) == std::vector<std::string>{value};
+                ASSERT_EQ(reads, ZtLineCarriesValue(ZtStr(value.c_str()), place))
+                    << placeName(place) << " \"" << value << "\"";
+            }
+        }
+    }
 }
 
 }  // namespace

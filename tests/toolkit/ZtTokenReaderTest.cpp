@@ -231,9 +231,9 @@ TEST_F(TokenReaderTest, Points)
         EXPECT_FALSE(ZtReadPoint(t, q, chain)) << c.text;
         EXPECT_EQ(q, ZtPoint(9, 9, 9)) << c.text;
         EXPECT_EQ(t, c.text) << c.text;   // the bad point stays in place
-        EXPECT_EQ(messages(chain), c.numberError) << c.text;
-        EXPECT_EQ(messages(ZtGlobalStatus()), c.componentError) << c.text;
-        ZtGlobalStatus().clear();
+        // Both messages on the chain given (oldest first), none on the global one.
+        EXPECT_EQ(messages(chain), std::string(c.numberError) + "|" + c.componentError) << c.text;
+        EXPECT_FALSE(ZtGlobalStatus().hasMessages()) << c.text;
     }
 
     ZtList<ZtPoint> list;

@@ -4,9 +4,10 @@
 #include <istream>
 #include <ostream>
 
+#include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
 #include "ZtFile.h"
-#include "ZtOFStream.h"
+#include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
@@ -239,23 +240,15 @@ void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out)
 
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path)
 {
+    ZtOwnMessages scope;
     if (!ZtCheckWritable(path))
         return;
-    ZtOFStream out(path, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
-        ZtError("Unable to create \"%s\".", path);
-        return;
-    }
-    ZtWriteFCurveFile(data, out);
-    // Buffered text that cannot reach the file is a failed write too.
-    if (!ZtLastStatusIsError()) {
-        out.flush();
-        if (streamFailed(out))
-            ZtError("Unable to write fcurve data.");
-    }
-    if (ZtLastStatusIsError())
+    ZtStatusMark mark;
+    const bool saved = ZtReplaceFile(ZtStr(path), [&data](const char* file) {
+        return ZtWriteCheckedFile(file, [&data](std::ostream& out) { ZtWriteFCurveFile(data, out); });
+    });
+    if (!saved || mark.failed())
         ZtError("Unable to save \"%s\".", path);
-    out.close();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -332,13 +325,16 @@ void ZtLoadFCurveFile(ZtFCurveData& data, const char* path)
 {
     if (!ZtCheckReadable(path))
         return;
-    std::ifstream in(path);
-    if (!in.is_open()) {
+    // Compressed by its name's ending, as the save writes it.
+    ZtStatusMark mark;
+    ZtCompIFStream in;
+    in.open(path, ZtGlobalStatus());
+    if (in.fail()) {
         ZtError("Unable to open \"%s\".", path);
         return;
     }
     ZtReadFCurveFile(data, in);
-    if (ZtLastStatusIsError())
-        ZtError("Unable to read \"%s\".", path);
     in.close();
+    if (mark.failed())
+        ZtError("Unable to read \"%s\".", path);
 }

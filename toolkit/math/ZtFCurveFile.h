@@ -82,8 +82,9 @@ void ZtWriteFCurveBody(const ZtFCurveData& data, std::ostream& out, unsigned sho
 // Header and body: "Unable to write header." / "Unable to write fcurve data." when the
 // stream fails.
 void ZtWriteFCurveFile(const ZtFCurveData& data, std::ostream& out);
-// Checks the path is writable, then writes it afresh: "Unable to create \"%s\".",
-// "Unable to save \"%s\".".
+// Checks the path is writable, then saves through the checked replacing save (compressed
+// by its name's ending): a failed save leaves an existing file as it was and adds
+// "Unable to save \"%s\"." above the save's own messages.
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path);
 
 // Checks the header into the chain; true when the chain then holds no error at its head.

@@ -87,42 +87,85 @@ int ZtTimecodePartLimit(int part, int rate)
 
 double ZtTimecode::toSeconds(int fps) const
 {
-    return hour * 3600 + minute * 60 + second + frame / static_cast<double>(fps);
+    const double whole = hour * 3600.0 + minute * 60.0 + second;
+    return fps > 0 ? whole + frame / static_cast<double>(fps) : whole;
 }
 
 int ZtTimecode::toFrameCount(int fps, bool dropFrame) const
 {
-    int x = fps * (hour * 3600 + minute * 60 + second) + frame;
+    // In 64 bits: a rate or parts read from a file must not overflow on the way.
+    int64_t x = static_cast<int64_t>(fps) * (hour * 3600LL + minute * 60LL + second) + frame;
     if (dropFrame)
         x = x - 2 * (x / 1800) + 2 * (x / 18000);
-    return x;
+    return static_cast<int>(x);
 }
+
+namespace {
+
+// Frames in one day at fps: drop-frame days hold fewer frame numbers.
+int64_t framesPerDay(int fps, bool dropFrame)
+{
+    return dropFrame ? kDropDay : static_cast<int64_t>(fps) * 86400;
+}
+
+// n wrapped into 0 .. day-1 by a true modulo.
+int64_t wrapIntoDay(int64_t n, int64_t day)
+{
+    n %= day;
+    return n < 0 ? n + day : n;
+}
+
+// The fields of the timecode of frame number n (already wrapped into the day) at fps > 0.
+void setFromWrappedCount(ZtTimecode& tc, int64_t n, int fps, bool dropFrame)
+{
+    if (dropFrame) {
+        const int64_t tens = n / kDropTenMinutes;
+        const int64_t rest = n % kDropTenMinutes;
+        // Truncation toward zero: the first two numbers of a block add nothing.
+        n += 18 * tens + 2 * ((rest - 2) / kDropMinute);
+        // The drop-frame constants count at 30 frames per second; at another rate the
+        // frame number is kept within the day.
+        n %= framesPerDay(fps, false);
+    }
+    tc.rate = fps;
+    tc.frame = static_cast<int>(n % fps);
+    const int64_t t = n / fps;
+    tc.hour = static_cast<int>(t / 3600);
+    tc.minute = static_cast<int>((t % 3600) / 60);
+    tc.second = static_cast<int>(t % 60);
+}
+
+// What the rate-taking setters leave for a rate that is not above 0: an invalid timecode.
+void setInvalid(ZtTimecode& tc, int fps)
+{
+    tc.hour = tc.minute = tc.second = tc.frame = -1;
+    tc.rate = fps;
+}
+
+}  // namespace
 
 void ZtTimecode::setFromFrameCount(int count, int fps, bool dropFrame)
 {
-    int n = count;
-    int day = dropFrame ? kDropDay : fps * 86400;
-    if (n < 0)
-        n += day;
-    if (n >= day)
-        n -= day;
-    if (dropFrame) {
-        int tens = n / kDropTenMinutes;
-        int rest = n % kDropTenMinutes;
-        // Truncation toward zero: the first two numbers of a block add nothing.
-        n += 18 * tens + 2 * ((rest - 2) / kDropMinute);
+    if (fps <= 0) {
+        setInvalid(*this, fps);
+        return;
     }
-    rate = fps;
-    frame = n % fps;
-    int t = n / fps;
-    hour = t / 3600;
-    minute = (t % 3600) / 60;
-    second = t % 60;
+    setFromWrappedCount(*this, wrapIntoDay(count, framesPerDay(fps, dropFrame)), fps, dropFrame);
 }
 
 void ZtTimecode::setFromSeconds(double seconds, int fps)
 {
-    setFromFrameCount(static_cast<int>(std::floor(seconds * fps)), fps, false);
+    const double frames = std::floor(seconds * fps);
+    if (fps <= 0 || !std::isfinite(frames)) {
+        setInvalid(*this, fps);
+        return;
+    }
+    // Wrapped in double precision first, so that no count beyond an int is converted.
+    const double day = static_cast<double>(framesPerDay(fps, false));
+    double wrapped = std::fmod(frames, day);
+    if (wrapped < 0)
+        wrapped += day;
+    setFromWrappedCount(*this, static_cast<int64_t>(wrapped), fps, false);
 }
 
 void ZtTimecode::increment(int fps)
@@ -167,6 +210,8 @@ void ZtTimecode::decrement(int fps)
 
 void ZtTimecode::carryOver(int fps)
 {
+    if (fps <= 0)
+        return;
     int* parts[4] = {&frame, &second, &minute, &hour};
     const int limits[4] = {fps - 1, 59, 59, 23};
     int carry = 0;
@@ -251,15 +296,27 @@ int ZtCompareTimecodes(int a, int b)
     return 0;
 }
 
-int ZtAddFramesToTimecode(const int& packed, int frames)
+namespace {
+
+int addFrames(const int& packed, int64_t frames)
 {
     ZtTimecode tc;
     ZtUnpackTimecode(packed, tc);
-    int n = tc.toFrameCount(tc.rate, false) + frames;
-    tc.setFromFrameCount(n, tc.rate, false);
+    if (tc.rate <= 0)
+        return packed;
+    const int64_t day = framesPerDay(tc.rate, false);
+    const int64_t n = tc.toFrameCount(tc.rate, false) + wrapIntoDay(frames, day);
+    setFromWrappedCount(tc, wrapIntoDay(n, day), tc.rate, false);
     int result;
     tc.pack(result);
     return result;
+}
+
+}  // namespace
+
+int ZtAddFramesToTimecode(const int& packed, int frames)
+{
+    return addFrames(packed, frames);
 }
 
 namespace {
@@ -498,34 +555,53 @@ ZtFractionalTimecode ZtTimecodeClock::timecodeAt(int frame) const
 {
     // Both rates in units of 1/1001 frame per second, so that 30/1.001 becomes 30000.
     const float scale = 1001.0f;
-    const int64_t T = static_cast<int64_t>(std::floor(scale * timecodeRate + 0.5f));
-    const int64_t A = static_cast<int64_t>(std::floor(scale * animationRate + 0.5f));
+    const float scaledTimecode = std::floor(scale * timecodeRate + 0.5f);
+    const float scaledAnimation = std::floor(scale * animationRate + 0.5f);
+    // Rates beyond what a clock can show (or not numbers) leave the start as it is.
+    const float limit = 1e9f;
+    if (!(scaledAnimation > 0.0f && scaledAnimation < limit && std::fabs(scaledTimecode) < limit))
+        return start;
+    const int64_t T = static_cast<int64_t>(scaledTimecode);
+    const int64_t A = static_cast<int64_t>(scaledAnimation);
     const int64_t e = (static_cast<int64_t>(frame) - startFrame) * T +
                       static_cast<int64_t>(std::trunc(start.fraction * static_cast<float>(A)));
     int64_t q = e / A;
     if (e % A != 0 && (e < 0) != (A < 0))
         --q;   // floor division
     const int64_t r = e - q * A;
-    return ZtFractionalTimecode(ZtAddFramesToTimecode(start.timecode, static_cast<int>(q)),
+    return ZtFractionalTimecode(addFrames(start.timecode, q),
                                 static_cast<float>(r) / static_cast<float>(A));
 }
 
 bool ZtTimecodeOfFrame(int& packedOut, const char* startText, bool dropFrame, int startFrame,
                        int frame, float* fractionOut, float timecodeRate, float animationRate)
 {
-    const float t = static_cast<float>(frame - startFrame) * (timecodeRate / animationRate);
-    const int w = static_cast<int>(std::floor(t));
+    const float rounded = std::floor(timecodeRate + 0.5f);
+    if (!(rounded >= 1.0f && rounded <= static_cast<float>(kMaxRate))) {
+        ZtError("Invalid timecode frame rate %d.",
+                std::isfinite(rounded) && std::fabs(rounded) < 1e9f ? static_cast<int>(rounded) : 0);
+        return false;
+    }
+    const float t = static_cast<float>(static_cast<int64_t>(frame) - startFrame) * (timecodeRate / animationRate);
+    if (!(animationRate > 0.0f) || !std::isfinite(t)) {
+        ZtError("Invalid animation frame rate %g.", static_cast<double>(animationRate));
+        return false;
+    }
+    const double whole = std::floor(static_cast<double>(t));
 
     ZtTimecode tc;
     if (!ZtParseTimecode(startText, tc, true))
         return false;
 
-    const int fps = static_cast<int>(std::floor(timecodeRate + 0.5f));
+    const int fps = static_cast<int>(rounded);
     tc.rate = fps;
-    tc.setFromFrameCount(w + tc.toFrameCount(fps, dropFrame), fps, dropFrame);
+    // The count wraps into the day, so the frames ahead are wrapped first.
+    const int64_t day = framesPerDay(fps, dropFrame);
+    const int64_t ahead = static_cast<int64_t>(std::fmod(whole, static_cast<double>(day)));
+    setFromWrappedCount(tc, wrapIntoDay(ahead + tc.toFrameCount(fps, dropFrame), day), fps, dropFrame);
     tc.pack(packedOut);
     if (fractionOut)
-        *fractionOut = t - static_cast<float>(w);
+        *fractionOut = t - static_cast<float>(whole);
     return true;
 }
 
@@ -546,7 +622,11 @@ int ZtCountTimecodeMismatches(const ZtArray<ZtTimecodeFrame>& pairs, const ZtTim
 ZtDArray<ZtFractionalTimecode> ZtTimecodeStartCandidates(const ZtArray<ZtTimecodeFrame>& pairs,
                                                          float timecodeRate, float animationRate)
 {
-    const int fps = static_cast<int>(std::floor(timecodeRate + 0.5f));
+    ZtDArray<ZtFractionalTimecode> candidates;
+    const float rounded = std::floor(timecodeRate + 0.5f);
+    if (!(rounded >= 1.0f && rounded <= static_cast<float>(kMaxRate)))
+        return candidates;
+    const int fps = static_cast<int>(rounded);
     std::set<ZtFractionalTimecode> sorted;
     for (int i = 0; i < pairs.count(); ++i) {
         int packed = pairs[i].timecode;
@@ -559,7 +639,6 @@ ZtDArray<ZtFractionalTimecode> ZtTimecodeStartCandidates(const ZtArray<ZtTimecod
         c.fraction = static_cast<float>(hundredths / 100.0);
         sorted.insert(c);
     }
-    ZtDArray<ZtFractionalTimecode> candidates;
     for (const ZtFractionalTimecode& c : sorted)
         candidates.append(c);
     return candidates;

@@ -31,15 +31,18 @@ public:
     ZtTimecode() : hour(0), minute(0), second(0), frame(0), rate(0) {}
     ZtTimecode(int h, int m, int s, int f, int r) : hour(h), minute(m), second(s), frame(f), rate(r) {}
 
-    // Seconds since midnight; the frame divided by fps in double precision.
+    // Seconds since midnight; the frame divided by fps in double precision (left out when
+    // fps is not above 0).
     double toSeconds(int fps) const;
     // Frame number at fps counted from 00:00:00:00; with dropFrame the skipped frame
     // numbers are left out.
     int toFrameCount(int fps, bool dropFrame) const;
-    // Sets all five fields (rate = fps) from a frame number. Counts outside one day are
-    // wrapped once into it (fps*86400 frames, or 2,589,408 with dropFrame). fps > 0.
+    // Sets all five fields (rate = fps) from a frame number, wrapped into one day by a true
+    // modulo (fps*86400 frames, or 2,589,408 with dropFrame). An fps not above 0 gives an
+    // invalid timecode: the four time fields -1.
     void setFromFrameCount(int count, int fps, bool dropFrame);
-    // setFromFrameCount(floor(seconds*fps), fps, false).
+    // setFromFrameCount(floor(seconds*fps), fps, false); a count that is not a finite
+    // number gives the invalid timecode too.
     void setFromSeconds(double seconds, int fps);
 
     // One frame forward or back at fps, wrapping around midnight; the rate is untouched.
@@ -47,6 +50,7 @@ public:
     void decrement(int fps);
     // One carry pass from frame up to hour (limits fps-1, 59, 59, 23); the carry out of
     // the hour is dropped. A part more than one cycle above its limit stays above it.
+    // Nothing changes when fps is not above 0.
     void carryOver(int fps);
 
     // The part (1..4) lies within 0..ZtTimecodePartLimit(part, rate).
@@ -69,11 +73,12 @@ int ZtPackedTimecodeRate(const int& packed);
 void ZtSetTimecodeRate(int& packed, int rate);
 // -1, 0 or 1 by hour, minute, second and frame; rates are ignored.
 int ZtCompareTimecodes(int a, int b);
-// The timecode frames later (earlier when negative), counted at the timecode's own rate,
-// which must be above 0.
+// The timecode frames later (earlier when negative), counted at the timecode's own rate;
+// the timecode unchanged when that rate is not above 0.
 int ZtAddFramesToTimecode(const int& packed, int frames);
 // Seconds from b to a the shorter way around the 24-hour clock; the first form counts
-// frames at fps, the second at each timecode's own rate.
+// frames at fps, the second at each timecode's own rate (frames left out at a rate not
+// above 0).
 double ZtTimecodeDifference(const int& a, const int& b, int fps);
 double ZtTimecodeDifference(const int& a, const int& b);
 // Position a fraction weight of the way from (a, fa) to (b, fb), b being the timecode
@@ -135,7 +140,8 @@ public:
     ZtTimecodeClock(float timecodeRate, float animationRate, const ZtFractionalTimecode& start,
                     int startFrame);
 
-    // The start's packed timecode must carry a rate above 0.
+    // The start itself when the animation rate is not above 0 (or either rate is beyond
+    // a clock); the start's packed timecode unchanged when its rate is not above 0.
     ZtFractionalTimecode timecodeAt(int frame) const;
 
     float timecodeRate;    // frames per second of the video clock
@@ -146,8 +152,10 @@ public:
 
 // The packed timecode (rate = timecodeRate rounded) that animation frame shows when
 // startFrame shows startText; fractionOut, when not null, receives the fraction of a
-// frame. Returns false, leaving both outputs untouched, when startText does not parse;
-// the parser's message is then the newest error of the global status chain.
+// frame. Returns false, leaving both outputs untouched, when startText does not parse (the
+// parser's message is then the newest error of the global status chain), after "Invalid
+// timecode frame rate %d." when timecodeRate rounds to a rate outside 1..157, and after
+// "Invalid animation frame rate %g." when animationRate is not above 0.
 [[nodiscard]] bool ZtTimecodeOfFrame(int& packedOut, const char* startText, bool dropFrame,
                                      int startFrame, int frame, float* fractionOut,
                                      float timecodeRate, float animationRate);
@@ -155,11 +163,12 @@ public:
 // The pairs whose timecode (rate ignored) differs from the clock's at the pair's frame.
 int ZtCountTimecodeMismatches(const ZtArray<ZtTimecodeFrame>& pairs, const ZtTimecodeClock& clock);
 // For each pair, the timecode that animation frame 1 shows if that pair is right, its
-// fraction rounded up to hundredths; distinct, in rising order.
+// fraction rounded up to hundredths; distinct, in rising order. None when timecodeRate
+// rounds to a rate outside 1..157.
 ZtDArray<ZtFractionalTimecode> ZtTimecodeStartCandidates(const ZtArray<ZtTimecodeFrame>& pairs,
                                                          float timecodeRate, float animationRate);
 // The timecode of animation frame 1 that agrees with most pairs (the largest one among
-// equals); packed 0 with fraction 0 when there are no pairs.
+// equals); packed 0 with fraction 0 when there are no pairs or candidates.
 ZtFractionalTimecode ZtFitTimecodeStart(const ZtArray<ZtTimecodeFrame>& pairs, float timecodeRate,
                                         float animationRate);
 

@@ -641,15 +641,19 @@ TEST(ZaModelDataReader, RefusedRecordIsDroppedAndEarlierRecordsStay)
     clearStatus();
 }
 
-TEST(ZaModelDataReader, PendingErrorMakesTheFirstSectionFail)
+// Each section is judged by the errors added while it was read: an error left over from
+// an earlier step fails none.
+TEST(ZaModelDataReader, PendingErrorFailsNoSection)
 {
     clearStatus();
     ZtError("Left over.");
     ZaModelData d;
-    std::istringstream in(kRootBody);
+    std::istringstream in(kRootBody + kVertices + kMaterial + geometry("POLYGONS {\n1 2 3\n}\n"));
     d.readSections(in, ZtStr("."));
-    EXPECT_EQ(messageStack(), std::vector<std::string>({ "E: Left over.", "E: Unable to read BODY section." }));
-    EXPECT_EQ(d.bodies.count(), 0);
+    EXPECT_EQ(messageStack(), std::vector<std::string>({ "E: Left over." }));
+    EXPECT_EQ(d.bodies.count(), 1);
+    EXPECT_EQ(d.vertices.count(), 1);
+    EXPECT_EQ(d.geometries.count(), 1);
     clearStatus();
 }
 
@@ -1067,4 +1071,192 @@ TEST(ZaModelDataReader, StreamFormsReadTheRestOfTheStream)
     EXPECT_FALSE(ZtGlobalStatus().hasMessages()) << newestMessage();
     ASSERT_EQ(geometry.materialGroups.count(), 1);
     EXPECT_EQ(firstGroup(geometry).lines.listCount(), 1);
+}
+
+// ----------------------------------------------------------------------------------------
+// The section parsers' stream entry points on the rest of a stream
+
+namespace {
+
+// Every message of a chain, newest first.
+std::vector<std::string> chainMessages(const ZtStatusChain& chain)
+{
+    std::vector<std::string> out;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        out.push_back(s->message().chars());
+    return out;
+}
+
+struct SliderFixture
+{
+    SliderFixture()
+    {
+        faces.name = "faces";
+        ZtDArray<ZtStr> names;
+        names.append(ZtStr("smile"));
+        names.append(ZtStr("blink"));
+        faces.setSliders(names);
+        groups.append(&faces);
+    }
+    ZaMDSliderGroup faces;
+    ZtDArray<ZaMDSliderGroup*> groups;
+};
+
+}  // namespace
+
+TEST(StreamEntryPoints, BlendEffect)
+{
+    struct Case
+    {
+        const char* text;
+        int sliderIndex;   // -1: not resolved
+        int vectors;
+        std::vector<std::string> messages;   // newest first
+    };
+    const std::vector<Case> cases = {
+        {"SLIDER_GROUP: faces\nSLIDER_NAME: blink\nVECTORS {\n1 0 0 3\n0.5 0.25 0 4\n}\n", 1, 2, {}},
+        {"SLIDER_GROUP: faces\nSLIDER_NAME: smile\n", 0, 0, {}},
+        {"SLIDER_NAME: blink\n", -1, 0, {"No SLIDER_GROUP specified in BLEND section."}},
+        {"SLIDER_GROUP: faces\n", -1, 0, {"No SLIDER_NAME specified in BLEND section."}},
+        {"SLIDER_GROUP: hands\nSLIDER_NAME: blink\n", -1, 0, {"Invalid SLIDER_GROUP 'hands' specified."}},
+        {"SLIDER_GROUP: faces\nSLIDER_NAME: wink\n", -1, 0, {"Invalid SLIDER_NAME 'wink' specified."}},
+    };
+    SliderFixture sliders;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZaMDBlendVEffects blend;
+        ZtStatusChain chain;
+        ZtGlobalStatus().error("an earlier failure");   // not this reader's
+        std::istringstream in(c.text);
+        blend.read(in, sliders.groups, chain);
+        EXPECT_EQ(chainMessages(chain), c.messages);
+        EXPECT_EQ(blend.sliderIndex, c.sliderIndex);
+        EXPECT_EQ(blend.vectors.count(), c.vectors);
+        clearStatus();
+    }
+}
+
+TEST(StreamEntryPoints, VertexEffects)
+{
+    struct Case
+    {
+        const char* text;
+        int flex;
+        int blend;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, 0, {}},
+        {"FLEX {\nBODY: arm\nWEIGHTS: 0.5 1 1 2\n}\n"
+         "BLEND {\nSLIDER_GROUP: faces\nSLIDER_NAME: smile\nVECTORS {\n0 1 0 1\n}\n}\n",
+         1, 1, {}},
+        // The slider group is shared by the BLEND blocks after the first.
+        {"BLEND {\nSLIDER_GROUP: faces\nSLIDER_NAME: smile\n}\nBLEND {\nSLIDER_NAME: blink\n}\n", 0, 2, {}},
+        {"BLEND {\nSLIDER_GROUP: faces\nSLIDER_NAME: frown\n}\nFLEX {\nBODY: arm\n}\n", 0, 0,
+         {"Unable to read BLEND section.", "Invalid SLIDER_NAME 'frown' specified."}},
+    };
+    SliderFixture sliders;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZaMDVertexEffects effects;
+        ZtStatusChain chain;
+        std::istringstream in(c.text);
+        effects.read(in, sliders.groups, chain);
+        EXPECT_EQ(chainMessages(chain), c.messages);
+        EXPECT_EQ(effects.flexEffects.count(), c.flex);
+        EXPECT_EQ(effects.blendEffects.count(), c.blend);
+    }
+}
+
+TEST(StreamEntryPoints, MaterialGroup)
+{
+    ZaMDMaterial known;
+    known.name = "skin";
+    ZtDArray<ZaMDMaterial*> materials;
+    materials.append(&known);
+    struct Case
+    {
+        const char* text;
+        bool external;
+        int polygons;
+        std::vector<std::string> messages;   // global chain, newest first
+    };
+    const std::vector<Case> cases = {
+        {"MATERIAL: skin\nPOLYGONS {\n1 2 3\n2 3 4\n}\nLINE_WIDTH: 2\n", false, 2, {}},
+        {"MATERIAL: cloth\n", true, 0, {}},
+        {"MATERIAL: cloth\nPOLYGONS {\n1 2 3\n}\n", false, 0,
+         {"E: Non-existant material 'cloth' specified in MATERIAL_GROUP section."}},
+        {"MATERIAL: skin\nBONES {\n0 0 0 1 1 1\n}\n", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        clearStatus();
+        ZtError("an earlier failure");   // an error of another step fails none of these
+        ZaMDMaterialGroup group;
+        std::istringstream in(c.text);
+        group.read(in, c.external ? nullptr : &materials);
+        std::vector<std::string> want = c.messages;
+        want.push_back("E: an earlier failure");
+        EXPECT_EQ(statusMessages(), want);
+        EXPECT_EQ(group.polygons.listCount(), c.polygons);
+    }
+    clearStatus();
+}
+
+TEST(StreamEntryPoints, CoordinatesAndBones)
+{
+    struct Case
+    {
+        std::string text;
+        int read;
+        std::vector<std::string> messages;   // global chain, newest first
+    };
+    std::string many;
+    for (int i = 0; i < 250; ++i)
+        many += std::to_string(i) + " 0 1\n";
+    const std::vector<Case> cases = {
+        {"", 0, {}},
+        {"1 2 3\n4 5 6", 2, {}},
+        {many, 250, {}},   // more than one step of growth
+        {"1 2 3 4 5 x", 1, {"E: Error reading Z coordinate."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        clearStatus();
+        ZaMDVertices vertices;
+        for (int i = 0; i < 5; ++i)
+            vertices.coordinates.append(ZtPoint(9, 9, 9));   // overwritten from the first
+        std::istringstream in(c.text);
+        vertices.readCoordinates(in);
+        EXPECT_EQ(statusMessages(), c.messages);
+        ASSERT_EQ(vertices.coordinates.count(), c.read);
+        if (c.read > 1)
+            EXPECT_EQ(vertices.coordinates[1], c.text == many ? ZtPoint(1, 0, 1) : ZtPoint(4, 5, 6));
+    }
+
+    struct BoneCase
+    {
+        const char* text;
+        int bones;
+        std::vector<std::string> messages;   // the given chain, newest first
+    };
+    const std::vector<BoneCase> bones = {
+        {"", 0, {}},
+        {"0 0 0 1 1 1\n2 2 2 3 3 3\n", 2, {}},
+        {"0 0 0 1 1 1 2 2 2", 1, {"Unable to read BONE coordinates."}},
+        {"0 0 x", 0, {"Unable to read BONE coordinates."}},
+    };
+    for (const BoneCase& c : bones) {
+        SCOPED_TRACE(c.text);
+        clearStatus();
+        ZaMDMaterialGroup group;
+        ZtStatusChain chain;
+        std::istringstream in(c.text);
+        group.readBones(in, chain);
+        EXPECT_EQ(chainMessages(chain), c.messages);
+        ASSERT_EQ(group.bones.count(), c.bones);
+        if (c.bones > 1)
+            EXPECT_EQ(group.bones[1].end, ZtPoint(3, 3, 3));
+    }
+    clearStatus();
 }

@@ -5,6 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
@@ -391,8 +395,48 @@ TEST_F(FCurveFileOnDiskTest, TextThatCannotReachTheFileIsAFailedSave)
         GTEST_SKIP() << "/dev/full is not available here";
     ZtSaveFCurveFile(mixedRecord(), "/dev/full");
     EXPECT_EQ((std::vector<std::string>{"Unable to save \"/dev/full\".",
-                                        "Unable to write fcurve data."}),
+                                        "Unable to write file \"/dev/full\"."}),
               takeMessageTexts());
+}
+
+TEST_F(FCurveFileOnDiskTest, CompressedSaveLoadsAgain)
+{
+    const std::string file = path("curve.fcv.gz");
+    ZtSaveFCurveFile(mixedRecord(), file.c_str());
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
+    EXPECT_NE(readFile(kFixture), readFile(file));   // compressed on disk
+    ZtFCurveData back;
+    ZtLoadFCurveFile(back, file.c_str());
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
+    EXPECT_TRUE(back == mixedRecord());
+}
+
+TEST_F(FCurveFileOnDiskTest, FailingCompressorLeavesThePreviousFileWhole)
+{
+    // A gzip first on PATH that takes everything and fails.
+    const std::string bin = scratch_.at("bin");
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+    const std::string fake = path("bin/gzip");
+    {
+        std::ofstream out(fake);
+        out << "#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n";
+    }
+    ASSERT_EQ(0, chmod(fake.c_str(), 0755));
+    const std::string file = path("curve.fcv.gz");
+    {
+        std::ofstream old(file, std::ios::binary);
+        old.write("previous\0bytes\n", 15);
+    }
+    const std::string before = readFile(file);
+    {
+        ScopedEnv onlyFake("PATH", bin);
+        ZtSaveFCurveFile(mixedRecord(), file.c_str());
+    }
+    const std::vector<std::string> got = takeMessageTexts();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ("Unable to save \"" + file + "\".", got[0]);
+    EXPECT_EQ(before, readFile(file));
+    EXPECT_EQ((std::vector<std::string>{"bin", "curve.fcv.gz"}), scratch_.entries());
 }
 
 // A stream buffer that takes only the first limit characters.

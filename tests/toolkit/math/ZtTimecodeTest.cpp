@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -224,6 +225,110 @@ TEST(ZtTimecodeCount, DayWrap)
     for (const Row& row : rows)
         EXPECT_EQ(text(fromCount(row.count, row.fps, row.dropFrame), row.dropFrame), row.text)
             << row.count;
+}
+
+// Counts days away wrap by a true modulo: the timecode of 3 days + 5 frames is 5 frames.
+TEST(ZtTimecodeCount, CountsDaysAwayWrapIntoTheDay)
+{
+    struct Row
+    {
+        long long count;
+        int fps;
+        bool dropFrame;
+        const char* text;
+    };
+    const long long day30 = 30LL * 86400;
+    const long long dropDay = 2589408;
+    const std::vector<Row> rows = {
+        {3 * day30 + 5, 30, false, "00:00:00:05"},
+        {3 * day30 - 5, 30, false, "23:59:59:25"},
+        {-3 * day30 + 5, 30, false, "00:00:00:05"},
+        {-3 * day30 - 5, 30, false, "23:59:59:25"},
+        {3 * dropDay + 5, 30, true, "00:00:00;05"},
+        {3 * dropDay - 5, 30, true, "23:59:59;25"},
+        {-3 * dropDay + 5, 30, true, "00:00:00;05"},
+        {-3 * dropDay - 5, 30, true, "23:59:59;25"},
+        {INT_MIN, 30, false, nullptr},
+        {INT_MAX, 157, false, nullptr},
+        // Drop-frame counting at another rate than 30 still gives a time of day.
+        {2589407, 6, true, nullptr},
+        {2589407, 60, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        const ZtTimecode tc = fromCount(static_cast<int>(row.count), row.fps, row.dropFrame);
+        EXPECT_TRUE(tc.isValid()) << row.count << " " << fields(tc);
+        if (row.text) {
+            EXPECT_EQ(text(tc, row.dropFrame), row.text) << row.count;
+        }
+    }
+    // Seconds wrap alike, also far beyond an int's frame count.
+    ZtTimecode tc;
+    tc.setFromSeconds(3 * 86400.0 + 1.5, 30);
+    EXPECT_EQ(fields(tc), "0:0:1:15/30");
+    tc.setFromSeconds(-1e12, 30);
+    EXPECT_TRUE(tc.isValid()) << fields(tc);
+    // Adding days of frames keeps the time of day.
+    const int start = ZtPackTimecode(12, 0, 0, 0, 30);
+    ZtTimecode added;
+    ZtUnpackTimecode(ZtAddFramesToTimecode(start, 30 * 86400 * 3 + 7), added);
+    EXPECT_EQ(fields(added), "12:0:0:7/30");
+    ZtUnpackTimecode(ZtAddFramesToTimecode(start, INT_MIN), added);
+    EXPECT_TRUE(added.isValid()) << fields(added);
+}
+
+// A rate of 0 (or below) never divides: each function returns its failure value, and the
+// one that reports records the error.
+TEST(ZtTimecodeRate, RatesNotAboveZeroAreRefused)
+{
+    for (int fps : {0, -30}) {
+        SCOPED_TRACE(fps);
+        ZtTimecode tc(1, 2, 3, 4, 30);
+        tc.setFromFrameCount(100, fps, false);
+        EXPECT_FALSE(tc.isValid());
+        EXPECT_EQ(tc.hour, -1);
+        tc = ZtTimecode(1, 2, 3, 4, 30);
+        tc.setFromFrameCount(100, fps, true);
+        EXPECT_FALSE(tc.isValid());
+        tc = ZtTimecode(1, 2, 3, 4, 30);
+        tc.setFromSeconds(10.0, fps);
+        EXPECT_FALSE(tc.isValid());
+
+        tc = ZtTimecode(1, 2, 3, 40, 30);
+        tc.carryOver(fps);
+        EXPECT_EQ(fields(tc), "1:2:3:40/30");
+        EXPECT_EQ(ZtTimecode(0, 0, 1, 5, 0).toSeconds(fps), 1.0);
+
+        const int noRate = ZtPackTimecode(1, 0, 0, 0, 0);
+        EXPECT_EQ(ZtAddFramesToTimecode(noRate, 10), noRate);
+        EXPECT_EQ(ZtTimecodeDifference(ZtPackTimecode(0, 0, 2, 5, 0), ZtPackTimecode(0, 0, 1, 9, 0), fps), 1.0);
+        EXPECT_EQ(ZtTimecodeDifference(ZtPackTimecode(0, 0, 2, 5, 0), ZtPackTimecode(0, 0, 1, 9, 0)), 1.0);
+
+        const ZtFractionalTimecode start(ZtPackTimecode(1, 0, 0, 0, 30), 0.5f);
+        const ZtTimecodeClock stopped(30.0f, static_cast<float>(fps), start, 1);
+        EXPECT_TRUE(stopped.timecodeAt(100) == start);
+        const ZtTimecodeClock noRateStart(30.0f, 30.0f, ZtFractionalTimecode(noRate, 0.0f), 1);
+        EXPECT_EQ(noRateStart.timecodeAt(100).timecode, noRate);
+
+        int packed = 4242;
+        float fraction = 0.5f;
+        EXPECT_FALSE(ZtTimecodeOfFrame(packed, "01:00:00:00", false, 1, 2, &fraction, static_cast<float>(fps), 30.0f));
+        EXPECT_EQ(takeMessage(), "Invalid timecode frame rate " + std::to_string(fps) + ".");
+        EXPECT_FALSE(ZtTimecodeOfFrame(packed, "01:00:00:00", false, 1, 2, &fraction, 30.0f, static_cast<float>(fps)));
+        EXPECT_EQ(takeMessage(), "Invalid animation frame rate " + std::to_string(fps) + ".");
+        EXPECT_EQ(packed, 4242);
+        EXPECT_EQ(fraction, 0.5f);
+
+        ZtDArray<ZtTimecodeFrame> pairs;
+        pairs.append(ZtTimecodeFrame(ZtPackTimecode(1, 0, 0, 0, 30), 5));
+        EXPECT_EQ(ZtTimecodeStartCandidates(pairs, static_cast<float>(fps), 30.0f).count(), 0);
+        EXPECT_TRUE(ZtFitTimecodeStart(pairs, static_cast<float>(fps), 30.0f) == ZtFractionalTimecode(0, 0.0f));
+        // A stopped animation clock shows each pair's own timecode.
+        EXPECT_EQ(ZtFitTimecodeStart(pairs, 30.0f, static_cast<float>(fps)).timecode, ZtPackTimecode(1, 0, 0, 0, 30));
+    }
+    // A rate beyond what a packed timecode holds is refused too.
+    int packed = 0;
+    EXPECT_FALSE(ZtTimecodeOfFrame(packed, "01:00:00:00", false, 1, 2, nullptr, 158.0f, 30.0f));
+    EXPECT_EQ(takeMessage(), "Invalid timecode frame rate 158.");
 }
 
 TEST(ZtTimecodeCount, DropFrameDayRoundTrips)
