@@ -49,7 +49,7 @@ bool readRange(std::istream& in, RangeFields& range)
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -283,7 +283,7 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     ZtStatusMark mark;
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -370,7 +370,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     ZtStatusMark mark;
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
@@ -477,7 +477,7 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 {
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         ZtStatusMark mark;
         readVectorComponent(tag, text, isLine, v);
         if (mark.failed())
@@ -489,7 +489,7 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
 {
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
             coordinateSystem = text;
             continue;

@@ -206,16 +206,6 @@ bool listsEqual(const ZtList<T>& a, const ZtList<T>& b)
     return true;
 }
 
-// Reads the next entry into fresh strings; false after a malformed entry, true with a
-// null tag at the end of the input.
-bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    return ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus());
-}
-
 // The words of a TARGET_BODIES block, split at blanks, tabs, carriage returns and line
 // feeds.
 ZtDArray<ZtStr> splitNames(const ZtStr& text)
@@ -256,9 +246,10 @@ void readCopySourceStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_NAME") && isLine) {
             rule.targetName = withoutSpace(value);
@@ -307,9 +298,10 @@ void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_BODIES")) {
             if (!isLine)
@@ -396,9 +388,10 @@ bool readConstant(std::istream& in, ZaCMConstantOverride& constant)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return false;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "NAME")) {
             name = value;
@@ -428,9 +421,10 @@ void readRootScalingRule(std::istream& in, bool setScale, ZaCMRootScalingRule& r
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_ROOT_BODY")) {
             rule.targetRootBody = value;
@@ -526,7 +520,7 @@ void readTimecodeSection(std::istream& in, ZtList<ZaCMTimecodeStreamRule>& rules
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine) || tag.isNull())
+        if (ZtNextEntry(in, tag, value, isLine) != ZtEntryResult::Entry)
             return;
         ZaCMTimecodeStreamRule rule;
         if (cmdTagIs(tag, "CLEAR_TARGET_STREAM")) {
@@ -563,9 +557,10 @@ void readFrameTagSection(std::istream& in, ZtList<ZaCMFrameTagRule>& rules)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "PATTERN")) {
             rule.pattern = value;
@@ -585,9 +580,10 @@ void readConstantOverrideSection(std::istream& in, ZtList<ZaCMConstantOverrideMa
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_BODY_NAME")) {
             map.targetBodyName = value;
@@ -617,7 +613,7 @@ void readRootScalingSection(std::istream& in, ZtList<ZaCMRootScalingRule>& rules
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine) || tag.isNull())
+        if (ZtNextEntry(in, tag, value, isLine) != ZtEntryResult::Entry)
             return;
         bool setScale = cmdTagIs(tag, "SET_SCALE_FACTOR");
         if (!setScale && !cmdTagIs(tag, "COPY_SOURCE"))

@@ -49,7 +49,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (value == "INTERACTIVE") {
                 triple.valueType = ZaCMDVectorVar::Interactive;
@@ -293,7 +293,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "NAME")) {
             name = value;
         } else if (cmdTagIs(tag, "TYPE")) {
@@ -364,7 +364,7 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "DESCRIPTION")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
@@ -418,7 +418,7 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
 {
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
