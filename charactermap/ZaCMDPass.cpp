@@ -108,9 +108,9 @@ void writeExprBody(std::ostream& out, const ZtStr& targetName, const ZtList<T*>&
 
 // ZaCMDBodyExprs
 
-ZaCMDBodyExprs::ZaCMDBodyExprs() : checkWord(CheckWord), targetName(), exprs() {}
+ZaCMDBodyExprs::ZaCMDBodyExprs() : targetName(), exprs() {}
 
-ZaCMDBodyExprs::ZaCMDBodyExprs(const ZaCMDBodyExprs& other) : checkWord(CheckWord), targetName(), exprs()
+ZaCMDBodyExprs::ZaCMDBodyExprs(const ZaCMDBodyExprs& other) : targetName(), exprs()
 {
     assign(other);
 }
@@ -118,7 +118,6 @@ ZaCMDBodyExprs::ZaCMDBodyExprs(const ZaCMDBodyExprs& other) : checkWord(CheckWor
 ZaCMDBodyExprs::~ZaCMDBodyExprs()
 {
     clearExprs();
-    checkWord = 0;
 }
 
 void ZaCMDBodyExprs::assign(const ZaCMDBodyExprs& other)
@@ -158,10 +157,10 @@ void ZaCMDBodyExprs::write(std::ostream& out) const
 
 // ZaCMDBodyIKExprs
 
-ZaCMDBodyIKExprs::ZaCMDBodyIKExprs() : checkWord(CheckWord), targetName(), exprs() {}
+ZaCMDBodyIKExprs::ZaCMDBodyIKExprs() : targetName(), exprs() {}
 
 ZaCMDBodyIKExprs::ZaCMDBodyIKExprs(const ZaCMDBodyIKExprs& other)
-    : checkWord(CheckWord), targetName(), exprs()
+    : targetName(), exprs()
 {
     assign(other);
 }
@@ -169,7 +168,6 @@ ZaCMDBodyIKExprs::ZaCMDBodyIKExprs(const ZaCMDBodyIKExprs& other)
 ZaCMDBodyIKExprs::~ZaCMDBodyIKExprs()
 {
     clearExprs();
-    checkWord = 0;
 }
 
 bool ZaCMDBodyIKExprs::isValid() const
@@ -215,25 +213,7 @@ const char* transformWeightDofWord(int32_t dof)
     return dof >= 0 && dof < 6 ? words[dof] : nullptr;
 }
 
-ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights() : checkWord(CheckWord), bodyName(), weights() {}
-
-ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights(const ZaCMDBodyTransformWeights& other)
-    : checkWord(CheckWord), bodyName(other.bodyName), weights(other.weights)
-{
-}
-
-ZaCMDBodyTransformWeights& ZaCMDBodyTransformWeights::operator=(const ZaCMDBodyTransformWeights& other)
-{
-    bodyName = other.bodyName;
-    weights = other.weights;
-    return *this;
-}
-
-ZaCMDBodyTransformWeights::~ZaCMDBodyTransformWeights()
-{
-    weights.clear();
-    checkWord = 0;
-}
+ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights() : bodyName(), weights() {}
 
 bool ZaCMDBodyTransformWeights::isValid() const
 {
@@ -272,12 +252,7 @@ void ZaCMDBodyTransformWeights::write(std::ostream& out) const
 
 // ZaCMDPass
 
-ZaCMDPass::ZaCMDPass(const ZtStr& label) : checkWord(CheckWord), kindLabel(label), name(label), disabled(false) {}
-
-ZaCMDPass::~ZaCMDPass()
-{
-    checkWord = 0;
-}
+ZaCMDPass::ZaCMDPass(const ZtStr& label) : kindLabel(label), name(label), disabled(false) {}
 
 void ZaCMDPass::writePassName(std::ostream& out) const
 {

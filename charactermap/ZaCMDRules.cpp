@@ -17,24 +17,7 @@
 
 // Records
 
-ZaCMInclude::ZaCMInclude() : checkWord(CheckWord), fileName(), suffix("") {}
-
-ZaCMInclude::ZaCMInclude(const ZaCMInclude& other)
-    : checkWord(CheckWord), fileName(other.fileName), suffix(other.suffix)
-{
-}
-
-ZaCMInclude& ZaCMInclude::operator=(const ZaCMInclude& other)
-{
-    fileName = other.fileName;
-    suffix = other.suffix;
-    return *this;
-}
-
-ZaCMInclude::~ZaCMInclude()
-{
-    checkWord = 0;
-}
+ZaCMInclude::ZaCMInclude() : fileName(), suffix("") {}
 
 bool ZaCMInclude::operator==(const ZaCMInclude& other) const
 {
@@ -42,35 +25,9 @@ bool ZaCMInclude::operator==(const ZaCMInclude& other) const
 }
 
 ZaCMTimecodeStreamRule::ZaCMTimecodeStreamRule()
-    : checkWord(CheckWord), kind(Unset), targetName(), sourceName(), startTimecode("00:00:00:00"),
+    : kind(Unset), targetName(), sourceName(), startTimecode("00:00:00:00"),
       timecodeFps(30.0f), animFps(60.0f), dropFrame(false), targetBodies()
 {
-}
-
-ZaCMTimecodeStreamRule::ZaCMTimecodeStreamRule(const ZaCMTimecodeStreamRule& other)
-    : checkWord(CheckWord), kind(other.kind), targetName(other.targetName),
-      sourceName(other.sourceName), startTimecode(other.startTimecode),
-      timecodeFps(other.timecodeFps), animFps(other.animFps), dropFrame(other.dropFrame),
-      targetBodies(other.targetBodies)
-{
-}
-
-ZaCMTimecodeStreamRule& ZaCMTimecodeStreamRule::operator=(const ZaCMTimecodeStreamRule& other)
-{
-    kind = other.kind;
-    targetName = other.targetName;
-    sourceName = other.sourceName;
-    startTimecode = other.startTimecode;
-    timecodeFps = other.timecodeFps;
-    animFps = other.animFps;
-    dropFrame = other.dropFrame;
-    targetBodies = other.targetBodies;
-    return *this;
-}
-
-ZaCMTimecodeStreamRule::~ZaCMTimecodeStreamRule()
-{
-    checkWord = 0;
 }
 
 bool ZaCMTimecodeStreamRule::operator==(const ZaCMTimecodeStreamRule& other) const
@@ -90,28 +47,8 @@ bool ZaCMTimecodeStreamRule::operator==(const ZaCMTimecodeStreamRule& other) con
 }
 
 ZaCMRootScalingRule::ZaCMRootScalingRule()
-    : checkWord(CheckWord), kind(Unset), targetRootBody(), sourceRootBody(), scaleFactor(1.0f)
+    : kind(Unset), targetRootBody(), sourceRootBody(), scaleFactor(1.0f)
 {
-}
-
-ZaCMRootScalingRule::ZaCMRootScalingRule(const ZaCMRootScalingRule& other)
-    : checkWord(CheckWord), kind(other.kind), targetRootBody(other.targetRootBody),
-      sourceRootBody(other.sourceRootBody), scaleFactor(other.scaleFactor)
-{
-}
-
-ZaCMRootScalingRule& ZaCMRootScalingRule::operator=(const ZaCMRootScalingRule& other)
-{
-    kind = other.kind;
-    targetRootBody = other.targetRootBody;
-    sourceRootBody = other.sourceRootBody;
-    scaleFactor = other.scaleFactor;
-    return *this;
-}
-
-ZaCMRootScalingRule::~ZaCMRootScalingRule()
-{
-    checkWord = 0;
 }
 
 bool ZaCMRootScalingRule::operator==(const ZaCMRootScalingRule& other) const
@@ -125,24 +62,7 @@ bool ZaCMRootScalingRule::operator==(const ZaCMRootScalingRule& other) const
     return true;
 }
 
-ZaCMFrameTagRule::ZaCMFrameTagRule() : checkWord(CheckWord), pattern(), method(TransferWhenNotInTarget) {}
-
-ZaCMFrameTagRule::ZaCMFrameTagRule(const ZaCMFrameTagRule& other)
-    : checkWord(CheckWord), pattern(other.pattern), method(other.method)
-{
-}
-
-ZaCMFrameTagRule& ZaCMFrameTagRule::operator=(const ZaCMFrameTagRule& other)
-{
-    pattern = other.pattern;
-    method = other.method;
-    return *this;
-}
-
-ZaCMFrameTagRule::~ZaCMFrameTagRule()
-{
-    checkWord = 0;
-}
+ZaCMFrameTagRule::ZaCMFrameTagRule() : pattern(), method(TransferWhenNotInTarget) {}
 
 bool ZaCMFrameTagRule::operator==(const ZaCMFrameTagRule& other) const
 {

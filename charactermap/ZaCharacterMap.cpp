@@ -62,7 +62,7 @@ bool recordsValid(const ZtList<T>& list)
 // Construction
 
 ZaCharacterMap::ZaCharacterMap()
-    : checkWord(CheckWord), passes(), globalVars(), includes(), timecodeRules(), rootScalingRules(),
+    : passes(), globalVars(), includes(), timecodeRules(), rootScalingRules(),
       frameTagRules(), constantOverrideMaps(), timecodeSectionRead(false)
 {
 }
@@ -81,7 +81,6 @@ ZaCharacterMap::~ZaCharacterMap()
     timecodeRules.clear();
     includes.clear();
     globalVars.clear();
-    checkWord = 0;
 }
 
 void ZaCharacterMap::deletePasses()

@@ -730,14 +730,16 @@ TEST_F(ZaCharacterMapTest, RuleLookupsAndRecordCheckWords)
     // A record of any rule list (the last one included) with a broken check word.
     map.includes.append(ZaCMInclude());
     EXPECT_TRUE(map.isValid());
-    uint64_t* words[] = {&map.includes[0]->checkWord, &map.timecodeRules[2]->checkWord,
-                         &map.rootScalingRules[1]->checkWord, &map.frameTagRules[1]->checkWord};
-    for (uint64_t* word : words) {
-        const uint64_t kept = *word;
-        *word = 0;
+    auto broken = [&map](auto& word) {
+        const uint64_t kept = word;
+        word = 0;
         EXPECT_FALSE(map.isValid());
-        *word = kept;
-    }
+        word = kept;
+    };
+    broken(map.includes[0]->checkWord);
+    broken(map.timecodeRules[2]->checkWord);
+    broken(map.rootScalingRules[1]->checkWord);
+    broken(map.frameTagRules[1]->checkWord);
     EXPECT_TRUE(map.isValid());
 }
 
