@@ -217,9 +217,8 @@ ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights() : bodyName(), weights() {
 
 bool ZaCMDBodyTransformWeights::isValid() const
 {
-    ZtList<ZaCMDTransformWeight>::ReadRange r(weights);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMDTransformWeight>::cell(r.begin).checkWord != ZaCMDTransformWeight::CheckWord)
+    for (ZaCMDTransformWeight& weight : weights)
+        if (weight.checkWord != ZaCMDTransformWeight::CheckWord)
             return false;
     return true;
 }
@@ -301,9 +300,8 @@ void ZaCMDMotionPass::write(std::ostream& out) const
     ZaCMDValueOwner owner(ZaCMDValueOwner::Pass, name);
     cmdOpenBlock(out, "COPY_MOTION");
     writePassName(out);
-    ZtList<ZaCMDBodyExprs>::ReadRange r(bodySets);
-    for (; r.begin != r.end; r.begin.next())
-        ZtList<ZaCMDBodyExprs>::cell(r.begin).write(out);
+    for (ZaCMDBodyExprs& body : bodySets)
+        body.write(out);
     cmdWriteYesNoEntry(out, "DISABLED", disabled);
     cmdCloseBlock(out);
 }
@@ -354,25 +352,22 @@ void ZaCMDIKPass::write(std::ostream& out) const
     writePassName(out);
     cmdWriteEntry(out, "ACCURACY", static_cast<int>(accuracy));
     {
-        ZtList<ZaCMDBodyIKExprs>::ReadRange r(bodySets);
-        for (; r.begin != r.end; r.begin.next())
-            ZtList<ZaCMDBodyIKExprs>::cell(r.begin).write(out);
+        for (ZaCMDBodyIKExprs& body : bodySets)
+            body.write(out);
     }
     if (transformWeights.count() > 0) {
         cmdOpenBlock(out, "BODY_TRANSFORM_WEIGHTS");
-        ZtList<ZaCMDBodyTransformWeights>::ReadRange r(transformWeights);
-        for (; r.begin != r.end; r.begin.next())
-            ZtList<ZaCMDBodyTransformWeights>::cell(r.begin).write(out);
+        for (ZaCMDBodyTransformWeights& bodyWeights : transformWeights)
+            bodyWeights.write(out);
         cmdCloseBlock(out);
     }
     if (unaffectedBodies.count() > 0) {
         cmdOpenBlock(out, "UNAFFECTED_BODIES");
-        ZtList<ZtStr>::ReadRange r(unaffectedBodies);
-        for (; r.begin != r.end; r.begin.next()) {
+        for (ZtStr& item : unaffectedBodies) {
             if (cmdCheckingValues())
-                cmdCheckValue("UNAFFECTED_BODIES name", ZtList<ZtStr>::cell(r.begin), ZtValuePlace::ListLine);
+                cmdCheckValue("UNAFFECTED_BODIES name", item, ZtValuePlace::ListLine);
             out << cmdIndent().indent.chars();
-            ZtList<ZtStr>::cell(r.begin).printOn(out);
+            item.printOn(out);
             out << '\n';
         }
         cmdCloseBlock(out);

@@ -146,9 +146,8 @@ ZtDArray<ZtStr> splitNames(const ZtStr& text)
 
 bool hasTargetName(const ZtList<ZaCMTimecodeStreamRule>& rules, const ZtStr& name)
 {
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMTimecodeStreamRule>::cell(r.begin).targetName == name)
+    for (ZaCMTimecodeStreamRule& rule : rules)
+        if (rule.targetName == name)
             return true;
     return false;
 }
@@ -568,9 +567,8 @@ void writeTimecodeSection(std::ostream& out, const ZtList<ZaCMTimecodeStreamRule
         return;
     ZaCMDValueOwner owner("the APPLY_TIMECODE section");
     cmdOpenBlock(out, "APPLY_TIMECODE");
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(r.begin);
+    for (ZaCMTimecodeStreamRule& item : rules) {
+        const ZaCMTimecodeStreamRule& rule = item;
         switch (rule.kind) {
         case ZaCMTimecodeStreamRule::ClearTargetStream:
             cmdWriteEntry(out, "CLEAR_TARGET_STREAM", rule.targetName);
@@ -601,9 +599,8 @@ void writeTimecodeSection(std::ostream& out, const ZtList<ZaCMTimecodeStreamRule
 
 void writeFrameTagSections(std::ostream& out, const ZtList<ZaCMFrameTagRule>& rules)
 {
-    ZtList<ZaCMFrameTagRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMFrameTagRule& rule = ZtList<ZaCMFrameTagRule>::cell(r.begin);
+    for (ZaCMFrameTagRule& item : rules) {
+        const ZaCMFrameTagRule& rule = item;
         ZaCMDValueOwner owner("the TRANSFER_FRAME_TAG section");
         cmdOpenBlock(out, "TRANSFER_FRAME_TAG");
         cmdWriteEntry(out, "PATTERN", rule.pattern);
@@ -614,9 +611,8 @@ void writeFrameTagSections(std::ostream& out, const ZtList<ZaCMFrameTagRule>& ru
 
 void writeConstantOverrideSections(std::ostream& out, const ZtList<ZaCMConstantOverrideMap>& maps)
 {
-    ZtList<ZaCMConstantOverrideMap>::ReadRange r(maps);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMConstantOverrideMap& map = ZtList<ZaCMConstantOverrideMap>::cell(r.begin);
+    for (ZaCMConstantOverrideMap& overrides : maps) {
+        const ZaCMConstantOverrideMap& map = overrides;
         ZaCMDValueOwner owner("the BODY_CONSTANT_OVERRIDE_MAPS section");
         cmdOpenBlock(out, "BODY_CONSTANT_OVERRIDE_MAPS");
         cmdWriteEntry(out, "TARGET_BODY_NAME", map.targetBodyName);
@@ -644,9 +640,8 @@ void writeRootScalingSection(std::ostream& out, const ZtList<ZaCMRootScalingRule
         return;
     ZaCMDValueOwner owner("the ASF_ROOT_SCALING section");
     cmdOpenBlock(out, "ASF_ROOT_SCALING");
-    ZtList<ZaCMRootScalingRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMRootScalingRule& rule = ZtList<ZaCMRootScalingRule>::cell(r.begin);
+    for (ZaCMRootScalingRule& item : rules) {
+        const ZaCMRootScalingRule& rule = item;
         if (rule.kind == ZaCMRootScalingRule::NotWritten)
             continue;
         if (rule.kind == ZaCMRootScalingRule::SetScaleFactor) {
