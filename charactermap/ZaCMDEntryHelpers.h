@@ -1,15 +1,19 @@
 // The entry steps the character-map section readers share (internal to this folder): the
-// unknown-keyword report, channel and vector values from an entry, and tables of entries
-// that differ only in key, member and message. Messages go to the global chain.
+// unknown-keyword report, channel and vector values from an entry, tables of entries that
+// differ only in key, member and message, and the EXPR level of the motion and IK bodies.
+// Messages go to the global chain.
 #ifndef ZACMDENTRYHELPERS_H
 #define ZACMDENTRYHELPERS_H
 
 #include <cstddef>
 
 #include "ZaCMDChannelValue.h"
+#include "ZaCMDGoalParts.h"
+#include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
+#include "ZtTaggedBlock.h"
 
 inline void cmdUnexpectedKeyWord(const ZtStr& tag)
 {
@@ -98,6 +102,44 @@ ZaCMDFieldRead cmdReadField(const ZaCMDFieldTables<Record>& tables, Record& reco
     }
     ZtError(message, tag.chars());
     return ZaCMDFieldRead::Failed;
+}
+
+// The EXPLICIT block of a motion or IK body: its VALUE, then the expression's entries.
+template <class Body>
+void cmdReadExplicitSection(Body& body, std::istream& in)
+{
+    ZtStr text;
+    if (readExplicitValue(in, text))
+        body.readExpression(in, &text);
+}
+
+// The EXPR level of a motion or IK body: EXPLICIT and INTERACTIVE blocks; the first
+// failure ends it with the block's own message.
+template <class Body>
+void cmdReadExprSection(Body& body, std::istream& in)
+{
+    ZtStr tag, value;
+    bool isLine;
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
+        ZtStatusMark mark;
+        ZaCMDTextStream text(value.chars());
+        if (cmdTagIs(tag, "EXPLICIT")) {
+            cmdReadExplicitSection(body, text);
+            if (mark.failed()) {
+                ZtError("Unable to read EXPLICIT section.");
+                return;
+            }
+        } else if (cmdTagIs(tag, "INTERACTIVE")) {
+            body.readExpression(text, nullptr);
+            if (mark.failed()) {
+                ZtError("Unable to read INTERACTIVE section.");
+                return;
+            }
+        } else {
+            cmdUnexpectedKeyWord(tag);
+            return;
+        }
+    }
 }
 
 #endif

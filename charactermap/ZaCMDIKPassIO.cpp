@@ -414,41 +414,12 @@ void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitTex
 
 void readIKExplicitSection(ZaCMDBodyIKExprs& body, std::istream& in)
 {
-    ZtStr text;
-    if (!readExplicitValue(in, text))
-        return;
-    body.readExpression(in, &text);
+    cmdReadExplicitSection(body, in);
 }
 
 void readIKExprSection(ZaCMDBodyIKExprs& body, std::istream& in)
 {
-    for (;;) {
-        ZtStr tag, value;
-        bool isLine;
-        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
-        if (next == ZtEntryResult::Malformed)
-            return;
-        if (next == ZtEntryResult::End)
-            return;
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        if (cmdTagIs(tag, "EXPLICIT")) {
-            readIKExplicitSection(body, text);
-            if (mark.failed()) {
-                ZtError("Unable to read EXPLICIT section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "INTERACTIVE")) {
-            body.readExpression(text, nullptr);
-            if (mark.failed()) {
-                ZtError("Unable to read INTERACTIVE section.");
-                return;
-            }
-        } else {
-            cmdUnexpectedKeyWord(tag);
-            return;
-        }
-    }
+    cmdReadExprSection(body, in);
 }
 
 void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)

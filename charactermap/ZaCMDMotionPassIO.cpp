@@ -370,36 +370,12 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
 
 void readMotionExplicitSection(ZaCMDBodyExprs& body, std::istream& in)
 {
-    ZtStr text;
-    if (!readExplicitValue(in, text))
-        return;
-    body.readExpression(in, &text);
+    cmdReadExplicitSection(body, in);
 }
 
 void readMotionExprSection(ZaCMDBodyExprs& body, std::istream& in)
 {
-    ZtStr tag, value;
-    bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        if (cmdTagIs(tag, "EXPLICIT")) {
-            readMotionExplicitSection(body, text);
-            if (mark.failed()) {
-                ZtError("Unable to read EXPLICIT section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "INTERACTIVE")) {
-            body.readExpression(text, nullptr);
-            if (mark.failed()) {
-                ZtError("Unable to read INTERACTIVE section.");
-                return;
-            }
-        } else {
-            cmdUnexpectedKeyWord(tag);
-            return;
-        }
-    }
+    cmdReadExprSection(body, in);
 }
 
 void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
