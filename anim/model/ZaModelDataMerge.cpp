@@ -14,12 +14,19 @@
 
 namespace {
 
-// The reader and the merge report into the global chain; include processing into the
-// chain it is given (normally the same one).
-bool includeFailed(const ZtStatusChain& status)
+// One include step: the reader and the merge report into the global chain, include
+// processing into the chain it is given (normally the same one); the step failed when it
+// added an error to either.
+class IncludeStep
 {
-    return status.lastIsError() || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
-}
+public:
+    explicit IncludeStep(const ZtStatusChain& status) : own_(status), global_() {}
+    bool failed() const { return own_.failed() || global_.failed(); }
+
+private:
+    ZtStatusMark own_;
+    ZtStatusMark global_;
+};
 
 // The files being included right now, outermost first, as resolved paths: a file that
 // appears here is an ancestor of the one being loaded. A file included twice side by side
@@ -312,24 +319,28 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
             return;
         }
         IncludeScope scope(resolved);
+        const IncludeStep read(status);
         sub->data.readFile(sub->fileName.chars(), true);
-        if (includeFailed(status)) {
+        if (read.failed()) {
             status.error("Unable to include sub-model.");
             return;
         }
+        const IncludeStep nested(status);
         sub->data.includeSubModels(status);
-        if (includeFailed(status))
+        if (nested.failed())
             return;
         subModels.push_back(std::move(sub));
     }
 
+    const IncludeStep removal(status);
     removeIncludes();
-    if (includeFailed(status))
+    if (removal.failed())
         return;
 
     for (const std::unique_ptr<SubModel>& sub : subModels) {
+        const IncludeStep merge(status);
         mergeModelData(sub->data, sub->bodyIdOffset, sub->nameSuffix.chars());
-        if (includeFailed(status)) {
+        if (merge.failed()) {
             status.error("Unable to include file %s.", sub->fileName.chars());
             return;
         }
