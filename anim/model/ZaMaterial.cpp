@@ -93,6 +93,7 @@ void ZaTexture::read(std::istream& in)
     imageSource = FromFile;
 
     // The name between two delimiters; a backslash takes the next character as it is.
+    const ZtStatusMark mark;
     fileName = static_cast<const char*>(nullptr);
     std::string text;
     bool closed = false;
@@ -103,7 +104,7 @@ void ZaTexture::read(std::istream& in)
             break;
         }
     } while (std::isspace(static_cast<unsigned char>(c)));
-    if (!ZtLastStatusIsError()) {
+    if (!mark.failed()) {
         const char delimiter = c;
         while (true) {
             if (!in.get(c)) {
@@ -126,7 +127,7 @@ void ZaTexture::read(std::istream& in)
     if (closed)
         fileName = text.c_str();
 
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         ZtError("Unable to read texture file name.");
         return;
     }
@@ -377,6 +378,7 @@ void ZaMaterial::read(std::istream& in)
         line.format("material_%d", id);
     name = line;
 
+    const ZtStatusMark mark;
     int typeId = 0;
     do {
         if (!(in >> typeId)) {
@@ -425,9 +427,10 @@ void ZaMaterial::read(std::istream& in)
                 break;
             }
             ZaTexture texture;
+            const ZtStatusMark reading;
             texture.read(in);
             textures.append(texture);
-            if (ZtLastStatusIsError())
+            if (reading.failed())
                 ZtError("Unable to read texture data.");
             break;
         }
@@ -442,7 +445,7 @@ void ZaMaterial::read(std::istream& in)
             ZtError("Unknown material attribute %d.", typeId);
             break;
         }
-    } while (typeId != Za_MatAttr::End && !ZtLastStatusIsError());
+    } while (typeId != Za_MatAttr::End && !mark.failed());
 }
 
 // ---------------------------------------------------------------------------------------

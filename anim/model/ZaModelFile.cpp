@@ -90,8 +90,9 @@ void ZaModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileNa
     }
     version = fileVersion;
     if (version < 2.0f) {
+        const ZtStatusMark mark;
         readLegacy(in);
-        if (ZtLastStatusIsError())
+        if (mark.failed())
             clear();
         return;
     }
@@ -156,8 +157,9 @@ std::unique_ptr<T> readRecord(std::istream& in, const char* readFailed, Setup se
 {
     std::unique_ptr<T> record(new T);
     setup(*record);
+    const ZtStatusMark mark;
     record->read(in);
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         ZtError("%s", readFailed);
         return nullptr;
     }
@@ -449,8 +451,9 @@ void ZaModel::readLegacy(std::istream& in)
             ZtError("Error reading file.");
             return;
         }
+        const ZtStatusMark mark;
         reader.handle(letter, prefixed, in);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             reader.reportFailure();
             break;
         }

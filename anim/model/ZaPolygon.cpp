@@ -138,10 +138,11 @@ void ZaPolygon::read(std::istream& in)
     vertexCount = n;
     vertices.resize(vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
+        const ZtStatusMark mark;
         readVertex(vertices[i], i, in);
         // A vertex that recorded an error stops the record too, so that the warnings
         // below cannot hide it from the file reader.
-        if (in.fail() || ZtLastStatusIsError()) {
+        if (in.fail() || mark.failed()) {
             ZtError("Unable to read vertex.");
             return;
         }
@@ -283,8 +284,9 @@ void ZaTMesh::read(std::istream& in)
             ZtError("Unable to read swap flag.");
             return;
         }
+        const ZtStatusMark mark;
         vertices[i].read(in, nullptr);
-        if (in.fail() || ZtLastStatusIsError()) {
+        if (in.fail() || mark.failed()) {
             ZtError("Unable to read vertex.");
             return;
         }
@@ -376,8 +378,9 @@ void ZaTexturedTMesh::read(std::istream& in)
             ZtError("Unable to read swap flag.");
             return;
         }
+        const ZtStatusMark mark;
         vertices[i].read(in, nullptr);
-        if (in.fail() || ZtLastStatusIsError()) {
+        if (in.fail() || mark.failed()) {
             ZtError("Unable to read vertex.");
             return;
         }

@@ -323,8 +323,9 @@ void ZaVertex::read(std::istream& in, int* mergedCount)
             ZtError("Unknown vertex effect type - %d.", id);
             return;
         }
+        const ZtStatusMark mark;
         effect->read(in);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("%s", message);
             return;
         }

@@ -419,3 +419,15 @@ TEST_F(ZaModelFileTest, SaveIsJudgedByItsOwnMessages)
     EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv1.30\n"));
     EXPECT_EQ(std::vector<std::string>{"model.mdl"}, scratch.entries());
 }
+
+// Each record is judged by what its reading added: an error already on the chain fails
+// none and stays below.
+TEST_F(ZaModelFileTest, EarlierErrorFailsNoRecord)
+{
+    ZtError("An earlier step failed.");
+    ZaModel model;
+    readModel(model, file("1.30", std::string(kBody1) + kMaterial1));
+    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    EXPECT_NE(nullptr, model.body(1));
+    EXPECT_NE(nullptr, model.findMaterial(1));
+}

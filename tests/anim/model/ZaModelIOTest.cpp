@@ -156,6 +156,29 @@ TEST_F(ZaModelIOTest, WriteFileIsJudgedByItsOwnMessages)
     EXPECT_TRUE(ZtLastStatusIsError());
 }
 
+// Reading by path is judged by what the read added: an error already on the chain fails
+// neither form nor the body hierarchy.
+TEST_F(ZaModelIOTest, EarlierErrorFailsNoRead)
+{
+    const std::string keywordForm = at("keyword.mdl");
+    ZaModel source;
+    source.addReferenceBody();
+    source.writeFile(keywordForm.c_str());
+    ASSERT_TRUE(statusMessages().empty()) << newestMessage();
+    for (const std::string& path : {fixture("canonical-v130.mdl"), keywordForm}) {
+        SCOPED_TRACE(path);
+        clearStatus();
+        ZtError("An earlier step failed.");
+        ZaModel model;
+        model.readFile(path.c_str());
+        EXPECT_FALSE(model.isEmpty());
+        ZaBodyHierarchy h;
+        h.readFile(path.c_str());
+        EXPECT_LT(0, h.bodyCount);
+        EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    }
+}
+
 TEST_F(ZaModelIOTest, BodyHierarchyOfAModelFile)
 {
     ZaBodyHierarchy h;
