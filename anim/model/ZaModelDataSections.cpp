@@ -350,8 +350,9 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
         } else if (keyword.compareNoCase("TEXTURE") == 0) {
             ZaMDTexture texture;
             ZtISStream block(value.chars());
+            const ZtStatusMark mark;
             ZaMDReadTexture(texture, block, directory);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read TEXTURE section.");
                 return;
             }

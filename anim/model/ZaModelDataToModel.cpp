@@ -93,8 +93,9 @@ bool checkGeometryIndices(const ZaModelData& data, const ZaMDGeometry& geometry,
                         "not exist.", body, geometry.verticesName.chars());
             return false;
         }
+        const ZtStatusMark mark;
         group->checkVertexIndices(pointCount, ZtGlobalStatus());
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to convert GEOMETRY section for body \"%s\".", body);
             return false;
         }
