@@ -1,8 +1,6 @@
 #include "ZaCMAxisMap.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "ZtFatal.h"
 #include "ZtStr.h"
 
 namespace {
@@ -11,8 +9,7 @@ const char* const axisNames[] = {"X", "Y", "Z", "-X", "-Y", "-Z"};
 
 [[noreturn]] void invalidAxisMapType()
 {
-    std::fputs("Invalid axis map type.\n", stderr);
-    std::abort();
+    ZtFatal("Invalid axis map type.");
 }
 
 bool inRange(ZaCMAxisMap::Type_t type)

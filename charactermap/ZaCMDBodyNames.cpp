@@ -68,13 +68,10 @@ void addIfSet(std::set<ZtStr>& names, const ZtStr& name)
 
 void collectMotionPassNames(const ZaCMDMotionPass& pass, std::set<ZtStr>& sources, std::set<ZtStr>& targets)
 {
-    ZtList<ZaCMDBodyExprs>::ReadRange s(pass.bodySets);
-    for (; s.begin != s.end; s.begin.next()) {
-        const ZaCMDBodyExprs& body = ZtList<ZaCMDBodyExprs>::cell(s.begin);
+    for (ZaCMDBodyExprs& item : pass.bodySets) {
+        const ZaCMDBodyExprs& body = item;
         targets.insert(body.targetName);
-        ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
-        for (; e.begin != e.end; e.begin.next()) {
-            const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
+        for (const ZaCMDMotionExpr* expr : body.exprs) {
             if (expr->isExplicit) {
                 collectBodyReferences(sources, targets, expr->explicitText);
                 continue;
@@ -95,22 +92,17 @@ void collectMotionPassNames(const ZaCMDMotionPass& pass, std::set<ZtStr>& source
 void collectIKPassNames(const ZaCMDIKPass& pass, std::set<ZtStr>& sources, std::set<ZtStr>& targets)
 {
     {
-        ZtList<ZtStr>::ReadRange r(pass.unaffectedBodies);
-        for (; r.begin != r.end; r.begin.next())
-            targets.insert(ZtList<ZtStr>::cell(r.begin));
+        for (ZtStr& name : pass.unaffectedBodies)
+            targets.insert(name);
     }
     {
-        ZtList<ZaCMDBodyTransformWeights>::ReadRange r(pass.transformWeights);
-        for (; r.begin != r.end; r.begin.next())
-            targets.insert(ZtList<ZaCMDBodyTransformWeights>::cell(r.begin).bodyName);
+        for (ZaCMDBodyTransformWeights& bodyWeights : pass.transformWeights)
+            targets.insert(bodyWeights.bodyName);
     }
-    ZtList<ZaCMDBodyIKExprs>::ReadRange s(pass.bodySets);
-    for (; s.begin != s.end; s.begin.next()) {
-        const ZaCMDBodyIKExprs& body = ZtList<ZaCMDBodyIKExprs>::cell(s.begin);
+    for (ZaCMDBodyIKExprs& item : pass.bodySets) {
+        const ZaCMDBodyIKExprs& body = item;
         targets.insert(body.targetName);
-        ZtList<ZaCMDIKExpr*>::ReadRange e(body.exprs);
-        for (; e.begin != e.end; e.begin.next()) {
-            const ZaCMDIKExpr* goal = ZtList<ZaCMDIKExpr*>::cell(e.begin);
+        for (const ZaCMDIKExpr* goal : body.exprs) {
             if (goal->isExplicit)
                 collectBodyReferences(sources, targets, goal->explicitText);
             if (goal->isPos())
@@ -126,9 +118,7 @@ void collectIKPassNames(const ZaCMDIKPass& pass, std::set<ZtStr>& sources, std::
 void collectBodyNames(const ZaCharacterMap& map, std::set<ZtStr>& sources, std::set<ZtStr>& targets)
 {
     collectVariableBodyReferences(sources, targets, map.globalVars);
-    ZtList<ZaCMDPass*>::ReadRange r(map.passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (const ZaCMDPass* p : map.passes) {
         if (p->isMotionPass())
             collectMotionPassNames(*static_cast<const ZaCMDMotionPass*>(p), sources, targets);
         else if (p->isIKPass())

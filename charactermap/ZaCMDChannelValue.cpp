@@ -49,7 +49,7 @@ bool readRange(std::istream& in, RangeFields& range)
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -79,39 +79,9 @@ bool readRange(std::istream& in, RangeFields& range)
 ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
-    : checkWord(CheckWord), curve(), value(initialValue), expression(), driverExpression(), specified(false),
+    : curve(), value(initialValue), expression(), driverExpression(), specified(false),
       type(Interactive), hasMin(false), min(0.0f), hasMax(false), max(0.0f), enforce(true)
 {
-}
-
-ZaCMDChannelValue::ZaCMDChannelValue(const ZaCMDChannelValue& other)
-    : checkWord(CheckWord), curve(other.curve), value(other.value), expression(other.expression),
-      driverExpression(other.driverExpression), specified(other.specified), type(other.type),
-      hasMin(other.hasMin), min(other.min), hasMax(other.hasMax), max(other.max), enforce(other.enforce)
-{
-}
-
-ZaCMDChannelValue& ZaCMDChannelValue::operator=(const ZaCMDChannelValue& other)
-{
-    if (&other == this)
-        return *this;
-    curve = other.curve;
-    value = other.value;
-    expression = other.expression;
-    driverExpression = other.driverExpression;
-    specified = other.specified;
-    type = other.type;
-    hasMin = other.hasMin;
-    min = other.min;
-    hasMax = other.hasMax;
-    max = other.max;
-    enforce = other.enforce;
-    return *this;
-}
-
-ZaCMDChannelValue::~ZaCMDChannelValue()
-{
-    checkWord = 0;
 }
 
 bool ZaCMDChannelValue::operator==(const ZaCMDChannelValue& other) const
@@ -124,29 +94,11 @@ bool ZaCMDChannelValue::operator==(const ZaCMDChannelValue& other) const
 
 // ZaCMDVectorValue
 
-ZaCMDVectorValue::ZaCMDVectorValue() : checkWord(CheckWord), x(), y(), z() {}
+ZaCMDVectorValue::ZaCMDVectorValue() : x(), y(), z() {}
 
 ZaCMDVectorValue::ZaCMDVectorValue(float xValue, float yValue, float zValue)
-    : checkWord(CheckWord), x(xValue), y(yValue), z(zValue)
+    : x(xValue), y(yValue), z(zValue)
 {
-}
-
-ZaCMDVectorValue::ZaCMDVectorValue(const ZaCMDVectorValue& other) : ZaCMDVectorValue()
-{
-    *this = other;
-}
-
-ZaCMDVectorValue& ZaCMDVectorValue::operator=(const ZaCMDVectorValue& other)
-{
-    x = other.x;
-    y = other.y;
-    z = other.z;
-    return *this;
-}
-
-ZaCMDVectorValue::~ZaCMDVectorValue()
-{
-    checkWord = 0;
 }
 
 bool ZaCMDVectorValue::operator==(const ZaCMDVectorValue& other) const
@@ -168,30 +120,12 @@ void ZaCMDVectorValue::clear()
 
 bool ZaCMDVectorValue::isValid() const
 {
-    return checkWord == CheckWord && x.isValid() && y.isValid() && z.isValid();
+    return checkWord.isValid() && x.isValid() && y.isValid() && z.isValid();
 }
 
 // ZaCMDSourceBody
 
-ZaCMDSourceBody::ZaCMDSourceBody() : checkWord(CheckWord), kind(Named), name(), sameAsTarget(false) {}
-
-ZaCMDSourceBody::ZaCMDSourceBody(const ZaCMDSourceBody& other)
-    : checkWord(CheckWord), kind(other.kind), name(other.name), sameAsTarget(other.sameAsTarget)
-{
-}
-
-ZaCMDSourceBody& ZaCMDSourceBody::operator=(const ZaCMDSourceBody& other)
-{
-    kind = other.kind;
-    name = other.name;
-    sameAsTarget = other.sameAsTarget;
-    return *this;
-}
-
-ZaCMDSourceBody::~ZaCMDSourceBody()
-{
-    checkWord = 0;
-}
+ZaCMDSourceBody::ZaCMDSourceBody() : kind(Named), name(), sameAsTarget(false) {}
 
 bool ZaCMDSourceBody::operator==(const ZaCMDSourceBody& other) const
 {
@@ -283,7 +217,7 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     ZtStatusMark mark;
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -370,7 +304,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     ZtStatusMark mark;
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
@@ -477,7 +411,7 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 {
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         ZtStatusMark mark;
         readVectorComponent(tag, text, isLine, v);
         if (mark.failed())
@@ -489,7 +423,7 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
 {
     ZtStr tag, text;
     bool isLine;
-    while (cmdNextEntry(in, tag, text, isLine)) {
+    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
             coordinateSystem = text;
             continue;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "ZtCheckWord.h"
 #include "ZtFCurve.h"
 #include "ZtStr.h"
 
@@ -28,19 +29,18 @@ public:
     ZaCMDChannelValue();
     explicit ZaCMDChannelValue(float initialValue);
     // Every field but the check word, which is set, not copied.
-    ZaCMDChannelValue(const ZaCMDChannelValue& other);
-    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other);
-    ~ZaCMDChannelValue();   // clears the check word
+    ZaCMDChannelValue(const ZaCMDChannelValue& other) = default;
+    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other) = default;
 
     // Type, curve, value, both texts, specified and the five range fields exactly equal
     // (floats with ==, so a NaN never is; a null text equals only a null text).
     bool operator==(const ZaCMDChannelValue& other) const;
     bool operator!=(const ZaCMDChannelValue& other) const { return !(*this == other); }
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
     bool isExplicit() const { return type == Explicit; }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtFCurve curve;             // KEY entries; empty for a constant
     float value;                // VALUE (also written when keys exist)
     ZtStr expression;           // EXPRESSION; null when none
@@ -62,9 +62,8 @@ public:
 
     ZaCMDVectorValue();                           // values 0, 0, 0
     ZaCMDVectorValue(float x, float y, float z);
-    ZaCMDVectorValue(const ZaCMDVectorValue& other);   // default, then assigned
-    ZaCMDVectorValue& operator=(const ZaCMDVectorValue& other);   // channel by channel
-    ~ZaCMDVectorValue();   // z, y, x destroyed, then the check word cleared
+    ZaCMDVectorValue(const ZaCMDVectorValue& other) = default;
+    ZaCMDVectorValue& operator=(const ZaCMDVectorValue& other) = default;   // channel by channel
 
     // x, y and z equal (check words not compared).
     bool operator==(const ZaCMDVectorValue& other) const;
@@ -77,7 +76,7 @@ public:
     // The vector's check word and its three channels' check words.
     bool isValid() const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZaCMDChannelValue x;
     ZaCMDChannelValue y;
     ZaCMDChannelValue z;
@@ -91,17 +90,16 @@ public:
     enum Kind { Named = 0, SameAsTargetKind = 1 };
 
     ZaCMDSourceBody();   // kind 0, null name, not same as target
-    ZaCMDSourceBody(const ZaCMDSourceBody& other);              // fields, not the check word
-    ZaCMDSourceBody& operator=(const ZaCMDSourceBody& other);   // fields, not the check word
-    ~ZaCMDSourceBody();
+    ZaCMDSourceBody(const ZaCMDSourceBody& other) = default;              // fields, not the check word
+    ZaCMDSourceBody& operator=(const ZaCMDSourceBody& other) = default;   // fields, not the check word
 
     // kind, name and sameAsTarget equal.
     bool operator==(const ZaCMDSourceBody& other) const;
     bool operator!=(const ZaCMDSourceBody& other) const { return !(*this == other); }
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     int32_t kind;        // 1 when the source body is the target body itself
     ZtStr name;          // SOURCE_BODY
     bool sameAsTarget;   // SAME_AS_TARGET given as true

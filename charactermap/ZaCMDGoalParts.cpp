@@ -30,40 +30,10 @@ bool vectorsSpecified(const ZaCMDVectorValue& v)
 // ZaCMDPosBase
 
 ZaCMDPosBase::ZaCMDPosBase()
-    : checkWord(CheckWord), source(), sourcePosition(), targetPosition(), offset(), coordinateSystem("Global"),
+    : source(), sourcePosition(), targetPosition(), offset(), coordinateSystem("Global"),
       passThrough(false), globalScalingPercent(100.0f), relativeSourceBody(), relativeTargetBody(),
       transformInRelativeBodySpace(true), curveVariable()
 {
-}
-
-ZaCMDPosBase::ZaCMDPosBase(const ZaCMDPosBase& other)
-    : checkWord(CheckWord), source(other.source), sourcePosition(other.sourcePosition),
-      targetPosition(other.targetPosition), offset(other.offset), coordinateSystem(other.coordinateSystem),
-      passThrough(other.passThrough), globalScalingPercent(other.globalScalingPercent),
-      relativeSourceBody(other.relativeSourceBody), relativeTargetBody(other.relativeTargetBody),
-      transformInRelativeBodySpace(other.transformInRelativeBodySpace), curveVariable(other.curveVariable)
-{
-}
-
-ZaCMDPosBase& ZaCMDPosBase::operator=(const ZaCMDPosBase& other)
-{
-    source = other.source;
-    sourcePosition = other.sourcePosition;
-    targetPosition = other.targetPosition;
-    offset = other.offset;
-    coordinateSystem = other.coordinateSystem;
-    passThrough = other.passThrough;
-    globalScalingPercent = other.globalScalingPercent;
-    relativeSourceBody = other.relativeSourceBody;
-    relativeTargetBody = other.relativeTargetBody;
-    transformInRelativeBodySpace = other.transformInRelativeBodySpace;
-    curveVariable = other.curveVariable;
-    return *this;
-}
-
-ZaCMDPosBase::~ZaCMDPosBase()
-{
-    checkWord = 0;
 }
 
 bool ZaCMDPosBase::equalsBase(const ZaCMDPosBase& other) const
@@ -83,14 +53,14 @@ bool ZaCMDPosBase::equalsBase(const ZaCMDPosBase& other) const
 // ZaCMDOrientBase
 
 ZaCMDOrientBase::ZaCMDOrientBase()
-    : checkWord(CheckWord), source(), relativeSourceBody(), relativeTargetBody(), sourceOrientation(),
+    : source(), relativeSourceBody(), relativeTargetBody(), sourceOrientation(),
       targetOrientation(), globalOffset(), passThrough(false), preserveTilt(false), axisMap(), curveVariable()
 {
     setIdentityAxisMap(axisMap);
 }
 
 ZaCMDOrientBase::ZaCMDOrientBase(const ZaCMDOrientBase& other)
-    : checkWord(CheckWord), source(other.source), relativeSourceBody(other.relativeSourceBody),
+    : source(other.source), relativeSourceBody(other.relativeSourceBody),
       relativeTargetBody(other.relativeTargetBody), sourceOrientation(other.sourceOrientation),
       targetOrientation(other.targetOrientation), globalOffset(other.globalOffset),
       passThrough(other.passThrough), preserveTilt(other.preserveTilt), axisMap(), curveVariable(other.curveVariable)
@@ -115,11 +85,6 @@ ZaCMDOrientBase& ZaCMDOrientBase::operator=(const ZaCMDOrientBase& other)
         axisMap[i] = other.axisMap[i];
     curveVariable = other.curveVariable;
     return *this;
-}
-
-ZaCMDOrientBase::~ZaCMDOrientBase()
-{
-    checkWord = 0;
 }
 
 bool ZaCMDOrientBase::equalsBase(const ZaCMDOrientBase& other) const

@@ -15,6 +15,7 @@
 #include "ZaCMAxisMap.h"
 #include "ZaCMDChannelValue.h"
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtStr.h"
 
 class ZaCMDIKExpr;
@@ -29,9 +30,9 @@ public:
     // scaling 100, null relative bodies, transformInRelativeBodySpace true, null curve
     // variable.
     ZaCMDPosBase();
-    ZaCMDPosBase(const ZaCMDPosBase& other);   // every field (check words set, not copied)
-    ZaCMDPosBase& operator=(const ZaCMDPosBase& other);   // every field but check words
-    virtual ~ZaCMDPosBase();
+    ZaCMDPosBase(const ZaCMDPosBase& other) = default;   // every field (check words set, not copied)
+    ZaCMDPosBase& operator=(const ZaCMDPosBase& other) = default;   // every field but check words
+    virtual ~ZaCMDPosBase() = default;
 
     // Answered by the owning expression.
     virtual bool isExplicit() const = 0;
@@ -48,7 +49,7 @@ public:
     // The explicit fields and the curve variable take no part.
     bool equalsBase(const ZaCMDPosBase& other) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZaCMDSourceBody source;                  // SOURCE_BODY
     ZaCMDVectorValue sourcePosition;         // SOURCE_POSITION
     ZaCMDVectorValue targetPosition;         // TARGET_POSITION
@@ -73,7 +74,7 @@ public:
     ZaCMDOrientBase();
     ZaCMDOrientBase(const ZaCMDOrientBase& other);   // every field; always three axes
     ZaCMDOrientBase& operator=(const ZaCMDOrientBase& other);
-    virtual ~ZaCMDOrientBase();
+    virtual ~ZaCMDOrientBase() = default;
 
     // Source, both orientations, global offset, pass-through, preserve tilt, isDisabled,
     // both relative bodies, and the WEIGHT channels when weightOwner is not null. The
@@ -87,7 +88,7 @@ public:
     // The source's and the three vectors' check words (with their channels').
     virtual bool isValid() const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZaCMDSourceBody source;                    // SOURCE_BODY
     ZtStr relativeSourceBody;                  // RELATIVE_SOURCE_BODY
     ZtStr relativeTargetBody;                  // RELATIVE_TARGET_BODY

@@ -1,12 +1,11 @@
 #include "ZaCMDIKExpr.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 
 #include "ZaCMDPass.h"
 #include "ZaCMDVisitor.h"
 #include "ZaCMDWriter.h"
+#include "ZtFatal.h"
 
 namespace {
 
@@ -41,17 +40,7 @@ void writeLimitSide(std::ostream& out, const char* name, bool isExplicit, bool e
 
 // ZaCMDIKExpr
 
-ZaCMDIKExpr::ZaCMDIKExpr() : checkWord(CheckWord), disabled(false), isExplicit(false), explicitText() {}
-
-ZaCMDIKExpr::ZaCMDIKExpr(const ZaCMDIKExpr& other)
-    : checkWord(CheckWord), disabled(other.disabled), isExplicit(other.isExplicit), explicitText(other.explicitText)
-{
-}
-
-ZaCMDIKExpr::~ZaCMDIKExpr()
-{
-    checkWord = 0;
-}
+ZaCMDIKExpr::ZaCMDIKExpr() : disabled(false), isExplicit(false), explicitText() {}
 
 // ZaCMDIPos
 
@@ -231,10 +220,8 @@ std::ostream& ZaCMDILimit::write(std::ostream& out) const
     ZtStr kindWord;
     if (!e) {
         const char* name = ikLimitChannelName(channel);
-        if (!name) {
-            std::fputs("Invalid case in switch statement.\n", stderr);
-            std::abort();
-        }
+        if (!name)
+            ZtFatal("Invalid case in switch statement.");
         kindWord = ZtStr("limit") + name;
     }
     writeExprHeader(out, e, explicitText, kindWord.chars());

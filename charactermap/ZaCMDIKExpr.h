@@ -17,6 +17,7 @@
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
+#include "ZtCheckWord.h"
 #include "ZtStr.h"
 
 class ZaCMDConstChannelVisitor;
@@ -31,8 +32,8 @@ public:
     enum : uint64_t { CheckWord = 0x91827 };
 
     ZaCMDIKExpr();                            // not disabled, not explicit, null text
-    ZaCMDIKExpr(const ZaCMDIKExpr& other);    // the fields; the check word is set
-    virtual ~ZaCMDIKExpr();                   // clears the check word
+    ZaCMDIKExpr(const ZaCMDIKExpr& other) = default;
+    virtual ~ZaCMDIKExpr() = default;
 
     // A new deep copy of the same class.
     virtual ZaCMDIKExpr* clone() const = 0;
@@ -50,7 +51,7 @@ public:
     // The check words of the goal's channels and vectors.
     virtual bool isValid() const = 0;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     bool disabled;        // DISABLED
     bool isExplicit;      // an EXPLICIT block
     ZtStr explicitText;   // its VALUE (unescaped); null for an interactive goal

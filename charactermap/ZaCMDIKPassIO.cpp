@@ -4,8 +4,10 @@
 #include "ZaCMDIKExpr.h"
 
 #include <istream>
+#include <iterator>
 #include <utility>
 
+#include "ZaCMDEntryHelpers.h"
 #include "ZaCMDPass.h"
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
@@ -14,20 +16,6 @@
 #include "ZtTaggedBlock.h"
 
 namespace {
-
-// The next entry; false after a malformed entry. A null tag means the text is used up.
-bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    return ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus());
-}
-
-void unexpectedKeyWord(const ZtStr& tag)
-{
-    ZtError("Unexpected key word \"%s\".", tag.chars());
-}
 
 // A boolean word; false after "Invalid boolean value." and "Unable to read value for
 // \"<tag>\".".
@@ -44,26 +32,19 @@ bool readBoolEntry(const ZtStr& tag, const ZtStr& value, bool& out)
 // messages and "Unable to read value for <tag>.".
 bool readChannelEntry(const ZtStr& tag, const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
-    ZtStatusMark mark;
-    cmdReadChannelText(value.chars(), channel, isLine, false);
-    if (mark.failed()) {
-        ZtError("Unable to read value for %s.", tag.chars());
-        return false;
-    }
-    return true;
+    if (cmdReadChannelEntry(value, isLine, channel))
+        return true;
+    ZtError("Unable to read value for %s.", tag.chars());
+    return false;
 }
 
 // A vector block; false after the reader's messages and the given context message.
 bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector, const char* context, const ZtStr& tag)
 {
-    ZtStatusMark mark;
-    ZaCMDTextStream text(value.chars());
-    readVectorValue(text, vector);
-    if (mark.failed()) {
-        ZtError(context, tag.chars());
-        return false;
-    }
-    return true;
+    if (cmdReadVectorEntry(value, vector))
+        return true;
+    ZtError(context, tag.chars());
+    return false;
 }
 
 // One side of a limit (LOWER or UPPER).
@@ -83,9 +64,10 @@ bool readLimitWeightBlock(std::istream& in, LimitSide& side)
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return false;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             return true;
         if (cmdTagIs(tag, "VALUE")) {
             if (!readChannelEntry(tag, value, isLine, side.weight))
@@ -96,7 +78,7 @@ bool readLimitWeightBlock(std::istream& in, LimitSide& side)
                 return false;
             side.weightEnabled = !off;
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return false;
         }
     }
@@ -108,9 +90,10 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return false;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             return true;
         if (cmdTagIs(tag, "VALUE")) {
             if (!readChannelEntry(tag, value, isLine, side.value))
@@ -128,7 +111,7 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
                 return false;
             side.valueEnabled = !off;
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return false;
         }
     }
@@ -168,6 +151,32 @@ struct GoalValues
     bool sourceBodyFailed = false;   // a SOURCE_BODY block left an error
 };
 
+// The goal entries that differ only in key, member and message.
+const ZaCMDField<GoalValues, ZtStr> kGoalNameFields[] = {
+    {"RELATIVE_SOURCE_BODY", &GoalValues::relativeSourceBody, nullptr},
+    {"RELATIVE_TARGET_BODY", &GoalValues::relativeTargetBody, nullptr},
+};
+const ZaCMDField<GoalValues, bool> kGoalBoolFields[] = {
+    {"TRANSFORM_IN_RELATIVE_BODY_SPACE", &GoalValues::transformInRelativeBodySpace, "Unable to read value for \"%s\"."},
+    {"PASS_THROUGH_LATTICE", &GoalValues::passThrough, "Unable to read value for \"%s\"."},
+    {"PASS_THROUGH_DEFORMER", &GoalValues::passThrough, "Unable to read value for \"%s\"."},
+    {"DISABLED", &GoalValues::disabled, "Unable to read value for \"%s\"."},
+};
+const ZaCMDField<GoalValues, ZaCMDChannelValue> kGoalChannelFields[] = {
+    {"GLOBAL_SCALING_PERCENT", &GoalValues::scalingPercent, "Unable to read value for %s."},
+    {"WEIGHT", &GoalValues::weight, "Unable to read value for %s."},
+    {"HEIGHT", &GoalValues::height, "Unable to read value for %s."},
+};
+const ZaCMDField<GoalValues, ZaCMDVectorValue> kGoalVectorFields[] = {
+    {"GLOBAL_OFFSET", &GoalValues::offset, "Unable to read %s section."},
+    {"LOCAL", &GoalValues::local, "Unable to read %s section."},
+    {"NORMAL", &GoalValues::normal, "Unable to read %s section."},
+};
+const ZaCMDFieldTables<GoalValues> kGoalFields = {
+    kGoalNameFields, std::size(kGoalNameFields), kGoalBoolFields, std::size(kGoalBoolFields),
+    kGoalChannelFields, std::size(kGoalChannelFields), kGoalVectorFields, std::size(kGoalVectorFields),
+};
+
 // One entry of a goal; false after its failure message. A failure inside a SOURCE_BODY
 // block is reported and reading goes on.
 bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues& g)
@@ -175,6 +184,10 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
     const bool isPosGoal = cmdTagIs(g.type, "pos");
     const bool isOrientGoal = cmdTagIs(g.type, "orient");
 
+    const ZaCMDFieldRead field = cmdReadField(kGoalFields, g, tag, value, isLine);
+    if (field != ZaCMDFieldRead::Unknown)
+        return field == ZaCMDFieldRead::Read;
+    // The entries with rules of their own.
     if (cmdTagIs(tag, "SOURCE_BODY")) {
         if (isLine) {
             g.source.name = value;
@@ -185,12 +198,6 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
             if (mark.failed())
                 g.sourceBodyFailed = true;
         }
-    } else if (cmdTagIs(tag, "RELATIVE_SOURCE_BODY")) {
-        g.relativeSourceBody = value;
-    } else if (cmdTagIs(tag, "RELATIVE_TARGET_BODY")) {
-        g.relativeTargetBody = value;
-    } else if (cmdTagIs(tag, "TRANSFORM_IN_RELATIVE_BODY_SPACE")) {
-        return readBoolEntry(tag, value, g.transformInRelativeBodySpace);
     } else if (cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "SOURCE_ORIENTATION")) {
         if (isPosGoal && cmdTagIs(tag, "SOURCE_ORIENTATION")) {
             ZtError("Unexpected key word SOURCE_ORIENTATION encountered.");
@@ -211,8 +218,6 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
             return false;
         }
         return readVectorEntry(value, g.targetVector, "Unable to read \"%s\" section.", tag);
-    } else if (cmdTagIs(tag, "GLOBAL_OFFSET")) {
-        return readVectorEntry(value, g.offset, "Unable to read %s section.", tag);
     } else if (cmdTagIs(tag, "OFFSET")) {
         ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
@@ -221,16 +226,6 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
             ZtError("Unable to read OFFSET section.");
             return false;
         }
-    } else if (cmdTagIs(tag, "GLOBAL_SCALING_PERCENT")) {
-        return readChannelEntry(tag, value, isLine, g.scalingPercent);
-    } else if (cmdTagIs(tag, "WEIGHT")) {
-        return readChannelEntry(tag, value, isLine, g.weight);
-    } else if (cmdTagIs(tag, "LOCAL")) {
-        return readVectorEntry(value, g.local, "Unable to read %s section.", tag);
-    } else if (cmdTagIs(tag, "HEIGHT")) {
-        return readChannelEntry(tag, value, isLine, g.height);
-    } else if (cmdTagIs(tag, "NORMAL")) {
-        return readVectorEntry(value, g.normal, "Unable to read %s section.", tag);
     } else if (cmdTagIs(tag, "LOWER") || cmdTagIs(tag, "UPPER")) {
         ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
@@ -239,8 +234,6 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
             ZtError("Unable to read %s section.", tag.chars());
             return false;
         }
-    } else if (cmdTagIs(tag, "PASS_THROUGH_LATTICE") || cmdTagIs(tag, "PASS_THROUGH_DEFORMER")) {
-        return readBoolEntry(tag, value, g.passThrough);
     } else if (cmdTagIs(tag, "DEFORMER")) {
         ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
@@ -258,10 +251,8 @@ bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues
             ZtError("Unable to read TARGET_AXIS_MAPPING section.");
             return false;
         }
-    } else if (cmdTagIs(tag, "DISABLED")) {
-        return readBoolEntry(tag, value, g.disabled);
     } else {
-        unexpectedKeyWord(tag);
+        cmdUnexpectedKeyWord(tag);
         return false;
     }
     return true;
@@ -390,9 +381,10 @@ void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitTex
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (!explicitText && cmdTagIs(tag, "TYPE")) {
             g.type = value;
@@ -422,40 +414,12 @@ void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitTex
 
 void readIKExplicitSection(ZaCMDBodyIKExprs& body, std::istream& in)
 {
-    ZtStr text;
-    if (!readExplicitValue(in, text))
-        return;
-    body.readExpression(in, &text);
+    cmdReadExplicitSection(body, in);
 }
 
 void readIKExprSection(ZaCMDBodyIKExprs& body, std::istream& in)
 {
-    for (;;) {
-        ZtStr tag, value;
-        bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
-            return;
-        if (tag.isNull())
-            return;
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        if (cmdTagIs(tag, "EXPLICIT")) {
-            readIKExplicitSection(body, text);
-            if (mark.failed()) {
-                ZtError("Unable to read EXPLICIT section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "INTERACTIVE")) {
-            body.readExpression(text, nullptr);
-            if (mark.failed()) {
-                ZtError("Unable to read INTERACTIVE section.");
-                return;
-            }
-        } else {
-            unexpectedKeyWord(tag);
-            return;
-        }
-    }
+    cmdReadExprSection(body, in);
 }
 
 void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
@@ -464,9 +428,10 @@ void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET")) {
             body.targetName = value;
@@ -480,7 +445,7 @@ void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
                 return;
             }
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return;
         }
     }
@@ -495,9 +460,10 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr name;
@@ -552,7 +518,7 @@ void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
             if (!readBoolEntry(tag, value, pass.disabled))
                 return;
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return;
         }
     }
@@ -572,9 +538,10 @@ void AbstractBodyTransformWeightsScanner::read(std::istream& in)
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "NAME")) {
             if (pending) {
@@ -596,7 +563,7 @@ void AbstractBodyTransformWeightsScanner::read(std::istream& in)
             addWeights(record);
             pending = false;
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return;
         }
     }

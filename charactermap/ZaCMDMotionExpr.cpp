@@ -1,12 +1,11 @@
 #include "ZaCMDMotionExpr.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 
 #include "ZaCMDPass.h"
 #include "ZaCMDVisitor.h"
 #include "ZaCMDWriter.h"
+#include "ZtFatal.h"
 
 namespace {
 
@@ -23,8 +22,7 @@ const char* compositeWord(int32_t type)
         return "REPLACE";
     if (type == ZaCMDMotionExpr::CompositeAdd)
         return "ADD";
-    std::fputs("Invalid composite type.\n", stderr);
-    std::abort();
+    ZtFatal("Invalid composite type.");
 }
 
 ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
@@ -39,30 +37,9 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : checkWord(CheckWord), disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
+    : disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
       explicitText()
 {
-}
-
-ZaCMDMotionExpr::ZaCMDMotionExpr(const ZaCMDMotionExpr& other)
-    : checkWord(CheckWord), disabled(other.disabled), compositeType(other.compositeType), percent(other.percent),
-      isExplicit(other.isExplicit), explicitText(other.explicitText)
-{
-}
-
-ZaCMDMotionExpr::~ZaCMDMotionExpr()
-{
-    checkWord = 0;
-}
-
-ZaCMDMotionExpr& ZaCMDMotionExpr::operator=(const ZaCMDMotionExpr& other)
-{
-    disabled = other.disabled;
-    compositeType = other.compositeType;
-    percent = other.percent;
-    isExplicit = other.isExplicit;
-    explicitText = other.explicitText;
-    return *this;
 }
 
 // ZaCMDTrans

@@ -17,6 +17,7 @@
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtStr.h"
 
 class ZaCMDBodyExprs;
@@ -30,8 +31,8 @@ public:
 
     // Not disabled, REPLACE, percent 100, not explicit, null text.
     ZaCMDMotionExpr();
-    ZaCMDMotionExpr(const ZaCMDMotionExpr& other);   // the fields; the check word is set
-    virtual ~ZaCMDMotionExpr();
+    ZaCMDMotionExpr(const ZaCMDMotionExpr& other) = default;
+    virtual ~ZaCMDMotionExpr() = default;
 
     // The EXPLICIT or INTERACTIVE block at the current indentation. A composite type
     // other than REPLACE or ADD where the block writes it prints "Invalid composite
@@ -50,7 +51,7 @@ public:
     virtual void visitChannels(ZaCMDConstChannelVisitor& visitor) const = 0;
     virtual bool isValid() const = 0;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     bool disabled;               // DISABLED
     int32_t compositeType;       // COMPOSITE TYPE: 1 REPLACE, 2 ADD
     ZaCMDChannelValue percent;   // COMPOSITE PERCENT
@@ -58,7 +59,7 @@ public:
     ZtStr explicitText;          // its VALUE, unescaped
 
 protected:
-    ZaCMDMotionExpr& operator=(const ZaCMDMotionExpr& other);   // the fields
+    ZaCMDMotionExpr& operator=(const ZaCMDMotionExpr& other) = default;
 };
 
 // TYPE trans; the base of rot, the degrees of freedom and attributes.

@@ -3,8 +3,10 @@
 // and adds its own message, so a failure leaves a short stack of messages in the global
 // status chain.
 #include <istream>
+#include <iterator>
 #include <utility>
 
+#include "ZaCMDEntryHelpers.h"
 #include "ZaCMDGoalParts.h"
 #include "ZaCMDMotionExpr.h"
 #include "ZaCMDPass.h"
@@ -15,41 +17,6 @@
 #include "ZtTaggedBlock.h"
 
 namespace {
-
-enum EntryResult { Entry, End, Malformed };
-
-// The next entry of a level: an entry, the end of the text, or a malformed entry (its
-// message already in the chain).
-EntryResult nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
-        return Malformed;
-    return tag.isNull() ? End : Entry;
-}
-
-void unexpectedKeyWord(const ZtStr& tag)
-{
-    ZtError("Unexpected key word \"%s\".", tag.chars());
-}
-
-// A channel value from an entry's value; false after its own message.
-bool readChannelEntry(const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
-{
-    ZtStatusMark mark;
-    cmdReadChannelText(value.chars(), channel, isLine, false);
-    return !mark.failed();
-}
-
-bool readVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector)
-{
-    ZtStatusMark mark;
-    ZaCMDTextStream text(value.chars());
-    readVectorValue(text, vector);
-    return !mark.failed();
-}
 
 // The values one EXPLICIT or INTERACTIVE entry collects before its expression is made.
 struct CollectedExpr
@@ -97,24 +64,24 @@ bool readBaseBlock(std::istream& in, bool& useSourceBody, ZaCMDChannelValue& sca
 {
     ZtStr tag, value;
     bool isLine;
-    EntryResult r;
-    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "USE_SOURCE_BODY")) {
             if (!cmdReadBoolWord(value, useSourceBody)) {
                 ZtError("Unable to read value for \"USE_SOURCE_BODY\".");
                 return false;
             }
         } else if (cmdTagIs(tag, "SCALING_PERCENT")) {
-            if (!readChannelEntry(value, isLine, scalingPercent)) {
+            if (!cmdReadChannelEntry(value, isLine, scalingPercent)) {
                 ZtError("Unable to read value for SCALING_PERCENT.");
                 return false;
             }
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return false;
         }
     }
-    return r == End;
+    return r == ZtEntryResult::End;
 }
 
 // COMPOSITE inner text; false after its message.
@@ -122,8 +89,8 @@ bool readCompositeBlock(std::istream& in, int32_t& type, ZaCMDChannelValue& perc
 {
     ZtStr tag, value;
     bool isLine;
-    EntryResult r;
-    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (value == "REPLACE") {
                 type = ZaCMDMotionExpr::CompositeReplace;
@@ -136,17 +103,46 @@ bool readCompositeBlock(std::istream& in, int32_t& type, ZaCMDChannelValue& perc
                 return false;
             }
         } else if (cmdTagIs(tag, "PERCENT")) {
-            if (!readChannelEntry(value, isLine, percent)) {
+            if (!cmdReadChannelEntry(value, isLine, percent)) {
                 ZtError("Unable to read value for PERCENT.");
                 return false;
             }
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return false;
         }
     }
-    return r == End;
+    return r == ZtEntryResult::End;
 }
+
+// The entries that differ only in key, member and message.
+const ZaCMDField<CollectedExpr, ZtStr> kNameFields[] = {
+    {"RELATIVE_SOURCE_BODY", &CollectedExpr::relativeSourceBody, nullptr},
+    {"RELATIVE_TARGET_BODY", &CollectedExpr::relativeTargetBody, nullptr},
+};
+const ZaCMDField<CollectedExpr, bool> kBoolFields[] = {
+    {"TRANSFORM_IN_RELATIVE_BODY_SPACE", &CollectedExpr::transformInRelativeBodySpace,
+     "Unable to read value for \"%s\"."},
+    {"PASS_THROUGH_LATTICE", &CollectedExpr::passThrough, "Unable to read value for \"%s\"."},
+    {"PASS_THROUGH_DEFORMER", &CollectedExpr::passThrough, "Unable to read value for \"%s\"."},
+    {"DISABLED", &CollectedExpr::disabled, "Unable to read value for \"DISABLED\"."},
+};
+const ZaCMDField<CollectedExpr, ZaCMDChannelValue> kChannelFields[] = {
+    {"GLOBAL_SCALING_PERCENT", &CollectedExpr::scalingPercent, "Unable to read value for GLOBAL_SCALING_PERCENT."},
+    {"SCALING_PERCENT", &CollectedExpr::scalingPercent, "Unable to read value for SCALING_PERCENT."},
+};
+const ZaCMDField<CollectedExpr, ZaCMDVectorValue> kVectorFields[] = {
+    {"SOURCE_POSITION", &CollectedExpr::sourceVector, "Unable to read \"%s\" section."},
+    {"TARGET_POSITION", &CollectedExpr::targetVector, "Unable to read \"%s\" section."},
+    {"PARENT_OFFSET", &CollectedExpr::parentOffset, "Unable to read PARENT_OFFSET section."},
+    {"SOURCE_ORIENTATION", &CollectedExpr::sourceVector, "Unable to read SOURCE_ORIENTATION section."},
+    {"TARGET_ORIENTATION", &CollectedExpr::targetVector, "Unable to read TARGET_ORIENTATION section."},
+    {"GLOBAL_OFFSET", &CollectedExpr::postOffset, "Unable to read GLOBAL_OFFSET section."},
+};
+const ZaCMDFieldTables<CollectedExpr> kExprFields = {
+    kNameFields, std::size(kNameFields), kBoolFields, std::size(kBoolFields),
+    kChannelFields, std::size(kChannelFields), kVectorFields, std::size(kVectorFields),
+};
 
 // The expression of the collected type word, filled with the values its kind holds. The
 // values are moved out of the collection, which is not used afterwards.
@@ -246,8 +242,8 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
 
     ZtStr tag, value;
     bool isLine;
-    EntryResult r;
-    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (!explicitText) {
             if (cmdTagIs(tag, "TYPE")) {
                 c.type = value;
@@ -261,6 +257,12 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
         const bool isPos = c.is("pos");
         const bool isOrient = c.is("orient");
 
+        const ZaCMDFieldRead field = cmdReadField(kExprFields, c, tag, value, isLine);
+        if (field == ZaCMDFieldRead::Failed)
+            return;
+        if (field == ZaCMDFieldRead::Read)
+            continue;
+        // The entries with rules of their own.
         if (cmdTagIs(tag, "SOURCE_BODY")) {
             if (isLine) {
                 c.source.name = value;
@@ -271,15 +273,6 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 if (mark.failed())
                     softFailure = "Unable to read SOURCE_BODY section.";
             }
-        } else if (cmdTagIs(tag, "RELATIVE_SOURCE_BODY")) {
-            c.relativeSourceBody = value;
-        } else if (cmdTagIs(tag, "RELATIVE_TARGET_BODY")) {
-            c.relativeTargetBody = value;
-        } else if (cmdTagIs(tag, "TRANSFORM_IN_RELATIVE_BODY_SPACE")) {
-            if (!cmdReadBoolWord(value, c.transformInRelativeBodySpace)) {
-                ZtError("Unable to read value for \"%s\".", tag.chars());
-                return;
-            }
         } else if (cmdTagIs(tag, "OFFSET")) {
             if (isPos) {
                 ZtStatusMark mark;
@@ -287,23 +280,8 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 readVectorValueWithSystem(text, c.coordinateSystem, c.postOffset);
                 if (mark.failed())
                     softFailure = "Unable to read OFFSET section.";
-            } else if (!readChannelEntry(value, isLine, c.scalarOffset)) {
+            } else if (!cmdReadChannelEntry(value, isLine, c.scalarOffset)) {
                 ZtError("Unable to read value for OFFSET.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "TARGET_POSITION")) {
-            if (!readVectorEntry(value, cmdTagIs(tag, "SOURCE_POSITION") ? c.sourceVector : c.targetVector)) {
-                ZtError("Unable to read \"%s\" section.", tag.chars());
-                return;
-            }
-        } else if (cmdTagIs(tag, "GLOBAL_SCALING_PERCENT")) {
-            if (!readChannelEntry(value, isLine, c.scalingPercent)) {
-                ZtError("Unable to read value for GLOBAL_SCALING_PERCENT.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "PASS_THROUGH_LATTICE") || cmdTagIs(tag, "PASS_THROUGH_DEFORMER")) {
-            if (!cmdReadBoolWord(value, c.passThrough)) {
-                ZtError("Unable to read value for \"%s\".", tag.chars());
                 return;
             }
         } else if (cmdTagIs(tag, "DEFORMER")) {
@@ -314,13 +292,8 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 ZtError("Unable to read value for DEFORMER.");
                 return;
             }
-        } else if (cmdTagIs(tag, "PARENT_OFFSET")) {
-            if (!readVectorEntry(value, c.parentOffset)) {
-                ZtError("Unable to read PARENT_OFFSET section.");
-                return;
-            }
         } else if (cmdTagIs(tag, "PRE_OFFSET")) {
-            if (!readVectorEntry(value, c.preOffset)) {
+            if (!cmdReadVectorEntry(value, c.preOffset)) {
                 ZtError("Unable to read PRE_OFFSET section.");
                 return;
             }
@@ -329,28 +302,13 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 c.preOffset.clear();
             }
         } else if (cmdTagIs(tag, "POST_OFFSET")) {
-            if (!readVectorEntry(value, c.postOffset)) {
+            if (!cmdReadVectorEntry(value, c.postOffset)) {
                 ZtError("Unable to read POST_OFFSET section.");
                 return;
             }
             if (isOrient) {
                 c.sourceVector = c.postOffset;
                 c.postOffset.clear();
-            }
-        } else if (cmdTagIs(tag, "SOURCE_ORIENTATION")) {
-            if (!readVectorEntry(value, c.sourceVector)) {
-                ZtError("Unable to read SOURCE_ORIENTATION section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "TARGET_ORIENTATION")) {
-            if (!readVectorEntry(value, c.targetVector)) {
-                ZtError("Unable to read TARGET_ORIENTATION section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "GLOBAL_OFFSET")) {
-            if (!readVectorEntry(value, c.postOffset)) {
-                ZtError("Unable to read GLOBAL_OFFSET section.");
-                return;
             }
         } else if (cmdTagIs(tag, "BASE_ROTATION") || cmdTagIs(tag, "BASE_TRANSLATION")) {
             const bool rotation = cmdTagIs(tag, "BASE_ROTATION");
@@ -366,11 +324,6 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
             ZaCMDTextStream text(value.chars());
             if (!readBaseBlock(text, c.baseUseSourceBody, c.baseScalingPercent) || mark.failed()) {
                 ZtError("Unable to read %s section.", tag.chars());
-                return;
-            }
-        } else if (cmdTagIs(tag, "SCALING_PERCENT")) {
-            if (!readChannelEntry(value, isLine, c.scalingPercent)) {
-                ZtError("Unable to read value for SCALING_PERCENT.");
                 return;
             }
         } else if (cmdTagIs(tag, "TARGET_AXIS_MAPPING")) {
@@ -389,17 +342,12 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
                 ZtError("Unable to read COMPOSITE section.");
                 return;
             }
-        } else if (cmdTagIs(tag, "DISABLED")) {
-            if (!cmdReadBoolWord(value, c.disabled)) {
-                ZtError("Unable to read value for \"DISABLED\".");
-                return;
-            }
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return;
         }
     }
-    if (r == Malformed)
+    if (r == ZtEntryResult::Malformed)
         return;
     if (softFailure) {
         // The block's own message is in the chain; make sure it stays the newest error.
@@ -422,36 +370,12 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
 
 void readMotionExplicitSection(ZaCMDBodyExprs& body, std::istream& in)
 {
-    ZtStr text;
-    if (!readExplicitValue(in, text))
-        return;
-    body.readExpression(in, &text);
+    cmdReadExplicitSection(body, in);
 }
 
 void readMotionExprSection(ZaCMDBodyExprs& body, std::istream& in)
 {
-    ZtStr tag, value;
-    bool isLine;
-    while (nextEntry(in, tag, value, isLine) == Entry) {
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        if (cmdTagIs(tag, "EXPLICIT")) {
-            readMotionExplicitSection(body, text);
-            if (mark.failed()) {
-                ZtError("Unable to read EXPLICIT section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "INTERACTIVE")) {
-            body.readExpression(text, nullptr);
-            if (mark.failed()) {
-                ZtError("Unable to read INTERACTIVE section.");
-                return;
-            }
-        } else {
-            unexpectedKeyWord(tag);
-            return;
-        }
-    }
+    cmdReadExprSection(body, in);
 }
 
 void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
@@ -459,8 +383,8 @@ void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
     ZtStr tag, value;
     bool isLine;
     bool hasTarget = false;
-    EntryResult r;
-    while ((r = nextEntry(in, tag, value, isLine)) == Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TARGET")) {
             body.targetName = value;
             hasTarget = true;
@@ -473,11 +397,11 @@ void readMotionBodySection(ZaCMDBodyExprs& body, std::istream& in)
                 return;
             }
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return;
         }
     }
-    if (r == End && !hasTarget)
+    if (r == ZtEntryResult::End && !hasTarget)
         ZtError("No TARGET body name is specified in BODY section.");
 }
 
@@ -486,8 +410,8 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
     ZtList<ZaCMDBodyExprs> kept;
     ZtStr tag, value;
     bool isLine;
-    EntryResult r;
-    while ((r = nextEntry(section, tag, value, isLine)) == Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(section, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr name;
             if (!readQuotedText(value, name)) {
@@ -512,11 +436,11 @@ void ZaCharacterMap::readMotionPass(std::istream& section, ZaCMDMotionPass& pass
                 return;
             }
         } else {
-            unexpectedKeyWord(tag);
+            cmdUnexpectedKeyWord(tag);
             return;
         }
     }
-    if (r != End)
+    if (r != ZtEntryResult::End)
         return;
     pass.bodySets.clear();
     // The cells move over; kept then lets go of them without deleting them.

@@ -108,9 +108,9 @@ void writeExprBody(std::ostream& out, const ZtStr& targetName, const ZtList<T*>&
 
 // ZaCMDBodyExprs
 
-ZaCMDBodyExprs::ZaCMDBodyExprs() : checkWord(CheckWord), targetName(), exprs() {}
+ZaCMDBodyExprs::ZaCMDBodyExprs() : targetName(), exprs() {}
 
-ZaCMDBodyExprs::ZaCMDBodyExprs(const ZaCMDBodyExprs& other) : checkWord(CheckWord), targetName(), exprs()
+ZaCMDBodyExprs::ZaCMDBodyExprs(const ZaCMDBodyExprs& other) : targetName(), exprs()
 {
     assign(other);
 }
@@ -118,7 +118,6 @@ ZaCMDBodyExprs::ZaCMDBodyExprs(const ZaCMDBodyExprs& other) : checkWord(CheckWor
 ZaCMDBodyExprs::~ZaCMDBodyExprs()
 {
     clearExprs();
-    checkWord = 0;
 }
 
 void ZaCMDBodyExprs::assign(const ZaCMDBodyExprs& other)
@@ -158,10 +157,10 @@ void ZaCMDBodyExprs::write(std::ostream& out) const
 
 // ZaCMDBodyIKExprs
 
-ZaCMDBodyIKExprs::ZaCMDBodyIKExprs() : checkWord(CheckWord), targetName(), exprs() {}
+ZaCMDBodyIKExprs::ZaCMDBodyIKExprs() : targetName(), exprs() {}
 
 ZaCMDBodyIKExprs::ZaCMDBodyIKExprs(const ZaCMDBodyIKExprs& other)
-    : checkWord(CheckWord), targetName(), exprs()
+    : targetName(), exprs()
 {
     assign(other);
 }
@@ -169,7 +168,6 @@ ZaCMDBodyIKExprs::ZaCMDBodyIKExprs(const ZaCMDBodyIKExprs& other)
 ZaCMDBodyIKExprs::~ZaCMDBodyIKExprs()
 {
     clearExprs();
-    checkWord = 0;
 }
 
 bool ZaCMDBodyIKExprs::isValid() const
@@ -215,31 +213,12 @@ const char* transformWeightDofWord(int32_t dof)
     return dof >= 0 && dof < 6 ? words[dof] : nullptr;
 }
 
-ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights() : checkWord(CheckWord), bodyName(), weights() {}
-
-ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights(const ZaCMDBodyTransformWeights& other)
-    : checkWord(CheckWord), bodyName(other.bodyName), weights(other.weights)
-{
-}
-
-ZaCMDBodyTransformWeights& ZaCMDBodyTransformWeights::operator=(const ZaCMDBodyTransformWeights& other)
-{
-    bodyName = other.bodyName;
-    weights = other.weights;
-    return *this;
-}
-
-ZaCMDBodyTransformWeights::~ZaCMDBodyTransformWeights()
-{
-    weights.clear();
-    checkWord = 0;
-}
+ZaCMDBodyTransformWeights::ZaCMDBodyTransformWeights() : bodyName(), weights() {}
 
 bool ZaCMDBodyTransformWeights::isValid() const
 {
-    ZtList<ZaCMDTransformWeight>::ReadRange r(weights);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMDTransformWeight>::cell(r.begin).checkWord != ZaCMDTransformWeight::CheckWord)
+    for (ZaCMDTransformWeight& weight : weights)
+        if (weight.checkWord != ZaCMDTransformWeight::CheckWord)
             return false;
     return true;
 }
@@ -272,12 +251,7 @@ void ZaCMDBodyTransformWeights::write(std::ostream& out) const
 
 // ZaCMDPass
 
-ZaCMDPass::ZaCMDPass(const ZtStr& label) : checkWord(CheckWord), kindLabel(label), name(label), disabled(false) {}
-
-ZaCMDPass::~ZaCMDPass()
-{
-    checkWord = 0;
-}
+ZaCMDPass::ZaCMDPass(const ZtStr& label) : kindLabel(label), name(label), disabled(false) {}
 
 void ZaCMDPass::writePassName(std::ostream& out) const
 {
@@ -326,9 +300,8 @@ void ZaCMDMotionPass::write(std::ostream& out) const
     ZaCMDValueOwner owner(ZaCMDValueOwner::Pass, name);
     cmdOpenBlock(out, "COPY_MOTION");
     writePassName(out);
-    ZtList<ZaCMDBodyExprs>::ReadRange r(bodySets);
-    for (; r.begin != r.end; r.begin.next())
-        ZtList<ZaCMDBodyExprs>::cell(r.begin).write(out);
+    for (ZaCMDBodyExprs& body : bodySets)
+        body.write(out);
     cmdWriteYesNoEntry(out, "DISABLED", disabled);
     cmdCloseBlock(out);
 }
@@ -379,25 +352,22 @@ void ZaCMDIKPass::write(std::ostream& out) const
     writePassName(out);
     cmdWriteEntry(out, "ACCURACY", static_cast<int>(accuracy));
     {
-        ZtList<ZaCMDBodyIKExprs>::ReadRange r(bodySets);
-        for (; r.begin != r.end; r.begin.next())
-            ZtList<ZaCMDBodyIKExprs>::cell(r.begin).write(out);
+        for (ZaCMDBodyIKExprs& body : bodySets)
+            body.write(out);
     }
     if (transformWeights.count() > 0) {
         cmdOpenBlock(out, "BODY_TRANSFORM_WEIGHTS");
-        ZtList<ZaCMDBodyTransformWeights>::ReadRange r(transformWeights);
-        for (; r.begin != r.end; r.begin.next())
-            ZtList<ZaCMDBodyTransformWeights>::cell(r.begin).write(out);
+        for (ZaCMDBodyTransformWeights& bodyWeights : transformWeights)
+            bodyWeights.write(out);
         cmdCloseBlock(out);
     }
     if (unaffectedBodies.count() > 0) {
         cmdOpenBlock(out, "UNAFFECTED_BODIES");
-        ZtList<ZtStr>::ReadRange r(unaffectedBodies);
-        for (; r.begin != r.end; r.begin.next()) {
+        for (ZtStr& item : unaffectedBodies) {
             if (cmdCheckingValues())
-                cmdCheckValue("UNAFFECTED_BODIES name", ZtList<ZtStr>::cell(r.begin), ZtValuePlace::ListLine);
+                cmdCheckValue("UNAFFECTED_BODIES name", item, ZtValuePlace::ListLine);
             out << cmdIndent().indent.chars();
-            ZtList<ZtStr>::cell(r.begin).printOn(out);
+            item.printOn(out);
             out << '\n';
         }
         cmdCloseBlock(out);

@@ -11,6 +11,7 @@
 #include <iosfwd>
 
 #include "ZaCMDVarGroup.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtStr.h"
 
@@ -65,7 +66,7 @@ public:
     // "BODY {", "TARGET: " name, "EXPR {", the expressions, "}", "}".
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr targetName;                    // TARGET
     ZtList<ZaCMDMotionExpr*> exprs;      // owned, in order
 };
@@ -104,7 +105,7 @@ public:
     // "BODY {", "TARGET: " name, "EXPR {", the goals, "}", "}".
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr targetName;
     ZtList<ZaCMDIKExpr*> exprs;          // owned, in order
 };
@@ -116,24 +117,15 @@ struct ZaCMDTransformWeight
     // Degree-of-freedom codes; their words are "rx", "ry", "rz", "tx", "ty", "tz".
     enum Dof { RX = 0, RY = 1, RZ = 2, TX = 3, TY = 4, TZ = 5 };
 
-    ZaCMDTransformWeight() : checkWord(CheckWord), dof(RX), weight(0) {}
-    ZaCMDTransformWeight(int32_t d, int32_t w) : checkWord(CheckWord), dof(d), weight(w) {}
-    ZaCMDTransformWeight(const ZaCMDTransformWeight& other)
-        : checkWord(CheckWord), dof(other.dof), weight(other.weight) {}
-    ZaCMDTransformWeight& operator=(const ZaCMDTransformWeight& other)
-    {
-        dof = other.dof;
-        weight = other.weight;
-        return *this;
-    }
-    ~ZaCMDTransformWeight() { checkWord = 0; }
+    ZaCMDTransformWeight() : dof(RX), weight(0) {}
+    ZaCMDTransformWeight(int32_t d, int32_t w) : dof(d), weight(w) {}
 
     bool operator==(const ZaCMDTransformWeight& other) const
     {
         return dof == other.dof && weight == other.weight;
     }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     int32_t dof;
     int32_t weight;
 };
@@ -148,9 +140,9 @@ public:
     enum : uint64_t { CheckWord = 0x72ABCD };
 
     ZaCMDBodyTransformWeights();
-    ZaCMDBodyTransformWeights(const ZaCMDBodyTransformWeights& other);
-    ZaCMDBodyTransformWeights& operator=(const ZaCMDBodyTransformWeights& other);
-    virtual ~ZaCMDBodyTransformWeights();
+    ZaCMDBodyTransformWeights(const ZaCMDBodyTransformWeights& other) = default;
+    ZaCMDBodyTransformWeights& operator=(const ZaCMDBodyTransformWeights& other) = default;
+    virtual ~ZaCMDBodyTransformWeights() = default;
 
     // Every entry carries 0x9AC251.
     virtual bool isValid() const;
@@ -162,7 +154,7 @@ public:
     // blank, "}". A code outside 0..5 sets the stream's bad state.
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr bodyName;                       // NAME
     ZtList<ZaCMDTransformWeight> weights; // in order
 };
@@ -175,7 +167,7 @@ public:
 
     // Check word; kind label and name both the label; not disabled.
     explicit ZaCMDPass(const ZtStr& kindLabel);
-    virtual ~ZaCMDPass();
+    virtual ~ZaCMDPass() = default;
 
     // A new heap copy of the same kind with the label, name and disabled flag copied.
     virtual ZaCMDPass* clone() const = 0;
@@ -187,7 +179,7 @@ public:
     // True when every part carries its own check word and is valid.
     virtual bool isValid() const = 0;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr kindLabel;   // "Motion Pass", "IK Pass" or "Var Pass"
     ZtStr name;        // PASS_NAME; starts as the kind label
     bool disabled;     // DISABLED

@@ -115,26 +115,20 @@ void filterExplicitTexts(ZaCharacterMap& map, const NameFilter& filter)
 {
     // Every motion pass before every IK pass: collect gets the names in that order.
     {
-        ZtList<ZaCMDPass*>::ReadRange r(map.passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (ZaCMDPass* p : map.passes) {
             if (p->isMotionPass())
                 filterBodySetTexts<ZaCMDMotionExpr>(static_cast<ZaCMDMotionPass*>(p)->bodySets, filter);
         }
     }
     {
-        ZtList<ZaCMDPass*>::ReadRange r(map.passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (ZaCMDPass* p : map.passes) {
             if (p->isIKPass())
                 filterBodySetTexts<ZaCMDIKExpr>(static_cast<ZaCMDIKPass*>(p)->bodySets, filter);
         }
     }
     ZtList<ZaCMDVarBase*> explicitVars;
     map.collectExplicitVars(explicitVars);
-    ZtList<ZaCMDVarBase*>::ReadRange v(explicitVars);
-    for (; v.begin != v.end; v.begin.next()) {
-        ZaCMDVarBase* variable = ZtList<ZaCMDVarBase*>::cell(v.begin);
+    for (ZaCMDVarBase* variable : explicitVars) {
         if (ZaCMDVectorVar* vector = variable->asVector())
             vector->expression = filter.filter(vector->expression);
         else if (ZaCMDRotVar* rotation = variable->asRotation())
@@ -145,11 +139,8 @@ void filterExplicitTexts(ZaCharacterMap& map, const NameFilter& filter)
 void renameMotionPassSources(ZaCMDMotionPass& pass, const BodyRenameRules& rules,
                              const ZtNameRewriter& curveRule, ZtDArray<ZtStr>* collect)
 {
-    ZtList<ZaCMDBodyExprs>::ReadRange s(pass.bodySets);
-    for (; s.begin != s.end; s.begin.next()) {
-        ZtList<ZaCMDMotionExpr*>::ReadRange e(ZtList<ZaCMDBodyExprs>::cell(s.begin).exprs);
-        for (; e.begin != e.end; e.begin.next()) {
-            ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
+    for (ZaCMDBodyExprs& body : pass.bodySets) {
+        for (ZaCMDMotionExpr* expr : body.exprs) {
             if (expr->isPos()) {
                 ZaCMDPos* pos = static_cast<ZaCMDPos*>(expr);
                 if (pos->source.kind == ZaCMDSourceBody::Named)
@@ -173,11 +164,8 @@ void renameMotionPassSources(ZaCMDMotionPass& pass, const BodyRenameRules& rules
 void renameIKPassSources(ZaCMDIKPass& pass, const BodyRenameRules& rules,
                          const ZtNameRewriter& curveRule, ZtDArray<ZtStr>* collect)
 {
-    ZtList<ZaCMDBodyIKExprs>::ReadRange s(pass.bodySets);
-    for (; s.begin != s.end; s.begin.next()) {
-        ZtList<ZaCMDIKExpr*>::ReadRange e(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).exprs);
-        for (; e.begin != e.end; e.begin.next()) {
-            ZaCMDIKExpr* goal = ZtList<ZaCMDIKExpr*>::cell(e.begin);
+    for (ZaCMDBodyIKExprs& body : pass.bodySets) {
+        for (ZaCMDIKExpr* goal : body.exprs) {
             // A goal whose source is the target itself names target bodies as its
             // relative source; only a named source's names are source names. The curve
             // variable is a variable use whatever the source.
@@ -217,9 +205,7 @@ void renameSourceSide(ZaCharacterMap& map, const BodyRenameRules& rules, const Z
     curveRule.exceptions.erase(ZtStr("root"));
 
     {
-        ZtList<ZaCMDPass*>::ReadRange r(map.passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (ZaCMDPass* p : map.passes) {
             if (p->isMotionPass())
                 renameMotionPassSources(*static_cast<ZaCMDMotionPass*>(p), rules, curveRule, collect);
             else if (p->isIKPass())
@@ -230,26 +216,22 @@ void renameSourceSide(ZaCharacterMap& map, const BodyRenameRules& rules, const Z
     if (rules.renameVariables) {
         for (int i = 0; i < map.globalVars.children.count(); ++i)
             renameVariableNames(*map.globalVars.children[i], rules.sourceRule);
-        ZtList<ZaCMDPass*>::ReadRange r(map.passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (ZaCMDPass* p : map.passes) {
             if (p->isVarPass())
                 renameVariableNames(static_cast<ZaCMDVarPass*>(p)->group, rules.sourceRule);
         }
     }
 
     {
-        ZtList<ZaCMTimecodeStreamRule>::ReadRange t(map.timecodeRules);
-        for (; t.begin != t.end; t.begin.next()) {
-            ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+        for (ZaCMTimecodeStreamRule& item : map.timecodeRules) {
+            ZaCMTimecodeStreamRule& rule = item;
             if (rule.kind == ZaCMTimecodeStreamRule::CopySourceStream && rule.sourceName != "master")
                 rewriteName(rule.sourceName, rules.sourceRule);
         }
     }
 
-    ZtList<ZaCMConstantOverrideMap>::ReadRange c(map.constantOverrideMaps);
-    for (; c.begin != c.end; c.begin.next()) {
-        ZaCMConstantOverrideMap& overrides = ZtList<ZaCMConstantOverrideMap>::cell(c.begin);
+    for (ZaCMConstantOverrideMap& item : map.constantOverrideMaps) {
+        ZaCMConstantOverrideMap& overrides = item;
         rewriteName(overrides.targetBodyName, rules.targetRule);
         rewriteIfSet(overrides.sourceBodyName, rules.sourceRule);
     }
@@ -259,36 +241,29 @@ void renameSourceSide(ZaCharacterMap& map, const BodyRenameRules& rules, const Z
 void renameTargetSide(ZaCharacterMap& map, const ZtNameRewriter& targetRule)
 {
     {
-        ZtList<ZaCMDPass*>::ReadRange r(map.passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (ZaCMDPass* p : map.passes) {
             if (p->isMotionPass()) {
-                ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<ZaCMDMotionPass*>(p)->bodySets);
-                for (; s.begin != s.end; s.begin.next())
-                    rewriteName(ZtList<ZaCMDBodyExprs>::cell(s.begin).targetName, targetRule);
+                for (ZaCMDBodyExprs& body : static_cast<ZaCMDMotionPass*>(p)->bodySets)
+                    rewriteName(body.targetName, targetRule);
             } else if (p->isIKPass()) {
                 ZaCMDIKPass* ik = static_cast<ZaCMDIKPass*>(p);
                 {
-                    ZtList<ZaCMDBodyIKExprs>::ReadRange s(ik->bodySets);
-                    for (; s.begin != s.end; s.begin.next())
-                        rewriteName(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).targetName, targetRule);
+                    for (ZaCMDBodyIKExprs& item : ik->bodySets)
+                        rewriteName(item.targetName, targetRule);
                 }
                 {
                     ZtList<ZtStr> renamed;
-                    ZtList<ZtStr>::ReadRange s(ik->unaffectedBodies);
-                    for (; s.begin != s.end; s.begin.next())
-                        renamed.append(targetRule.rewrite(ZtList<ZtStr>::cell(s.begin)));
+                    for (ZtStr& name : ik->unaffectedBodies)
+                        renamed.append(targetRule.rewrite(name));
                     ik->unaffectedBodies = renamed;
                 }
-                ZtList<ZaCMDBodyTransformWeights>::ReadRange s(ik->transformWeights);
-                for (; s.begin != s.end; s.begin.next())
-                    rewriteName(ZtList<ZaCMDBodyTransformWeights>::cell(s.begin).bodyName, targetRule);
+                for (ZaCMDBodyTransformWeights& bodyWeights : ik->transformWeights)
+                    rewriteName(bodyWeights.bodyName, targetRule);
             }
         }
     }
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(map.timecodeRules);
-    for (; t.begin != t.end; t.begin.next()) {
-        ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+    for (ZaCMTimecodeStreamRule& item : map.timecodeRules) {
+        ZaCMTimecodeStreamRule& rule = item;
         if (rule.targetName != "master")
             rewriteName(rule.targetName, targetRule);
         for (int i = 0; i < rule.targetBodies.count(); ++i)
@@ -315,9 +290,8 @@ void renameBodiesWith(ZaCharacterMap& map, const BodyRenameRules& rules, const Z
 ZtDArray<ZtStr> toArray(const ZtList<ZtStr>& list)
 {
     ZtDArray<ZtStr> out;
-    ZtList<ZtStr>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        out.append(ZtList<ZtStr>::cell(r.begin));
+    for (ZtStr& name : list)
+        out.append(name);
     return out;
 }
 
@@ -356,9 +330,8 @@ void filterGroupInto(const ZaCMDVarGroup& from, ZaCMDVarGroup& into, const std::
 ZtList<ZtStr> withoutSuffix(const ZtList<ZtStr>& list, const ZtStr& suffix)
 {
     ZtList<ZtStr> out;
-    ZtList<ZtStr>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZtStr& name = ZtList<ZtStr>::cell(r.begin);
+    for (ZtStr& item : list) {
+        const ZtStr& name = item;
         out.append(name.endsWith(suffix) ? name.dropRight(suffix.length()) : name);
     }
     return out;
@@ -434,9 +407,8 @@ void sortedNames(const ZtList<ZtStr>& list, ZtDArray<ZtStr>& out)
 {
     out.resize(list.count());
     int i = 0;
-    ZtList<ZtStr>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        out[i++] = ZtList<ZtStr>::cell(r.begin);
+    for (ZtStr& name : list)
+        out[i++] = name;
     if (out.count() > 1)
         std::sort(out.items(), out.items() + out.count(),
                   [](const ZtStr& a, const ZtStr& b) { return a < b; });
@@ -518,15 +490,10 @@ void ZaCharacterMap::renameVariable(const ZtStr& oldName, const ZtStr& newName, 
     visitVarKinds(expressions);
 
     const RenameOperation rename(oldName, newName, variables);
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (ZaCMDPass* p : passes) {
         if (p->isMotionPass()) {
-            ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<ZaCMDMotionPass*>(p)->bodySets);
-            for (; s.begin != s.end; s.begin.next()) {
-                ZtList<ZaCMDMotionExpr*>::ReadRange e(ZtList<ZaCMDBodyExprs>::cell(s.begin).exprs);
-                for (; e.begin != e.end; e.begin.next()) {
-                    ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
+            for (ZaCMDBodyExprs& body : static_cast<ZaCMDMotionPass*>(p)->bodySets) {
+                for (ZaCMDMotionExpr* expr : body.exprs) {
                     ZtStr* curveVariable = nullptr;
                     if (expr->isPos())
                         curveVariable = &static_cast<ZaCMDPos*>(expr)->curveVariable;
@@ -540,11 +507,8 @@ void ZaCharacterMap::renameVariable(const ZtStr& oldName, const ZtStr& newName, 
                 }
             }
         } else if (p->isIKPass()) {
-            ZtList<ZaCMDBodyIKExprs>::ReadRange s(static_cast<ZaCMDIKPass*>(p)->bodySets);
-            for (; s.begin != s.end; s.begin.next()) {
-                ZtList<ZaCMDIKExpr*>::ReadRange e(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).exprs);
-                for (; e.begin != e.end; e.begin.next()) {
-                    ZaCMDIKExpr* goal = ZtList<ZaCMDIKExpr*>::cell(e.begin);
+            for (ZaCMDBodyIKExprs& item : static_cast<ZaCMDIKPass*>(p)->bodySets) {
+                for (ZaCMDIKExpr* goal : item.exprs) {
                     if (goal->isExplicit)
                         rename.apply(goal->explicitText);
                     ZtStr* curveVariable = nullptr;
@@ -588,9 +552,7 @@ void ZaCharacterMap::removeUnusedVariables(const ZtStr& keepSuffix)
     // not find.
     ZtList<ZtStr> passNames;
     {
-        ZtList<ZaCMDPass*>::ReadRange r(passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (const ZaCMDPass* p : passes) {
             if (p->isVarPass())
                 static_cast<const ZaCMDVarPass*>(p)->group.collectNames(passNames);
         }
@@ -600,9 +562,7 @@ void ZaCharacterMap::removeUnusedVariables(const ZtStr& keepSuffix)
         ZtDArray<ZtStr> passUses = variableUses(*this, toArray(passNames));
         names.insert(passUses.items(), passUses.items() + passUses.count());
     }
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (ZaCMDPass* p : passes) {
         if (p->isVarPass())
             keepVariables(static_cast<ZaCMDVarPass*>(p)->group, names, keepSuffix);
     }
@@ -612,9 +572,8 @@ void ZaCharacterMap::stripCommonSuffix(const ZtList<ZtStr>& targetList, const Zt
 {
     std::set<ZtStr> targets;
     {
-        ZtList<ZtStr>::ReadRange r(targetList);
-        for (; r.begin != r.end; r.begin.next())
-            targets.insert(ZtList<ZtStr>::cell(r.begin));
+        for (ZtStr& item : targetList)
+            targets.insert(item);
     }
     const ZtStr suffix = commonSuffixOfSet(targets);
     if (suffix.length() == 0)

@@ -17,24 +17,7 @@
 
 // Records
 
-ZaCMInclude::ZaCMInclude() : checkWord(CheckWord), fileName(), suffix("") {}
-
-ZaCMInclude::ZaCMInclude(const ZaCMInclude& other)
-    : checkWord(CheckWord), fileName(other.fileName), suffix(other.suffix)
-{
-}
-
-ZaCMInclude& ZaCMInclude::operator=(const ZaCMInclude& other)
-{
-    fileName = other.fileName;
-    suffix = other.suffix;
-    return *this;
-}
-
-ZaCMInclude::~ZaCMInclude()
-{
-    checkWord = 0;
-}
+ZaCMInclude::ZaCMInclude() : fileName(), suffix("") {}
 
 bool ZaCMInclude::operator==(const ZaCMInclude& other) const
 {
@@ -42,35 +25,9 @@ bool ZaCMInclude::operator==(const ZaCMInclude& other) const
 }
 
 ZaCMTimecodeStreamRule::ZaCMTimecodeStreamRule()
-    : checkWord(CheckWord), kind(Unset), targetName(), sourceName(), startTimecode("00:00:00:00"),
+    : kind(Unset), targetName(), sourceName(), startTimecode("00:00:00:00"),
       timecodeFps(30.0f), animFps(60.0f), dropFrame(false), targetBodies()
 {
-}
-
-ZaCMTimecodeStreamRule::ZaCMTimecodeStreamRule(const ZaCMTimecodeStreamRule& other)
-    : checkWord(CheckWord), kind(other.kind), targetName(other.targetName),
-      sourceName(other.sourceName), startTimecode(other.startTimecode),
-      timecodeFps(other.timecodeFps), animFps(other.animFps), dropFrame(other.dropFrame),
-      targetBodies(other.targetBodies)
-{
-}
-
-ZaCMTimecodeStreamRule& ZaCMTimecodeStreamRule::operator=(const ZaCMTimecodeStreamRule& other)
-{
-    kind = other.kind;
-    targetName = other.targetName;
-    sourceName = other.sourceName;
-    startTimecode = other.startTimecode;
-    timecodeFps = other.timecodeFps;
-    animFps = other.animFps;
-    dropFrame = other.dropFrame;
-    targetBodies = other.targetBodies;
-    return *this;
-}
-
-ZaCMTimecodeStreamRule::~ZaCMTimecodeStreamRule()
-{
-    checkWord = 0;
 }
 
 bool ZaCMTimecodeStreamRule::operator==(const ZaCMTimecodeStreamRule& other) const
@@ -90,28 +47,8 @@ bool ZaCMTimecodeStreamRule::operator==(const ZaCMTimecodeStreamRule& other) con
 }
 
 ZaCMRootScalingRule::ZaCMRootScalingRule()
-    : checkWord(CheckWord), kind(Unset), targetRootBody(), sourceRootBody(), scaleFactor(1.0f)
+    : kind(Unset), targetRootBody(), sourceRootBody(), scaleFactor(1.0f)
 {
-}
-
-ZaCMRootScalingRule::ZaCMRootScalingRule(const ZaCMRootScalingRule& other)
-    : checkWord(CheckWord), kind(other.kind), targetRootBody(other.targetRootBody),
-      sourceRootBody(other.sourceRootBody), scaleFactor(other.scaleFactor)
-{
-}
-
-ZaCMRootScalingRule& ZaCMRootScalingRule::operator=(const ZaCMRootScalingRule& other)
-{
-    kind = other.kind;
-    targetRootBody = other.targetRootBody;
-    sourceRootBody = other.sourceRootBody;
-    scaleFactor = other.scaleFactor;
-    return *this;
-}
-
-ZaCMRootScalingRule::~ZaCMRootScalingRule()
-{
-    checkWord = 0;
 }
 
 bool ZaCMRootScalingRule::operator==(const ZaCMRootScalingRule& other) const
@@ -125,24 +62,7 @@ bool ZaCMRootScalingRule::operator==(const ZaCMRootScalingRule& other) const
     return true;
 }
 
-ZaCMFrameTagRule::ZaCMFrameTagRule() : checkWord(CheckWord), pattern(), method(TransferWhenNotInTarget) {}
-
-ZaCMFrameTagRule::ZaCMFrameTagRule(const ZaCMFrameTagRule& other)
-    : checkWord(CheckWord), pattern(other.pattern), method(other.method)
-{
-}
-
-ZaCMFrameTagRule& ZaCMFrameTagRule::operator=(const ZaCMFrameTagRule& other)
-{
-    pattern = other.pattern;
-    method = other.method;
-    return *this;
-}
-
-ZaCMFrameTagRule::~ZaCMFrameTagRule()
-{
-    checkWord = 0;
-}
+ZaCMFrameTagRule::ZaCMFrameTagRule() : pattern(), method(TransferWhenNotInTarget) {}
 
 bool ZaCMFrameTagRule::operator==(const ZaCMFrameTagRule& other) const
 {
@@ -206,16 +126,6 @@ bool listsEqual(const ZtList<T>& a, const ZtList<T>& b)
     return true;
 }
 
-// Reads the next entry into fresh strings; false after a malformed entry, true with a
-// null tag at the end of the input.
-bool nextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    return ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus());
-}
-
 // The words of a TARGET_BODIES block, split at blanks, tabs, carriage returns and line
 // feeds.
 ZtDArray<ZtStr> splitNames(const ZtStr& text)
@@ -236,9 +146,8 @@ ZtDArray<ZtStr> splitNames(const ZtStr& text)
 
 bool hasTargetName(const ZtList<ZaCMTimecodeStreamRule>& rules, const ZtStr& name)
 {
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<ZaCMTimecodeStreamRule>::cell(r.begin).targetName == name)
+    for (ZaCMTimecodeStreamRule& rule : rules)
+        if (rule.targetName == name)
             return true;
     return false;
 }
@@ -256,9 +165,10 @@ void readCopySourceStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_NAME") && isLine) {
             rule.targetName = withoutSpace(value);
@@ -307,9 +217,10 @@ void readCalculateTargetStream(std::istream& in, ZaCMTimecodeStreamRule& rule)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_BODIES")) {
             if (!isLine)
@@ -396,9 +307,10 @@ bool readConstant(std::istream& in, ZaCMConstantOverride& constant)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return false;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "NAME")) {
             name = value;
@@ -428,9 +340,10 @@ void readRootScalingRule(std::istream& in, bool setScale, ZaCMRootScalingRule& r
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_ROOT_BODY")) {
             rule.targetRootBody = value;
@@ -526,7 +439,7 @@ void readTimecodeSection(std::istream& in, ZtList<ZaCMTimecodeStreamRule>& rules
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine) || tag.isNull())
+        if (ZtNextEntry(in, tag, value, isLine) != ZtEntryResult::Entry)
             return;
         ZaCMTimecodeStreamRule rule;
         if (cmdTagIs(tag, "CLEAR_TARGET_STREAM")) {
@@ -563,9 +476,10 @@ void readFrameTagSection(std::istream& in, ZtList<ZaCMFrameTagRule>& rules)
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "PATTERN")) {
             rule.pattern = value;
@@ -585,9 +499,10 @@ void readConstantOverrideSection(std::istream& in, ZtList<ZaCMConstantOverrideMa
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine))
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        if (next == ZtEntryResult::Malformed)
             return;
-        if (tag.isNull())
+        if (next == ZtEntryResult::End)
             break;
         if (cmdTagIs(tag, "TARGET_BODY_NAME")) {
             map.targetBodyName = value;
@@ -617,7 +532,7 @@ void readRootScalingSection(std::istream& in, ZtList<ZaCMRootScalingRule>& rules
     ZtStr tag, value;
     bool isLine;
     for (;;) {
-        if (!nextEntry(in, tag, value, isLine) || tag.isNull())
+        if (ZtNextEntry(in, tag, value, isLine) != ZtEntryResult::Entry)
             return;
         bool setScale = cmdTagIs(tag, "SET_SCALE_FACTOR");
         if (!setScale && !cmdTagIs(tag, "COPY_SOURCE"))
@@ -652,9 +567,8 @@ void writeTimecodeSection(std::ostream& out, const ZtList<ZaCMTimecodeStreamRule
         return;
     ZaCMDValueOwner owner("the APPLY_TIMECODE section");
     cmdOpenBlock(out, "APPLY_TIMECODE");
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(r.begin);
+    for (ZaCMTimecodeStreamRule& item : rules) {
+        const ZaCMTimecodeStreamRule& rule = item;
         switch (rule.kind) {
         case ZaCMTimecodeStreamRule::ClearTargetStream:
             cmdWriteEntry(out, "CLEAR_TARGET_STREAM", rule.targetName);
@@ -685,9 +599,8 @@ void writeTimecodeSection(std::ostream& out, const ZtList<ZaCMTimecodeStreamRule
 
 void writeFrameTagSections(std::ostream& out, const ZtList<ZaCMFrameTagRule>& rules)
 {
-    ZtList<ZaCMFrameTagRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMFrameTagRule& rule = ZtList<ZaCMFrameTagRule>::cell(r.begin);
+    for (ZaCMFrameTagRule& item : rules) {
+        const ZaCMFrameTagRule& rule = item;
         ZaCMDValueOwner owner("the TRANSFER_FRAME_TAG section");
         cmdOpenBlock(out, "TRANSFER_FRAME_TAG");
         cmdWriteEntry(out, "PATTERN", rule.pattern);
@@ -698,9 +611,8 @@ void writeFrameTagSections(std::ostream& out, const ZtList<ZaCMFrameTagRule>& ru
 
 void writeConstantOverrideSections(std::ostream& out, const ZtList<ZaCMConstantOverrideMap>& maps)
 {
-    ZtList<ZaCMConstantOverrideMap>::ReadRange r(maps);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMConstantOverrideMap& map = ZtList<ZaCMConstantOverrideMap>::cell(r.begin);
+    for (ZaCMConstantOverrideMap& overrides : maps) {
+        const ZaCMConstantOverrideMap& map = overrides;
         ZaCMDValueOwner owner("the BODY_CONSTANT_OVERRIDE_MAPS section");
         cmdOpenBlock(out, "BODY_CONSTANT_OVERRIDE_MAPS");
         cmdWriteEntry(out, "TARGET_BODY_NAME", map.targetBodyName);
@@ -728,9 +640,8 @@ void writeRootScalingSection(std::ostream& out, const ZtList<ZaCMRootScalingRule
         return;
     ZaCMDValueOwner owner("the ASF_ROOT_SCALING section");
     cmdOpenBlock(out, "ASF_ROOT_SCALING");
-    ZtList<ZaCMRootScalingRule>::ReadRange r(rules);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMRootScalingRule& rule = ZtList<ZaCMRootScalingRule>::cell(r.begin);
+    for (ZaCMRootScalingRule& item : rules) {
+        const ZaCMRootScalingRule& rule = item;
         if (rule.kind == ZaCMRootScalingRule::NotWritten)
             continue;
         if (rule.kind == ZaCMRootScalingRule::SetScaleFactor) {

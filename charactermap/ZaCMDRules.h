@@ -18,6 +18,7 @@
 #include <iosfwd>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtStr.h"
 
@@ -27,16 +28,15 @@ struct ZaCMInclude
     enum : uint64_t { CheckWord = 0x4455EA };
 
     ZaCMInclude();                          // null file name, empty suffix
-    ZaCMInclude(const ZaCMInclude& other);  // shares both strings
-    ZaCMInclude& operator=(const ZaCMInclude& other);
-    ~ZaCMInclude();
+    ZaCMInclude(const ZaCMInclude& other) = default;  // shares both strings
+    ZaCMInclude& operator=(const ZaCMInclude& other) = default;
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
     // Equal file names and suffixes.
     bool operator==(const ZaCMInclude& other) const;
     bool operator!=(const ZaCMInclude& other) const { return !(*this == other); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr fileName;   // environment references expanded
     ZtStr suffix;     // appended to the included map's names; never null once read
 };
@@ -54,17 +54,16 @@ struct ZaCMTimecodeStreamRule
     };
 
     ZaCMTimecodeStreamRule();   // kind 0, null names, "00:00:00:00", 30, 60, no drop frame
-    ZaCMTimecodeStreamRule(const ZaCMTimecodeStreamRule& other);   // own body-name array
-    ZaCMTimecodeStreamRule& operator=(const ZaCMTimecodeStreamRule& other);
-    ~ZaCMTimecodeStreamRule();
+    ZaCMTimecodeStreamRule(const ZaCMTimecodeStreamRule& other) = default;   // own body-name array
+    ZaCMTimecodeStreamRule& operator=(const ZaCMTimecodeStreamRule& other) = default;
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
     // Equal target names, target bodies and kinds; kind 3 also the source name; kind 4
     // also start timecode text, both rates and drop frame.
     bool operator==(const ZaCMTimecodeStreamRule& other) const;
     bool operator!=(const ZaCMTimecodeStreamRule& other) const { return !(*this == other); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     int32_t kind;
     ZtStr targetName;      // TARGET_NAME, the cleared stream (kind 2), "master" (kind 1)
     ZtStr sourceName;      // SOURCE_NAME (kind 3)
@@ -87,17 +86,16 @@ struct ZaCMRootScalingRule
     };
 
     ZaCMRootScalingRule();   // kind 0, null names, scale factor 1
-    ZaCMRootScalingRule(const ZaCMRootScalingRule& other);
-    ZaCMRootScalingRule& operator=(const ZaCMRootScalingRule& other);
-    ~ZaCMRootScalingRule();
+    ZaCMRootScalingRule(const ZaCMRootScalingRule& other) = default;
+    ZaCMRootScalingRule& operator=(const ZaCMRootScalingRule& other) = default;
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
     // Equal kinds and target root bodies; kind 2 also the source root body, kind 3 also
     // the scale factor.
     bool operator==(const ZaCMRootScalingRule& other) const;
     bool operator!=(const ZaCMRootScalingRule& other) const { return !(*this == other); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     int32_t kind;
     ZtStr targetRootBody;
     ZtStr sourceRootBody;   // kind 2
@@ -111,15 +109,14 @@ struct ZaCMFrameTagRule
     enum Method { Transfer = 0, TransferWhenNotInTarget = 1, NeverTransfer = 2 };
 
     ZaCMFrameTagRule();   // null pattern, TransferWhenNotInTarget
-    ZaCMFrameTagRule(const ZaCMFrameTagRule& other);
-    ZaCMFrameTagRule& operator=(const ZaCMFrameTagRule& other);
-    ~ZaCMFrameTagRule();
+    ZaCMFrameTagRule(const ZaCMFrameTagRule& other) = default;
+    ZaCMFrameTagRule& operator=(const ZaCMFrameTagRule& other) = default;
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
     bool operator==(const ZaCMFrameTagRule& other) const;   // pattern and method
     bool operator!=(const ZaCMFrameTagRule& other) const { return !(*this == other); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr pattern;
     int32_t method;
 };

@@ -144,13 +144,11 @@ void suffixIKExpr(ZaCMDIKExpr& expr, const AddSuffixOperation& rule, const ZtStr
 void suffixMotionPass(ZaCMDMotionPass& pass, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
                       const ZtStr& targetSuffix)
 {
-    ZtList<ZaCMDBodyExprs>::ReadRange s(pass.bodySets);
-    for (; s.begin != s.end; s.begin.next()) {
-        ZaCMDBodyExprs& body = ZtList<ZaCMDBodyExprs>::cell(s.begin);
+    for (ZaCMDBodyExprs& item : pass.bodySets) {
+        ZaCMDBodyExprs& body = item;
         appendSuffix(body.targetName, targetSuffix);
-        ZtList<ZaCMDMotionExpr*>::ReadRange e(body.exprs);
-        for (; e.begin != e.end; e.begin.next())
-            suffixMotionExpr(*ZtList<ZaCMDMotionExpr*>::cell(e.begin), rule, sourceSuffix, targetSuffix);
+        for (ZaCMDMotionExpr* item2 : body.exprs)
+            suffixMotionExpr(*item2, rule, sourceSuffix, targetSuffix);
     }
 }
 
@@ -158,23 +156,19 @@ void suffixIKPass(ZaCMDIKPass& pass, const AddSuffixOperation& rule, const ZtStr
                   const ZtStr& targetSuffix)
 {
     {
-        ZtList<ZaCMDBodyIKExprs>::ReadRange s(pass.bodySets);
-        for (; s.begin != s.end; s.begin.next()) {
-            ZaCMDBodyIKExprs& body = ZtList<ZaCMDBodyIKExprs>::cell(s.begin);
+        for (ZaCMDBodyIKExprs& item : pass.bodySets) {
+            ZaCMDBodyIKExprs& body = item;
             appendSuffix(body.targetName, targetSuffix);
-            ZtList<ZaCMDIKExpr*>::ReadRange e(body.exprs);
-            for (; e.begin != e.end; e.begin.next())
-                suffixIKExpr(*ZtList<ZaCMDIKExpr*>::cell(e.begin), rule, sourceSuffix, targetSuffix);
+            for (ZaCMDIKExpr* item2 : body.exprs)
+                suffixIKExpr(*item2, rule, sourceSuffix, targetSuffix);
         }
     }
     {
-        ZtList<ZaCMDBodyTransformWeights>::ReadRange s(pass.transformWeights);
-        for (; s.begin != s.end; s.begin.next())
-            appendSuffix(ZtList<ZaCMDBodyTransformWeights>::cell(s.begin).bodyName, targetSuffix);
+        for (ZaCMDBodyTransformWeights& bodyWeights : pass.transformWeights)
+            appendSuffix(bodyWeights.bodyName, targetSuffix);
     }
-    ZtList<ZtStr>::ReadRange s(pass.unaffectedBodies);
-    for (; s.begin != s.end; s.begin.next())
-        appendSuffix(ZtList<ZtStr>::cell(s.begin), targetSuffix);
+    for (ZtStr& name : pass.unaffectedBodies)
+        appendSuffix(name, targetSuffix);
 }
 
 // The DESCRIPTION of every direct sub-group (not of deeper ones).
@@ -203,9 +197,7 @@ void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& tar
     visitVarKinds(rule);
 
     // 4. The passes' body names and explicit texts.
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (ZaCMDPass* p : passes) {
         if (p->isMotionPass())
             suffixMotionPass(*static_cast<ZaCMDMotionPass*>(p), rule, sourceSuffix, targetSuffix);
         else if (p->isIKPass())
@@ -215,9 +207,7 @@ void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& tar
     // 5. Sub-group descriptions, then the variables' own names.
     suffixSubGroupDescriptions(globalVars, sourceSuffix);
     {
-        ZtList<ZaCMDPass*>::ReadRange v(passes);
-        for (; v.begin != v.end; v.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(v.begin);
+        for (ZaCMDPass* p : passes) {
             if (p->isVarPass())
                 suffixSubGroupDescriptions(static_cast<ZaCMDVarPass*>(p)->group, sourceSuffix);
         }
@@ -227,9 +217,8 @@ void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& tar
         appendSuffix(variables[i]->name, sourceSuffix);
 
     // 6. Timecode-stream rules.
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(timecodeRules);
-    for (; t.begin != t.end; t.begin.next()) {
-        ZaCMTimecodeStreamRule& stream = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+    for (ZaCMTimecodeStreamRule& item : timecodeRules) {
+        ZaCMTimecodeStreamRule& stream = item;
         appendSuffix(stream.targetName, targetSuffix);
         for (int i = 0; i < stream.targetBodies.count(); ++i)
             appendSuffix(stream.targetBodies[i], targetSuffix);

@@ -60,16 +60,4 @@ inline bool cmdReadBoolWord(const ZtStr& value, bool& flag)
     return true;
 }
 
-// The next entry of a block's text into null-reset tag and value: false at the text's
-// end or after a malformed entry (whose message is then on the chain).
-inline bool cmdNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isLine)
-{
-    tag = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    if (!ZtReadTaggedEntry(in, tag, value, &isLine, ZtGlobalStatus()))
-        return false;
-    return !tag.isNull();
-}
-
 #endif

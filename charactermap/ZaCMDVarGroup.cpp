@@ -139,15 +139,15 @@ void ZaCMDRotVar::write(std::ostream& out) const
 
 // ZaCMDVarGroup
 
-ZaCMDVarGroup::ZaCMDVarGroup() : ZaCMDVarBase(), groupCheckWord(GroupCheckWord), description(), children() {}
+ZaCMDVarGroup::ZaCMDVarGroup() : ZaCMDVarBase(), description(), children() {}
 
 ZaCMDVarGroup::ZaCMDVarGroup(const ZtStr& n)
-    : ZaCMDVarBase(n), groupCheckWord(GroupCheckWord), description(), children()
+    : ZaCMDVarBase(n), description(), children()
 {
 }
 
 ZaCMDVarGroup::ZaCMDVarGroup(const ZaCMDVarGroup& other)
-    : ZaCMDVarBase(other.name), groupCheckWord(GroupCheckWord), description(), children()
+    : ZaCMDVarBase(other.name), description(), children()
 {
     assign(other);
 }
@@ -155,7 +155,6 @@ ZaCMDVarGroup::ZaCMDVarGroup(const ZaCMDVarGroup& other)
 ZaCMDVarGroup::~ZaCMDVarGroup()
 {
     clear();
-    groupCheckWord = 0;
 }
 
 void ZaCMDVarGroup::clear()

@@ -13,6 +13,7 @@
 
 #include "ZaCMDChannelValue.h"
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtStr.h"
 
@@ -29,9 +30,9 @@ class ZaCMDVarBase
 public:
     enum : uint64_t { CheckWord = 0xA123BC };
 
-    ZaCMDVarBase() : checkWord(CheckWord), name() {}
-    explicit ZaCMDVarBase(const ZtStr& n) : checkWord(CheckWord), name(n) {}
-    virtual ~ZaCMDVarBase() { checkWord = 0; }
+    ZaCMDVarBase() : name() {}
+    explicit ZaCMDVarBase(const ZtStr& n) : name(n) {}
+    virtual ~ZaCMDVarBase() = default;
 
     virtual ZaCMDVarBase* clone() const = 0;
     // Each kind answers itself from its own pair; null otherwise.
@@ -49,11 +50,11 @@ public:
     // The variable's block (VARIABLE or VARIABLE_GROUP) at the current indentation.
     virtual void write(std::ostream& out) const = 0;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtStr name;   // NAME; null for an unnamed group
 
 protected:
-    ZaCMDVarBase(const ZaCMDVarBase& other) : checkWord(CheckWord), name(other.name) {}
+    ZaCMDVarBase(const ZaCMDVarBase& other) = default;
 
 private:
     ZaCMDVarBase& operator=(const ZaCMDVarBase&) = delete;
@@ -208,7 +209,7 @@ public:
     // The children's blocks only, in order (the document's and a pass's group).
     void writeChildren(std::ostream& out) const;
 
-    uint64_t groupCheckWord;
+    ZtCheckWord<GroupCheckWord> groupCheckWord;
     ZtStr description;                   // DESCRIPTION
     ZtDArray<ZaCMDVarBase*> children;    // owned, in definition order
 

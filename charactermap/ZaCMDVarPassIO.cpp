@@ -49,7 +49,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (value == "INTERACTIVE") {
                 triple.valueType = ZaCMDVectorVar::Interactive;
@@ -191,27 +191,24 @@ void ZaCharacterMap::collectVariables(ZtDArray<ZaCMDVarBase*>& out) const
 {
     out.setSize(0);
     globalVars.collectVariables(out);
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+    for (ZaCMDPass* item : passes)
+        if (const ZaCMDVarPass* p = asVarPass(item))
             p->group.collectVariables(out);
 }
 
 void ZaCharacterMap::collectExplicitVars(ZtList<ZaCMDVarBase*>& out) const
 {
     globalVars.collectExplicitVariables(out);
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+    for (ZaCMDPass* item : passes)
+        if (const ZaCMDVarPass* p = asVarPass(item))
             p->group.collectExplicitVariables(out);
 }
 
 void ZaCharacterMap::visitVars(ZaCMDConstVarVisitor& visitor) const
 {
     globalVars.visitVars(visitor);
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+    for (ZaCMDPass* item : passes)
+        if (const ZaCMDVarPass* p = asVarPass(item))
             p->group.visitVars(visitor);
 }
 
@@ -223,9 +220,7 @@ void ZaCharacterMap::visitVars(ZaCMDVarVisitor& visitor)
 
 void ZaCharacterMap::visitVarKinds(VarVisitor& visitor)
 {
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (ZaCMDPass* p : passes) {
         if (p->isVarPass())
             static_cast<ZaCMDVarPass*>(p)->group.visitVarKinds(visitor);
     }
@@ -234,25 +229,18 @@ void ZaCharacterMap::visitVarKinds(VarVisitor& visitor)
 
 void ZaCharacterMap::visitChannels(ZaCMDConstChannelVisitor& visitor) const
 {
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (const ZaCMDPass* p : passes) {
         if (p->isMotionPass()) {
-            ZtList<ZaCMDBodyExprs>::ReadRange s(static_cast<const ZaCMDMotionPass*>(p)->bodySets);
-            for (; s.begin != s.end; s.begin.next()) {
-                ZtList<ZaCMDMotionExpr*>::ReadRange e(ZtList<ZaCMDBodyExprs>::cell(s.begin).exprs);
-                for (; e.begin != e.end; e.begin.next()) {
-                    const ZaCMDMotionExpr* expr = ZtList<ZaCMDMotionExpr*>::cell(e.begin);
+            for (ZaCMDBodyExprs& body : static_cast<const ZaCMDMotionPass*>(p)->bodySets) {
+                for (const ZaCMDMotionExpr* expr : body.exprs) {
                     expr->visitChannels(visitor);
                     visitor.visit(expr->percent);
                 }
             }
         } else if (p->isIKPass()) {
-            ZtList<ZaCMDBodyIKExprs>::ReadRange s(static_cast<const ZaCMDIKPass*>(p)->bodySets);
-            for (; s.begin != s.end; s.begin.next()) {
-                ZtList<ZaCMDIKExpr*>::ReadRange e(ZtList<ZaCMDBodyIKExprs>::cell(s.begin).exprs);
-                for (; e.begin != e.end; e.begin.next())
-                    ZtList<ZaCMDIKExpr*>::cell(e.begin)->visitChannels(visitor);
+            for (ZaCMDBodyIKExprs& item : static_cast<const ZaCMDIKPass*>(p)->bodySets) {
+                for (ZaCMDIKExpr* item2 : item.exprs)
+                    item2->visitChannels(visitor);
             }
         } else if (const ZaCMDVarPass* v = asVarPass(p)) {
             v->group.visitChannels(visitor);
@@ -275,9 +263,8 @@ bool ZaCharacterMap::nameTaken(const ZtStr& name, bool inPass) const
         return true;
     if (inPass)
         return false;   // other passes may repeat a pass variable's name
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaCMDVarPass* p = asVarPass(ZtList<ZaCMDPass*>::cell(r.begin)))
+    for (ZaCMDPass* item : passes)
+        if (const ZaCMDVarPass* p = asVarPass(item))
             if (p->group.hasVariable(name))
                 return true;
     return false;
@@ -293,7 +280,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "NAME")) {
             name = value;
         } else if (cmdTagIs(tag, "TYPE")) {
@@ -364,7 +351,7 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
     ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "DESCRIPTION")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
@@ -418,7 +405,7 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
 {
     ZtStr tag, value;
     bool isLine;
-    while (cmdNextEntry(in, tag, value, isLine)) {
+    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "PASS_NAME")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {

@@ -62,7 +62,7 @@ bool recordsValid(const ZtList<T>& list)
 // Construction
 
 ZaCharacterMap::ZaCharacterMap()
-    : checkWord(CheckWord), passes(), globalVars(), includes(), timecodeRules(), rootScalingRules(),
+    : passes(), globalVars(), includes(), timecodeRules(), rootScalingRules(),
       frameTagRules(), constantOverrideMaps(), timecodeSectionRead(false)
 {
 }
@@ -81,7 +81,6 @@ ZaCharacterMap::~ZaCharacterMap()
     timecodeRules.clear();
     includes.clear();
     globalVars.clear();
-    checkWord = 0;
 }
 
 void ZaCharacterMap::deletePasses()
@@ -122,9 +121,8 @@ void ZaCharacterMap::assign(const ZaCharacterMap& other)
     constantOverrideMaps.append(other.constantOverrideMaps);
     timecodeSectionRead = other.timecodeSectionRead;
     deletePasses();
-    ZtList<ZaCMDPass*>::ReadRange r(other.passes);
-    for (; r.begin != r.end; r.begin.next())
-        passes.append(ZtList<ZaCMDPass*>::cell(r.begin)->clone());
+    for (ZaCMDPass* item : other.passes)
+        passes.append(item->clone());
 }
 
 // Editing
@@ -241,9 +239,7 @@ void ZaCharacterMap::removeEmptyPasses()
     // whether a pass is empty depends on that pass alone.
     std::vector<ZaCMDPass*> kept;
     {
-        ZtList<ZaCMDPass*>::ReadRange r(passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (ZaCMDPass* p : passes) {
             if (p->isEmpty())
                 delete p;
             else
@@ -274,9 +270,7 @@ ZaCMDPass* ZaCharacterMap::addPass(ZaCMDPass* newPass)
 bool ZaCharacterMap::isValid() const
 {
     {
-        ZtList<ZaCMDPass*>::ReadRange r(passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (const ZaCMDPass* p : passes) {
             if (p->checkWord != ZaCMDPass::CheckWord || !p->isValid())
                 return false;
         }
@@ -344,9 +338,7 @@ bool ZaCharacterMap::hasVariable(const ZtStr& name) const
 {
     if (globalVars.hasVariable(name))
         return true;
-    ZtList<ZaCMDPass*>::ReadRange r(passes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+    for (const ZaCMDPass* p : passes) {
         if (p->isVarPass() && static_cast<const ZaCMDVarPass*>(p)->group.hasVariable(name))
             return true;
     }
@@ -510,9 +502,7 @@ void ZaCharacterMap::writeBody(std::ostream& out) const
         globalVars.writeChildren(out);
     }
     {
-        ZtList<ZaCMDPass*>::ReadRange r(passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (const ZaCMDPass* p : passes) {
             if (p->isMotionPass())
                 static_cast<const ZaCMDMotionPass*>(p)->write(out);
             else if (p->isIKPass())
@@ -525,9 +515,8 @@ void ZaCharacterMap::writeBody(std::ostream& out) const
     writeFrameTagSections(out, frameTagRules);
     writeConstantOverrideSections(out, constantOverrideMaps);
     writeRootScalingSection(out, rootScalingRules);
-    ZtList<ZaCMInclude>::ReadRange r(includes);
-    for (; r.begin != r.end; r.begin.next())
-        writeInclude(ZtList<ZaCMInclude>::cell(r.begin), out);
+    for (ZaCMInclude& include : includes)
+        writeInclude(include, out);
 }
 
 void ZaCharacterMap::writeWithHeader(std::ostream& out) const

@@ -13,6 +13,7 @@
 #include "ZaCMDPass.h"
 #include "ZaCMDRules.h"
 #include "ZaCMDVarGroup.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtStr.h"
 
@@ -226,7 +227,7 @@ public:
     // The header and the body to a stream the caller owns.
     void writeWithHeader(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     ZtList<ZaCMDPass*> passes;                            // owned, in file order
     ZaCMDVarGroup globalVars;                             // name and description null
     ZtList<ZaCMInclude> includes;

@@ -120,9 +120,7 @@ bool ZaCharacterMap::checkLoadsAgain() const
             globals.insert(key(*name));
     }
     {
-        ZtList<ZaCMDPass*>::ReadRange r(passes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaCMDPass* p = ZtList<ZaCMDPass*>::cell(r.begin);
+        for (const ZaCMDPass* p : passes) {
             if (!p->isVarPass())
                 continue;
             names.clear();
@@ -134,9 +132,8 @@ bool ZaCharacterMap::checkLoadsAgain() const
 
     // Timecode rules that are written (kinds 2, 3 and 4) name each target stream once.
     std::unordered_set<std::string> streams;
-    ZtList<ZaCMTimecodeStreamRule>::ReadRange t(timecodeRules);
-    for (; t.begin != t.end; t.begin.next()) {
-        const ZaCMTimecodeStreamRule& rule = ZtList<ZaCMTimecodeStreamRule>::cell(t.begin);
+    for (ZaCMTimecodeStreamRule& item : timecodeRules) {
+        const ZaCMTimecodeStreamRule& rule = item;
         if (rule.kind < ZaCMTimecodeStreamRule::ClearTargetStream ||
             rule.kind > ZaCMTimecodeStreamRule::CalculateTargetStream)
             continue;
@@ -158,9 +155,8 @@ void ZaCharacterMap::processIncludes()
     std::vector<std::unique_ptr<ZaCharacterMap>> loaded;
     std::vector<ZtStr> suffixes;
     {
-        ZtList<ZaCMInclude>::ReadRange r(includes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaCMInclude& include = ZtList<ZaCMInclude>::cell(r.begin);
+        for (ZaCMInclude& item : includes) {
+            const ZaCMInclude& include = item;
             std::unique_ptr<ZaCharacterMap> map(new ZaCharacterMap);
             ZtStatusMark mark;
             map->load(include.fileName, true);

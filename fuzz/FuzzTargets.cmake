@@ -45,12 +45,9 @@ function(rigsmith_fuzz_source name out)
   endif()
 endfunction()
 
-# rigsmith_fuzz_link(<executable> <name>): links the target's libraries that exist.
+# rigsmith_fuzz_link(<executable> <name>): links the target's libraries (each must exist).
 function(rigsmith_fuzz_link executable name)
-  foreach(lib ${RIGSMITH_FUZZ_LIBS_${name}})
-    if(TARGET ${lib})
-      target_link_libraries(${executable} PRIVATE ${lib})
-    endif()
-  endforeach()
+  rigsmith_require_targets(${executable} ${RIGSMITH_FUZZ_LIBS_${name}})
+  target_link_libraries(${executable} PRIVATE ${RIGSMITH_FUZZ_LIBS_${name}})
   target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
 endfunction()

@@ -1,6 +1,6 @@
 #include "CharacterMapOperations.h"
 
-#include <iostream>
+#include <ostream>
 
 #include "ZaCharacterMap.h"
 #include "ZtStatus.h"
@@ -18,54 +18,57 @@ int findPass(const ZaCharacterMap& map, const ZtStr& passName)
     return -1;
 }
 
-// Saves the map; on success (no error in the report) says so on standard error.
-int saveAndReport(const ZaCharacterMap& map, const ZtStr& outputPath)
+// Loads the input with its includes merged and reports; false after an error.
+bool loadAndReport(ZaCharacterMap& map, const ZtStr& inputPath, std::ostream& out)
+{
+    map.load(inputPath, true);
+    return !ZtGlobalStatus().report(out);
+}
+
+// Saves the map and reports; on success (no error in the report) says so.
+int saveAndReport(const ZaCharacterMap& map, const ZtStr& outputPath, std::ostream& out)
 {
     map.save(outputPath);
-    if (ZtReportErrors())
+    if (ZtGlobalStatus().report(out))
         return 1;
-    std::cerr << "Saved " << outputPath << "\n";
+    out << "Saved " << outputPath << "\n";
     return 0;
 }
 
 }  // namespace
 
-int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath)
+int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath, std::ostream& out)
 {
     ZaCharacterMap map;
-    map.load(inputPath, true);
-    if (ZtReportErrors())
+    if (!loadAndReport(map, inputPath, out))
         return 1;
 
     int index = findPass(map, passName);
     if (index < 0) {
-        std::cerr << "Failed to find pass " << passName << "\n";
+        out << "Failed to find pass " << passName << "\n";
         return 1;
     }
     map.removePass(index);
-    return saveAndReport(map, outputPath);
+    return saveAndReport(map, outputPath, out);
 }
 
-int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath)
+int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out)
 {
     ZaCharacterMap map;
-    map.load(inputPath, true);
-    if (ZtReportErrors())
+    if (!loadAndReport(map, inputPath, out))
         return 1;
 
     map.removeEmptyPasses();
-    return saveAndReport(map, outputPath);
+    return saveAndReport(map, outputPath, out);
 }
 
 int addSourceSuffix(const ZtStr& suffix, const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
     ZaCharacterMap map;
-    map.load(inputPath, true);
-    if (status.report(out))
+    if (!loadAndReport(map, inputPath, out))
         return 1;
 
     map.addSourceSuffix(suffix, ZtStr(""));
     map.save(outputPath);
-    return status.report(out) ? 1 : 0;
+    return ZtGlobalStatus().report(out) ? 1 : 0;
 }

@@ -1,9 +1,9 @@
 // The tool's operations that edit one character-map file and write the result to another.
 //
 // Each loads the input with its includes merged (so the output holds no INCLUDE section),
-// reports and clears the global status chain, edits, saves, and reports again. Loading
-// and saving say how they went only through the global chain. A warning is printed but
-// never stops an operation. Each returns the exit status: 0 on success, 1 on failure;
+// reports and clears the global status chain to out, edits, saves, and reports again.
+// Loading and saving say how they went only through the global chain. A warning is printed
+// but never stops an operation. Each returns the exit status: 0 on success, 1 on failure;
 // on a failure while loading nothing is written.
 #ifndef CHARACTERMAPOPERATIONS_H
 #define CHARACTERMAPOPERATIONS_H
@@ -12,17 +12,16 @@
 
 #include "ZtStr.h"
 
-// Removes the first pass, in list order, whose name equals passName exactly. Reports go
-// to standard error, then "Saved <outputPath>" on success; with no such pass it writes
-// "Failed to find pass <passName>" and saves nothing.
-int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath);
+// Removes the first pass, in list order, whose name equals passName exactly; on success
+// a "Saved" line follows the reports. With no such pass nothing is saved.
+int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath, std::ostream& out);
 
-// Removes every pass that holds nothing and saves, also when none was removed. Reports
-// go to standard error, then "Saved <outputPath>" on success.
-int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath);
+// Removes every pass that holds nothing and saves, also when none was removed; on success
+// a "Saved" line follows the reports.
+int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out);
 
 // Appends suffix to every source-body name the map uses (target names unchanged) and
-// saves. Writes only the two reports, to out; no "Saved" line.
+// saves. Writes only the two reports; no "Saved" line.
 int addSourceSuffix(const ZtStr& suffix, const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out);
 
 #endif

@@ -14,11 +14,11 @@ class OperationHandler : public CommandLineOperationHandlerInterface
 public:
     int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath) override
     {
-        return ::removePass(inputPath, passName, outputPath);
+        return ::removePass(inputPath, passName, outputPath, std::cerr);
     }
     int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath) override
     {
-        return ::removeEmptyPasses(inputPath, outputPath);
+        return ::removeEmptyPasses(inputPath, outputPath, std::cerr);
     }
     int makeMirror(const ZtStr& inputPath, const ZtStr& outputPath, const MakeMirrorOptions& options) override
     {

@@ -19,11 +19,11 @@ public:
     // are dropped). Used as an append buffer: grow by the next piece, then copy it in.
     void grow(char*& position, unsigned n);
 
-    // Replaces the bytes by the file's contents. Messages on the global chain: those of
-    // ZtCheckReadable, "Unable to open file." and "Unable to read file \"%s\".".
+    // Replaces the bytes by the file's contents. Failures (ZtCheckReadable's among them)
+    // are errors on the global chain.
     void readFile(const char* path);
-    // Writes all bytes to the file (truncated). Messages on the global chain: those of
-    // ZtCheckWritable, "Unable to create file." and "Unable to write file \"%s\".".
+    // Writes all bytes to the file (truncated). Failures (ZtCheckWritable's among them)
+    // are errors on the global chain.
     void writeFile(const char* path) const;
 
 private:

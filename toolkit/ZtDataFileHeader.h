@@ -15,10 +15,8 @@ void ZtWriteDataFileHeader(std::ostream& out, const char* title, float version);
 
 // Checks the header against the title (compared over the title's length) and the
 // supported version (accepted when the integer parts agree). Findings are added to the
-// chain as errors: "Unable to read data file header.", "Invalid datafile header id.",
-// each followed by "File is not a <title>"; "Unable to read data file version.";
-// "Unsupported datafile version %.2f. Application uses version %.2f.". On success the
-// stream stands after the version line.
+// chain as errors (a wrong title also names the title expected). On success the stream
+// stands after the version line.
 void ZtReadDataFileHeader(std::istream& in, const ZtStr& title, ZtStatusChain& status,
                           float supportedVersion);
 

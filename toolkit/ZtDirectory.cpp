@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "ZtDiagnostics.h"
+#include "ZtFatal.h"
 #include "ZtFile.h"
 #include "ZtStrMatcher.h"
 
@@ -36,9 +37,7 @@ int compareTimes(Entry* a, Entry* b)
 void checkSortKey(int sortKey)
 {
     if (sortKey != ZtDirSortNone && sortKey != ZtDirSortByName && sortKey != ZtDirSortByTime) {
-        std::cerr << "Unknown sort by type.\n";
-        std::cerr.flush();
-        std::abort();
+        ZtFatal("Unknown sort by type.");
     }
 }
 

@@ -4,14 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
-namespace {
+#include "ZtFatal.h"
 
-// Misuse of a cursor: the message on standard output, then abort.
-[[noreturn]] void abortWith(const char* message)
-{
-    std::cout << message << std::endl;
-    std::abort();
-}
+namespace {
 
 const char* const kDeletedNodeMessage = "Zt_DLListCursor::data(): retrieving data from deleted node.";
 
@@ -142,7 +137,7 @@ void* ZtDoubleLinkedList::remove(ZtDLListNode* node)
     if (!node)
         return nullptr;
     if (node->deleted)
-        abortWith(kDeletedNodeMessage);
+        ZtFatalOn(stdout, "%s", kDeletedNodeMessage);
     void* data = node->data;
     --m_count;
     if (node->cursors > 0)
@@ -254,9 +249,9 @@ void Zt_DLListCursor::start()
 void* Zt_DLListCursor::data() const
 {
     if (!m_node)
-        abortWith("Zt_DLListCursor::data(): retrieving data from no node.");
+        ZtFatalOn(stdout, "Zt_DLListCursor::data(): retrieving data from no node.");
     if (m_node->deleted)
-        abortWith(kDeletedNodeMessage);
+        ZtFatalOn(stdout, "%s", kDeletedNodeMessage);
     return m_node->data;
 }
 
@@ -297,12 +292,8 @@ void Zt_DLListCursor::toLast()
 void Zt_DLListCursor::goTo(int position)
 {
     const int n = list()->count();
-    if (position < 0 || position > n) {
-        char message[128];
-        std::snprintf(message, sizeof message,
-                      "Zt_DLListCursor::goTo(int): position %d out of range 0 .. %d.", position, n);
-        abortWith(message);
-    }
+    if (position < 0 || position > n)
+        ZtFatalOn(stdout, "Zt_DLListCursor::goTo(int): position %d out of range 0 .. %d.", position, n);
     if (position == n)
         standOn(nullptr, true);
     else
@@ -312,7 +303,7 @@ void Zt_DLListCursor::goTo(int position)
 int Zt_DLListCursor::position() const
 {
     if (!m_node || m_node->deleted)
-        abortWith("Zt_DLListCursor::position(): cursor is not on a live node.");
+        ZtFatalOn(stdout, "Zt_DLListCursor::position(): cursor is not on a live node.");
     int pos = 0;
     for (ZtDLListNode* n = ZtDoubleLinkedList::liveBefore(m_node->prev); n;
          n = ZtDoubleLinkedList::liveBefore(n->prev))
@@ -404,7 +395,7 @@ void* ZtDLListCursor::remove()
 void ZtDLListCursor::setData(void* element)
 {
     if (!m_node)
-        abortWith("ZtDLListCursor::setData(void*): cursor is on no node.");
+        ZtFatalOn(stdout, "ZtDLListCursor::setData(void*): cursor is on no node.");
     m_node->data = element;
 }
 

@@ -32,15 +32,30 @@ void newFailed()
 
 }  // namespace
 
+namespace {
+
+[[noreturn]] void fatalOn(std::FILE* stream, const char* format, va_list args)
+{
+    std::vfprintf(stream, format, args);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+    std::abort();
+}
+
+}  // namespace
+
 void ZtFatal(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    std::abort();
+    fatalOn(stderr, format, args);
+}
+
+void ZtFatalOn(std::FILE* stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fatalOn(stream, format, args);
 }
 
 void ZtOutOfMemory(std::size_t, const char* detail)

@@ -4,9 +4,13 @@
 #define ZTFATAL_H
 
 #include <cstddef>
+#include <cstdio>
 
 // Prints the formatted text and a line feed to the standard error stream and aborts.
 [[noreturn]] void ZtFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same on another stream (a report that has always gone to the standard output).
+[[noreturn]] void ZtFatalOn(std::FILE* stream, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // The one allocation-failure report, for an allocation of `bytes` bytes that failed:
 // removes the temporary file of an open save (and stops its compressor), prints

@@ -6,8 +6,9 @@
 // types. The list frees its cells (destroying the values they hold) but never deletes what a
 // pointer cell points to; owners of pointed-to objects delete them first.
 //
-// Walking: ZtList<T>::ReadRange r(list); for (; r.begin != r.end; r.begin.next())
-//              use(ZtList<T>::cell(r.begin));
+// Walking: for (T& value : list) use(value); the same cursor rules as ReadRange: elements
+// appended during the walk are reached; the current element may be removed (its node
+// stays until the walk leaves it), and dereferencing a removed one aborts.
 
 #include "ZtDoubleLinkedList.h"
 
@@ -22,6 +23,28 @@ public:
         const ZtList<T>* list;
         ZtDLListReadCursor begin;
         ZtDLListReadCursor end;
+    };
+
+    // A read cursor over the list as a forward iterator.
+    class Iterator {
+    public:
+        Iterator(const ZtList<T>& list, bool pastEnd) : cursor_(list)
+        {
+            if (pastEnd)
+                cursor_.goTo(list.count());
+        }
+        T& operator*() const { return cell(cursor_); }
+        T* operator->() const { return &cell(cursor_); }
+        Iterator& operator++()
+        {
+            cursor_.next();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return cursor_ == other.cursor_; }
+        bool operator!=(const Iterator& other) const { return cursor_ != other.cursor_; }
+
+    private:
+        ZtDLListReadCursor cursor_;
     };
 
     ZtList() {}
@@ -75,6 +98,10 @@ public:
 
     // The cell at a live position, or null (with the list's not-found message).
     T* operator[](int position) const { return static_cast<T*>(ZtDoubleLinkedList::operator[](position)); }
+
+    // The first live element and the position past the last one.
+    Iterator begin() const { return Iterator(*this, false); }
+    Iterator end() const { return Iterator(*this, true); }
 
     // The value in the cell under a cursor of a ZtList<T> (aborts on a deleted node).
     static T& cell(const Zt_DLListCursor& cursor) { return *static_cast<T*>(cursor.data()); }

@@ -886,21 +886,16 @@ bool forEachComponent(const ZtStr& path, F f)
 // ---------------------------------------------------------------------------------------
 // ZtTaggedBlock
 
-ZtTaggedBlock::ZtTaggedBlock() : check_(CheckWord)
+ZtTaggedBlock::ZtTaggedBlock()
 {
 }
 
-ZtTaggedBlock::ZtTaggedBlock(const ZtStr& name) : check_(CheckWord), name_(name)
-{
-}
-
-ZtTaggedBlock::ZtTaggedBlock(const ZtTaggedBlock& other)
-    : check_(CheckWord), name_(other.name_), value_(other.value_), children_(other.children_)
+ZtTaggedBlock::ZtTaggedBlock(const ZtStr& name) : name_(name)
 {
 }
 
 ZtTaggedBlock::ZtTaggedBlock(ZtTaggedBlock&& other) noexcept
-    : check_(CheckWord), name_(other.name_), value_(other.value_),
+    : name_(other.name_), value_(other.value_),
       children_(std::move(other.children_))
 {
 }
@@ -925,11 +920,6 @@ ZtTaggedBlock& ZtTaggedBlock::operator=(ZtTaggedBlock&& other) noexcept
         children_.swap(moved);
     }
     return *this;
-}
-
-ZtTaggedBlock::~ZtTaggedBlock()
-{
-    check_ = 0;
 }
 
 void ZtTaggedBlock::clear()

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZtCheckWord.h"
 #include "ZtStr.h"
 
 class ZtStatusChain;
@@ -18,12 +19,7 @@ class ZtTaggedBlockWriter;
 
 // Reads the next entry. Returns true with tag and value set and *isValue (when not null)
 // true for a value line, false for a block; the value of a block is its body text.
-// Returns false after reporting a malformed entry on the chain:
-//   "No ':' or '{' following tag '<line>'."
-//   "Invalid characters trailing '{' for '%s'."
-//   "Invalid character ('%c') trailing '%c' for '%s'."
-//   "Hit end of file without reading '}' for tag <tag>"
-//   "Insufficient memory."
+// Returns false after reporting a malformed entry (or a lack of memory) on the chain.
 // At the end of the input it returns true and leaves tag and value untouched: callers
 // pass null strings and stop when the stream then reports its end. A last entry without
 // a final line feed is delivered; the end is found by the next call.
@@ -50,9 +46,9 @@ ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isVa
 // positions and the error on the chain.
 std::pair<char*, char*> ZtFindBlockEnd(char* body, const ZtStr& tag, ZtStatusChain& status);
 
-// "No ':' or '{' following tag '<line>'."
+// The entry reader's errors for a line with neither ':' nor '{' after its tag, and for a
+// block whose closing '}' never came.
 void ZtReportMissingTagSeparator(const ZtStr& line, ZtStatusChain& status);
-// "Hit end of file without reading '}' for tag <tag>"
 void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status);
 
 // A character collector in linked chunks of 1024 characters.
@@ -113,13 +109,12 @@ public:
 
     ZtTaggedBlock();
     explicit ZtTaggedBlock(const ZtStr& name);
-    ZtTaggedBlock(const ZtTaggedBlock& other);
+    ZtTaggedBlock(const ZtTaggedBlock& other) = default;
     ZtTaggedBlock(ZtTaggedBlock&& other) noexcept;
     ZtTaggedBlock& operator=(const ZtTaggedBlock& other);
     ZtTaggedBlock& operator=(ZtTaggedBlock&& other) noexcept;
-    ~ZtTaggedBlock();
 
-    bool isValid() const { return check_ == CheckWord; }
+    bool isValid() const { return check_.isValid(); }
 
     const ZtStr& name() const { return name_; }
     void setName(const ZtStr& name) { name_ = name; }
@@ -137,11 +132,10 @@ public:
     ZtTaggedBlock* find(const ZtStr& path);
     const ZtTaggedBlock* find(const ZtStr& path) const;
     // find, creating what is missing (as many children of a name as the occurrence needs).
-    // Null, with a message in the global chain, when the path would need more than
-    // kMaxCreatedOccurrences new nodes in all ("Occurrence %d of tag '%s' is out of
-    // range.") or a new node more than MaxReadDepth levels below this one ("Tag path '%s'
-    // is nested too deeply (more than %d levels)."). Lookups are linear scans, so the
-    // bound also keeps a short file of such paths from costing seconds.
+    // Null, with an error in the global chain, when the path would need more than
+    // kMaxCreatedOccurrences new nodes in all or a new node more than MaxReadDepth levels
+    // below this one. Lookups are linear scans, so the bound also keeps a short file of
+    // such paths from costing seconds.
     static const int kMaxCreatedOccurrences = 1000;
     ZtTaggedBlock* ensure(const ZtStr& path);
     // A new node named by the last component (taken whole), appended under the node at the
@@ -166,8 +160,7 @@ public:
 
     // Appends the entries of the stream; errors go to the global status chain. An error
     // inside a nested block ends that block's read only. A block nested deeper than
-    // MaxReadDepth is reported ("Block '%s' is nested too deeply (more than %d levels).")
-    // and skipped.
+    // MaxReadDepth is reported and skipped.
     void read(std::istream& in);
 
     // The children, indented by two blanks times half the indentation's length.
@@ -181,7 +174,7 @@ private:
     ZtTaggedBlock* findChild(const ZtStr& name, int occurrence);
     void readLevel(std::istream& in, int depth);
 
-    unsigned check_;
+    ZtCheckWord<CheckWord, unsigned> check_;
     ZtStr name_;
     ZtStr value_;
     std::vector<ZtTaggedBlock> children_;

@@ -12,19 +12,14 @@
 ZaGenericBody::~ZaGenericBody() {}
 
 ZaBodyObj::ZaBodyObj()
-    : check_(10005266), m_id(-1), m_parentId(-1), m_scale(1.0f), m_parent(nullptr)
+    : m_id(-1), m_parentId(-1), m_scale(1.0f), m_parent(nullptr)
 {
 }
 
 ZaBodyObj::ZaBodyObj(const ZaBodyObj& other)
-    : ZaGenericBody(), check_(10005266), m_id(other.m_id), m_parentId(other.m_parentId), m_name(other.m_name),
+    : ZaGenericBody(), m_id(other.m_id), m_parentId(other.m_parentId), m_name(other.m_name),
       m_transform(other.m_transform), m_scale(other.m_scale), m_parent(nullptr)
 {
-}
-
-ZaBodyObj::~ZaBodyObj()
-{
-    check_ = 0;
 }
 
 void ZaBodyObj::setId(int id)
@@ -282,7 +277,7 @@ bool removeFlex2Missing(const ZaBodyElementList<T>& list, const std::set<int>& b
             const ZtDArray<Za_VertexEffect*> effects(v.effects);   // a copy of the pointers
             for (int e = 0; e < effects.count(); ++e) {
                 Za_VertexEffect* effect = effects[e];
-                if (effect && effect->type == 3 &&
+                if (effect && effect->type == Za_VertexEffect::Flex2 &&
                     bodyIds.count(static_cast<ZaVertexFlex2Effect*>(effect)->bodyId) == 0) {
                     v.removeEffect(effect);
                     delete effect;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
 #include "ZtList.h"
 #include "ZtStr.h"
@@ -51,9 +52,9 @@ public:
     // id, parent id, name, transform and scale; no parent, no children.
     ZaBodyObj(const ZaBodyObj& other);
     ZaBodyObj& operator=(const ZaBodyObj&) = delete;
-    ~ZaBodyObj() override;
+    ~ZaBodyObj() override = default;
 
-    bool isValid() const { return check_ == 10005266; }
+    bool isValid() const { return check_.isValid(); }
 
     const ZtStr& name() const override { return m_name; }
     int parentId() const override { return m_parentId; }
@@ -81,7 +82,7 @@ public:
     void write(std::ostream& out) const;
 
 private:
-    int64_t check_;
+    ZtCheckWord<10005266> check_;
 
 public:
     int m_id;

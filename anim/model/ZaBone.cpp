@@ -76,19 +76,17 @@ ZaMuscle::~ZaMuscle() {}
 
 bool ZaMuscle::hasBody(int id) const
 {
-    ZtList<int>::ReadRange r(bodyIds);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<int>::cell(r.begin) == id)
+    for (int bodyId : bodyIds)
+        if (bodyId == id)
             return true;
     return false;
 }
 
 void ZaMuscle::replaceBodyId(int from, int to)
 {
-    ZtList<int>::ReadRange r(bodyIds);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZtList<int>::cell(r.begin) == from)
-            ZtList<int>::cell(r.begin) = to;
+    for (int& id : bodyIds)
+        if (id == from)
+            id = to;
 }
 
 void ZaMuscle::read(std::istream& in)
@@ -133,9 +131,8 @@ void ZaMuscle::write(std::ostream& out) const
     name.printOn(out);
     out << "\n";
     out.flush();
-    ZtList<int>::ReadRange r(bodyIds);
-    for (; r.begin != r.end; r.begin.next())
-        out << "  " << ZtList<int>::cell(r.begin);
+    for (int id : bodyIds)
+        out << "  " << id;
     out << "\n";
     out.flush();
     if (out.fail())
@@ -145,7 +142,7 @@ void ZaMuscle::write(std::ostream& out) const
 // ---------------------------------------------------------------------------------------
 
 ZaLine::ZaLine(const ZaLine& other)
-    : bodyId(other.bodyId), materialId(other.materialId), check_(557347), vertexCount(0)
+    : bodyId(other.bodyId), materialId(other.materialId), vertexCount(0)
 {
     setVertices(other.vertices);
 }
@@ -158,14 +155,6 @@ ZaLine& ZaLine::operator=(const ZaLine& other)
         setVertices(other.vertices);
     }
     return *this;
-}
-
-ZaLine::~ZaLine()
-{
-    bodyId = 0;
-    materialId = 0;
-    vertices.resize(0);
-    check_ = 0;
 }
 
 void ZaLine::setVertices(const ZtArray<ZaVertex>& v)

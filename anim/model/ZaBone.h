@@ -8,6 +8,7 @@
 
 #include "ZaVertex.h"
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtPoint.h"
 #include "ZtStr.h"
@@ -43,7 +44,7 @@ public:
 
     // Record m: "m ", the material id, a blank and the name on one line, the body ids
     // (each after two blanks) on the next. The name is read to the end of its line and
-    // trimmed. A failing stream while writing records "Unable to write muscle data.".
+    // trimmed. A failing stream while writing records an error.
     void read(std::istream& in);
     void write(std::ostream& out) const;
 
@@ -56,12 +57,12 @@ public:
 class ZaLine
 {
 public:
-    ZaLine() : bodyId(0), materialId(0), check_(557347), vertexCount(0) {}
-    ZaLine(const ZaLine& other);
+    ZaLine() : bodyId(0), materialId(0), vertexCount(0) {}
+    ZaLine(const ZaLine& other);                  // vertices through setVertices
     ZaLine& operator=(const ZaLine& other);
-    virtual ~ZaLine();
+    virtual ~ZaLine() = default;
 
-    bool isValid() const { return check_ == 557347; }
+    bool isValid() const { return check_.isValid(); }
 
     // vertexCount and vertices become copies of v (effects cloned).
     void setVertices(const ZtArray<ZaVertex>& v);
@@ -77,7 +78,7 @@ public:
     int materialId;
 
 private:
-    int64_t check_;
+    ZtCheckWord<557347> check_;
 
 public:
     int vertexCount;

@@ -62,33 +62,33 @@ float* ZaLightSpotLightAttr::pack(float* out) const
 Za_LightAttr* ZaNewLightAttr(const Za_LightAttr& a)
 {
     switch (a.kind) {
-    case 0: {
+    case Za_LightAttr::Diffuse: {
         const Za_LightRGBAttr& c = static_cast<const Za_LightRGBAttr&>(a);
         return new ZaLightDiffuseAttr(c.red, c.green, c.blue);
     }
-    case 1: {
+    case Za_LightAttr::Ambient: {
         const Za_LightRGBAttr& c = static_cast<const Za_LightRGBAttr&>(a);
         return new ZaLightAmbientAttr(c.red, c.green, c.blue);
     }
-    case 2: {
+    case Za_LightAttr::Specular: {
         const Za_LightRGBAttr& c = static_cast<const Za_LightRGBAttr&>(a);
         return new ZaLightSpecularAttr(c.red, c.green, c.blue);
     }
-    case 3: {
+    case Za_LightAttr::Position: {
         const ZaLightPosAttr& p = static_cast<const ZaLightPosAttr&>(a);
         return new ZaLightPosAttr(p.x, p.y, p.z, p.w);
     }
-    case 4:
+    case Za_LightAttr::LocalViewer:
         return new ZaLightLocalViewerAttr(static_cast<const ZaLightLocalViewerAttr&>(a).value);
-    case 5: {
+    case Za_LightAttr::Attenuation: {
         const ZaLightAttenuationAttr& t = static_cast<const ZaLightAttenuationAttr&>(a);
         return new ZaLightAttenuationAttr(t.constant, t.linear, t.quadratic);
     }
-    case 6: {
+    case Za_LightAttr::SpotDirection: {
         const Za_LightVectorAttr& v = static_cast<const Za_LightVectorAttr&>(a);
         return new ZaLightSpotDirectionAttr(v.x, v.y, v.z);
     }
-    case 7: {
+    case Za_LightAttr::SpotLight: {
         const ZaLightSpotLightAttr& s = static_cast<const ZaLightSpotLightAttr&>(a);
         return new ZaLightSpotLightAttr(s.exponent, s.cutoff);
     }
@@ -101,22 +101,23 @@ namespace {
 
 Za_LightAttr* findKind(const ZtList<Za_LightAttr*>& list, int kind)
 {
-    ZtList<Za_LightAttr*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next()) {
-        Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (Za_LightAttr* a : list) {
         if (a && a->kind == kind)
             return a;
     }
     return nullptr;
 }
 
-// Copies the attributes of other whose kind is marked in keep.
-void copyKinds(ZtList<Za_LightAttr*>& list, const ZtList<Za_LightAttr*>& other, const bool keep[8])
+constexpr unsigned kindBit(int kind)
 {
-    ZtList<Za_LightAttr*>::ReadRange r(other);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
-        if (a && a->kind >= 0 && a->kind < 8 && keep[a->kind]) {
+    return 1u << kind;
+}
+
+// Copies the attributes of other whose kind's bit is set in keep.
+void copyKinds(ZtList<Za_LightAttr*>& list, const ZtList<Za_LightAttr*>& other, unsigned keep)
+{
+    for (const Za_LightAttr* a : other) {
+        if (a && a->kind >= 0 && a->kind < Za_LightAttr::KindCount && (keep & kindBit(a->kind)) != 0) {
             Za_LightAttr* copy = ZaNewLightAttr(*a);
             if (copy)
                 list.append(copy);
@@ -161,7 +162,7 @@ ZaLight::ZaLight(const ZaLight& other)
     : id(other.id), on(other.on), castsShadows(false), receivesShadows(false),
       positionFixed(other.positionFixed)
 {
-    static const bool keep[8] = {true, true, true, true, false, false, true, true};
+    const unsigned keep = ~(kindBit(Za_LightAttr::LocalViewer) | kindBit(Za_LightAttr::Attenuation));
     copyKinds(attributes, other.attributes, keep);
 }
 
@@ -180,7 +181,7 @@ void ZaLight::clear()
 
 void ZaLight::addAttribute(const Za_LightAttr& a)
 {
-    if (a.kind == 4)
+    if (a.kind == Za_LightAttr::LocalViewer)
         return;
     Za_LightAttr* copy = ZaNewLightAttr(a);
     if (copy)
@@ -192,12 +193,12 @@ Za_LightAttr* ZaLight::findAttribute(int kind) const
     return findKind(attributes, kind);
 }
 
-ZaLightDiffuseAttr* ZaLight::diffuseAttr() const { return static_cast<ZaLightDiffuseAttr*>(findAttribute(0)); }
-ZaLightSpecularAttr* ZaLight::specularAttr() const { return static_cast<ZaLightSpecularAttr*>(findAttribute(2)); }
-ZaLightPosAttr* ZaLight::positionAttr() const { return static_cast<ZaLightPosAttr*>(findAttribute(3)); }
-ZaLightAttenuationAttr* ZaLight::attenuationAttr() const { return static_cast<ZaLightAttenuationAttr*>(findAttribute(5)); }
-ZaLightSpotDirectionAttr* ZaLight::spotDirectionAttr() const { return static_cast<ZaLightSpotDirectionAttr*>(findAttribute(6)); }
-ZaLightSpotLightAttr* ZaLight::spotLightAttr() const { return static_cast<ZaLightSpotLightAttr*>(findAttribute(7)); }
+ZaLightDiffuseAttr* ZaLight::diffuseAttr() const { return static_cast<ZaLightDiffuseAttr*>(findAttribute(Za_LightAttr::Diffuse)); }
+ZaLightSpecularAttr* ZaLight::specularAttr() const { return static_cast<ZaLightSpecularAttr*>(findAttribute(Za_LightAttr::Specular)); }
+ZaLightPosAttr* ZaLight::positionAttr() const { return static_cast<ZaLightPosAttr*>(findAttribute(Za_LightAttr::Position)); }
+ZaLightAttenuationAttr* ZaLight::attenuationAttr() const { return static_cast<ZaLightAttenuationAttr*>(findAttribute(Za_LightAttr::Attenuation)); }
+ZaLightSpotDirectionAttr* ZaLight::spotDirectionAttr() const { return static_cast<ZaLightSpotDirectionAttr*>(findAttribute(Za_LightAttr::SpotDirection)); }
+ZaLightSpotLightAttr* ZaLight::spotLightAttr() const { return static_cast<ZaLightSpotLightAttr*>(findAttribute(Za_LightAttr::SpotLight)); }
 
 void ZaLight::addAmbientLightAttributes()
 {
@@ -244,48 +245,46 @@ void ZaLight::write(std::ostream& out) const
         return;
     }
     out.setf(std::ios::fixed, std::ios::floatfield);
-    ZtList<Za_LightAttr*>::ReadRange r(attributes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (const Za_LightAttr* a : attributes) {
         if (!a)
             continue;
         float v[4];
         const char* message = nullptr;
         switch (a->kind) {
-        case 0:
-        case 1: {
+        case Za_LightAttr::Diffuse:
+        case Za_LightAttr::Ambient: {
             const Za_LightRGBAttr* c = static_cast<const Za_LightRGBAttr*>(a);
             v[0] = c->red;
             v[1] = c->green;
             v[2] = c->blue;
-            writeLine(out, a->kind == 0 ? 101 : 2, v, 3);
-            message = a->kind == 0 ? "Unable to write color attribute data." : "Unable to write ambient attribute data.";
+            writeLine(out, a->kind == Za_LightAttr::Diffuse ? Za_LightAttr::ColorType : Za_LightAttr::AmbientType, v, 3);
+            message = a->kind == Za_LightAttr::Diffuse ? "Unable to write color attribute data." : "Unable to write ambient attribute data.";
             break;
         }
-        case 3: {
+        case Za_LightAttr::Position: {
             const ZaLightPosAttr* p = static_cast<const ZaLightPosAttr*>(a);
             v[0] = p->x;
             v[1] = p->y;
             v[2] = p->z;
             v[3] = p->w;
-            writeLine(out, 102, v, 4);
+            writeLine(out, Za_LightAttr::PositionType, v, 4);
             message = "Unable to write position attribute data.";
             break;
         }
-        case 6: {
+        case Za_LightAttr::SpotDirection: {
             const Za_LightVectorAttr* d = static_cast<const Za_LightVectorAttr*>(a);
             v[0] = d->x;
             v[1] = d->y;
             v[2] = d->z;
-            writeLine(out, 103, v, 3);
+            writeLine(out, Za_LightAttr::SpotDirectionType, v, 3);
             message = "Unable to write spot direction attribute data.";
             break;
         }
-        case 7: {
+        case Za_LightAttr::SpotLight: {
             const ZaLightSpotLightAttr* s = static_cast<const ZaLightSpotLightAttr*>(a);
             v[0] = s->exponent;
             v[1] = s->cutoff;
-            writeLine(out, 104, v, 2);
+            writeLine(out, Za_LightAttr::SpotLightType, v, 2);
             message = "Unable to write spot light attribute data.";
             break;
         }
@@ -318,37 +317,37 @@ void ZaLight::read(std::istream& in)
         }
         float v[4];
         switch (type) {
-        case 0:
+        case Za_LightAttr::End:
             return;
-        case 2:
+        case Za_LightAttr::AmbientType:
             if (!readFloats(in, v, 3)) {
                 ZtError("Unable to read light ambient attribute.");
                 return;
             }
             attributes.append(new ZaLightAmbientAttr(v[0], v[1], v[2]));
             break;
-        case 101:
+        case Za_LightAttr::ColorType:
             if (!readFloats(in, v, 3)) {
                 ZtError("Unable to read light color attribute.");
                 return;
             }
             attributes.append(new ZaLightDiffuseAttr(v[0], v[1], v[2]));
             break;
-        case 102:
+        case Za_LightAttr::PositionType:
             if (!readFloats(in, v, 4)) {
                 ZtError("Unable to read light position attribute.");
                 return;
             }
             attributes.append(new ZaLightPosAttr(v[0], v[1], v[2], v[3]));
             break;
-        case 103:
+        case Za_LightAttr::SpotDirectionType:
             if (!readFloats(in, v, 3)) {
                 ZtError("Unable to read light spot direction attribute.");
                 return;
             }
             attributes.append(new ZaLightSpotDirectionAttr(v[0], v[1], v[2]));
             break;
-        case 104: {
+        case Za_LightAttr::SpotLightType: {
             if (!readFloats(in, v, 2)) {
                 ZtError("Unable to read light spot light attribute.");
                 return;
@@ -377,7 +376,8 @@ ZaLightingModel::ZaLightingModel() : id(0), on(false) {}
 
 ZaLightingModel::ZaLightingModel(const ZaLightingModel& other) : id(other.id), on(other.on)
 {
-    static const bool keep[8] = {false, true, false, false, true, true, false, false};
+    const unsigned keep = kindBit(Za_LightAttr::Ambient) | kindBit(Za_LightAttr::LocalViewer) |
+                          kindBit(Za_LightAttr::Attenuation);
     copyKinds(attributes, other.attributes, keep);
 }
 
@@ -402,7 +402,7 @@ void ZaLightingModel::addAttribute(const Za_LightAttr& a)
 
 ZaLightAmbientAttr* ZaLightingModel::ambientAttr() const
 {
-    return static_cast<ZaLightAmbientAttr*>(findKind(attributes, 1));
+    return static_cast<ZaLightAmbientAttr*>(findKind(attributes, Za_LightAttr::Ambient));
 }
 
 void ZaLightingModel::write(std::ostream& out) const
@@ -414,29 +414,27 @@ void ZaLightingModel::write(std::ostream& out) const
         return;
     }
     out.setf(std::ios::fixed, std::ios::floatfield);
-    ZtList<Za_LightAttr*>::ReadRange r(attributes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_LightAttr* a = ZtList<Za_LightAttr*>::cell(r.begin);
+    for (const Za_LightAttr* a : attributes) {
         if (!a)
             continue;
         float v[3];
         const char* message = nullptr;
-        if (a->kind == 4) {
+        if (a->kind == Za_LightAttr::LocalViewer) {
             v[0] = static_cast<const ZaLightLocalViewerAttr*>(a)->value;
-            writeLine(out, 201, v, 1);
+            writeLine(out, Za_LightAttr::LocalViewerType, v, 1);
             message = "Unable to write local viewer attribute data.";
-        } else if (a->kind == 5) {
+        } else if (a->kind == Za_LightAttr::Attenuation) {
             const ZaLightAttenuationAttr* t = static_cast<const ZaLightAttenuationAttr*>(a);
             v[0] = t->constant;
             v[1] = t->linear;
-            writeLine(out, 202, v, 2);
+            writeLine(out, Za_LightAttr::AttenuationType, v, 2);
             message = "Unable to write attenuation attribute data.";
-        } else if (a->kind == 1) {
+        } else if (a->kind == Za_LightAttr::Ambient) {
             const Za_LightRGBAttr* c = static_cast<const Za_LightRGBAttr*>(a);
             v[0] = c->red;
             v[1] = c->green;
             v[2] = c->blue;
-            writeLine(out, 2, v, 3);
+            writeLine(out, Za_LightAttr::AmbientType, v, 3);
             message = "Unable to write ambient attribute data.";
         }
         if (message && out.fail()) {
@@ -465,23 +463,23 @@ void ZaLightingModel::read(std::istream& in)
         }
         float v[3];
         switch (type) {
-        case 0:
+        case Za_LightAttr::End:
             return;
-        case 2:
+        case Za_LightAttr::AmbientType:
             if (!readFloats(in, v, 3)) {
                 ZtError("Unable to read lighting model ambient attribute.");
                 return;
             }
             attributes.append(new ZaLightAmbientAttr(v[0], v[1], v[2]));
             break;
-        case 201:
+        case Za_LightAttr::LocalViewerType:
             if (!readFloats(in, v, 1)) {
                 ZtError("Unable to read lighting model local viewer attribute.");
                 return;
             }
             attributes.append(new ZaLightLocalViewerAttr(v[0]));
             break;
-        case 202:
+        case Za_LightAttr::AttenuationType:
             if (!readFloats(in, v, 2)) {
                 ZtError("Unable to read lighting model attenuation attribute.");
                 return;

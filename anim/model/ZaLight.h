@@ -15,10 +15,22 @@
 #include "ZtList.h"
 #include "ZtPoint.h"
 
-// Abstract light attribute; kind fixed by the subclass (0..7, see the subclasses).
+// Abstract light attribute; kind fixed by the subclass.
 class Za_LightAttr
 {
 public:
+    // kind
+    enum Kind {
+        Diffuse = 0, Ambient = 1, Specular = 2, Position = 3, LocalViewer = 4, Attenuation = 5,
+        SpotDirection = 6, SpotLight = 7,
+        KindCount = 8
+    };
+    // The attribute numbers of the records I and G; End closes a record's attribute list.
+    enum RecordType {
+        End = 0, AmbientType = 2, ColorType = 101, PositionType = 102, SpotDirectionType = 103,
+        SpotLightType = 104, LocalViewerType = 201, AttenuationType = 202
+    };
+
     explicit Za_LightAttr(int kind) : kind(kind) {}
     virtual ~Za_LightAttr();
     // The attribute's number in the record form and in pack.
@@ -43,77 +55,77 @@ public:
     float* pack(float* out) const override;
 };
 
-// kind 0, type id 101.
+// Diffuse, written as ColorType.
 class ZaLightDiffuseAttr : public Za_LightRGBAttr
 {
 public:
-    ZaLightDiffuseAttr(float r, float g, float b) : Za_LightRGBAttr(0, r, g, b) {}
-    int typeId() const override { return 101; }
+    ZaLightDiffuseAttr(float r, float g, float b) : Za_LightRGBAttr(Diffuse, r, g, b) {}
+    int typeId() const override { return ColorType; }
 };
 
-// kind 1, type id 2.
+// Ambient, AmbientType.
 class ZaLightAmbientAttr : public Za_LightRGBAttr
 {
 public:
-    ZaLightAmbientAttr(float r, float g, float b) : Za_LightRGBAttr(1, r, g, b) {}
-    int typeId() const override { return 2; }
+    ZaLightAmbientAttr(float r, float g, float b) : Za_LightRGBAttr(Ambient, r, g, b) {}
+    int typeId() const override { return AmbientType; }
 };
 
-// kind 2; shares type id 101 with the diffuse colour and is never written.
+// Specular; shares ColorType with the diffuse colour and is never written.
 class ZaLightSpecularAttr : public Za_LightRGBAttr
 {
 public:
-    ZaLightSpecularAttr(float r, float g, float b) : Za_LightRGBAttr(2, r, g, b) {}
-    int typeId() const override { return 101; }
+    ZaLightSpecularAttr(float r, float g, float b) : Za_LightRGBAttr(Specular, r, g, b) {}
+    int typeId() const override { return ColorType; }
 };
 
-// kind 3, type id 102.
+// Position, PositionType.
 class ZaLightPosAttr : public Za_LightAttr, public ZtHomogenCoord
 {
 public:
-    ZaLightPosAttr(float x, float y, float z, float w) : Za_LightAttr(3), ZtHomogenCoord(x, y, z, w) {}
-    int typeId() const override { return 102; }
+    ZaLightPosAttr(float x, float y, float z, float w) : Za_LightAttr(Position), ZtHomogenCoord(x, y, z, w) {}
+    int typeId() const override { return PositionType; }
     float* pack(float* out) const override;
 };
 
-// kind 4, type id 201 (lighting models only).
+// LocalViewer, LocalViewerType (lighting models only).
 class ZaLightLocalViewerAttr : public Za_LightAttr
 {
 public:
-    explicit ZaLightLocalViewerAttr(float value) : Za_LightAttr(4), value(value) {}
-    int typeId() const override { return 201; }
+    explicit ZaLightLocalViewerAttr(float value) : Za_LightAttr(LocalViewer), value(value) {}
+    int typeId() const override { return LocalViewerType; }
     float* pack(float* out) const override;
     float value;
 };
 
-// kind 5, type id 202. quadratic is carried in memory only: neither pack nor the record
+// Attenuation, AttenuationType. quadratic is carried in memory only: neither pack nor the record
 // form holds it.
 class ZaLightAttenuationAttr : public Za_LightAttr
 {
 public:
     ZaLightAttenuationAttr(float constant, float linear, float quadratic)
-        : Za_LightAttr(5), constant(constant), linear(linear), quadratic(quadratic) {}
-    int typeId() const override { return 202; }
+        : Za_LightAttr(Attenuation), constant(constant), linear(linear), quadratic(quadratic) {}
+    int typeId() const override { return AttenuationType; }
     float* pack(float* out) const override;
     float constant;
     float linear;
     float quadratic;
 };
 
-// kind 6, type id 103.
+// SpotDirection, SpotDirectionType.
 class ZaLightSpotDirectionAttr : public Za_LightVectorAttr
 {
 public:
-    ZaLightSpotDirectionAttr(float x, float y, float z) : Za_LightVectorAttr(6, x, y, z) {}
-    int typeId() const override { return 103; }
+    ZaLightSpotDirectionAttr(float x, float y, float z) : Za_LightVectorAttr(SpotDirection, x, y, z) {}
+    int typeId() const override { return SpotDirectionType; }
 };
 
-// kind 7, type id 104; cutoff in degrees.
+// SpotLight, SpotLightType; cutoff in degrees.
 class ZaLightSpotLightAttr : public Za_LightAttr
 {
 public:
-    ZaLightSpotLightAttr(float exponent, float cutoff) : Za_LightAttr(7), exponent(exponent), cutoff(cutoff) {}
-    int typeId() const override { return 104; }
+    ZaLightSpotLightAttr(float exponent, float cutoff) : Za_LightAttr(SpotLight), exponent(exponent), cutoff(cutoff) {}
+    int typeId() const override { return SpotLightType; }
     float* pack(float* out) const override;
     float exponent;
     float cutoff;
@@ -124,8 +136,8 @@ class ZaLight
 {
 public:
     ZaLight();
-    // Copies id, on and positionFixed and the attributes of kinds 0, 1, 2, 3, 6 and 7 (the
-    // local-viewer and attenuation attributes are not copied); the two shadow flags start false.
+    // Copies id, on and positionFixed and the attributes of every kind but LocalViewer and
+    // Attenuation; the two shadow flags start false.
     ZaLight(const ZaLight& other);
     ZaLight& operator=(const ZaLight&) = delete;
     virtual ~ZaLight();
@@ -133,8 +145,8 @@ public:
     // id 0, on and positionFixed false, every attribute deleted (the last first). The
     // shadow flags stay as they are.
     void clear();
-    // Appends a new attribute of the class a's kind names, with a's values. Kind 4 and kinds
-    // above 7 add nothing.
+    // Appends a new attribute of the class a's kind names, with a's values. LocalViewer and
+    // kinds outside Kind add nothing.
     void addAttribute(const Za_LightAttr& a);
     // The first attribute of that kind, or null.
     Za_LightAttr* findAttribute(int kind) const;
@@ -169,13 +181,13 @@ class ZaLightingModel
 {
 public:
     ZaLightingModel();
-    // Copies id and on and the attributes of kinds 1, 4 and 5.
+    // Copies id and on and the Ambient, LocalViewer and Attenuation attributes.
     ZaLightingModel(const ZaLightingModel& other);
     ZaLightingModel& operator=(const ZaLightingModel&) = delete;
     virtual ~ZaLightingModel();
 
     void clear();
-    // As for a light, but every kind 0..7 is taken.
+    // As for a light, but every kind is taken.
     void addAttribute(const Za_LightAttr& a);
     ZaLightAmbientAttr* ambientAttr() const;
 
@@ -188,7 +200,7 @@ public:
     ZtList<Za_LightAttr*> attributes;
 };
 
-// A new attribute of the class the kind names with the values of a; null for kinds above 7.
+// A new attribute of the class the kind names with the values of a; null for kinds outside Kind.
 Za_LightAttr* ZaNewLightAttr(const Za_LightAttr& a);
 
 #endif

@@ -18,22 +18,6 @@ bool isWordChar(char c)
 
 } // namespace
 
-bool ZaMDLastIsError(const ZtStatusChain& status)
-{
-    return status.latest() != nullptr && status.latest()->isError();
-}
-
-bool ZaMDNextEntry(std::istream& in, ZtStr& keyword, ZtStr& value, bool& isLine, bool& failed)
-{
-    keyword = ZtStr();
-    value = ZtStr();
-    isLine = false;
-    failed = !ZtReadTaggedEntry(in, keyword, value, &isLine, ZtGlobalStatus());
-    if (failed)
-        return false;
-    return !keyword.isNull();
-}
-
 bool ZaMDHasBlank(const ZtStr& value)
 {
     return value.find(' ') || value.find('\t');

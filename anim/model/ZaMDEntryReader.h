@@ -19,23 +19,16 @@ class ZtPoint;
 class ZtStatusChain;
 class ZtStatusMark;
 
-// True when the newest message of the chain exists and is an error.
-bool ZaMDLastIsError(const ZtStatusChain& status);
-
-// Entry form: the next tagged entry of a section's value (the toolkit's entry reader,
-// global chain). False at the end of the value and after a malformed entry (its message
-// in the chain; failed set); isLine tells a keyword line from a block.
-bool ZaMDNextEntry(std::istream& in, ZtStr& keyword, ZtStr& value, bool& isLine, bool& failed);
 // The value holds a blank or a tab.
 bool ZaMDHasBlank(const ZtStr& value);
 
 // The keyword at the cursor; the cursor moves past it on a match.
 bool ZaMDMatchKeyword(char*& cursor, const char* keyword);
 // "<keyword>:" and a name value. True when the keyword matched, also when the name was
-// refused ("Names cannot contain spaces.", then "Invalid value for <keyword>.").
+// refused (two errors: the name's, then the keyword's).
 bool ZaMDReadNameEntry(const char* keyword, ZtStr& name, char*& cursor, ZtStatusChain& status);
 // The rest of the line as a name; blanks and tabs may trail it but nothing may follow
-// them, and a backslash may not end the line ("Names cannot contain spaces."). The cursor
+// them, and a backslash may not end the line (both errors). The cursor
 // ends at the line break. name is replaced only when the text differs from it.
 bool ZaMDReadName(char*& cursor, ZtStr& name, ZtStatusChain& status);
 // Moves past blanks; always true.
@@ -45,22 +38,21 @@ bool ZaMDMatchBlockOpen(char*& cursor);
 // Keyword and opener together.
 bool ZaMDMatchBlockKeyword(char*& cursor, const char* keyword);
 // Blanks, an optional "#" comment, then a line break (consumed) or the end of the text.
-// Otherwise false and, with a chain, "Invalid character ('<c>') trailing '}'.".
+// Otherwise false and, with a chain, an error naming the character.
 bool ZaMDCheckLineEnd(char*& cursor, ZtStatusChain* status);
-// The closing line of a text-form block at the cursor (a "}" or the end of the text):
-// "Invalid character ..." or "Hit end of file without reading '}'.", each followed by
-// "Error at end of <keyword> section.". The cursor moves past the closing line.
+// The closing line of a text-form block at the cursor (a "}" or the end of the text): a
+// trailing character or a missing "}" is an error, followed by one naming the section.
+// The cursor moves past the closing line.
 bool ZaMDCheckBlockEnd(char*& cursor, const char* keyword, ZtStatusChain& status);
 // Moves past the rest of the line and its line break; with continuation a backslash right
 // before the line break continues the line.
 void ZaMDSkipLine(char*& cursor, bool continuation);
-// The end of a text-form block reader: after an error added since the block began
-// (mark) "Unable to read <keyword> section.", otherwise the closing line test
-// (ZaMDCheckBlockEnd).
+// The end of a text-form block reader: after an error added since the block began (mark)
+// one naming the section, otherwise the closing line test (ZaMDCheckBlockEnd).
 void ZaMDFinishBlock(char*& cursor, const char* keyword, const ZtStatusMark& mark, ZtStatusChain& status);
 // Skips the entry at the cursor: a keyword line (a backslash before the line break
-// continues it) or a whole block. Without ':' or a block opener:
-// "No ':' or '{' following tag '<keyword>'.". Returns the position after the entry.
+// continues it) or a whole block; without ':' or a block opener, an error. Returns the
+// position after the entry.
 char* ZaMDSkipEntry(char* cursor, ZtStatusChain& status);
 // Cuts out the text of the block starting at the cursor (the line after its opener) up to
 // its closing "}" and moves the cursor past the closing line; null text and false on error
@@ -68,17 +60,17 @@ char* ZaMDSkipEntry(char* cursor, ZtStatusChain& status);
 bool ZaMDReadBlockText(ZtStr& text, char*& cursor, const ZtStr& keyword, ZtStatusChain& status);
 
 // A float after blanks ("0" or "1" followed by a blank or line break taken as is,
-// otherwise strtof, which skips any white space): "Invalid float value.". 0 after an error.
+// otherwise strtof, which skips any white space). 0 after an error.
 bool ZaMDReadFloat(char*& cursor, float& value, ZtStatusChain& status);
 // Three floats; all 0 when one fails.
 bool ZaMDReadFloat3(char*& cursor, ZtPoint& point, ZtStatusChain& status);
-// An unsigned decimal number after blanks, first digit 1 to 9, at most 9 digits:
-// "Invalid vertex index value.". 0 after an error.
+// An unsigned decimal number after blanks, first digit 1 to 9, at most 9 digits. 0 after
+// an error.
 bool ZaMDReadVertexIndex(char*& cursor, int& index, ZtStatusChain& status);
 
 // Three numbers from a stream. At the end of input before the first: false, no message,
-// *atEnd set when given. Otherwise a failure adds "Error reading X coordinate." (Y, Z)
-// to the global chain.
+// *atEnd set when given. Otherwise a failure adds an error naming the coordinate to the
+// global chain.
 bool ZaMDReadXYZ(std::istream& in, ZtPoint& point, bool* atEnd = nullptr);
 
 // The rest of a stream as a zero-terminated text in a growable memory buffer, for the

@@ -319,9 +319,7 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
     }
     // Texture-coordinate indices of textured polygons and textured triangle strips.
     const int count = geometry.textureCoordinateCount();
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+    for (const ZaMDMaterialGroup* group : geometry.materialGroups) {
         if (group && (!texturedIndicesInRange(group->texturedPolygons, count) ||
                       !texturedIndicesInRange(group->texturedTriangleStrips, count))) {
             status.error("Invalid texture coordinate index.");
@@ -338,9 +336,7 @@ void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry,
     for (int i = 0; i < vertices.count() && !set; ++i)
         if (vertices[i] && vertices[i]->name == geometry.verticesName)
             set = vertices[i];
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+    for (const ZaMDMaterialGroup* group : geometry.materialGroups) {
         if (!group)
             continue;
         if (!set) {

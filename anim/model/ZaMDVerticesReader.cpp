@@ -8,6 +8,7 @@
 #include "ZaMDEntryReader.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 
 namespace {
 
@@ -210,8 +211,8 @@ char* ZaMDReadVertexEffects(ZaMDVertexEffects& effects, char* text,
 void ZaMDReadFlex(ZaMDFlexVEffects& flex, std::istream& in)
 {
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    while (ZtNextEntry(in, keyword, value, isLine) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("BODY") == 0) {
             if (isLine && ZaMDHasBlank(value))
                 ZtError("Body names cannot contain spaces.");

@@ -34,33 +34,8 @@ int attributeValues(const Za_MatAttr& a, float values[3])
 // ZaTexture
 
 ZaTexture::ZaTexture()
-    : checkWord(CheckWord), imageSource(FromFile), type(Decal2D), unit(-1), fileName(), alphaOverrideImage()
+    : imageSource(FromFile), type(Decal2D), unit(-1), fileName(), alphaOverrideImage()
 {
-}
-
-ZaTexture::ZaTexture(const ZaTexture& other)
-    : checkWord(CheckWord),
-      imageSource(other.imageSource),
-      type(other.type),
-      unit(other.unit),
-      fileName(other.fileName),
-      alphaOverrideImage(other.alphaOverrideImage)
-{
-}
-
-ZaTexture& ZaTexture::operator=(const ZaTexture& other)
-{
-    imageSource = other.imageSource;
-    fileName = other.fileName;
-    alphaOverrideImage = other.alphaOverrideImage;
-    type = other.type;
-    unit = other.unit;
-    return *this;
-}
-
-ZaTexture::~ZaTexture()
-{
-    checkWord = 0;
 }
 
 bool ZaTexture::operator==(const ZaTexture& other) const
@@ -71,7 +46,7 @@ bool ZaTexture::operator==(const ZaTexture& other) const
 
 void ZaTexture::write(std::ostream& out) const
 {
-    out << 100 << ' ';
+    out << Za_MatAttr::TextureType << ' ';
     if (!out) {
         ZtError("Unable to write texture type id.");
         return;
@@ -118,6 +93,7 @@ void ZaTexture::read(std::istream& in)
     imageSource = FromFile;
 
     // The name between two delimiters; a backslash takes the next character as it is.
+    const ZtStatusMark mark;
     fileName = static_cast<const char*>(nullptr);
     std::string text;
     bool closed = false;
@@ -128,7 +104,7 @@ void ZaTexture::read(std::istream& in)
             break;
         }
     } while (std::isspace(static_cast<unsigned char>(c)));
-    if (!ZtLastStatusIsError()) {
+    if (!mark.failed()) {
         const char delimiter = c;
         while (true) {
             if (!in.get(c)) {
@@ -151,7 +127,7 @@ void ZaTexture::read(std::istream& in)
     if (closed)
         fileName = text.c_str();
 
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         ZtError("Unable to read texture file name.");
         return;
     }
@@ -207,7 +183,7 @@ void Za_MatFAttr::copyValues(const Za_MatAttr& other)
 // ZaMaterial
 
 ZaMaterial::ZaMaterial()
-    : checkWord(CheckWord), fileVersion(0.0f), id(0), name(), attributes(), textures(), transparent(false)
+    : fileVersion(0.0f), id(0), name(), attributes(), textures(), transparent(false)
 {
 }
 
@@ -228,7 +204,6 @@ ZaMaterial& ZaMaterial::operator=(const ZaMaterial& other)
 ZaMaterial::~ZaMaterial()
 {
     clear();
-    checkWord = 0;
 }
 
 void ZaMaterial::deleteAttributes()
@@ -347,9 +322,7 @@ void ZaMaterial::write(std::ostream& out) const
 
     out.setf(std::ios::fixed, std::ios::floatfield);
     {
-        ZtList<Za_MatAttr*>::ReadRange r(attributes);
-        for (; r.begin != r.end; r.begin.next()) {
-            const Za_MatAttr* a = ZtList<Za_MatAttr*>::cell(r.begin);
+        for (const Za_MatAttr* a : attributes) {
             const char* word = a ? kindWord(a->kind) : nullptr;
             if (!word)
                 continue;
@@ -382,7 +355,7 @@ void ZaMaterial::write(std::ostream& out) const
         }
     }
     if (transparent)
-        out << 101 << " 1\n";
+        out << Za_MatAttr::TransparencyType << " 1\n";
     out << "0\n";
 }
 
@@ -405,6 +378,7 @@ void ZaMaterial::read(std::istream& in)
         line.format("material_%d", id);
     name = line;
 
+    const ZtStatusMark mark;
     int typeId = 0;
     do {
         if (!(in >> typeId)) {
@@ -412,27 +386,28 @@ void ZaMaterial::read(std::istream& in)
             return;
         }
         switch (typeId) {
-        case 0:
+        case Za_MatAttr::End:
             break;
-        case 1:
-        case 2:
-        case 3:
-        case 4: {
+        case Za_MatAttr::EmissionType:
+        case Za_MatAttr::AmbientType:
+        case Za_MatAttr::DiffuseType:
+        case Za_MatAttr::SpecularType: {
             double r = 0.0, g = 0.0, b = 0.0;
             if (!(in >> r >> g >> b)) {
-                ZtError("Unable to read material %s attribute.", kindWord(typeId - 1));
+                ZtError("Unable to read material %s attribute.", kindWord(typeId - Za_MatAttr::EmissionType));
                 return;
             }
-            Za_MatRGBAttr* colour = typeId == 1   ? static_cast<Za_MatRGBAttr*>(addEmissionAttr())
-                                    : typeId == 2 ? static_cast<Za_MatRGBAttr*>(addAmbientAttr())
-                                    : typeId == 3 ? static_cast<Za_MatRGBAttr*>(addDiffuseAttr())
-                                                  : static_cast<Za_MatRGBAttr*>(addSpecularAttr());
+            Za_MatRGBAttr* colour =
+                typeId == Za_MatAttr::EmissionType  ? static_cast<Za_MatRGBAttr*>(addEmissionAttr())
+                : typeId == Za_MatAttr::AmbientType ? static_cast<Za_MatRGBAttr*>(addAmbientAttr())
+                : typeId == Za_MatAttr::DiffuseType ? static_cast<Za_MatRGBAttr*>(addDiffuseAttr())
+                                                    : static_cast<Za_MatRGBAttr*>(addSpecularAttr());
             colour->set(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
             break;
         }
-        case 5:
-        case 7: {
-            const int kind = typeId == 5 ? Za_MatAttr::Shininess : Za_MatAttr::Alpha;
+        case Za_MatAttr::ShininessType:
+        case Za_MatAttr::AlphaType: {
+            const int kind = typeId == Za_MatAttr::ShininessType ? Za_MatAttr::Shininess : Za_MatAttr::Alpha;
             double v = 0.0;
             if (!(in >> v)) {
                 ZtError("Unable to read material %s attribute.", kindWord(kind));
@@ -444,7 +419,7 @@ void ZaMaterial::read(std::istream& in)
                 addAlphaAttr()->value = static_cast<float>(v);
             break;
         }
-        case 100: {
+        case Za_MatAttr::TextureType: {
             if (static_cast<double>(fileVersion) < 1.1) {
                 ZtError("The data file version (%.2f) does not support textures. Support for textures "
                         "began with version 1.10.",
@@ -452,13 +427,14 @@ void ZaMaterial::read(std::istream& in)
                 break;
             }
             ZaTexture texture;
+            const ZtStatusMark reading;
             texture.read(in);
             textures.append(texture);
-            if (ZtLastStatusIsError())
+            if (reading.failed())
                 ZtError("Unable to read texture data.");
             break;
         }
-        case 101: {
+        case Za_MatAttr::TransparencyType: {
             int flag = 0;
             in >> flag;
             if (flag != 0)
@@ -469,7 +445,7 @@ void ZaMaterial::read(std::istream& in)
             ZtError("Unknown material attribute %d.", typeId);
             break;
         }
-    } while (typeId != 0 && !ZtLastStatusIsError());
+    } while (typeId != Za_MatAttr::End && !mark.failed());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -506,9 +482,7 @@ bool ZaMaterialAttributesEqual(const ZaMaterial& a, const ZaMaterial& b)
 ZaMaterial* ZaFindEqualMaterial(const ZtList<ZaMaterial*>& materials, const ZaMaterial& material,
                                 bool compareTextures)
 {
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         if (!m || !ZaMaterialAttributesEqual(*m, material))
             continue;
         if (compareTextures) {

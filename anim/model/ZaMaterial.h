@@ -11,6 +11,7 @@
 #include <iosfwd>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtColor.h"
 #include "ZtList.h"
 #include "ZtStr.h"
@@ -21,12 +22,12 @@ class ZaTextureCoords
 public:
     enum : uint64_t { CheckWord = 620569 };
 
-    ZaTextureCoords() : checkWord(CheckWord), s(0.0f), t(0.0f) {}
-    ZaTextureCoords(float ps, float pt) : checkWord(CheckWord), s(ps), t(pt) {}
+    ZaTextureCoords() : s(0.0f), t(0.0f) {}
+    ZaTextureCoords(float ps, float pt) : s(ps), t(pt) {}
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     float s;
     float t;
 };
@@ -42,24 +43,21 @@ public:
     enum { Decal2D = 0 /* 2D_DECAL */, Environment2D = 1 /* 2D_ENV */, CubeEnvironment = 2 /* CUBE_ENV */ };
 
     ZaTexture();                                  // from a file, type 0, unit -1, null names
-    ZaTexture(const ZaTexture& other);
-    ZaTexture& operator=(const ZaTexture& other);
-    ~ZaTexture();
 
     // imageSource, type, unit and both names equal (null equals only null).
     bool operator==(const ZaTexture& other) const;
     bool operator!=(const ZaTexture& other) const { return !(*this == other); }
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
     // The texture entry of the material record; the stream stands after the type id 100.
     // The file name is taken between two delimiters, a backslash quoting the next character.
     void read(std::istream& in);
     // "100 ", then "1 " and the quoted file name (backslashes and double quotes escaped
     // with a backslash) or the explicit-image placeholder, then "-1". A file name holding
-    // a line break cannot be written: "Unable to write texture file name.".
+    // a line break cannot be written (an error).
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     int32_t imageSource;
     int32_t type;
     int32_t unit;               // -1: none; only the drawable layer sets it
@@ -73,6 +71,11 @@ class Za_MatAttr
 public:
     // kind
     enum { Emission = 0, Ambient = 1, Diffuse = 2, Specular = 3, Shininess = 4, Alpha = 5 };
+    // The entry numbers of the material record; End closes it.
+    enum RecordType {
+        End = 0, EmissionType = 1, AmbientType = 2, DiffuseType = 3, SpecularType = 4,
+        ShininessType = 5, AlphaType = 7, TextureType = 100, TransparencyType = 101
+    };
 
     explicit Za_MatAttr(int k) : kind(k) {}
     virtual ~Za_MatAttr();
@@ -118,7 +121,7 @@ class ZaMatEmissionAttr : public Za_MatRGBAttr
 public:
     ZaMatEmissionAttr() : Za_MatRGBAttr(Emission) {}
     ZaMatEmissionAttr(float r, float g, float b) : Za_MatRGBAttr(Emission, r, g, b) {}
-    int typeId() const override { return 1; }
+    int typeId() const override { return EmissionType; }
     Za_MatAttr* clone() const override { return new ZaMatEmissionAttr(*this); }
 };
 
@@ -127,7 +130,7 @@ class ZaMatAmbientAttr : public Za_MatRGBAttr
 public:
     ZaMatAmbientAttr() : Za_MatRGBAttr(Ambient) {}
     ZaMatAmbientAttr(float r, float g, float b) : Za_MatRGBAttr(Ambient, r, g, b) {}
-    int typeId() const override { return 2; }
+    int typeId() const override { return AmbientType; }
     Za_MatAttr* clone() const override { return new ZaMatAmbientAttr(*this); }
 };
 
@@ -136,7 +139,7 @@ class ZaMatDiffuseAttr : public Za_MatRGBAttr
 public:
     ZaMatDiffuseAttr() : Za_MatRGBAttr(Diffuse) {}
     ZaMatDiffuseAttr(float r, float g, float b) : Za_MatRGBAttr(Diffuse, r, g, b) {}
-    int typeId() const override { return 3; }
+    int typeId() const override { return DiffuseType; }
     Za_MatAttr* clone() const override { return new ZaMatDiffuseAttr(*this); }
 };
 
@@ -145,7 +148,7 @@ class ZaMatSpecularAttr : public Za_MatRGBAttr
 public:
     ZaMatSpecularAttr() : Za_MatRGBAttr(Specular) {}
     ZaMatSpecularAttr(float r, float g, float b) : Za_MatRGBAttr(Specular, r, g, b) {}
-    int typeId() const override { return 4; }
+    int typeId() const override { return SpecularType; }
     Za_MatAttr* clone() const override { return new ZaMatSpecularAttr(*this); }
 };
 
@@ -153,7 +156,7 @@ class ZaMatShininessAttr : public Za_MatFAttr
 {
 public:
     explicit ZaMatShininessAttr(float v = 0.0f) : Za_MatFAttr(Shininess, v) {}
-    int typeId() const override { return 5; }
+    int typeId() const override { return ShininessType; }
     Za_MatAttr* clone() const override { return new ZaMatShininessAttr(*this); }
 };
 
@@ -161,7 +164,7 @@ class ZaMatAlphaAttr : public Za_MatFAttr
 {
 public:
     explicit ZaMatAlphaAttr(float v = 0.0f) : Za_MatFAttr(Alpha, v) {}
-    int typeId() const override { return 7; }
+    int typeId() const override { return AlphaType; }
     Za_MatAttr* clone() const override { return new ZaMatAlphaAttr(*this); }
 };
 
@@ -176,7 +179,7 @@ public:
     ZaMaterial& operator=(const ZaMaterial& other);   // clear, then copyFrom
     ~ZaMaterial();
 
-    bool isValid() const { return checkWord == CheckWord; }
+    bool isValid() const { return checkWord.isValid(); }
 
     // id 0, null name, every attribute deleted. textures, transparent and fileVersion stay.
     void clear();
@@ -206,7 +209,7 @@ public:
     // stream stays fixed), the textures, the transparency entry and the end mark "0".
     void write(std::ostream& out) const;
 
-    uint64_t checkWord;
+    ZtCheckWord<CheckWord> checkWord;
     float fileVersion;
     int32_t id;
     ZtStr name;

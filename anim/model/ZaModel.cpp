@@ -9,7 +9,7 @@
 const char* const ZaModelFileTitle = "Zel Graphic Model File";
 
 ZaModel::ZaModel()
-    : check_(9985563), version(0.0f), combineVertexNormals(true), lengthUnit("INCHES", 1.0f),
+    : version(0.0f), combineVertexNormals(true), lengthUnit("INCHES", 1.0f),
       angleUnit("RADIANS", 1.0f)
 {
 }
@@ -17,9 +17,6 @@ ZaModel::ZaModel()
 ZaModel::~ZaModel()
 {
     clear();
-    lengthUnit.name = static_cast<const char*>(nullptr);
-    angleUnit.name = static_cast<const char*>(nullptr);
-    check_ = 0;
 }
 
 void ZaModel::clear()
@@ -241,9 +238,7 @@ ZaMaterial* ZaModel::addMaterial(const ZaMaterial& material)
 
 ZaMaterial* ZaModel::findMaterial(int id) const
 {
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         if (m && m->id == id)
             return m;
     }
@@ -252,9 +247,7 @@ ZaMaterial* ZaModel::findMaterial(int id) const
 
 ZaMaterial* ZaModel::findMaterial(const char* name) const
 {
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         if (m && m->name == name)
             return m;
     }
@@ -270,9 +263,7 @@ int ZaModel::findEqualMaterialId(const ZaMaterial& material, bool withTextures) 
 int ZaModel::maxMaterialId() const
 {
     int maxId = 0;
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (const ZaMaterial* m : materials) {
         if (m && m->id > maxId)
             maxId = m->id;
     }
@@ -290,9 +281,7 @@ int ZaModel::nextFreeMaterialId() const
 
 void ZaModel::collectTextureFiles(ZtList<ZtStr>& files) const
 {
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (const ZaMaterial* m : materials) {
         if (!m)
             continue;
         for (int i = 0; i < m->textures.count(); ++i)
@@ -350,9 +339,7 @@ static std::set<int> usedMaterialIds(const ZaModel& model)
 void ZaModel::sortMaterialsByUse(ZtList<ZaMaterial*>& used, ZtList<ZaMaterial*>& unreferenced) const
 {
     const std::set<int> ids = usedMaterialIds(*this);
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         if (!m)
             continue;
         if (ids.count(m->id))
@@ -387,9 +374,7 @@ void ZaModel::usedMaterials(ZtList<ZaMaterial*>& used, int bodyIndex) const
     insertMaterialIds(b->tMeshes(), ids);
     insertMaterialIds(b->texturedTMeshes(), ids);
     insertMaterialIds(b->lines(), ids);
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         if (m && ids.count(m->id))
             used.append(m);
     }
@@ -415,9 +400,7 @@ void ZaModel::removeUnreferencedMaterials(bool renumber)
     // one still holds cannot take over that one's references.
     std::map<int, int> newIds;
     int i = 0;
-    ZtList<ZaMaterial*>::ReadRange r(materials);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (ZaMaterial* m : materials) {
         ++i;
         newIds.emplace(m->id, i);
         m->id = i;
@@ -633,9 +616,7 @@ void ZaModel::addSliderGroups(const ZtList<ZaMDSliderGroup*>& groups)
 
 ZaMDSliderGroup* ZaModel::findSliderGroup(const ZtStr& name) const
 {
-    ZtList<ZaMDSliderGroup*>::ReadRange r(sliderGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMDSliderGroup* g = ZtList<ZaMDSliderGroup*>::cell(r.begin);
+    for (ZaMDSliderGroup* g : sliderGroups) {
         if (g && g->name == name)
             return g;
     }

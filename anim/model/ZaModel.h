@@ -28,6 +28,7 @@
 #include "ZaPolygon.h"
 #include "ZaVertex.h"
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
 #include "ZtList.h"
 #include "ZtStr.h"
@@ -54,7 +55,7 @@ public:
     ZaModel& operator=(const ZaModel& other);
     ~ZaModel();
 
-    bool isValid() const { return check_ == 9985563; }
+    bool isValid() const { return check_.isValid(); }
 
     // Deletes every body, element, material, light, lighting model and slider group.
     // version, combineVertexNormals and the units stay.
@@ -79,7 +80,7 @@ public:
     void collectBodyNames(std::set<ZtStr>& names) const;
     void leafBodies(ZtList<ZaBody*>& leaves) const;
     // For every body from index 1: parent pointer from its parent id (null when no body is
-    // there; a parent id below 0 records "Body %d has an invalid parent id."), and entry in
+    // there; a parent id below 0 is an error), and entry in
     // that parent's children. finishLoading runs both and trims every body's lists.
     void linkParents();
     void linkChildren();
@@ -149,9 +150,8 @@ public:
     // The records after the header into this model (cleared first), whose version the
     // caller has set. After an error the caller clears the model.
     void readLegacy(std::istream& in);
-    // By path (ZaModelIO.cpp): readFile opens a possibly compressed file ("Unable to open
-    // '%s'.", "Unable to read '%s'."); writeFile converts to model data and writes the
-    // keyword form ("Unable to convert to zel format v2.0." when the conversion fails).
+    // By path (ZaModelIO.cpp): readFile opens a possibly compressed file; writeFile converts
+    // to model data and writes the keyword form. Failures are errors on the global chain.
     void readFile(const char* path);
     void writeFile(const char* path) const;
     // The header (version 1.30) and every record. Slider groups, lines and blend effects
@@ -168,8 +168,8 @@ public:
     // and deletes its elements (nothing for an index that names no body). add: copies
     // with the body id set to the index, appended to the model and the body. set: copies
     // keeping their body ids, appended to the model and made the body's whole list;
-    // returns its length. add and set record "Unable to add %s: body %d does not exist."
-    // for an index that names no body. Null entries of the given lists are skipped.
+    // returns its length. add and set record an error for an index that names no body.
+    // Null entries of the given lists are skipped.
     void takePolygons(std::vector<ZaPolygon*>& out, int bodyId);
     void removePolygons(int bodyIndex);
     void addPolygons(int bodyIndex, const std::vector<ZaPolygon*>& list);
@@ -261,7 +261,7 @@ private:
     // the stream with its includes and is converted; after an error the model is cleared.
     void readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
 
-    int64_t check_;
+    ZtCheckWord<9985563> check_;
 
 public:
     float version;
@@ -313,8 +313,7 @@ public:
 };
 
 // Fills the hierarchy with ZaBodyObj copies of the bodies and links them. A parent id below
-// 0 ("Body %d has an invalid parent id.") or naming no body ("Could not find parent body %d
-// for child body %d.") is an error and leaves the hierarchy empty.
+// 0 or naming no body is an error and leaves the hierarchy empty.
 void ZaCopyBodyHierarchy(ZaBodyHierarchy& hierarchy, const ZtDArray<ZaBody*>& source);
 
 // m = m x L(body) x L(parent) x ... up to, not including, the root.

@@ -41,7 +41,7 @@ ZaBody* newBodyFrom(const ZaGenericBody& source)
 }  // namespace
 
 ZaModel::ZaModel(const ZaModel& other)
-    : check_(9985563), version(0.0f), combineVertexNormals(other.combineVertexNormals),
+    : version(0.0f), combineVertexNormals(other.combineVertexNormals),
       lengthUnit(other.lengthUnit), angleUnit(other.angleUnit)
 {
     *this = other;

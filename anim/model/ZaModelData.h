@@ -345,9 +345,8 @@ public:
     virtual void texturedTriangleStrip(const ZaMDIndexView<ZaMDTVertexIndex>& list) = 0;
 };
 
-// True when 1 <= index <= vertexCount; otherwise records the error
-// "A <kind> references a vertex using an invalid index (<index>)." (index 0 or below) or
-// "A <kind> references a vertex (<index>) that does not exist." and returns false.
+// True when 1 <= index <= vertexCount; otherwise records an error (one for an index of 0
+// or below, another for one past the vertices) and returns false.
 bool ZaMDCheckVertexIndex(int index, int vertexCount, const char* kind, ZtStatusChain& status);
 
 // One MATERIAL_GROUP block of a geometry.
@@ -557,8 +556,8 @@ public:
     // saved and emptied at entry and restored under this call's messages. Errors and the
     // warning for a dropped BLEND effect go to the global chain.
     void write(std::ostream& out) const;
-    // Replaces the file only by a complete, checked new one ("Unable to open '%s'.",
-    // "Unable to write '%s'."); on success a copy goes to the model-data cache.
+    // Replaces the file only by a complete, checked new one (errors on the global chain);
+    // on success a copy goes to the model-data cache.
     void writeFile(const char* path) const;
     // Loads every INCLUDE's file (with its own includes), then removes the INCLUDE
     // sections and merges the sub-models in order. A file that includes itself, directly
@@ -566,7 +565,7 @@ public:
     void includeSubModels(ZtStatusChain& status);
     // Merges a copy of sub: materials (reused when equal, else renamed free), bodies
     // renamed with the suffix and ids offset, then its BODY, GEOMETRY, VERTICES and
-    // SLIDER_GROUP sections. "Duplicate body id N." / "Duplicate body name X." stop it.
+    // SLIDER_GROUP sections. A body id or name already present is an error and stops it.
     void mergeModelData(const ZaModelData& sub, int bodyIdOffset, const char* nameSuffix);
     // Appends other's points, effects, texture coordinates and element lists to this
     // document's sections of the same names, offsetting indices. Reports nothing.
@@ -634,8 +633,7 @@ private:
 ZaMDCoordinateSystem ZaMDCoordinateSystemFromTransform(const ZtCoordSystem& transform);
 
 // Removes consecutive repeats and a last vertex repeating the first (and the matching
-// coordinates when given); warns "Duplicate vertex coordinates in polygon removed." when
-// any went.
+// coordinates when given); warns when any went.
 void ZaRemoveDuplicateVertices(ZtArray<ZaVertex>& vertices, ZtArray<ZaTextureCoords>* coords);
 
 // The vertex table of one body: copies of its element vertices (polygons, textured
@@ -666,9 +664,9 @@ private:
 };
 
 // Saves a model file through the checked replacing save (ZtReplaceFile): write fills the
-// possibly compressed stream. A path that is not writable or does not open records
-// "Unable to open '%s'."; an error recorded by write or a failed close, "Unable to write
-// '%s'.". True when the file was saved; an existing file is never left half written.
+// possibly compressed stream. A path that does not open, an error recorded by write or a
+// failed close is an error naming the path. True when the file was saved; an existing
+// file is never left half written.
 bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>& write);
 
 #endif

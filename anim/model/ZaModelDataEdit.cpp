@@ -6,6 +6,7 @@
 
 #include "ZaElementIndexer.h"
 #include "ZaModelData.h"
+#include "ZtFatal.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -42,9 +43,8 @@ void removeRecords(ZtDArray<T*>& records, Match matches)
 template <class F>
 void forEachGroup(const ZaMDGeometry& geometry, F f)
 {
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZaMDMaterialGroup* g = ZtList<ZaMDMaterialGroup*>::cell(r.begin))
+    for (ZaMDMaterialGroup* g : geometry.materialGroups)
+        if (g)
             f(*g);
 }
 
@@ -159,15 +159,14 @@ ZaMaterial ZaMDMaterial::toMaterial() const
     ZaMaterial m;
     m.name = name;
     const ZaMDOptional<ZaMDRGB>* colours[] = {&emission, &ambient, &diffuse, &specular};
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = Za_MatAttr::Emission; kind <= Za_MatAttr::Specular; ++kind) {
         if (!colours[kind]->present)
             continue;
         const ZaMDRGB& c = colours[kind]->value;
-        Za_MatRGBAttr* a = static_cast<Za_MatRGBAttr*>(
-            kind == 0 ? static_cast<Za_MatRGBAttr*>(m.addEmissionAttr())
-            : kind == 1 ? static_cast<Za_MatRGBAttr*>(m.addAmbientAttr())
-            : kind == 2 ? static_cast<Za_MatRGBAttr*>(m.addDiffuseAttr())
-                        : static_cast<Za_MatRGBAttr*>(m.addSpecularAttr()));
+        Za_MatRGBAttr* a = kind == Za_MatAttr::Emission  ? static_cast<Za_MatRGBAttr*>(m.addEmissionAttr())
+                           : kind == Za_MatAttr::Ambient ? static_cast<Za_MatRGBAttr*>(m.addAmbientAttr())
+                           : kind == Za_MatAttr::Diffuse ? static_cast<Za_MatRGBAttr*>(m.addDiffuseAttr())
+                                                         : static_cast<Za_MatRGBAttr*>(m.addSpecularAttr());
         a->set(c.red, c.green, c.blue);
     }
     if (shininess.present)
@@ -245,9 +244,8 @@ void ZaModelData::usedMaterialNames(ZtList<ZtStr>& names) const
         if (!geometries[i])
             continue;
         forEachGroup(*geometries[i], [&](const ZaMDMaterialGroup& g) {
-            ZtList<ZtStr>::ReadRange r(names);
-            for (; r.begin != r.end; r.begin.next())
-                if (ZtList<ZtStr>::cell(r.begin) == g.materialName)
+            for (const ZtStr& name : names)
+                if (name == g.materialName)
                     return;
             names.append(g.materialName);
         });
@@ -268,9 +266,8 @@ void ZaModelData::textureNames(ZtDArray<ZtStr>& names) const
                 names.append(textures[k].name);
                 break;
             case ZaMDTexture::TypeCount:
-                std::fprintf(stderr, "ZaModelData::textureNames(): invalid texture type %d.\n",
-                             static_cast<int>(textures[k].type));
-                std::abort();
+                ZtFatal("ZaModelData::textureNames(): invalid texture type %d.",
+                        static_cast<int>(textures[k].type));
             default:
                 break;
             }
@@ -306,9 +303,8 @@ void forEachBodyGeometry(const ZaModelData& data, F f)
             continue;
         ZtList<ZaMDGeometry*> found;
         data.findGeometries(found, data.bodies[i]->name);
-        ZtList<ZaMDGeometry*>::ReadRange r(found);
-        for (; r.begin != r.end; r.begin.next())
-            f(*data.bodies[i], *ZtList<ZaMDGeometry*>::cell(r.begin));
+        for (ZaMDGeometry* geometry : found)
+            f(*data.bodies[i], *geometry);
     }
 }
 
@@ -371,9 +367,8 @@ void ZaModelData::renameBodies(const std::map<ZtStr, ZtStr>& names)
         }
         if (!old.isNull())
             renamedSections.insert(std::make_pair(old, v->name));   // the first section of a name wins
-        ZtList<ZaMDFlexVEffects*>::ReadRange r(v->effects.flexEffects);
-        for (; r.begin != r.end; r.begin.next())
-            if (ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin))
+        for (ZaMDFlexVEffects* flex : v->effects.flexEffects)
+            if (flex)
                 mapName(flex->bodyName, names);
     }
 
@@ -397,9 +392,8 @@ void ZaModelData::removeUnusedMaterials()
     ZtList<ZtStr> used;
     usedMaterialNames(used);
     removeRecords(materials, [&](const ZaMDMaterial& m) {
-        ZtList<ZtStr>::ReadRange r(used);
-        for (; r.begin != r.end; r.begin.next())
-            if (ZtList<ZtStr>::cell(r.begin) == m.name)
+        for (const ZtStr& name : used)
+            if (name == m.name)
                 return false;
         return true;
     });

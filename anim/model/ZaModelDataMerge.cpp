@@ -15,12 +15,19 @@
 
 namespace {
 
-// The reader and the merge report into the global chain; include processing into the
-// chain it is given (normally the same one).
-bool includeFailed(const ZtStatusChain& status)
+// One include step: the reader and the merge report into the global chain, include
+// processing into the chain it is given (normally the same one); the step failed when it
+// added an error to either.
+class IncludeStep
 {
-    return ZaMDLastIsError(status) || (&status != &ZtGlobalStatus() && ZtLastStatusIsError());
-}
+public:
+    explicit IncludeStep(const ZtStatusChain& status) : own_(status), global_() {}
+    bool failed() const { return own_.failed() || global_.failed(); }
+
+private:
+    ZtStatusMark own_;
+    ZtStatusMark global_;
+};
 
 // The files being included right now, outermost first (the top-level model has no name
 // here): a file that appears here is an ancestor of the one being loaded; a file included
@@ -99,9 +106,8 @@ void appendGroup(ZaMDMaterialGroup& to, const ZaMDMaterialGroup& from, int verte
 
 void ZaMDVertexEffects::offsetVertexIndices(int offset)
 {
-    ZtList<ZaMDFlexVEffects*>::ReadRange r(flexEffects);
-    for (; r.begin != r.end; r.begin.next())
-        if (ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin))
+    for (ZaMDFlexVEffects* flex : flexEffects)
+        if (flex)
             for (int i = 0; i < flex->weights.count(); ++i)
                 flex->weights[i].vertexIndex += offset;
     for (int i = 0; i < blendEffects.count(); ++i)
@@ -112,9 +118,7 @@ void ZaMDVertexEffects::offsetVertexIndices(int offset)
 
 ZaMDMaterialGroup* ZaMDGeometry::findMaterialGroup(const ZtStr& material) const
 {
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(materialGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+    for (ZaMDMaterialGroup* group : materialGroups) {
         if (group && group->materialName == material)
             return group;
     }
@@ -260,9 +264,7 @@ void ZaModelData::mergeGeometry(const ZaModelData& given)
         auto recorded = vertexOffsets.find(g->verticesName);
         const int vertexOffset = recorded != vertexOffsets.end() ? recorded->second : 0;
 
-        ZtList<ZaMDMaterialGroup*>::ReadRange r(g->materialGroups);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+        for (const ZaMDMaterialGroup* group : g->materialGroups) {
             if (!group)
                 continue;
             ZaMDMaterialGroup* into = target->findMaterialGroup(group->materialName);
@@ -305,24 +307,28 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
             status.error("Unable to include sub-model.");
             return;
         }
+        const IncludeStep read(status);
         sub->data.readFile(sub->fileName.chars(), true);
-        if (includeFailed(status)) {
+        if (read.failed()) {
             status.error("Unable to include sub-model.");
             return;
         }
+        const IncludeStep nested(status);
         sub->data.includeSubModels(status);
-        if (includeFailed(status))
+        if (nested.failed())
             return;
         subModels.push_back(std::move(sub));
     }
 
+    const IncludeStep removal(status);
     removeIncludes();
-    if (includeFailed(status))
+    if (removal.failed())
         return;
 
     for (const std::unique_ptr<SubModel>& sub : subModels) {
+        const IncludeStep merge(status);
         mergeModelData(sub->data, sub->bodyIdOffset, sub->nameSuffix.chars());
-        if (includeFailed(status)) {
+        if (merge.failed()) {
             status.error("Unable to include file %s.", sub->fileName.chars());
             return;
         }

@@ -12,6 +12,7 @@
 #include "ZtFile.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 
 const char* const ZaModelDataFileTitle = "Zel Graphic Model File";
 
@@ -121,9 +122,7 @@ void ZaModelData::checkVertexEffects(ZtStatusChain& status) const
         if (!set)
             continue;
         const int count = set->coordinates.count();
-        ZtList<ZaMDFlexVEffects*>::ReadRange r(set->effects.flexEffects);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin);
+        for (const ZaMDFlexVEffects* flex : set->effects.flexEffects) {
             for (int k = 0; flex && k < flex->weights.count(); ++k) {
                 int index = flex->weights[k].vertexIndex;
                 if (index < 1 || index > count) {
@@ -329,11 +328,12 @@ void ZaModelData::readSections(std::istream& in, const ZtStr& directory)
     int entries = 0;
     for (;;) {
         ZtStr keyword, value;
-        bool isLine = false, entryFailed = false;
-        if (!ZaMDNextEntry(in, keyword, value, isLine, entryFailed)) {
+        bool isLine = false;
+        ZtEntryResult next = ZtNextEntry(in, keyword, value, isLine);
+        if (next != ZtEntryResult::Entry) {
             // The end of the input is found after the last entry was processed, also one
             // without a final line break.
-            if (!entryFailed)
+            if (next == ZtEntryResult::End)
                 finishSections(*this);
             return;
         }

@@ -58,7 +58,7 @@ char* ZaMDReadMaterialGroup(ZaMDMaterialGroup& group, const ZtArray<ZaMDMaterial
                             char* text, ZtStatusChain& status);
 // Element lines of a POLYGONS, TRIANGLE_STRIPS or LINES block. closed: a last index equal
 // to the first is dropped; lines: at least 2 indices, else 3. Dropped indices and elements
-// give the warnings "Duplicate vertex in <kind> removed." and "Degenerate <kind> removed.".
+// give warnings.
 char* ZaMDReadIndexList(char* text, ZaMDIndexLists<int>& lists, bool closed, bool lines,
                         const ZtStr& kindWord, ZtStatusChain& status);
 // The same for a textured block read from a stream ("v/t" pairs; any delimiter).

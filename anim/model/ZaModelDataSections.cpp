@@ -10,6 +10,7 @@
 #include "ZtFile.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTaggedBlock.h"
 #include "ZtSystemEnv.h"
 
 namespace {
@@ -133,8 +134,8 @@ bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status)
 void ZaModelData::readUnits(std::istream& in)
 {
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    while (ZtNextEntry(in, keyword, value, isLine) == ZtEntryResult::Entry) {
         bool ok;
         if (keyword.compareNoCase("LENGTH") == 0)
             ok = readUnit(value, keyword, "INCHES", "METERS", lengthUnit);
@@ -162,8 +163,9 @@ void ZaMDReadBody(ZaMDBody& body, std::istream& in)
     ZtStatusChain& status = ZtGlobalStatus();
     bool haveSystem = false;
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("NAME") == 0) {
             if (!isLine) {
                 ZtError("Invalid value for NAME in BODY section.");
@@ -205,7 +207,7 @@ void ZaMDReadBody(ZaMDBody& body, std::istream& in)
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (body.name.isNull())
         ZtError("No NAME specified in BODY section.");
@@ -225,8 +227,9 @@ bool ZaMDReadCoordinateSystem(ZaMDCoordinateSystem& system, std::istream& in)
 
     bool haveTranslation = false, haveRotation = false;
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("TRANSLATION") == 0) {
             ZtStr text(value);
             ZtPoint p;
@@ -273,7 +276,7 @@ bool ZaMDReadCoordinateSystem(ZaMDCoordinateSystem& system, std::istream& in)
             return false;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return false;   // a malformed entry
     if (!haveTranslation) {
         ZtError("No TRANSLATION specified in COORDINATE_SYSTEM section.");
@@ -320,8 +323,9 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
     ZaMDOptional<ZaMDRGB>* const slots[4] = { &material.emission, &material.ambient,
                                               &material.diffuse, &material.specular };
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         int color = -1;
         for (int i = 0; i < 4; ++i)
             if (keyword.compareNoCase(colors[i]) == 0)
@@ -346,8 +350,9 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
         } else if (keyword.compareNoCase("TEXTURE") == 0) {
             ZaMDTexture texture;
             ZtISStream block(value.chars());
+            const ZtStatusMark mark;
             ZaMDReadTexture(texture, block, directory);
-            if (ZtLastStatusIsError()) {
+            if (mark.failed()) {
                 ZtError("Unable to read TEXTURE section.");
                 return;
             }
@@ -360,7 +365,7 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (material.name.isNull())
         ZtError("No NAME specified in MATERIAL section.");
@@ -369,8 +374,9 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
 void ZaMDReadTexture(ZaMDTexture& texture, std::istream& in, const ZtStr& directory)
 {
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("NAME") == 0) {
             if (isLine && ZaMDHasBlank(value))
                 ZtError("TEXTURE names cannot contain spaces.");
@@ -418,7 +424,7 @@ void ZaMDReadTexture(ZaMDTexture& texture, std::istream& in, const ZtStr& direct
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (texture.name.isNull())
         ZtError("No NAME specified in TEXTURE section.");
@@ -430,8 +436,9 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
     include.bodyIdOffset = 0;
     include.bodyNameSuffix = "";
     ZtStr keyword, value;
-    bool isLine = false, failed = false;
-    while (ZaMDNextEntry(in, keyword, value, isLine, failed)) {
+    bool isLine = false;
+    ZtEntryResult next;
+    while ((next = ZtNextEntry(in, keyword, value, isLine)) == ZtEntryResult::Entry) {
         if (keyword.compareNoCase("FILE_NAME") == 0) {
             ZtStatusMark expansion;
             include.fileName = ZtExpandPathVars(value);
@@ -452,7 +459,7 @@ void ZaMDReadInclude(ZaMDInclude& include, std::istream& in)
             return;
         }
     }
-    if (failed)
+    if (next == ZtEntryResult::Malformed)
         return;   // a malformed entry
     if (include.fileName.isNull())
         ZtError("No FILE_NAME specified.");

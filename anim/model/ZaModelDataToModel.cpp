@@ -81,9 +81,7 @@ bool checkGeometryIndices(const ZaModelData& data, const ZaMDGeometry& geometry,
 {
     const char* body = geometry.bodyName.chars();
     const int pointCount = points ? points->coordinates.count() : 0;
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+    for (const ZaMDMaterialGroup* group : geometry.materialGroups) {
         if (!group || !group->hasElements())
             continue;
         if (!points) {
@@ -95,8 +93,9 @@ bool checkGeometryIndices(const ZaModelData& data, const ZaMDGeometry& geometry,
                         "not exist.", body, geometry.verticesName.chars());
             return false;
         }
+        const ZtStatusMark mark;
         group->checkVertexIndices(pointCount, ZtGlobalStatus());
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("Unable to convert GEOMETRY section for body \"%s\".", body);
             return false;
         }
@@ -149,9 +148,8 @@ bool checkGeometryIndices(const ZaModelData& data, const ZaMDGeometry& geometry,
 
 void ZaVertex::addEffectClones(const ZtList<Za_VertexEffect*>& list)
 {
-    ZtList<Za_VertexEffect*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        if (const Za_VertexEffect* e = ZtList<Za_VertexEffect*>::cell(r.begin))
+    for (const Za_VertexEffect* e : list)
+        if (e)
             addEffect(e->clone());
 }
 
@@ -273,9 +271,7 @@ void ZaModelData::addGeometryToModel(ZaModel& model, bool withBones,
 
         EffectTable effects(points ? points->coordinates.count() : 0);
         if (points) {
-            ZtList<ZaMDFlexVEffects*>::ReadRange f(points->effects.flexEffects);
-            for (; f.begin != f.end; f.begin.next()) {
-                const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(f.begin);
+            for (const ZaMDFlexVEffects* flex : points->effects.flexEffects) {
                 if (!flex)
                     continue;
                 const ZaBody* flexBody = flex->bodyName.isNull() ? nullptr : model.findBody(flex->bodyName.chars());

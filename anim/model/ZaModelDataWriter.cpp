@@ -290,9 +290,7 @@ void writeEffects(const ZaMDVertices& section, const ZtArray<ZaMDSliderGroup*>& 
             return;
         }
     }
-    ZtList<ZaMDFlexVEffects*>::ReadRange r(effects.flexEffects);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMDFlexVEffects* flex = ZtList<ZaMDFlexVEffects*>::cell(r.begin);
+    for (const ZaMDFlexVEffects* flex : effects.flexEffects) {
         if (!flex)
             continue;
         writeFlex(*flex, out);
@@ -419,9 +417,7 @@ void writeGeometry(const ZaMDGeometry& geometry, bool full, std::ostream& out)
         }
         out << "  }\n";
     }
-    ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+    for (const ZaMDMaterialGroup* group : geometry.materialGroups) {
         if (!group || (!full && !group->hasElements()))
             continue;
         writeMaterialGroup(*group, full, out);

@@ -1,6 +1,7 @@
 // The record-form model file: header, record reader and record writer of ZaModel.
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "ZaModel.h"
@@ -89,8 +90,9 @@ void ZaModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileNa
     }
     version = fileVersion;
     if (version < 2.0f) {
+        const ZtStatusMark mark;
         readLegacy(in);
-        if (ZtLastStatusIsError())
+        if (mark.failed())
             clear();
         return;
     }
@@ -129,30 +131,97 @@ struct LegacyReader
     void readTexturedTMesh(std::istream& in);
     void readFlexiblePolygon(std::istream& in);
     void readMuscle(std::istream& in);
-    // A read element with a body and a material: kept in the model's list and its body's,
-    // or, after the read's own error or an undefined id, deleted with the message.
+    // Whether an element's body and material ids name read records; otherwise the message
+    // names the element's kind.
     template <class T>
-    void keepElement(T* e, const char* readFailed, const char* kind, std::vector<T*>& list,
-                     void (ZaBody::*addToBody)(T*));
+    bool idsKnown(const T& e, const char* kind) const;
+    // Whether the file's version has the record kind; otherwise an error saying since when.
+    bool supports(double since, const char* kind, const char* supportFor, const char* sinceText) const;
+    // An element with a body and a material read, checked and kept, or dropped with its
+    // message.
+    template <class T, class Setup = void (*)(T&)>
+    void readElement(std::istream& in, const char* readFailed, const char* kind, std::vector<T*>& list,
+                     void (ZaBody::*addToBody)(T*), Setup setup = [](T&) {});
+    // Hands a checked element to the model's list and its body's.
+    template <class T>
+    void keepElement(std::unique_ptr<T> e, std::vector<T*>& list, void (ZaBody::*addToBody)(T*));
     void handle(char letter, bool prefixed, std::istream& in);
     void reportFailure();
     void writeLastGood(std::ostream& out) const;
 };
 
+// A new record read from the stream after setup prepared it; null after the read's own
+// error, which readFailed follows.
+template <class T, class Setup>
+std::unique_ptr<T> readRecord(std::istream& in, const char* readFailed, Setup setup)
+{
+    std::unique_ptr<T> record(new T);
+    setup(*record);
+    const ZtStatusMark mark;
+    record->read(in);
+    if (mark.failed()) {
+        ZtError("%s", readFailed);
+        return nullptr;
+    }
+    return record;
+}
+
+template <class T>
+std::unique_ptr<T> readRecord(std::istream& in, const char* readFailed)
+{
+    return readRecord<T>(in, readFailed, [](T&) {});
+}
+
+template <class T>
+bool LegacyReader::idsKnown(const T& e, const char* kind) const
+{
+    if (!namesBody(e.bodyId)) {
+        ZtError("%s has an undefined body id (%d).", kind, e.bodyId);
+        return false;
+    }
+    if (!namesMaterial(e.materialId)) {
+        ZtError("%s has an undefined material id (%d).", kind, e.materialId);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+void LegacyReader::keepElement(std::unique_ptr<T> e, std::vector<T*>& list,
+                               void (ZaBody::*addToBody)(T*))
+{
+    T* element = e.release();
+    list.push_back(element);
+    (model.bodies[element->bodyId]->*addToBody)(element);
+}
+
+bool LegacyReader::supports(double since, const char* kind, const char* supportFor, const char* sinceText) const
+{
+    if (!(static_cast<double>(model.version) < since))   // as written: a NaN version passes
+        return true;
+    ZtError("The datafile version (%.2f) does not support%s.  Support for %s beganwith version %s.",
+            static_cast<double>(model.version), kind, supportFor, sinceText);
+    return false;
+}
+
+template <class T, class Setup>
+void LegacyReader::readElement(std::istream& in, const char* readFailed, const char* kind,
+                               std::vector<T*>& list, void (ZaBody::*addToBody)(T*), Setup setup)
+{
+    std::unique_ptr<T> e = readRecord<T>(in, readFailed, setup);
+    if (e && idsKnown(*e, kind))
+        keepElement(std::move(e), list, addToBody);
+}
+
 void LegacyReader::readBody(std::istream& in)
 {
-    ZaBody* b = new ZaBody;
-    in.ignore(80, '\n');
-    b->read(in);
-    if (ZtLastStatusIsError()) {
-        ZtError("Unable to read body data.");
-        delete b;
+    std::unique_ptr<ZaBody> b =
+        readRecord<ZaBody>(in, "Unable to read body data.", [&in](ZaBody&) { in.ignore(80, '\n'); });
+    if (!b)
         return;
-    }
     const int id = b->id();
     if (id < 0 || id > ZaMaxBodyId) {
         ZtError("Invalid body id %d: body ids run from 0 to %d.", id, ZaMaxBodyId);
-        delete b;
         return;
     }
     ZtDArray<ZaBody*>& bodies = model.bodies;
@@ -164,188 +233,113 @@ void LegacyReader::readBody(std::istream& in)
     }
     if (bodies[id]) {
         ZtError("Duplicate body id %d.", id);
-        delete b;
         return;
     }
     if (b->parentId() < 0 || b->parentId() > ZaMaxBodyId) {
         ZtError("Body %d has an invalid parent id.", id);
-        delete b;
         return;
     }
-    if (!largestBody || id > largestBody->id())
-        largestBody = b;
     b->m_name.replaceAll(" ", "_");
-    bodies[id] = b;
+    bodies[id] = b.release();
+    if (!largestBody || id > largestBody->id())
+        largestBody = bodies[id];
 }
 
 void LegacyReader::readMaterial(std::istream& in)
 {
-    ZaMaterial* m = new ZaMaterial;
-    m->fileVersion = model.version;
-    m->read(in);
-    if (ZtLastStatusIsError()) {
-        ZtError("Unable to read material data.");
-        delete m;
+    std::unique_ptr<ZaMaterial> m = readRecord<ZaMaterial>(
+        in, "Unable to read material data.", [this](ZaMaterial& r) { r.fileVersion = model.version; });
+    if (!m)
         return;
-    }
     if (namesMaterial(m->id)) {
         ZtError("Duplicate material id %d.", m->id);
-        delete m;
         return;
     }
-    model.materials.append(m);
+    model.materials.append(m.release());
 }
 
 void LegacyReader::readLightingModel(std::istream& in)
 {
-    ZaLightingModel* g = new ZaLightingModel;
-    g->read(in);
-    if (ZtLastStatusIsError()) {
-        ZtError("Unable to read lighting model data.");
-        delete g;
-        return;
-    }
-    model.lightingModels.append(g);
+    if (std::unique_ptr<ZaLightingModel> g = readRecord<ZaLightingModel>(in, "Unable to read lighting model data."))
+        model.lightingModels.append(g.release());
 }
 
 void LegacyReader::readLight(std::istream& in)
 {
-    ZaLight* l = new ZaLight;
-    l->read(in);
-    if (ZtLastStatusIsError()) {
-        ZtError("Unable to read light data.");
-        delete l;
-        return;
-    }
-    model.lights.append(l);
+    if (std::unique_ptr<ZaLight> l = readRecord<ZaLight>(in, "Unable to read light data."))
+        model.lights.append(l.release());
 }
 
 void LegacyReader::readBone(std::istream& in)
 {
-    ZaBone* b = new ZaBone;
-    b->read(in);
-    if (ZtLastStatusIsError())
-        ZtError("Unable to read bone data.");
-    else if (!namesBody(b->bodyId))
-        ZtError("Bone has an unspecified body id (%d).", b->bodyId);
-    else if (!namesMaterial(b->materialId))
-        ZtError("Bone of body id (%d) uses an unspecified material id (%d).", b->bodyId, b->materialId);
-    else {
-        model.bones.push_back(b);
-        model.bodies[b->bodyId]->addBone(b);
+    std::unique_ptr<ZaBone> b = readRecord<ZaBone>(in, "Unable to read bone data.");
+    if (!b)
         return;
+    if (!namesBody(b->bodyId)) {
+        ZtError("Bone has an unspecified body id (%d).", b->bodyId);
+    } else if (!namesMaterial(b->materialId)) {
+        ZtError("Bone of body id (%d) uses an unspecified material id (%d).", b->bodyId, b->materialId);
+    } else {
+        ZaBone* bone = b.release();
+        model.bones.push_back(bone);
+        model.bodies[bone->bodyId]->addBone(bone);
     }
-    delete b;
 }
 
 void LegacyReader::readPolygon(std::istream& in)
 {
-    ZaPolygon* p = new ZaPolygon;
-    p->read(in);
-    if (ZtLastStatusIsError()) {
-        ZtError("Unable to read polygon data.");
-    } else if (!namesBody(p->bodyId)) {
-        ZtError("Polygon has an undefined body id (%d).", p->bodyId);
-    } else if (!namesMaterial(p->materialId)) {
-        ZtError("Polygon has an undefined material id (%d).", p->materialId);
-    } else {
-        for (int i = 0; i < p->vertices.count(); ++i) {
-            const ZaVertexEffects& effects = p->vertices[i].effects;
-            for (int e = 0; e < effects.count(); ++e) {
-                const Za_VertexEffect* effect = effects[e];
-                if (!effect || effect->type != 3)
-                    continue;
-                const int target = static_cast<const ZaVertexFlex2Effect*>(effect)->bodyId;
-                if (!namesBody(target)) {
-                    ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)", target);
-                    aborted = true;
-                    delete p;
-                    return;
-                }
+    std::unique_ptr<ZaPolygon> p = readRecord<ZaPolygon>(in, "Unable to read polygon data.");
+    if (!p || !idsKnown(*p, "Polygon"))
+        return;
+    for (int i = 0; i < p->vertices.count(); ++i) {
+        const ZaVertexEffects& effects = p->vertices[i].effects;
+        for (int e = 0; e < effects.count(); ++e) {
+            const Za_VertexEffect* effect = effects[e];
+            if (!effect || effect->type != Za_VertexEffect::Flex2)
+                continue;
+            const int target = static_cast<const ZaVertexFlex2Effect*>(effect)->bodyId;
+            if (!namesBody(target)) {
+                ZtError("Polygon has a flex2 vertex effect that references an undefined body. (%d)", target);
+                aborted = true;
+                return;
             }
         }
-        model.polygons.push_back(p);
-        model.bodies[p->bodyId]->addPolygon(p);
-        return;
     }
-    delete p;
+    keepElement(std::move(p), model.polygons, &ZaBody::addPolygon);
 }
 
 void LegacyReader::readTexturedPolygon(std::istream& in, bool prefixed)
 {
-    if (static_cast<double>(model.version) < 1.1) {
-        ZtError("The datafile version (%.2f) does not supporttextured polygons.  Support for textured polygons "
-                "beganwith version 1.10.",
-                static_cast<double>(model.version));
-        return;
-    }
-    ZaTexturedPolygon* p = new ZaTexturedPolygon;
-    p->recordFlag = prefixed ? 1 : 0;
-    p->read(in);
-    keepElement(p, "Unable to read textured polygon data.", "Textured Polygon", model.texturedPolygons, &ZaBody::addTexturedPolygon);
+    if (supports(1.1, "textured polygons", "textured polygons", "1.10"))
+        readElement<ZaTexturedPolygon>(in, "Unable to read textured polygon data.", "Textured Polygon",
+                                       model.texturedPolygons, &ZaBody::addTexturedPolygon,
+                                       [prefixed](ZaTexturedPolygon& r) { r.recordFlag = prefixed ? 1 : 0; });
 }
 
 void LegacyReader::readTMesh(std::istream& in)
 {
-    if (static_cast<double>(model.version) < 1.2) {
-        ZtError("The datafile version (%.2f) does not supporttriangle meshes.  Support for triangle meshes "
-                "beganwith version 1.20.",
-                static_cast<double>(model.version));
-        return;
-    }
-    ZaTMesh* m = new ZaTMesh;
-    m->read(in);
-    keepElement(m, "Unable to read triangle mesh data.", "Triangle mesh", model.tMeshes, &ZaBody::addTMesh);
+    if (supports(1.2, "triangle meshes", "triangle meshes", "1.20"))
+        readElement<ZaTMesh>(in, "Unable to read triangle mesh data.", "Triangle mesh", model.tMeshes,
+                             &ZaBody::addTMesh);
 }
 
 void LegacyReader::readTexturedTMesh(std::istream& in)
 {
-    if (static_cast<double>(model.version) < 1.2) {
-        ZtError("The datafile version (%.2f) does not supporttextured triangle meshes.  Support for triangle "
-                "meshes beganwith version 1.20.",
-                static_cast<double>(model.version));
-        return;
-    }
-    ZaTexturedTMesh* m = new ZaTexturedTMesh;
-    m->read(in);
-    keepElement(m, "Unable to read textured triangle mesh data.", "Textured triangle mesh", model.texturedTMeshes, &ZaBody::addTexturedTMesh);
+    if (supports(1.2, "textured triangle meshes", "triangle meshes", "1.20"))
+        readElement<ZaTexturedTMesh>(in, "Unable to read textured triangle mesh data.", "Textured triangle mesh",
+                                     model.texturedTMeshes, &ZaBody::addTexturedTMesh);
 }
 
 void LegacyReader::readFlexiblePolygon(std::istream& in)
 {
-    ZaFlexiblePolygon* p = new ZaFlexiblePolygon;
-    p->read(in);
-    keepElement(p, "Unable to read flexible polygon data.", "Flexible Polygon", model.flexiblePolygons, &ZaBody::addFlexiblePolygon);
+    readElement<ZaFlexiblePolygon>(in, "Unable to read flexible polygon data.", "Flexible Polygon",
+                                   model.flexiblePolygons, &ZaBody::addFlexiblePolygon);
 }
 
 void LegacyReader::readMuscle(std::istream& in)
 {
-    ZaMuscle* m = new ZaMuscle;
-    m->read(in);
-    if (ZtLastStatusIsError()) {
-        ZtError("Unable to read muscle data.");
-        delete m;
-        return;
-    }
-    model.muscles.push_back(m);
-}
-
-template <class T>
-void LegacyReader::keepElement(T* e, const char* readFailed, const char* kind,
-                               std::vector<T*>& list, void (ZaBody::*addToBody)(T*))
-{
-    if (ZtLastStatusIsError())
-        ZtError("%s", readFailed);
-    else if (!namesBody(e->bodyId))
-        ZtError("%s has an undefined body id (%d).", kind, e->bodyId);
-    else if (!namesMaterial(e->materialId))
-        ZtError("%s has an undefined material id (%d).", kind, e->materialId);
-    else {
-        list.push_back(e);
-        (model.bodies[e->bodyId]->*addToBody)(e);
-        return;
-    }
-    delete e;
+    if (std::unique_ptr<ZaMuscle> m = readRecord<ZaMuscle>(in, "Unable to read muscle data."))
+        model.muscles.push_back(m.release());
 }
 
 void LegacyReader::handle(char letter, bool prefixed, std::istream& in)
@@ -457,8 +451,9 @@ void ZaModel::readLegacy(std::istream& in)
             ZtError("Error reading file.");
             return;
         }
+        const ZtStatusMark mark;
         reader.handle(letter, prefixed, in);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             reader.reportFailure();
             break;
         }
@@ -550,5 +545,6 @@ void ZaModel::writeLegacy(std::ostream& out) const
 
 void ZaModel::writeLegacyFile(const char* path) const
 {
+    ZtOwnMessages scope;
     ZaWriteModelFile(path, [this](std::ostream& out) { writeLegacy(out); });
 }

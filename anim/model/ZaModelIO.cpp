@@ -10,8 +10,9 @@
 void ZaModel::readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName)
 {
     ZaModelData data;
+    const ZtStatusMark mark;
     data.read(in, directory, true, fileName);
-    if (ZtLastStatusIsError()) {
+    if (mark.failed()) {
         clear();
         return;
     }
@@ -21,8 +22,9 @@ void ZaModel::readModelDataForm(std::istream& in, const ZtStr& directory, const 
 void ZaModel::readFile(const char* path)
 {
     ZtCompIFStream in;
+    const ZtStatusMark opening;
     in.open(path, ZtGlobalStatus());
-    if (ZtLastStatusIsError())
+    if (opening.failed())
         return;
     if (!in.good()) {
         ZtError("Unable to open '%s'.", path);
@@ -31,13 +33,15 @@ void ZaModel::readFile(const char* path)
     ZtStr directory = ZtDirName(path);
     if (directory.isNull())
         directory = ".";
+    const ZtStatusMark reading;
     read(in, directory, ZtStr(path));
-    if (ZtLastStatusIsError())
+    if (reading.failed())
         ZtError("Unable to read '%s'.", path);
 }
 
 void ZaModel::writeFile(const char* path) const
 {
+    ZtOwnMessages scope;
     ZaModelData data;
     data.fromModel(*this, true);
     if (ZtLastStatusIsError()) {
@@ -50,15 +54,17 @@ void ZaModel::writeFile(const char* path) const
 void ZaBodyHierarchy::read(std::istream& in)
 {
     ZaModel model;
+    const ZtStatusMark mark;
     model.read(in, ZtModelDataDirectory());
-    if (!ZtLastStatusIsError())
+    if (!mark.failed())
         model.getBodyHierarchy(*this);
 }
 
 void ZaBodyHierarchy::readFile(const char* path)
 {
     ZaModel model;
+    const ZtStatusMark mark;
     model.readFile(path);
-    if (!ZtLastStatusIsError())
+    if (!mark.failed())
         model.getBodyHierarchy(*this);
 }

@@ -233,9 +233,7 @@ ZaMDCoordinateSystem ZaMDCoordinateSystemFromTransform(const ZtCoordSystem& tran
 void ZaMDMaterial::setFromMaterial(const ZaMaterial& material)
 {
     name = material.name;
-    ZtList<Za_MatAttr*>::ReadRange r(material.attributes);
-    for (; r.begin != r.end; r.begin.next()) {
-        const Za_MatAttr* a = ZtList<Za_MatAttr*>::cell(r.begin);
+    for (const Za_MatAttr* a : material.attributes) {
         if (!a)
             continue;
         switch (a->kind) {
@@ -280,9 +278,8 @@ void ZaModelData::fromModel(const ZaModel& model, bool share)
     const ShareScope scope(share);
     combineVertexNormals = model.combineVertexNormals;
     ZaMDDeleteAll(sliderGroups);
-    ZtList<ZaMDSliderGroup*>::ReadRange r(model.sliderGroups);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaMDSliderGroup* g = ZtList<ZaMDSliderGroup*>::cell(r.begin))
+    for (const ZaMDSliderGroup* g : model.sliderGroups)
+        if (g)
             addSliderGroup(*g);
     lengthUnit = model.lengthUnit;
     angleUnit = model.angleUnit;
@@ -313,9 +310,7 @@ void ZaModelData::addBodyFromModel(const ZaModel& model, int bodyIndex, bool sha
     addBodySection(*b);
     ZtList<ZaMaterial*> used;
     model.usedMaterials(used, bodyIndex);
-    ZtList<ZaMaterial*>::ReadRange r(used);
-    for (; r.begin != r.end; r.begin.next()) {
-        const ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin);
+    for (const ZaMaterial* m : used) {
         if (m && !findMaterial(m->name))
             addMaterialSection(*m);
     }
@@ -369,9 +364,8 @@ void ZaModelData::addBodySection(const ZaGenericBody& body)
 
 void ZaModelData::addMaterialsFromModel(const ZaModel& model)
 {
-    ZtList<ZaMaterial*>::ReadRange r(model.materials);
-    for (; r.begin != r.end; r.begin.next())
-        if (const ZaMaterial* m = ZtList<ZaMaterial*>::cell(r.begin))
+    for (const ZaMaterial* m : model.materials)
+        if (m)
             addMaterialSection(*m);
 }
 
@@ -402,12 +396,12 @@ void ZaModelData::addVerticesFromBody(const ZaModel& model, const ZaBody& body, 
             const Za_VertexEffect* effect = v.effects[e];
             if (!effect)
                 continue;
-            if (effect->type == 2) {
+            if (effect->type == Za_VertexEffect::Flex) {
                 filed[body.parentId()].emplace_back(static_cast<const ZaVertexFlexEffect*>(effect)->weight, index);
-            } else if (effect->type == 3) {
+            } else if (effect->type == Za_VertexEffect::Flex2) {
                 const ZaVertexFlex2Effect* f = static_cast<const ZaVertexFlex2Effect*>(effect);
                 filed[f->bodyId].emplace_back(f->weight, index);
-            } else if (effect->type == 4) {
+            } else if (effect->type == Za_VertexEffect::Blend) {
                 const ZaVertexBlendEffect* b = static_cast<const ZaVertexBlendEffect*>(effect);
                 const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, b->sliderGroup);
                 if (!group) {

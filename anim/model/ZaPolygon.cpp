@@ -36,32 +36,6 @@ bool readCount(std::istream& in, int& n)
 
 }  // namespace
 
-ZaPolygon::ZaPolygon(const ZaPolygon& other)
-    : bodyId(other.bodyId), materialId(other.materialId), check_(622883), vertexCount(other.vertexCount),
-      recordFlag(other.recordFlag), vertices(other.vertices)
-{
-}
-
-ZaPolygon& ZaPolygon::operator=(const ZaPolygon& other)
-{
-    if (this != &other) {
-        bodyId = other.bodyId;
-        materialId = other.materialId;
-        vertexCount = other.vertexCount;
-        recordFlag = other.recordFlag;
-        vertices = other.vertices;
-    }
-    return *this;
-}
-
-ZaPolygon::~ZaPolygon()
-{
-    bodyId = 0;
-    materialId = 0;
-    vertices.resize(0);
-    check_ = 0;
-}
-
 void ZaPolygon::changeBodyId(int from, int to)
 {
     if (bodyId == from)
@@ -164,10 +138,11 @@ void ZaPolygon::read(std::istream& in)
     vertexCount = n;
     vertices.resize(vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
+        const ZtStatusMark mark;
         readVertex(vertices[i], i, in);
         // A vertex that recorded an error stops the record too, so that the warnings
         // below cannot hide it from the file reader.
-        if (in.fail() || ZtLastStatusIsError()) {
+        if (in.fail() || mark.failed()) {
             ZtError("Unable to read vertex.");
             return;
         }
@@ -190,29 +165,9 @@ void ZaPolygon::read(std::istream& in)
 
 // ---------------------------------------------------------------------------------------
 
-ZaTexturedPolygon::ZaTexturedPolygon(const ZaTexturedPolygon& other)
-    : ZaPolygon(other), textureCoords(other.textureCoords), check2_(16733314)
-{
-}
-
 ZaTexturedPolygon::ZaTexturedPolygon(const ZaPolygon& polygon, const ZtArray<ZaTextureCoords>& coords)
-    : ZaPolygon(polygon), textureCoords(coords), check2_(16733314)
+    : ZaPolygon(polygon), textureCoords(coords)
 {
-}
-
-ZaTexturedPolygon& ZaTexturedPolygon::operator=(const ZaTexturedPolygon& other)
-{
-    if (this != &other) {
-        ZaPolygon::operator=(other);
-        textureCoords = other.textureCoords;
-    }
-    return *this;
-}
-
-ZaTexturedPolygon::~ZaTexturedPolygon()
-{
-    textureCoords.resize(0);
-    check2_ = 0;
 }
 
 void ZaTexturedPolygon::setTextureCoords(const ZaTextureCoords* coords)
@@ -329,8 +284,9 @@ void ZaTMesh::read(std::istream& in)
             ZtError("Unable to read swap flag.");
             return;
         }
+        const ZtStatusMark mark;
         vertices[i].read(in, nullptr);
-        if (in.fail() || ZtLastStatusIsError()) {
+        if (in.fail() || mark.failed()) {
             ZtError("Unable to read vertex.");
             return;
         }
@@ -422,8 +378,9 @@ void ZaTexturedTMesh::read(std::istream& in)
             ZtError("Unable to read swap flag.");
             return;
         }
+        const ZtStatusMark mark;
         vertices[i].read(in, nullptr);
-        if (in.fail() || ZtLastStatusIsError()) {
+        if (in.fail() || mark.failed()) {
             ZtError("Unable to read vertex.");
             return;
         }

@@ -9,22 +9,22 @@
 
 #include "ZaMaterial.h"
 #include "ZaVertex.h"
+#include "ZtCheckWord.h"
 #include "ZtArray.h"
 
 class ZaPolygon
 {
 public:
-    ZaPolygon() : bodyId(-1), materialId(0), check_(622883), vertexCount(0), recordFlag(0) {}
-    ZaPolygon(const ZaPolygon& other);
-    ZaPolygon& operator=(const ZaPolygon& other);
-    virtual ~ZaPolygon();
+    ZaPolygon() : bodyId(-1), materialId(0), vertexCount(0), recordFlag(0) {}
+    ZaPolygon(const ZaPolygon& other) = default;
+    ZaPolygon& operator=(const ZaPolygon& other) = default;
+    virtual ~ZaPolygon() = default;
 
-    bool isValid() const { return check_ == 622883; }
+    bool isValid() const { return check_.isValid(); }
 
     // The record after its letter (and any "S"): ids, the vertex count (0..ZaMaxRecordCount),
-    // the vertices. Consecutive and closing duplicates are removed with the warning
-    // "Duplicate vertex removed in polygon."; two or fewer vertices left warn
-    // "Degnerate polygon in model.".
+    // the vertices. Consecutive and closing duplicates are removed with a warning, and two
+    // or fewer vertices left warn too.
     void read(std::istream& in);
     // The whole record, letter included, in fixed notation at the stream's precision.
     void write(std::ostream& out) const;
@@ -42,7 +42,7 @@ public:
     int materialId;
 
 private:
-    int64_t check_;
+    ZtCheckWord<622883> check_;
 
 public:
     int vertexCount;
@@ -63,13 +63,10 @@ private:
 class ZaTexturedPolygon : public ZaPolygon
 {
 public:
-    ZaTexturedPolygon() : check2_(16733314) {}
-    ZaTexturedPolygon(const ZaTexturedPolygon& other);
+    ZaTexturedPolygon() = default;
     ZaTexturedPolygon(const ZaPolygon& polygon, const ZtArray<ZaTextureCoords>& coords);
-    ZaTexturedPolygon& operator=(const ZaTexturedPolygon& other);
-    ~ZaTexturedPolygon() override;
 
-    bool isValid() const { return ZaPolygon::isValid() && check2_ == 16733314; }
+    bool isValid() const { return ZaPolygon::isValid() && check2_.isValid(); }
 
     // vertexCount pairs copied from the block.
     void setTextureCoords(const ZaTextureCoords* coords);
@@ -86,7 +83,7 @@ protected:
     void removeVertex(int j) override;
 
 private:
-    int64_t check2_;
+    ZtCheckWord<16733314> check2_;
 };
 
 // A triangle strip: the vertices and one swap flag per vertex.

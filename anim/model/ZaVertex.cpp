@@ -1,16 +1,12 @@
 #include "ZaVertex.h"
 
 #include <iostream>
+#include <memory>
 
 #include "ZaMaterial.h"
 #include "ZtCoordSystem.h"
 #include "ZtPolygon.h"
 #include "ZtStatus.h"
-
-Za_VertexEffect::~Za_VertexEffect()
-{
-    check_ = 0;
-}
 
 namespace {
 
@@ -170,7 +166,7 @@ bool ZaVertex::mergeFlexEffect(ZaVertexFlexEffect* effect)
 {
     for (int i = 0; i < effects.count(); ++i) {
         Za_VertexEffect* e = effects[i];
-        if (e && e->type == 2) {
+        if (e && e->type == Za_VertexEffect::Flex) {
             static_cast<ZaVertexFlexEffect*>(e)->weight += effect->weight;
             return false;
         }
@@ -183,7 +179,7 @@ bool ZaVertex::mergeFlex2Effect(ZaVertexFlex2Effect* effect)
 {
     for (int i = 0; i < effects.count(); ++i) {
         Za_VertexEffect* e = effects[i];
-        if (e && e->type == 3 && static_cast<ZaVertexFlex2Effect*>(e)->bodyId == effect->bodyId) {
+        if (e && e->type == Za_VertexEffect::Flex2 && static_cast<ZaVertexFlex2Effect*>(e)->bodyId == effect->bodyId) {
             static_cast<ZaVertexFlex2Effect*>(e)->weight += effect->weight;
             return false;
         }
@@ -214,7 +210,7 @@ void ZaVertex::renameFlex2Body(int from, int to)
 {
     for (int i = 0; i < effects.count(); ++i) {
         Za_VertexEffect* e = effects[i];
-        if (e && e->type == 3 && static_cast<ZaVertexFlex2Effect*>(e)->bodyId == from)
+        if (e && e->type == Za_VertexEffect::Flex2 && static_cast<ZaVertexFlex2Effect*>(e)->bodyId == from)
             static_cast<ZaVertexFlex2Effect*>(e)->bodyId = to;
     }
 }
@@ -223,7 +219,7 @@ void ZaVertex::collectFlex2Bodies(ZtList<int>& bodies) const
 {
     for (int i = 0; i < effects.count(); ++i) {
         const Za_VertexEffect* e = effects[i];
-        if (!e || e->type != 3)
+        if (!e || e->type != Za_VertexEffect::Flex2)
             continue;
         const int id = static_cast<const ZaVertexFlex2Effect*>(e)->bodyId;
         bool known = false;
@@ -239,13 +235,13 @@ void ZaVertex::normalizeFlex2Weights()
 {
     float sum = 0.0f;
     for (int i = 0; i < effects.count(); ++i)
-        if (effects[i] && effects[i]->type == 3)
+        if (effects[i] && effects[i]->type == Za_VertexEffect::Flex2)
             sum += static_cast<ZaVertexFlex2Effect*>(effects[i])->weight;
     if (!(sum > 1.0f))
         return;
     const float scale = 1.0f / sum;
     for (int i = 0; i < effects.count(); ++i)
-        if (effects[i] && effects[i]->type == 3)
+        if (effects[i] && effects[i]->type == Za_VertexEffect::Flex2)
             static_cast<ZaVertexFlex2Effect*>(effects[i])->weight *= scale;
 }
 
@@ -253,11 +249,11 @@ bool ZaVertex::hasDistinctFlex2Bodies() const
 {
     for (int i = 0; i < effects.count(); ++i) {
         const Za_VertexEffect* a = effects[i];
-        if (!a || a->type != 3)
+        if (!a || a->type != Za_VertexEffect::Flex2)
             continue;
         for (int j = i + 1; j < effects.count(); ++j) {
             const Za_VertexEffect* b = effects[j];
-            if (b && b->type == 3 &&
+            if (b && b->type == Za_VertexEffect::Flex2 &&
                 static_cast<const ZaVertexFlex2Effect*>(a)->bodyId == static_cast<const ZaVertexFlex2Effect*>(b)->bodyId)
                 return false;
         }
@@ -279,10 +275,10 @@ void ZaVertex::write(std::ostream& out) const
             continue;
         int id;
         switch (e->type) {
-        case 0: id = 1; break;
-        case 1: id = 0; break;
-        case 2: id = 2; break;
-        case 3: id = 3; break;
+        case Za_VertexEffect::MorphL1V2: id = 1; break;
+        case Za_VertexEffect::Bulge: id = 0; break;
+        case Za_VertexEffect::Flex: id = 2; break;
+        case Za_VertexEffect::Flex2: id = 3; break;
         default:
             ++blends;   // no record form: left out
             continue;
@@ -314,37 +310,36 @@ void ZaVertex::read(std::istream& in, int* mergedCount)
             ZtError("Unable to read effect type.");
             return;
         }
-        Za_VertexEffect* effect;
+        std::unique_ptr<Za_VertexEffect> effect;
         const char* message;
         switch (id) {
         case -1:
             return;
-        case 0: effect = new ZaVertexBulgeEffect; message = "Unable to read bulge effect."; break;
-        case 1: effect = new ZaVertexMorphL1V2Effect; message = "Unable to read morph effect."; break;
-        case 2: effect = new ZaVertexFlexEffect; message = "Unable to read flex effect."; break;
-        case 3: effect = new ZaVertexFlex2Effect; message = "Unable to read flex2 effect."; break;
+        case 0: effect.reset(new ZaVertexBulgeEffect); message = "Unable to read bulge effect."; break;
+        case 1: effect.reset(new ZaVertexMorphL1V2Effect); message = "Unable to read morph effect."; break;
+        case 2: effect.reset(new ZaVertexFlexEffect); message = "Unable to read flex effect."; break;
+        case 3: effect.reset(new ZaVertexFlex2Effect); message = "Unable to read flex2 effect."; break;
         default:
             ZtError("Unknown vertex effect type - %d.", id);
             return;
         }
+        const ZtStatusMark mark;
         effect->read(in);
-        if (ZtLastStatusIsError()) {
+        if (mark.failed()) {
             ZtError("%s", message);
-            delete effect;
             return;
         }
         bool kept = true;
         if (id == 2)
-            kept = mergeFlexEffect(static_cast<ZaVertexFlexEffect*>(effect));
+            kept = mergeFlexEffect(static_cast<ZaVertexFlexEffect*>(effect.get()));
         else if (id == 3)
-            kept = mergeFlex2Effect(static_cast<ZaVertexFlex2Effect*>(effect));
+            kept = mergeFlex2Effect(static_cast<ZaVertexFlex2Effect*>(effect.get()));
         else
-            addEffect(effect);
-        if (!kept) {
-            if (mergedCount)
-                ++*mergedCount;
-            delete effect;
-        }
+            addEffect(effect.get());
+        if (kept)
+            effect.release();   // the vertex owns it now
+        else if (mergedCount)
+            ++*mergedCount;
     }
 }
 

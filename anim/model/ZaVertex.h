@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtList.h"
 #include "ZtPoint.h"
 #include "ZtStr.h"
@@ -25,10 +26,12 @@ const int ZaMaxRecordCount = 1000000;
 class Za_VertexEffect
 {
 public:
-    explicit Za_VertexEffect(int type) : check_(8525588), type(type) {}
-    Za_VertexEffect(const Za_VertexEffect& other) : check_(8525588), type(other.type) {}
+    // type
+    enum Type { MorphL1V2 = 0, Bulge = 1, Flex = 2, Flex2 = 3, Blend = 4 };
+    explicit Za_VertexEffect(int type) : type(type) {}
+    Za_VertexEffect(const Za_VertexEffect& other) = default;
     Za_VertexEffect& operator=(const Za_VertexEffect&) = delete;
-    virtual ~Za_VertexEffect();
+    virtual ~Za_VertexEffect() = default;
 
     // The effect's data in the record form (after its type id). Failures are errors in the
     // global status chain.
@@ -37,10 +40,10 @@ public:
     // A new effect of the same class with equal fields, owned by the caller.
     virtual Za_VertexEffect* clone() const = 0;
 
-    bool isValid() const { return check_ == 8525588; }
+    bool isValid() const { return check_.isValid(); }
 
 private:
-    int64_t check_;
+    ZtCheckWord<8525588> check_;
 
 public:
     const int type;
@@ -50,7 +53,7 @@ public:
 class ZaVertexMorphL1V2Effect : public Za_VertexEffect
 {
 public:
-    ZaVertexMorphL1V2Effect() : Za_VertexEffect(0), vn(0), lv(0.0f), uv(0.0f) {}
+    ZaVertexMorphL1V2Effect() : Za_VertexEffect(MorphL1V2), vn(0), lv(0.0f), uv(0.0f) {}
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Za_VertexEffect* clone() const override { return new ZaVertexMorphL1V2Effect(*this); }
@@ -65,7 +68,7 @@ public:
 class ZaVertexBulgeEffect : public Za_VertexEffect
 {
 public:
-    ZaVertexBulgeEffect() : Za_VertexEffect(1), br(0.0f), vn(0), fv(0.0f) {}
+    ZaVertexBulgeEffect() : Za_VertexEffect(Bulge), br(0.0f), vn(0), fv(0.0f) {}
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Za_VertexEffect* clone() const override { return new ZaVertexBulgeEffect(*this); }
@@ -81,7 +84,7 @@ public:
 class ZaVertexFlexEffect : public Za_VertexEffect
 {
 public:
-    explicit ZaVertexFlexEffect(float weight = 0.0f) : Za_VertexEffect(2), weight(weight) {}
+    explicit ZaVertexFlexEffect(float weight = 0.0f) : Za_VertexEffect(Flex), weight(weight) {}
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Za_VertexEffect* clone() const override { return new ZaVertexFlexEffect(*this); }
@@ -94,7 +97,7 @@ class ZaVertexFlex2Effect : public Za_VertexEffect
 {
 public:
     explicit ZaVertexFlex2Effect(float weight = 0.0f, int bodyId = 0)
-        : Za_VertexEffect(3), weight(weight), bodyId(bodyId) {}
+        : Za_VertexEffect(Flex2), weight(weight), bodyId(bodyId) {}
     void read(std::istream& in) override;
     void write(std::ostream& out) const override;
     Za_VertexEffect* clone() const override { return new ZaVertexFlex2Effect(*this); }
@@ -108,7 +111,7 @@ public:
 class ZaVertexBlendEffect : public Za_VertexEffect
 {
 public:
-    ZaVertexBlendEffect() : Za_VertexEffect(4) {}
+    ZaVertexBlendEffect() : Za_VertexEffect(Blend) {}
     void read(std::istream&) override {}
     void write(std::ostream&) const override {}
     Za_VertexEffect* clone() const override { return new ZaVertexBlendEffect(*this); }

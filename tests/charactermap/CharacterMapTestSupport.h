@@ -1,30 +1,15 @@
-// Helpers shared by the character-map tests.
+// Helpers shared by the character-map tests (files and scratch directories: TestSupport.h).
 #ifndef CHARACTERMAPTESTSUPPORT_H
 #define CHARACTERMAPTESTSUPPORT_H
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 // The first two lines of every character-map file.
 inline const std::string Header = "Zel Character Map File\nv1.00\n";
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 // Messages as indented lines, for failure output.
 inline std::string describe(const std::vector<std::string>& got)

@@ -110,9 +110,9 @@ protected:
 // Canonical blocks of every kind in both forms: read and written back unchanged.
 TEST_F(ZaCMDMotionPassIOTest, EveryKindRoundTrips)
 {
-    char pattern[] = "/tmp/cmdmotionXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    ScratchDir scratch("cmdmotion");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string& dir = scratch.path();
     struct Case
     {
         const char* name;
@@ -362,7 +362,6 @@ weight
         EXPECT_TRUE(copy == map);
         EXPECT_EQ(written(copy), text);
     }
-    std::filesystem::remove_all(dir);
 }
 
 // Each malformed block fails the whole section with the level-by-level stack, newest

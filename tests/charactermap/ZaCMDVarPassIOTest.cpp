@@ -290,17 +290,10 @@ protected:
     void SetUp() override
     {
         ZaCMDVarPassIOTest::SetUp();
-        char pattern[] = "/tmp/cmvarsXXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-        ZaCMDVarPassIOTest::TearDown();
-    }
-    std::string dir;
+    ScratchDir scratch{"cmvars"};
+    std::string dir = scratch.path();
 };
 
 TEST_F(ZaCMDVarPassSaveTest, TextsWithoutAWrittenFormAreRefusedAtSave)

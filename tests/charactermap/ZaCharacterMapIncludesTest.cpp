@@ -206,7 +206,7 @@ struct IncludeCase
 
 TEST(ReadInclude, Entries)
 {
-    ::setenv("RIGSMITH_INCLUDE_TEST_DIR", "/maps/", 1);
+    ScopedEnv dir("RIGSMITH_INCLUDE_TEST_DIR", "/maps/");
     const std::vector<IncludeCase> cases = {
         {"FILE_NAME: sub.cm\nSUFFIX: _s\n", "sub.cm", "_s", {}},
         {"file_name: sub.cm\nSuffix: _s\n", "sub.cm", "_s", {}},
@@ -227,7 +227,6 @@ TEST(ReadInclude, Entries)
             EXPECT_TRUE(include.fileName.isNull()) << c.text;
         EXPECT_STREQ(c.suffix, include.suffix.chars()) << c.text;
     }
-    ::unsetenv("RIGSMITH_INCLUDE_TEST_DIR");
 }
 
 class IncludeFilesTest : public ::testing::Test
@@ -236,24 +235,17 @@ protected:
     void SetUp() override
     {
         ZtGlobalStatus().clear();
-        char pattern[] = "/tmp/cmincludesXXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         ASSERT_EQ(0, ::chdir(dir.c_str()));
     }
     void TearDown() override
     {
         ZtGlobalStatus().clear();
-        if (::chdir("/") != 0)
-            return;
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        ASSERT_EQ(0, ::chdir("/"));
     }
-    void write(const char* name, const std::string& body)
-    {
-        std::ofstream(dir + "/" + name) << Header << body;
-    }
-    std::string dir;
+    void write(const char* name, const std::string& body) { writeFile(dir + "/" + name, Header + body); }
+    ScratchDir scratch{"cmincludes"};
+    std::string dir = scratch.path();
 };
 
 const char* const Walk = "COPY_MOTION {\n  PASS_NAME: \"Walk\"\n  BODY {\n    TARGET: hip\n  }\n}\n";

@@ -38,31 +38,19 @@ protected:
     void SetUp() override
     {
         ZtGlobalStatus().clear();
-        char pattern[] = "/tmp/cmaptestXXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(pattern));
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         oldMask = ::umask(022);
     }
     void TearDown() override
     {
         ::umask(oldMask);
         ZtGlobalStatus().clear();
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
     }
 
     std::string path(const char* name) const { return dir + "/" + name; }
 
     // Files in the test directory (a failed save must leave no temporary file).
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return scratch.entries(); }
 
     // Reads text as a whole file (header included); returns the messages.
     std::vector<std::string> readText(ZaCharacterMap& map, const std::string& text)
@@ -73,7 +61,8 @@ protected:
         return takeMessages();
     }
 
-    std::string dir;
+    ScratchDir scratch{"cmaptest"};
+    std::string dir = scratch.path();
     mode_t oldMask = 022;
 };
 
@@ -530,12 +519,11 @@ TEST_F(ZaCharacterMapTest, FailingCompressorIsReportedAndLeavesTheOutput)
     ASSERT_EQ(0, ::chmod(fake.c_str(), 0755));
     const std::string output = path("out.cm.gz");
     writeFile(output, "old\n");
-    const char* oldPath = std::getenv("PATH");
-    std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", path("bin").c_str(), 1);
     ZaCharacterMap map;
-    map.save(output.c_str());
-    ::setenv("PATH", savedPath.c_str(), 1);
+    {
+        ScopedEnv onlyFake("PATH", path("bin"));
+        map.save(output.c_str());
+    }
     std::vector<std::string> got = takeMessages();
     EXPECT_EQ("", newestMismatch(got, {"E:Unable to save file \"" + output + "\"."})) << describe(got);
     EXPECT_GE(got.size(), 2u);   // the compressor's own message below
@@ -743,14 +731,16 @@ TEST_F(ZaCharacterMapTest, RuleLookupsAndRecordCheckWords)
     // A record of any rule list (the last one included) with a broken check word.
     map.includes.append(ZaCMInclude());
     EXPECT_TRUE(map.isValid());
-    uint64_t* words[] = {&map.includes[0]->checkWord, &map.timecodeRules[2]->checkWord,
-                         &map.rootScalingRules[1]->checkWord, &map.frameTagRules[1]->checkWord};
-    for (uint64_t* word : words) {
-        const uint64_t kept = *word;
-        *word = 0;
+    auto broken = [&map](auto& word) {
+        const uint64_t kept = word;
+        word = 0;
         EXPECT_FALSE(map.isValid());
-        *word = kept;
-    }
+        word = kept;
+    };
+    broken(map.includes[0]->checkWord);
+    broken(map.timecodeRules[2]->checkWord);
+    broken(map.rootScalingRules[1]->checkWord);
+    broken(map.frameTagRules[1]->checkWord);
     EXPECT_TRUE(map.isValid());
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CharacterMapOperations.h"
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -28,58 +29,34 @@ const char kRules[] =
     "}\n";
 const char kVersion2[] = "Zel Character Map File\nv2.00\n";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 bool exists(const std::string& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Sends std::cerr into a string for the lifetime of the object.
-class CaptureErr
+// Runs one of the three operations (0 removepass "Walk", 1 removeemptypasses,
+// 2 addsourcesuffix "_L") with its reports going to out.
+int runOperation(int op, const std::string& in, const std::string& output, std::ostream& out)
 {
-public:
-    CaptureErr() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CaptureErr() { std::cerr.rdbuf(old_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* old_;
-};
+    return op == 0   ? removePass(in.c_str(), "Walk", output.c_str(), out)
+           : op == 1 ? removeEmptyPasses(in.c_str(), output.c_str(), out)
+                     : addSourceSuffix("_L", in.c_str(), output.c_str(), out);
+}
 
 class CharacterMapOperations : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/rigsmith-ops-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         ZtGlobalStatus().clear();
     }
-    void TearDown() override
-    {
-        ZtGlobalStatus().clear();
-        std::error_code error;
-        std::filesystem::remove_all(dir_, error);
-        ASSERT_FALSE(error) << error.message();
-    }
-    std::string path(const char* name) const { return dir_ + "/" + name; }
+    void TearDown() override { ZtGlobalStatus().clear(); }
+    std::string path(const char* name) const { return scratch_.at(name); }
 
-    std::string dir_;
+    ScratchDir scratch_{"rigsmith-ops"};
+    std::string dir_ = scratch_.path();
 };
 
 TEST_F(CharacterMapOperations, LoadFailureWritesNothing)
@@ -100,12 +77,11 @@ TEST_F(CharacterMapOperations, LoadFailureWritesNothing)
 
         for (int op = 0; op < 3; ++op) {
             SCOPED_TRACE(op);
-            CaptureErr err;
+            StderrCapture err;
             std::ostringstream reports;
-            int status = op == 0   ? removePass(in.c_str(), "Walk", out.c_str())
-                         : op == 1 ? removeEmptyPasses(in.c_str(), out.c_str())
-                                   : addSourceSuffix("_L", in.c_str(), out.c_str(), reports);
-            std::string printed = op == 2 ? reports.str() : err.text();
+            int status = runOperation(op, in, out, reports);
+            const std::string printed = reports.str();
+            EXPECT_EQ(err.text(), "");   // only through the stream given
             EXPECT_EQ(status, 1);
             EXPECT_NE(printed.find("ERROR: "), std::string::npos) << printed;
             EXPECT_EQ(printed.find("Saved"), std::string::npos) << printed;
@@ -122,30 +98,31 @@ TEST_F(CharacterMapOperations, SavedMapsKeepTheirRulesAndSayWhereTheyWent)
     std::string out = path("out.cm");
     writeFile(in, kRules);
 
+    // Every operation prints only through the stream it is given.
+    StderrCapture err;
     {
-        CaptureErr err;
-        EXPECT_EQ(removeEmptyPasses(in.c_str(), out.c_str()), 0);
-        EXPECT_EQ(err.text(), "Saved " + out + "\n");
+        std::ostringstream reports;
+        EXPECT_EQ(removeEmptyPasses(in.c_str(), out.c_str(), reports), 0);
+        EXPECT_EQ(reports.str(), "Saved " + out + "\n");
         EXPECT_EQ(readFile(out), kRules);
     }
     {
         // No pass of that name: nothing is written, even over an existing output.
         writeFile(out, "old");
-        CaptureErr err;
-        EXPECT_EQ(removePass(in.c_str(), "Walk", out.c_str()), 1);
-        EXPECT_EQ(err.text(), "Failed to find pass Walk\n");
+        std::ostringstream reports;
+        EXPECT_EQ(removePass(in.c_str(), "Walk", out.c_str(), reports), 1);
+        EXPECT_EQ(reports.str(), "Failed to find pass Walk\n");
         EXPECT_EQ(readFile(out), "old");
     }
     {
-        // addsourcesuffix prints only through the stream it is given, and no "Saved".
+        // addsourcesuffix says nothing on success, no "Saved".
         ::unlink(out.c_str());
-        CaptureErr err;
         std::ostringstream reports;
         EXPECT_EQ(addSourceSuffix("_L", in.c_str(), out.c_str(), reports), 0);
-        EXPECT_EQ(err.text(), "");
         EXPECT_EQ(reports.str(), "");
         EXPECT_EQ(readFile(out), kRules);
     }
+    EXPECT_EQ(err.text(), "");
 }
 
 TEST_F(CharacterMapOperations, SaveFailureIsNotReportedAsSuccess)
@@ -159,18 +136,12 @@ TEST_F(CharacterMapOperations, SaveFailureIsNotReportedAsSuccess)
 
     for (const std::string& out : {occupied, std::string("/dev/full")}) {
         SCOPED_TRACE(out);
-        {
-            CaptureErr err;
-            EXPECT_EQ(removeEmptyPasses(in.c_str(), out.c_str()), 1);
-            EXPECT_NE(err.text().find("ERROR: "), std::string::npos) << err.text();
-            EXPECT_EQ(err.text().find("Saved"), std::string::npos) << err.text();
-        }
-        {
-            CaptureErr err;
+        for (int op = 1; op < 3; ++op) {
+            SCOPED_TRACE(op);
             std::ostringstream reports;
-            EXPECT_EQ(addSourceSuffix("_L", in.c_str(), out.c_str(), reports), 1);
+            EXPECT_EQ(runOperation(op, in, out, reports), 1);
             EXPECT_NE(reports.str().find("ERROR: "), std::string::npos) << reports.str();
-            EXPECT_EQ(err.text(), "");
+            EXPECT_EQ(reports.str().find("Saved"), std::string::npos) << reports.str();
         }
     }
     EXPECT_EQ(readFile(occupied + "/keep"), "keep");
@@ -206,10 +177,10 @@ TEST_F(CharacterMapOperations, OutputsThatMayNotBeWrittenAreLeftAlone)
         std::string inClosed = closed + "/new.cm";
 
         for (const std::string& out : {readOnly, inClosed}) {
-            CaptureErr err;
-            if (removeEmptyPasses(in.c_str(), out.c_str()) != 1)
+            std::ostringstream reports;
+            if (removeEmptyPasses(in.c_str(), out.c_str(), reports) != 1)
                 ++failures;
-            if (err.text().find("ERROR: ") == std::string::npos || err.text().find("Saved") != std::string::npos)
+            if (reports.str().find("ERROR: ") == std::string::npos || reports.str().find("Saved") != std::string::npos)
                 ++failures;
         }
         if (readFile(readOnly) != "old")
@@ -237,9 +208,9 @@ TEST_F(CharacterMapOperations, InPlaceSaveKeepsTheMapWhole)
     std::string map = path("map.cm");
     writeFile(map, kRules);
     {
-        CaptureErr err;
-        EXPECT_EQ(removeEmptyPasses(map.c_str(), map.c_str()), 0);
-        EXPECT_EQ(err.text(), "Saved " + map + "\n");
+        std::ostringstream reports;
+        EXPECT_EQ(removeEmptyPasses(map.c_str(), map.c_str(), reports), 0);
+        EXPECT_EQ(reports.str(), "Saved " + map + "\n");
     }
     EXPECT_EQ(readFile(map), kRules);
     std::ostringstream reports;

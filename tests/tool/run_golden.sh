@@ -3,20 +3,34 @@
 # A case directory holds:
 #   args      the command line after the program name, one argument per line
 #   stderr    the expected standard error
+#   stdout    the expected standard output (optional: empty when absent)
 #   status    the expected exit status
 #   input/    files copied into the scratch directory the command runs in (optional)
 #   expected/ files the scratch directory must hold afterwards, byte for byte (optional)
 #   absent    names that must not exist afterwards, one per line (optional)
+#   path      directories of the scratch directory put first on PATH, one per line (optional)
+#   stderr-filter  sed expressions applied to the standard error before it is compared, for
+#             names that differ from run to run such as a temporary file's (optional)
+# Afterwards the scratch directory may hold only what input/ and expected/ name: any other
+# file (a leaked temporary, say) fails the case.
 set -u
 prog=$1
 case_dir=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+scratch=$work/scratch
+mkdir "$scratch"
 
 [ -d "$case_dir/input" ] && cp -a "$case_dir/input/." "$scratch/"
 mapfile -t args < "$case_dir/args"
+search=$PATH
+if [ -f "$case_dir/path" ]; then
+  while IFS= read -r dir; do
+    [ -n "$dir" ] && search=$scratch/$dir:$search
+  done < "$case_dir/path"
+fi
 
-(cd "$scratch" && "$prog" "${args[@]}" >"$scratch/.stdout" 2>"$scratch/.stderr")
+(cd "$scratch" && PATH=$search "$prog" "${args[@]}" >"$work/stdout" 2>"$work/stderr")
 status=$?
 fail=0
 
@@ -25,9 +39,20 @@ if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"
   fail=1
 fi
-if ! cmp -s "$scratch/.stderr" "$case_dir/stderr"; then
+if [ -f "$case_dir/stderr-filter" ]; then
+  sed -f "$case_dir/stderr-filter" "$work/stderr" > "$work/stderr.filtered"
+  mv "$work/stderr.filtered" "$work/stderr"
+fi
+if ! cmp -s "$work/stderr" "$case_dir/stderr"; then
   echo "standard error differs:"
-  diff -u "$case_dir/stderr" "$scratch/.stderr" | head -40
+  diff -u "$case_dir/stderr" "$work/stderr" | head -40
+  fail=1
+fi
+expected_stdout=/dev/null
+[ -f "$case_dir/stdout" ] && expected_stdout=$case_dir/stdout
+if ! cmp -s "$work/stdout" "$expected_stdout"; then
+  echo "standard output differs:"
+  diff -u "$expected_stdout" "$work/stdout" | head -40
   fail=1
 fi
 if [ -d "$case_dir/expected" ]; then
@@ -46,10 +71,25 @@ fi
 if [ -f "$case_dir/absent" ]; then
   while IFS= read -r name; do
     [ -z "$name" ] && continue
-    if [ -e "$scratch/$name" ]; then
+    if [ -e "$scratch/$name" ] || [ -L "$scratch/$name" ]; then
       echo "file $name should not exist"
       fail=1
     fi
   done < "$case_dir/absent"
 fi
+# Stray files: everything left must be named by input/ or expected/.
+declare -A known
+for part in input expected; do
+  [ -d "$case_dir/$part" ] || continue
+  while IFS= read -r -d '' f; do
+    known[${f#"$case_dir/$part/"}]=1
+  done < <(find "$case_dir/$part" -mindepth 1 -print0)
+done
+while IFS= read -r -d '' f; do
+  rel=${f#"$scratch/"}
+  if [ -z "${known[$rel]:-}" ]; then
+    echo "stray file $rel left in the scratch directory"
+    fail=1
+  fi
+done < <(find "$scratch" -mindepth 1 -print0)
 exit $fail

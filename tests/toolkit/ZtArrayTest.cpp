@@ -390,3 +390,23 @@ TEST(ZtCheckWordTest, SetOnConstructionNotCopiedZeroedOnDestruction)
     w->~Word();
     EXPECT_EQ(reinterpret_cast<volatile uint64_t*>(storage)[0], 0u);
 }
+
+TEST(ZtCheckWordTest, ASetWordIsNeitherCopiedNorOverwrittenByAssignment)
+{
+    using Word = ZtCheckWord<0x77ULL>;
+    struct Record
+    {
+        Word word;
+        int value = 0;
+    };
+    static_assert(sizeof(Word) == sizeof(uint64_t), "the word keeps its size");
+    static_assert(sizeof(ZtCheckWord<0x77ULL, uint32_t>) == sizeof(uint32_t), "a narrow word too");
+    Record broken;
+    broken.word = 5;   // memory that is no longer a live record
+    EXPECT_FALSE(broken.word.isValid());
+    EXPECT_EQ(5u, broken.word);
+    Record copy(broken);
+    EXPECT_TRUE(copy.word.isValid());
+    broken = copy;
+    EXPECT_EQ(5u, broken.word);
+}

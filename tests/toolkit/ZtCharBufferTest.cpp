@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -18,17 +19,11 @@ protected:
     void SetUp() override
     {
         ZtGlobalStatus().clear();
-        char pattern[] = "/tmp/charbuffertestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override
-    {
-        ZtGlobalStatus().clear();
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string dir_;
+    void TearDown() override { ZtGlobalStatus().clear(); }
+    ScratchDir scratch_{"charbuffertest"};
+    std::string dir_ = scratch_.path();
 };
 
 TEST_F(CharBufferTest, GrowsAsAnAppendBuffer)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -23,9 +24,7 @@ class CompStreamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/compstreamtestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         fdsBefore_ = openDescriptors();
         tmpBefore_ = pipeNamesInVarTmp();
     }
@@ -34,8 +33,6 @@ protected:
     {
         EXPECT_EQ(openDescriptors(), fdsBefore_) << "a descriptor was left open";
         EXPECT_EQ(pipeNamesInVarTmp(), tmpBefore_) << "a pipe was left in /var/tmp";
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -122,7 +119,8 @@ protected:
         return status.latest() ? status.latest()->message().chars() : "";
     }
 
-    std::string dir_;
+    ScratchDir scratch_{"compstreamtest"};
+    std::string dir_ = scratch_.path();
     int fdsBefore_ = 0;
     std::vector<std::string> tmpBefore_;
 };
@@ -332,14 +330,8 @@ TEST_F(CompStreamTest, JpegCommandsFailClearly)
 template <class F>
 void withPath(const std::string& dir, F f)
 {
-    const char* old = getenv("PATH");
-    std::string saved = old ? old : "";
-    setenv("PATH", dir.c_str(), 1);
+    ScopedEnv path("PATH", dir);
     f();
-    if (old)
-        setenv("PATH", saved.c_str(), 1);
-    else
-        unsetenv("PATH");
 }
 
 TEST_F(CompStreamTest, MissingOrBrokenCommands)

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -36,20 +37,7 @@ std::vector<std::string> sorted(std::vector<std::string> v)
 class ScratchTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = fs::temp_directory_path().string() + "/ztdir-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
 
     std::string at(const std::string& relative) const { return root + "/" + relative; }
 
@@ -80,7 +68,8 @@ protected:
         return ::lstat(at(relative).c_str(), &st) == 0;
     }
 
-    std::string root;
+    ScratchDir scratch{"ztdir"};
+    std::string root = scratch.path();
 };
 
 // ---------------------------------------------------------------------------------------

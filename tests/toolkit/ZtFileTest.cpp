@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -24,26 +25,6 @@ namespace {
 std::string str(const ZtStr& s)
 {
     return s.isNull() ? std::string("<null>") : std::string(s.chars());
-}
-
-std::vector<std::string> texts(const ZtStatusChain& chain)
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = chain.latest(); s; s = s->older())
-        out.push_back(s->message().chars());
-    return out;
-}
-
-void writeFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Gives up root in a forked child, so that permission checks apply to it.
@@ -79,7 +60,7 @@ bool same(const std::string& what, const std::string& actual, const std::string&
 
 bool sameMessages(const ZtStatusChain& chain, const std::vector<std::string>& expected)
 {
-    std::vector<std::string> got = texts(chain);
+    std::vector<std::string> got = messageTexts(chain);
     std::string joinedGot, joinedExpected;
     for (const std::string& s : got)
         joinedGot += s + " | ";
@@ -92,24 +73,16 @@ class ZtFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = testing::TempDir() + "ZtFileTest.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-        dir_ = buffer.data();
+        ASSERT_FALSE(dir_.empty());
         // Reachable by the unprivileged children.
         ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
         ZtGlobalStatus().clear();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-        ZtGlobalStatus().clear();
-    }
+    void TearDown() override { ZtGlobalStatus().clear(); }
     std::string at(const std::string& name) const { return dir_ + "/" + name; }
 
-    std::string dir_;
+    ScratchDir scratch_{"ZtFileTest"};
+    std::string dir_ = scratch_.path();
 };
 
 }  // namespace
@@ -244,7 +217,7 @@ TEST(ZtPathTextTest, WithoutWorkingDirectory)
             ok &= sameMessages(status, {"Could not get absolute path of current working directory.\n"});
             status.clear();
             ok &= ZtAbsolutePath("x", &status).isNull();
-            ok &= same("absolute", texts(status).at(0), "Unable to determine absolute path for \"x\".");
+            ok &= same("absolute", messageTexts(status).at(0), "Unable to determine absolute path for \"x\".");
             status.clear();
             ok &= !ZtCheckWritable("x", status);
             ok &= sameMessages(status, {"File \"x\" is unwritable.", "Unable to determine the directory for \"x\"."});
@@ -459,10 +432,10 @@ TEST_F(ZtFileTest, CopyFile)
     EXPECT_FALSE(status.hasMessages());
 
     EXPECT_FALSE(ZtCopyFile(at("missing").c_str(), at("x").c_str(), status));
-    EXPECT_EQ(texts(status), std::vector<std::string>{"Couldn't open " + at("missing")});
+    EXPECT_EQ(messageTexts(status), std::vector<std::string>{"Couldn't open " + at("missing")});
     status.clear();
     EXPECT_FALSE(ZtCopyFile(at("big").c_str(), at("none/x").c_str(), status));
-    EXPECT_EQ(texts(status), std::vector<std::string>{"Couldn't create " + at("none/x")});
+    EXPECT_EQ(messageTexts(status), std::vector<std::string>{"Couldn't create " + at("none/x")});
 }
 
 TEST_F(ZtFileTest, RemovePermission)
@@ -504,9 +477,9 @@ TEST_F(ZtFileTest, CheckReadable)
         SCOPED_TRACE(c.path);
         ZtStatusChain status;
         EXPECT_EQ(ZtCheckReadable(c.path.c_str(), status), c.result);
-        EXPECT_EQ(texts(status), c.messages);
+        EXPECT_EQ(messageTexts(status), c.messages);
         EXPECT_EQ(ZtCheckReadable(c.path.c_str()), c.result);   // global chain
-        EXPECT_EQ(texts(ZtGlobalStatus()), c.messages);
+        EXPECT_EQ(messageTexts(ZtGlobalStatus()), c.messages);
         ZtGlobalStatus().clear();
     }
 
@@ -542,9 +515,9 @@ TEST_F(ZtFileTest, CheckWritable)
         SCOPED_TRACE(c.path);
         ZtStatusChain status;
         EXPECT_EQ(ZtCheckWritable(c.path.c_str(), status), c.result);
-        EXPECT_EQ(texts(status), c.messages);
+        EXPECT_EQ(messageTexts(status), c.messages);
         EXPECT_EQ(ZtCheckWritable(c.path.c_str()), c.result);   // global chain
-        EXPECT_EQ(texts(ZtGlobalStatus()), c.messages);
+        EXPECT_EQ(messageTexts(ZtGlobalStatus()), c.messages);
         ZtGlobalStatus().clear();
     }
 

@@ -139,3 +139,45 @@ TEST_F(ZtListTest, ReadRangeOfAnEmptyList)
     EXPECT_EQ(r.list, &list);
     EXPECT_TRUE(r.begin == r.end);
 }
+
+TEST_F(ZtListTest, RangeForVisitsTheLiveElementsInOrder)
+{
+    ZtList<Tracked> list;
+    EXPECT_TRUE(list.begin() == list.end());
+    for (int v : {1, 2, 3, 4})
+        list.append(Tracked(v));
+    delete static_cast<Tracked*>(list.remove(1));
+    std::vector<int> walked;
+    for (Tracked& t : list)
+        walked.push_back(t.value);
+    EXPECT_EQ(walked, values(list));
+    EXPECT_EQ(walked, (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(ZtListTest, RangeForReachesElementsAppendedDuringTheWalk)
+{
+    ZtList<int*> list;
+    int a = 1, b = 2;
+    list.append(&a);
+    std::vector<int> walked;
+    for (int* p : list) {
+        walked.push_back(*p);
+        if (p == &a)
+            list.append(&b);   // the end is "past the last node", wherever that is then
+    }
+    EXPECT_EQ(walked, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ZtListTest, RangeForGoesOnAfterTheCurrentElementIsRemoved)
+{
+    ZtList<int> list;
+    list.append(1).append(2).append(3);
+    std::vector<int> walked;
+    for (int& v : list) {
+        walked.push_back(v);
+        if (v == 2)
+            delete static_cast<int*>(list.remove(1));   // held by the walk: only marked
+    }
+    EXPECT_EQ(walked, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(list.count(), 2);
+}

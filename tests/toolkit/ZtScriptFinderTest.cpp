@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtFile.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
@@ -169,14 +170,13 @@ TEST_F(ScriptFinderTest, FindTakesTheFirstThatExists)
 
 TEST(ZtFindTclScriptTest, FindsScriptInTheProcessState)
 {
-    std::string dir = fs::temp_directory_path().string() + "/zttcl-" + std::to_string(::getpid());
+    ScratchDir scratch("zttcl");
+    const std::string& dir = scratch.path();
     fs::create_directories(dir + "/Pkg");
     std::ofstream(dir + "/Pkg/run.tcl") << "puts hi\n";
-    ::setenv("ORVAN_TCL", ("/nonexistent:" + dir).c_str(), 1);
+    ScopedEnv tcl("ORVAN_TCL", "/nonexistent:" + dir);
     EXPECT_EQ(str(ZtFindTclScript("run.tcl", "Pkg", false)), dir + "/Pkg/run.tcl");
     EXPECT_TRUE(ZtFindTclScript("missing.tcl", "Pkg", true).isNull());
-    ::unsetenv("ORVAN_TCL");
-    fs::remove_all(dir);
 }
 
 TEST(ZtSplitSearchPathTest, SkipsEmptyEntries)
@@ -196,13 +196,10 @@ class LauncherTest : public testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path().string() + "/ztlaunch-" + std::to_string(::getpid());
-        fs::remove_all(root);
+        ASSERT_FALSE(root.empty());
         for (const char* d : {"/base/bin", "/p1", "/p2", "/empty"})
             fs::create_directories(root + d);
         ZtSetBaseDirectory(ZtStr((root + "/base").c_str()));
-        const char* path = std::getenv("PATH");
-        savedPath = path ? path : "";
         setPath({"/p1", "/p2"});
         ZtStr exe = ZtExecutablePath();
         ASSERT_FALSE(exe.isNull());
@@ -213,10 +210,8 @@ protected:
     }
     void TearDown() override
     {
-        ::setenv("PATH", savedPath.c_str(), 1);
         for (const std::string& p : extraFiles)
             ::unlink(p.c_str());
-        fs::remove_all(root);
         ZtGlobalStatus().clear();
     }
 
@@ -282,8 +277,9 @@ protected:
         return s ? str(s->message()) : "<none>";
     }
 
-    std::string root;
-    std::string savedPath;
+    ScratchDir scratch{"ztlaunch"};
+    std::string root = scratch.path();
+    ScopedEnv restorePath{"PATH", std::getenv("PATH")};   // PATH comes back afterwards
     std::string programDir;
     std::vector<std::string> extraFiles;
 };

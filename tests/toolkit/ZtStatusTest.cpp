@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ void fill(ZtStatusChain& chain, const std::vector<Message>& oldestFirst)
         else
             chain.warning(ZtStr(m.text));
     }
-}
-
-std::vector<std::string> texts(const ZtStatusChain& chain)
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = chain.latest(); s; s = s->older())
-        out.push_back(s->message().chars());
-    return out;
 }
 
 class GlobalStatusTest : public testing::Test {
@@ -107,7 +100,7 @@ TEST(ZtStatusChainTest, PrintStatusFormsAndText)
     EXPECT_EQ(std::string(ZtStatusText(*chain.latest()).chars()), wrapped.str());
 
     // Printing does not clear.
-    EXPECT_EQ(texts(chain).size(), 2u);
+    EXPECT_EQ(messageTexts(chain).size(), 2u);
 
     // A default message is an error with a null text; it prints as empty.
     ZtStatus blank;
@@ -130,7 +123,7 @@ TEST(ZtStatusChainTest, AddingFormattingAndEditing)
     chain.addDetail("detail %d", 1);
     chain.addContext("context %s", "c");
     chain.warning(ZtStr("100% literal"));   // a ZtStr text is not a format
-    EXPECT_EQ(texts(chain), (std::vector<std::string>{"100% literal", "context c\nTop.\ndetail 1",
+    EXPECT_EQ(messageTexts(chain), (std::vector<std::string>{"100% literal", "context c\nTop.\ndetail 1",
                                                        "Value 7 ignored.", "Unable to open \"a.cm\"."}));
     EXPECT_TRUE(chain.isWarning());
     EXPECT_TRUE(chain.latest()->isWarning());
@@ -230,8 +223,8 @@ TEST(ZtStatusChainTest, CopiesAreIndependent)
     original->latest()->appendLine(ZtStr("x"));
     delete original;
     const std::vector<std::string> expected = {"three", "two", "one"};
-    EXPECT_EQ(texts(copy), expected);
-    EXPECT_EQ(texts(assigned), expected);
+    EXPECT_EQ(messageTexts(copy), expected);
+    EXPECT_EQ(messageTexts(assigned), expected);
     EXPECT_TRUE(copy.latest()->older()->isWarning());
 }
 
@@ -256,7 +249,7 @@ TEST_F(GlobalStatusTest, GlobalChainFunctions)
     EXPECT_TRUE(ZtLastStatusIsError());
     ZtWarning(ZtStr("w"));
     ZtError("Failed %s.", "again");
-    EXPECT_EQ(texts(ZtGlobalStatus()),
+    EXPECT_EQ(messageTexts(ZtGlobalStatus()),
               (std::vector<std::string>{"Failed again.", "w", "Failed 100%.", "Warned 1."}));
 
     testing::internal::CaptureStderr();
@@ -313,7 +306,7 @@ TEST_F(GlobalStatusTest, CancelCheck)
     cancel = true;
     EXPECT_TRUE(ZtCheckCanceled());
     EXPECT_EQ(hookCalls, 2);
-    EXPECT_EQ(texts(ZtGlobalStatus()), (std::vector<std::string>{"Canceled."}));
+    EXPECT_EQ(messageTexts(ZtGlobalStatus()), (std::vector<std::string>{"Canceled."}));
     EXPECT_TRUE(ZtLastStatusIsError());
 }
 

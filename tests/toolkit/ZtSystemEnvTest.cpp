@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "TestSupport.h"
 
 extern char** environ;
 
@@ -524,11 +525,9 @@ TEST(ZtProcessEnvTest, DirectoriesOfTheProcessState)
 
 TEST(ZtProcessEnvTest, TclLibraryDirectory)
 {
-    std::string pattern = testing::TempDir() + "ZtSystemEnvTest.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-    std::string base = buffer.data();
+    ScratchDir scratch("ZtSystemEnvTest");
+    ASSERT_FALSE(scratch.path().empty());
+    std::string base = scratch.path();
     expectInChild([base] {
         ZtSetBaseDirectory(base.c_str());
         std::string exe = str(ZtExecutablePath());
@@ -538,7 +537,6 @@ TEST(ZtProcessEnvTest, TclLibraryDirectory)
         ok &= same("with base/lib/tcl", str(ZtTclLibraryDirectory()), base + "/lib/tcl/");
         return ok;
     });
-    std::filesystem::remove_all(base);
 }
 
 TEST(ZtProcessEnvTest, CommandSearch)

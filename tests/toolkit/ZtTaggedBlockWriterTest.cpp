@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtPoint.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -85,17 +86,11 @@ TEST(ZtTaggedBlockWriter, TimecodeAndPathEntries)
     EXPECT_EQ(paths.str(), "FILE: /elsewhere/model.mdl\n");
 
     // A path below the data directory is written as a reference to its variable.
-    const char* old = getenv("ORVAN_DATA_DIR");
-    std::string saved = old ? old : "";
-    setenv("ORVAN_DATA_DIR", "/studio/data/", 1);
+    ScopedEnv data("ORVAN_DATA_DIR", "/studio/data/");
     std::ostringstream below;
     ZtTaggedBlockWriter belowWriter(below);
     belowWriter.writePath(ZtStr("FILE"), ZtStr("/studio/data/models/a.mdl"));
     EXPECT_EQ(below.str(), "FILE: $ORVAN_DATA_DIR/models/a.mdl\n");
-    if (old)
-        setenv("ORVAN_DATA_DIR", saved.c_str(), 1);
-    else
-        unsetenv("ORVAN_DATA_DIR");
 }
 
 TEST(ZtWriteQuoted, ReadsBackThroughTheQuotedReader)

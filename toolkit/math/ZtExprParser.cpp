@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "ZtQuaternion.h"
@@ -17,6 +18,7 @@ typedef NS::RotExpr RotExpr;
 typedef NS::VoidExpr VoidExpr;
 typedef NS::ArgList ArgList;
 typedef ExprTokenKind Tok;
+typedef std::unique_ptr<Expr> ExprPtr;   // a part held until its owner takes it
 
 namespace {
 
@@ -384,15 +386,16 @@ Expr* newOperatorNode(Tok op, Expr* l, Expr* r)
 }
 
 // Combines the operands or, failing that, deletes both and sets the error.
-Expr* combine(ExprParser& p, Tok op, Expr* l, Expr* r)
+Expr* combine(ExprParser& p, Tok op, ExprPtr l, ExprPtr r)
 {
-    Expr* node = newOperatorNode(op, l, r);
-    if (node != nullptr)
+    Expr* node = newOperatorNode(op, l.get(), r.get());
+    if (node != nullptr) {
+        l.release();   // the node owns both now
+        r.release();
         return node;
+    }
     const int lk = l->kind();
     const int rk = r->kind();
-    delete l;
-    delete r;
     if (lk == rk)
         return fail(p, compose("Cannot ", operatorVerb(op), " ", nameOrEmpty(exprKindName(lk)), "s."));
     return fail(p, compose("Cannot ", operatorVerb(op), " a ", nameOrEmpty(exprKindName(lk)),
@@ -667,11 +670,16 @@ Expr* callScopeFunction(ExprParser& p, NS::Scope& scope, const ZtStr& name, ArgL
     return nullptr;
 }
 
-void deleteArgList(ArgList* args)
+// An argument list under construction, deleted with the arguments it still holds.
+struct ArgListDeleter
 {
-    deleteExprArguments(*args);
-    delete args;
-}
+    void operator()(ArgList* args) const
+    {
+        deleteExprArguments(*args);
+        delete args;
+    }
+};
+typedef std::unique_ptr<ArgList, ArgListDeleter> ArgListPtr;
 
 }  // namespace
 
@@ -843,30 +851,24 @@ bool ExprParser::expect(ExprTokenKind wanted)
 
 Expr* parseSingleExpr(ExprParser& p, NS::Scope& scope)
 {
-    Expr* e = parseBinaryExpr(p, scope, 3);
-    if (e == nullptr)
+    ExprPtr e(parseBinaryExpr(p, scope, 3));
+    if (e == nullptr || !p.expect(Tok::End))
         return nullptr;
-    if (!p.expect(Tok::End)) {
-        delete e;
-        return nullptr;
-    }
-    return e;
+    return e.release();
 }
 
 NS::ExprListExpr* parseStatementList(ExprParser& p, NS::Scope& scope)
 {
     // Built in a loop, link by link, in the order written.
-    NS::ExprListExpr* head = nullptr;
+    std::unique_ptr<NS::ExprListExpr> head;
     NS::ExprListExpr* tail = nullptr;
     for (;;) {
         Expr* statement = makeNewLetExpr(p, scope);
-        if (statement == nullptr) {
-            delete head;
+        if (statement == nullptr)
             return nullptr;
-        }
         NS::ExprListExpr* link = new NS::ExprListExpr(statement, nullptr);
         if (tail == nullptr)
-            head = link;
+            head.reset(link);
         else
             tail->setRest(link);
         tail = link;
@@ -874,11 +876,9 @@ NS::ExprListExpr* parseStatementList(ExprParser& p, NS::Scope& scope)
             p.nextToken();
             continue;
         }
-        if (!p.expect(Tok::End)) {
-            delete head;
+        if (!p.expect(Tok::End))
             return nullptr;
-        }
-        return head;
+        return head.release();
     }
 }
 
@@ -907,86 +907,68 @@ Expr* makeNewLetExpr(ExprParser& p, NS::Scope& scope)
     if (p.kind != Tok::Assign)
         return fail(p, "Missing = after variable.");
     p.nextToken();
-    Expr* initializer = parseBinaryExpr(p, scope, 3);
+    ExprPtr initializer(parseBinaryExpr(p, scope, 3));
     if (initializer == nullptr)
         return nullptr;
     const int initializerHeight = p.height;
-    if (p.kind != Tok::Semicolon) {
-        delete initializer;
+    if (p.kind != Tok::Semicolon)
         return fail(p, "Missing semicolon after initializer.");
-    }
     p.nextToken();
 
-    NS::LetDefinition* definition = nullptr;
+    std::unique_ptr<NS::LetDefinition> definition;
     switch (initializer->kind()) {
-    case NS::ScalarKind: definition = new ScalarLetDefinition(name, initializer->asScalarExpr()); break;
-    case NS::RotKind: definition = new RotLetDefinition(name, initializer->asRotExpr()); break;
-    case NS::VectKind: definition = new VectLetDefinition(name, initializer->asVectExpr()); break;
-    case NS::VoidKind:
-        delete initializer;
-        return fail(p, "Can't have void variables.");
-    default:
-        delete initializer;
-        return fail(p, "Can't have pointer variables.");
+    case NS::ScalarKind: definition.reset(new ScalarLetDefinition(name, initializer.release()->asScalarExpr())); break;
+    case NS::RotKind: definition.reset(new RotLetDefinition(name, initializer.release()->asRotExpr())); break;
+    case NS::VectKind: definition.reset(new VectLetDefinition(name, initializer.release()->asVectExpr())); break;
+    case NS::VoidKind: return fail(p, "Can't have void variables.");
+    default: return fail(p, "Can't have pointer variables.");
     }
 
     // The body sees the new name; the initializer above saw only the enclosing scopes.
-    LetScope letScope(&scope, definition);
-    Expr* body = makeNewLetExpr(p, letScope);
-    if (body == nullptr) {
-        delete definition;
+    LetScope letScope(&scope, definition.get());
+    ExprPtr body(makeNewLetExpr(p, letScope));
+    if (body == nullptr)
         return nullptr;
-    }
     const int bodyHeight = p.height;
 
-    Expr* let = nullptr;
+    ExprPtr let;
     switch (body->kind()) {
-    case NS::VoidKind: let = new VoidLetExpr(definition, body->asVoidExpr()); break;
-    case NS::ScalarKind: let = new ScalarLetExpr(definition, body->asScalarExpr()); break;
-    case NS::RotKind: let = new RotLetExpr(definition, body->asRotExpr()); break;
+    case NS::VoidKind: let.reset(new VoidLetExpr(definition.get(), body->asVoidExpr())); break;
+    case NS::ScalarKind: let.reset(new ScalarLetExpr(definition.get(), body->asScalarExpr())); break;
+    case NS::RotKind: let.reset(new RotLetExpr(definition.get(), body->asRotExpr())); break;
     case NS::VectKind:
         if (body->asVectExpr() != nullptr)
-            let = new VectLetExpr(definition, body->asVectExpr());
+            let.reset(new VectLetExpr(definition.get(), body->asVectExpr()));
         break;
     default:
-        delete body;
-        delete definition;
         return fail(p, "Can't use a pointer expression with let");
     }
-    if (let == nullptr) {
-        delete body;
-        delete definition;
+    if (let == nullptr)
         return fail(p, "makeNewLetExpr: Internal error");
-    }
-    if (!setHeight(p, 1 + maxOf(bodyHeight, initializerHeight + 1))) {
-        delete let;
+    definition.release();   // the let expression owns the definition and the body now
+    body.release();
+    if (!setHeight(p, 1 + maxOf(bodyHeight, initializerHeight + 1)))
         return nullptr;
-    }
-    return let;
+    return let.release();
 }
 
 Expr* parseAssignment(ExprParser& p, NS::Scope& scope)
 {
-    Expr* e = parseBinaryExpr(p, scope, 3);
+    ExprPtr e(parseBinaryExpr(p, scope, 3));
     if (e == nullptr)
         return nullptr;
     NS::NamedExpr* named = e->asNamedExpr();
     if (named == nullptr)
-        return e;
+        return e.release();
 
     const ZtStr name = named->name();
-    Expr* target = scope.lookupVariable(name.chars());
-    if (target == nullptr) {
-        delete e;
+    ExprPtr target(scope.lookupVariable(name.chars()));
+    if (target == nullptr)
         return fail(p, compose("Unknown variable '", name.chars(), "'."));
-    }
-    Expr* value = named->takeValue();
-    delete e;
-    if (target->isConstant()) {
-        delete target;
-        delete value;
+    ExprPtr value(named->takeValue());
+    e.reset();
+    if (target->isConstant())
         return fail(p, "Cannot assign to a constant.");
-    }
 
     const int targetKind = target->kind();
     const int valueKind = value->kind();
@@ -999,12 +981,11 @@ Expr* parseAssignment(ExprParser& p, NS::Scope& scope)
         else if (targetKind == NS::VectKind && target->asVectVarExpr() != nullptr)
             node = new NS::VectAssignmentExpr(target->asVectVarExpr(), value->asVectExpr());
     }
-    if (node == nullptr) {
-        delete target;
-        delete value;
+    if (node == nullptr)
         return fail(p, compose("Cannot assign a ", nameOrEmpty(exprKindName(valueKind)), " value to a ",
                                nameOrEmpty(exprKindName(targetKind)), " variable."));
-    }
+    target.release();   // the assignment owns both now
+    value.release();
     // The named expression's height already counted one node above the value.
     return node;
 }
@@ -1013,31 +994,26 @@ Expr* parseBinaryExpr(ExprParser& p, NS::Scope& scope, int level)
 {
     if (level <= 0)
         return parseUnaryExpr(p, scope);
-    Expr* left = parseBinaryExpr(p, scope, level - 1);
+    ExprPtr left(parseBinaryExpr(p, scope, level - 1));
     if (left == nullptr)
         return nullptr;
     int leftHeight = p.height;
     while (isLevelOperator(level, p.kind)) {
         const Tok op = p.kind;
         p.nextToken();
-        Expr* right = parseBinaryExpr(p, scope, level - 1);
-        if (right == nullptr) {
-            delete left;
+        ExprPtr right(parseBinaryExpr(p, scope, level - 1));
+        if (right == nullptr)
             return nullptr;
-        }
         const int height = 1 + maxOf(leftHeight, p.height);
-        if (!setHeight(p, height)) {
-            delete left;
-            delete right;
+        if (!setHeight(p, height))
             return nullptr;
-        }
-        left = combine(p, op, left, right);
+        left.reset(combine(p, op, std::move(left), std::move(right)));
         if (left == nullptr)
             return nullptr;
         leftHeight = height;
     }
     p.height = leftHeight;
-    return left;
+    return left.release();
 }
 
 Expr* parseUnaryExpr(ExprParser& p, NS::Scope& scope)
@@ -1051,38 +1027,27 @@ Expr* parseUnaryExpr(ExprParser& p, NS::Scope& scope)
         return parseUnaryExpr(p, scope);   // builds no node, accepts every kind
     case Tok::Minus: {
         p.nextToken();
-        Expr* e = parseUnaryExpr(p, scope);
-        if (e == nullptr)
+        ExprPtr e(parseUnaryExpr(p, scope));
+        if (e == nullptr || !setHeight(p, p.height + 1))
             return nullptr;
-        if (!setHeight(p, p.height + 1)) {
-            delete e;
-            return nullptr;
-        }
         switch (e->kind()) {
-        case NS::ScalarKind: return new NS::ScalarNegateExpr(e->asScalarExpr());
-        case NS::RotKind: return new NS::RotNegateExpr(e->asRotExpr());
-        case NS::VectKind: return new NS::VectNegateExpr(e->asVectExpr());
-        default: {
-            const int k = e->kind();
-            delete e;
-            return fail(p, compose("Cannot negate a ", nameOrEmpty(exprKindName(k)), "."));
-        }
+        case NS::ScalarKind: return new NS::ScalarNegateExpr(e.release()->asScalarExpr());
+        case NS::RotKind: return new NS::RotNegateExpr(e.release()->asRotExpr());
+        case NS::VectKind: return new NS::VectNegateExpr(e.release()->asVectExpr());
+        default: return fail(p, compose("Cannot negate a ", nameOrEmpty(exprKindName(e->kind())), "."));
         }
     }
     case Tok::Ampersand: {
         p.nextToken();
-        Expr* e = parseUnaryExpr(p, scope);
+        ExprPtr e(parseUnaryExpr(p, scope));
         if (e == nullptr)
             return nullptr;
         NS::ScalarVarRefExpr* reference = e->asScalarVarRefExpr();
-        if (reference == nullptr) {
-            delete e;
+        if (reference == nullptr)
             return fail(p, "Operand for & must be a scalar variable.");
-        }
-        if (!setHeight(p, p.height + 1)) {
-            delete e;
+        if (!setHeight(p, p.height + 1))
             return nullptr;
-        }
+        e.release();   // the address node owns the reference
         return new NS::ScalarAddrExpr(reference);
     }
     default:
@@ -1101,48 +1066,39 @@ Expr* parsePrimaryExpr(ExprParser& p, NS::Scope& scope)
     }
     case Tok::LeftParen: {
         p.nextToken();
-        Expr* statement = makeNewLetExpr(p, scope);
+        ExprPtr statement(makeNewLetExpr(p, scope));
         if (statement == nullptr)
             return nullptr;
         const int height = p.height;
-        if (p.kind != Tok::RightParen) {
-            delete statement;
+        if (p.kind != Tok::RightParen)
             return fail(p, "Unmatched '('.");
-        }
         p.nextToken();
         p.height = height;
-        return statement;
+        return statement.release();
     }
     case Tok::LeftBracket: {
         p.nextToken();
-        ArgList* args = parseArgumentList(p, scope);
+        ArgListPtr args(parseArgumentList(p, scope));
         if (args == nullptr)
             return nullptr;
         const int height = p.height + 1;
-        Expr* node = nullptr;
-        if (p.kind != Tok::RightBracket) {
-            fail(p, "Missing ']'.");
-        } else {
-            p.nextToken();
-            if (args->count() != 3) {
-                fail(p, "Vector must have three components.");
-            } else {
-                ScalarExpr* x = argAt(*args, 0)->asScalarExpr();
-                ScalarExpr* y = argAt(*args, 1)->asScalarExpr();
-                ScalarExpr* z = argAt(*args, 2)->asScalarExpr();
-                if (x == nullptr || y == nullptr || z == nullptr) {
-                    fail(p, "All vector components must be scalars.");
-                } else if (setHeight(p, height)) {
-                    node = new NS::VectTripleExpr(x, y, z);
-                    takeArg(*args, 0);
-                    takeArg(*args, 1);
-                    takeArg(*args, 2);
-                }
-            }
-        }
-        deleteArgList(args);
-        if (node != nullptr)
-            p.height = height;
+        if (p.kind != Tok::RightBracket)
+            return fail(p, "Missing ']'.");
+        p.nextToken();
+        if (args->count() != 3)
+            return fail(p, "Vector must have three components.");
+        ScalarExpr* x = argAt(*args, 0)->asScalarExpr();
+        ScalarExpr* y = argAt(*args, 1)->asScalarExpr();
+        ScalarExpr* z = argAt(*args, 2)->asScalarExpr();
+        if (x == nullptr || y == nullptr || z == nullptr)
+            return fail(p, "All vector components must be scalars.");
+        if (!setHeight(p, height))
+            return nullptr;
+        Expr* node = new NS::VectTripleExpr(x, y, z);
+        takeArg(*args, 0);
+        takeArg(*args, 1);
+        takeArg(*args, 2);
+        p.height = height;
         return node;
     }
     case Tok::Identifier: {
@@ -1150,43 +1106,34 @@ Expr* parsePrimaryExpr(ExprParser& p, NS::Scope& scope)
         p.nextToken();
         if (p.kind == Tok::Assign) {
             p.nextToken();
-            Expr* value = parseBinaryExpr(p, scope, 3);
-            if (value == nullptr)
+            ExprPtr value(parseBinaryExpr(p, scope, 3));
+            if (value == nullptr || !setHeight(p, p.height + 1))
                 return nullptr;
-            if (!setHeight(p, p.height + 1)) {
-                delete value;
-                return nullptr;
-            }
             switch (value->kind()) {
-            case NS::ScalarKind: return new NS::NamedScalarExpr(name, value->asScalarExpr());
-            case NS::RotKind: return new NS::NamedRotExpr(name, value->asRotExpr());
-            case NS::VectKind: return new NS::NamedVectExpr(name, value->asVectExpr());
-            case NS::ScalarPtrKind: return new NS::NamedScalarPtrExpr(name, value->asScalarPtrExpr());
-            default:
-                delete value;
-                return fail(p, "Cannot use a void expression as a value.");
+            case NS::ScalarKind: return new NS::NamedScalarExpr(name, value.release()->asScalarExpr());
+            case NS::RotKind: return new NS::NamedRotExpr(name, value.release()->asRotExpr());
+            case NS::VectKind: return new NS::NamedVectExpr(name, value.release()->asVectExpr());
+            case NS::ScalarPtrKind: return new NS::NamedScalarPtrExpr(name, value.release()->asScalarPtrExpr());
+            default: return fail(p, "Cannot use a void expression as a value.");
             }
         }
         if (p.kind == Tok::LeftParen) {
             p.nextToken();
-            ArgList* args = parseArgumentList(p, scope);
+            ArgListPtr args(parseArgumentList(p, scope));
             if (args == nullptr)
                 return nullptr;
             const int height = p.height + 1;
-            if (p.kind != Tok::RightParen) {
-                deleteArgList(args);
+            if (p.kind != Tok::RightParen)
                 return fail(p, "Missing ')'.");
-            }
             p.nextToken();
-            Expr* node = nullptr;
-            if (!buildBuiltinCall(p, name, *args, node))
-                node = callScopeFunction(p, scope, name, *args);
-            deleteArgList(args);
-            if (node != nullptr && !setHeight(p, height)) {
-                delete node;
+            Expr* found = nullptr;
+            if (!buildBuiltinCall(p, name, *args, found))
+                found = callScopeFunction(p, scope, name, *args);
+            ExprPtr node(found);
+            args.reset();
+            if (node != nullptr && !setHeight(p, height))
                 return nullptr;
-            }
-            return node;
+            return node.release();
         }
         Expr* variable = scope.lookupVariable(name.chars());
         if (variable == nullptr)
@@ -1201,23 +1148,21 @@ Expr* parsePrimaryExpr(ExprParser& p, NS::Scope& scope)
 
 ArgList* parseArgumentList(ExprParser& p, NS::Scope& scope)
 {
-    ArgList* args = new ArgList;
+    ArgListPtr args(new ArgList);
     int height = 0;
     if (p.kind == Tok::RightParen || p.kind == Tok::RightBracket) {
         p.height = height;
-        return args;
+        return args.release();
     }
     for (;;) {
         Expr* e = parseBinaryExpr(p, scope, 3);
-        if (e == nullptr) {
-            deleteArgList(args);
+        if (e == nullptr)
             return nullptr;
-        }
         height = maxOf(height, p.height);
         args->append(e);
         if (p.kind != Tok::Comma) {
             p.height = height;
-            return args;
+            return args.release();
         }
         p.nextToken();
     }
@@ -1245,22 +1190,22 @@ Expr* parseTypedExpr(const char* text, NS::Scope& scope, int wantedKind, const c
 {
     ExprParser p;
     p.start(text);
-    Expr* e = parseSingleExpr(p, scope);
+    ExprPtr e(parseSingleExpr(p, scope));
     if (e == nullptr) {
         ZtError(p.error);
         return nullptr;
     }
     if (e->asNamedExpr() != nullptr) {
-        delete e;
+        e.reset();
         ZtError("Unexpected assignment.");
         return nullptr;
     }
     if (e->kind() != wantedKind) {
-        delete e;
+        e.reset();
         ZtError("%s", kindMessage);
         return nullptr;
     }
-    return e;
+    return e.release();
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ const char* exprKindName(int kind);
 
 // Bounds on the recursion of one parse (each parenthesis takes two levels; each call,
 // bracket, unary operator and let definition one) and on the height of the tree it builds
-// (a long chain of binary operators is a tall tree). Deeper input fails with
-// "Expression is nested too deeply." instead of exhausting the stack.
+// (a long chain of binary operators is a tall tree). Deeper input fails with an error
+// instead of exhausting the stack.
 const int kMaxExprNesting = 1000;
 const int kMaxExprTreeHeight = 10000;
 
@@ -71,8 +71,8 @@ public:
     void start(const char* text);
     // Reads the next token; the tokenizer's errors go straight to the global chain.
     void nextToken();
-    // True when the current token has that kind; otherwise sets error to
-    // "Expecting <wanted>, but found <current>.\n" and returns false. Reads nothing.
+    // True when the current token has that kind; otherwise sets error to a text naming
+    // both and returns false. Reads nothing.
     bool expect(ExprTokenKind wanted);
 
     const char* text;
@@ -104,8 +104,7 @@ struct ExprProgram
 // Entry points. Each runs its own parser over a zero-terminated text and, on failure,
 // adds the error to the global status chain and returns null. The result belongs to the
 // caller. The typed entries read one expression up to the end of the text (let and ';'
-// only inside parentheses) and refuse a named expression ("Unexpected assignment.") and a
-// node of another kind ("Scalar expression expected." and so on).
+// only inside parentheses) and refuse a named expression and a node of another kind.
 ExprProgram* parseExprProgram(const char* text, ZtExprNamespace::Scope& scope);
 ZtExprNamespace::ScalarExpr* parseScalarExpr(const char* text, ZtExprNamespace::Scope& scope);
 ZtExprNamespace::VectExpr* parseVectExpr(const char* text, ZtExprNamespace::Scope& scope);

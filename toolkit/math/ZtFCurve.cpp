@@ -7,16 +7,12 @@
 #include <ostream>
 #include <vector>
 
+#include "ZtFatal.h"
 #include "ZtFCurveFile.h"
 #include "ZtKeyTangents.h"
 
 namespace {
 
-[[noreturn]] void abortWith(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 int kindOfType(int type)
 {
@@ -453,7 +449,7 @@ void ZtFCurve::Impl::setTangentType(int index, int side, int type)
     Tangent& record = tangents[index];
     if (record.tied || side == 3) {
         if (type == 0)
-            abortWith("ZtFCurve::setTangentType(): tangent type 0 is no type.");
+            ZtFatal("ZtFCurve::setTangentType(): tangent type 0 is no type.");
         record.inType = type;
         record.outType = type;
         switch (type) {
@@ -476,11 +472,11 @@ void ZtFCurve::Impl::setTangentType(int index, int side, int type)
         return;
     }
     if (side == 0)
-        abortWith("ZtFCurve::setTangentType(): side 0 is no side.");
+        ZtFatal("ZtFCurve::setTangentType(): side 0 is no side.");
     if (side != 1 && side != 2)
         return;
     if (type == 0)
-        abortWith("ZtFCurve::setTangentType(): tangent type 0 is no type.");
+        ZtFatal("ZtFCurve::setTangentType(): tangent type 0 is no type.");
 
     // Side 1 and its mirror image, side 2.
     int& thisType = side == 1 ? record.inType : record.outType;
@@ -527,7 +523,7 @@ void ZtFCurve::Impl::setTangentValue(int index, int side, float slope)
     Key& key = keys[index];
     switch (side) {
     case 0:
-        abortWith("ZtFCurve::setTangentValue(): side 0 is no side.");
+        ZtFatal("ZtFCurve::setTangentValue(): side 0 is no side.");
     case 1:
         key.inSlope = slope;
         break;
@@ -807,7 +803,7 @@ int ZtFCurve::tangentType(int index, int side) const
     const Impl::Tangent& record = impl()->tangents[index];
     switch (side) {
     case 0:
-        abortWith("ZtFCurve::tangentType(): side 0 is no side.");
+        ZtFatal("ZtFCurve::tangentType(): side 0 is no side.");
     case 1:
     case 3:
         return record.inType;
@@ -829,7 +825,7 @@ float ZtFCurve::tangentValue(int index, int side) const
     const Impl::Key& key = impl()->keys[index];
     switch (side) {
     case 0:
-        abortWith("ZtFCurve::tangentValue(): side 0 is no side.");
+        ZtFatal("ZtFCurve::tangentValue(): side 0 is no side.");
     case 1:
     case 3:
         return key.inSlope;

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "ZtFatal.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
@@ -14,11 +15,6 @@
 
 namespace {
 
-[[noreturn]] void abortWith(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 // The keyword's type, or 0; compared exactly, in the order of the file format.
 int typeOfKeyword(const ZtStr& keyword)
@@ -185,7 +181,7 @@ void readTangents(std::istream& in, ZtKeyTangentsT<T>& tangents, int side, ZtSta
 
         if (tag == "TYPE") {
             if (side == 0)
-                abortWith("ZtReadKeyTangents(): side 0 is no side.");
+                ZtFatal("ZtReadKeyTangents(): side 0 is no side.");
             int type = typeOfKeyword(value);
             if (type == 0) {
                 status.error("Unexpected value of %s for %s.", value.chars(), tag.chars());
@@ -203,7 +199,7 @@ void readTangents(std::istream& in, ZtKeyTangentsT<T>& tangents, int side, ZtSta
             }
         } else if (tag == "VALUE") {
             if (side == 0)
-                abortWith("ZtReadKeyTangents(): side 0 is no side.");
+                ZtFatal("ZtReadKeyTangents(): side 0 is no side.");
             T number = T();
             readValue(value, number, status);
             if (newestIsError(status)) {
@@ -284,7 +280,7 @@ void ZtReadKeyTangents(std::istream& in, ZtVectorKeyTangents& tangents, int side
 void ZtWriteFCurveTangent(ZtTaggedBlockWriter& writer, int type, float value)
 {
     if (type == 0)
-        abortWith("ZtWriteFCurveTangent(): tangent type 0 is no type.");
+        ZtFatal("ZtWriteFCurveTangent(): tangent type 0 is no type.");
     const char* keyword = ZtTangentTypeKeyword(type);
     if (!keyword)
         return;
@@ -306,7 +302,7 @@ void ZtReadFCurveTangents(std::istream& in, ZtFCurveKeyTangents& tangents, int s
 
         if (tag == "TYPE") {
             if (side == 0)
-                abortWith("ZtReadFCurveTangents(): side 0 is no side.");
+                ZtFatal("ZtReadFCurveTangents(): side 0 is no side.");
             int type = typeOfKeyword(value);
             if (type == 0) {
                 ZtError("Unexpected value of %s for %s.", value.chars(), tag.chars());
@@ -324,7 +320,7 @@ void ZtReadFCurveTangents(std::istream& in, ZtFCurveKeyTangents& tangents, int s
             }
         } else if (tag == "VALUE") {
             if (side == 0)
-                abortWith("ZtReadFCurveTangents(): side 0 is no side.");
+                ZtFatal("ZtReadFCurveTangents(): side 0 is no side.");
             float number = 0.0f;
             ZtReadFloat(value, &number);
             if (ZtLastStatusIsError()) {

@@ -84,11 +84,7 @@ void ZtWriteKeyTangents(std::ostream& out, const ZtFCurveVectorKeyTangents& tang
 // stream holding only that body. Only the fields an entry names change: at side 3 TYPE
 // sets the tied type and tied, VALUE the tied value; at sides 1 and 2 TYPE and VALUE
 // untie the record and set that side. IN and OUT blocks are read at side 3 only. Every
-// message, the entry reader's included, goes to the chain given:
-//   "Unexpected value of %s for %s."  (value, TYPE)
-//   "Unable to read value for %s."    (VALUE)
-//   "Unable to read %s section."      (IN, OUT)
-// The caller presets the record and looks at the chain's newest message afterwards.
+// message, the entry reader's included, goes to the chain given. The caller presets the record and looks at the chain's newest message afterwards.
 void ZtReadKeyTangents(std::istream& in, ZtKeyTangents& tangents, int side,
                        ZtStatusChain& status);
 void ZtReadKeyTangents(std::istream& in, ZtVectorKeyTangents& tangents, int side,

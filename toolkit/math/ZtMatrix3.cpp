@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "ZtArray.h"
+#include "ZtFatal.h"
 #include "ZtQuaternion.h"
 #include "ZtStr.h"
 
@@ -515,9 +516,7 @@ void ZtMatrix3::keepRotationAbout(ZtAxis axis)
     case ZtYAxis: order[0] = 2; order[1] = 1; order[2] = 3; break;
     case ZtZAxis: order[0] = 3; order[1] = 2; order[2] = 1; break;
     default:
-        std::fprintf(stderr, "ZtMatrix3::keepRotationAbout(): invalid axis %d.\n",
-                     static_cast<int>(axis));
-        std::abort();
+        ZtFatal("ZtMatrix3::keepRotationAbout(): invalid axis %d.", static_cast<int>(axis));
     }
     const int t = static_cast<int>(axis);
     const int o1 = order[1] - 1, o2 = order[2] - 1;

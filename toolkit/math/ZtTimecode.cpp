@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "ZtFatal.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
 
@@ -27,11 +28,6 @@ const int kDropMinute = 1798;               // frame numbers in a minute with a 
 const int kDropTenMinutes = 17982;          // frame numbers in ten minutes
 const int kDropDay = 144 * kDropTenMinutes; // 2,589,408 frame numbers in a day
 
-[[noreturn]] void invalidPart()
-{
-    fputs("Invalid timecode part.\n", stderr);
-    abort();
-}
 
 int& fieldOfPart(ZtTimecode& tc, int part)
 {
@@ -71,7 +67,7 @@ const char* ZtTimecodePartName(int part)
     case 2: return "minute";
     case 3: return "second";
     case 4: return "frame";
-    default: invalidPart();
+    default: ZtFatal("Invalid timecode part.");
     }
 }
 
@@ -84,7 +80,7 @@ int ZtTimecodePartLimit(int part, int rate)
     case 4: return rate == 0 ? kFrameFactor - 1 : rate - 1;
     default:
         if (part < 1)
-            invalidPart();
+            ZtFatal("Invalid timecode part.");
         return 0;
     }
 }

@@ -1,19 +1,8 @@
 #include "ZtTimecodeStream.h"
 
-namespace {
-
-const uint32_t kLiveStream = 0x82a72f;
-
-}  // namespace
-
 ZtTimecodeStream::ZtTimecodeStream()
-    : checkWord(kLiveStream), auxValue(0.0f), auxFlag(0), rate(0.0f), dropFrame(-1), auxFlag2(0)
+    : auxValue(0.0f), auxFlag(0), rate(0.0f), dropFrame(-1), auxFlag2(0)
 {
-}
-
-ZtTimecodeStream::~ZtTimecodeStream()
-{
-    checkWord = 0;
 }
 
 bool ZtTimecodeStream::operator==(const ZtTimecodeStream& other) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
 #include "ZtFrameRate.h"
 #include "ZtStr.h"
 
@@ -15,7 +16,6 @@ class ZtTimecodeStream
 public:
     // Null name, no bodies, rate 0 and drop frame -1 (neither set).
     ZtTimecodeStream();
-    ~ZtTimecodeStream();
 
     // Names (null equals only null), body names pairwise in order, rate, drop frame and
     // the auxiliary fields; a floating-point field that is not a number never compares
@@ -29,7 +29,7 @@ public:
     // The rate's value, and drop frame 1 for "29.97df", 0 otherwise.
     void setFrameRate(ZtFrameRate rate);
 
-    uint32_t checkWord;       // 0x82a72f while alive; tells kind and liveness only
+    ZtCheckWord<0x82a72f, uint32_t> checkWord;   // tells kind and liveness only
     ZtStr name;
     ZtDArray<ZtStr> bodies;   // names of the bodies the stream drives
     float auxValue;           // copied and compared, never read or written by the files

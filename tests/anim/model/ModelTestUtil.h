@@ -1,14 +1,14 @@
 // Helpers shared by the model tests: the global status chain as a list of texts, fixture
-// files, and index lists of model data.
+// files, and index lists of model data (files and scratch directories: TestSupport.h).
 #ifndef MODELTESTUTIL_H
 #define MODELTESTUTIL_H
 
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZaModelData.h"
 #include "ZtStatus.h"
 
@@ -43,15 +43,6 @@ inline std::istringstream input(const std::string& text)
 inline std::string fixture(const char* name)
 {
     return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-// The whole content of a file, "" when it cannot be read.
-inline std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A MATERIAL_GROUP naming the material, without elements.

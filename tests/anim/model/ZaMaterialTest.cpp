@@ -9,19 +9,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
-
-// The global chain's messages, newest first; the chain is emptied.
-std::vector<std::string> takeMessages()
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
-        out.push_back(s->message().chars());
-    ZtGlobalStatus().clear();
-    return out;
-}
 
 std::vector<const Za_MatAttr*> attributesOf(const ZaMaterial& m)
 {
@@ -321,7 +312,7 @@ TEST_F(ZaMaterialTest, WritesTheRecordInFixedNotation)
 
     std::ostringstream out;
     m.write(out);
-    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_TRUE(takeMessageTexts().empty());
     EXPECT_EQ(out.str(),
               "M   3  skin\n"
               "3   0.500000   0.250000   1.000000\n"
@@ -365,7 +356,7 @@ TEST_F(ZaMaterialTest, RecordRoundTrip)
         m.transparent = transparent;
         std::stringstream file;
         m.write(file);
-        ASSERT_TRUE(takeMessages().empty());
+        ASSERT_TRUE(takeMessageTexts().empty());
 
         std::string letter;
         file >> letter;
@@ -373,7 +364,7 @@ TEST_F(ZaMaterialTest, RecordRoundTrip)
         ZaMaterial back;
         back.fileVersion = 1.10f;   // the first version with textures
         back.read(file);
-        EXPECT_TRUE(takeMessages().empty()) << file.str();
+        EXPECT_TRUE(takeMessageTexts().empty()) << file.str();
         EXPECT_EQ(back.id, 12);
         EXPECT_EQ(back.name, "cloth_01");
         EXPECT_EQ(back.transparent, transparent);
@@ -414,7 +405,7 @@ TEST_F(ZaMaterialTest, ReadsNamesAndOptionalEntries)
         ZaMaterial m;
         m.fileVersion = 1.5f;
         m.read(in);
-        EXPECT_TRUE(takeMessages().empty()) << c.text;
+        EXPECT_TRUE(takeMessageTexts().empty()) << c.text;
         EXPECT_EQ(std::string(m.name.chars()), c.name) << c.text;
         EXPECT_EQ(m.transparent, c.transparent) << c.text;
         EXPECT_EQ(m.textures.count(), c.textures) << c.text;
@@ -470,7 +461,7 @@ TEST_F(ZaMaterialTest, MalformedRecordsReportTheirMessages)
         ZaMaterial m;
         m.fileVersion = c.version;
         m.read(in);
-        EXPECT_EQ(takeMessages(), c.messages) << c.text;
+        EXPECT_EQ(takeMessageTexts(), c.messages) << c.text;
         EXPECT_EQ(m.attributes.count(), c.attributes) << c.text;
         EXPECT_EQ(m.textures.count(), c.textures) << c.text;
     }
@@ -480,7 +471,7 @@ TEST_F(ZaMaterialTest, MalformedRecordsReportTheirMessages)
     ZaMaterial m;
     m.fileVersion = 1.5f;
     m.read(in);
-    takeMessages();
+    takeMessageTexts();
     ASSERT_EQ(m.textures.count(), 1);
     EXPECT_EQ(m.textures[0].imageSource, ZaTexture::ExplicitImage);
 }
@@ -515,7 +506,7 @@ TEST_F(ZaMaterialTest, WriteFailuresReportTheirMessages)
         std::ostringstream out;
         c.setUp(m, out);
         m.write(out);
-        EXPECT_EQ(takeMessages(), c.messages) << c.what;
+        EXPECT_EQ(takeMessageTexts(), c.messages) << c.what;
         if (c.written) {
             EXPECT_EQ(out.str(), c.written) << c.what;
         }

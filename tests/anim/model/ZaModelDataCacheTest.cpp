@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -155,9 +156,9 @@ TEST(ZaModelDataCache, DeletedThroughTheBaseClass)
 
 TEST(ZaModelDataCache, DefaultCacheUsesModificationTimes)
 {
-    char dir[] = "/tmp/mdcacheXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/model.mdl";
+    ScratchDir scratch("mdcache");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string path = scratch.at("model.mdl");
     {
         std::ofstream f(path);
         f << "model\n";
@@ -169,7 +170,7 @@ TEST(ZaModelDataCache, DefaultCacheUsesModificationTimes)
     const ZaModelDataCache::FileStatus status = cache.fileStatus(path.c_str());
     EXPECT_FALSE(status.notOnDisk);
     EXPECT_EQ(status.timeStamp, 1000000);
-    const ZaModelDataCache::FileStatus missing = cache.fileStatus((std::string(dir) + "/none.mdl").c_str());
+    const ZaModelDataCache::FileStatus missing = cache.fileStatus(scratch.at("none.mdl").c_str());
     EXPECT_TRUE(missing.notOnDisk);
     EXPECT_EQ(missing.timeStamp, 0);
     EXPECT_TRUE(cache.fileStatus(nullptr).notOnDisk);
@@ -191,7 +192,6 @@ TEST(ZaModelDataCache, DefaultCacheUsesModificationTimes)
     EXPECT_EQ(cache.lookup(path.c_str()), nullptr);
     cache.store(path.c_str(), ZaModelData(), log);
     EXPECT_EQ(log.str(), "Model " + path + " is not on disk\n");
-    rmdir(dir);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -32,14 +33,6 @@ std::vector<T*> cells(const ZtList<T*>& list)
     typename ZtList<T*>::ReadRange r(list);
     for (; r.begin != r.end; r.begin.next())
         out.push_back(ZtList<T*>::cell(r.begin));
-    return out;
-}
-
-std::vector<std::string> chainMessages(const ZtStatusChain& chain)
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = chain.latest(); s; s = s->older())
-        out.push_back(s->message().chars());
     return out;
 }
 
@@ -620,7 +613,7 @@ TEST(ZaModelDataEdit, CheckVertexIndicesStopsAtTheFirstBadIndex)
         g.bones.append(ZaMDBone());   // bones are not checked
         ZtStatusChain status;
         g.checkVertexIndices(8, status);
-        EXPECT_EQ(chainMessages(status), c.messages) << c.what;
+        EXPECT_EQ(messageTexts(status), c.messages) << c.what;
         if (status.hasMessages()) {
             EXPECT_TRUE(status.latest()->isError());
         }
@@ -629,7 +622,7 @@ TEST(ZaModelDataEdit, CheckVertexIndicesStopsAtTheFirstBadIndex)
     ZtStatusChain status;
     EXPECT_TRUE(ZaMDCheckVertexIndex(1, 1, "X", status));
     EXPECT_FALSE(ZaMDCheckVertexIndex(1, 0, "X", status));
-    EXPECT_EQ(chainMessages(status), std::vector<std::string>{"A X references a vertex (1) that does not exist."});
+    EXPECT_EQ(messageTexts(status), std::vector<std::string>{"A X references a vertex (1) that does not exist."});
 }
 
 TEST(ZaModelDataEdit, RemoveTextureCoordinatesKeepsVertexIndices)

@@ -439,6 +439,19 @@ TEST_F(ZaModelDataIncludeTest, IncludeCycleFails)
     }
 }
 
+// Each include step is judged by what it added: an error already on the chain fails none.
+TEST_F(ZaModelDataIncludeTest, EarlierErrorFailsNoIncludeStep)
+{
+    ZaModelData d;
+    d.readFile("include_twice.mdl", false);
+    ASSERT_TRUE(statusMessages().empty());
+    ZtError("An earlier step failed.");
+    d.includeSubModels(ZtGlobalStatus());
+    EXPECT_EQ(Names{"E: An earlier step failed."}, statusMessages());
+    EXPECT_EQ(0, d.includes.count());
+    EXPECT_EQ(5, d.bodies.count());
+}
+
 TEST_F(ZaModelDataIncludeTest, IncludeWithoutFileNameChangesNothing)
 {
     ZaModelData d;

@@ -9,7 +9,7 @@
 
 #include "ZaModelDataCache.h"
 #include "ZtSStream.h"
-#include "anim/model/ModelTestUtil.h"
+#include "ModelTestUtil.h"
 
 namespace {
 
@@ -823,7 +823,7 @@ TEST(ZaModelDataReader, SlidersAreSortedAndMerged)
 
 TEST(ZaModelDataReader, TexturePaths)
 {
-    setenv("MREAD_TEXTURES", "/maps/", 1);
+    ScopedEnv textures("MREAD_TEXTURES", "/maps/");
     struct Case
     {
         const char* name;
@@ -847,7 +847,6 @@ TEST(ZaModelDataReader, TexturePaths)
         EXPECT_STREQ(t.name.chars(), c.path) << c.name;
         EXPECT_STREQ(t.alphaOverrideImage.chars(), c.path) << c.name;
     }
-    unsetenv("MREAD_TEXTURES");
 }
 
 TEST(ZaModelDataReader, TextureTypes)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ModelTestUtil.h"
+#include "TestSupport.h"
 #include "ZaModelData.h"
 #include "ZaModelDataCache.h"
 #include "ZtCompStream.h"
@@ -256,7 +257,7 @@ TEST_F(ZaModelDataWriterTest, CanonicalFileIsWrittenBackUnchanged)
     ASSERT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
     ASSERT_EQ(2, d.materials[0]->textures.count());
     EXPECT_STREQ("/data/orvan/env/sky.tif", d.materials[0]->textures[1].name.chars());
-    EXPECT_EQ(fileText(path), written(d));
+    EXPECT_EQ(readFile(path), written(d));
     EXPECT_TRUE(statusMessages().empty());
     // The document keeps the full paths.
     EXPECT_STREQ("/data/orvan/env/sky.tif", d.materials[0]->textures[1].name.chars());
@@ -700,30 +701,15 @@ protected:
     void SetUp() override
     {
         ZaModelDataWriterTest::SetUp();
-        char pattern[] = "/tmp/mwrite.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
         ZaSetModelDataCache(nullptr);
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(0, std::system(command.c_str()));
         ZaModelDataWriterTest::TearDown();
     }
 
-    std::vector<std::string> directoryEntries()
-    {
-        std::vector<std::string> names;
-        std::string command = "ls -A '" + dir + "'";
-        FILE* p = popen(command.c_str(), "r");
-        char line[512];
-        while (p && std::fgets(line, sizeof line, p))
-            names.push_back(std::string(line, std::strlen(line) - 1));
-        if (p)
-            pclose(p);
-        return names;
-    }
+    std::vector<std::string> directoryEntries() const { return scratch.entries(); }
 
     static ZaModelData sample()
     {
@@ -733,7 +719,8 @@ protected:
         return d;
     }
 
-    std::string dir;
+    ScratchDir scratch{"mwrite"};
+    std::string dir = scratch.path();
 };
 
 TEST_F(ZaModelDataWriteFileTest, WritesAndReplacesFile)
@@ -748,7 +735,7 @@ TEST_F(ZaModelDataWriteFileTest, WritesAndReplacesFile)
     const ZaModelData d = sample();
     d.writeFile(path.c_str());
     EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, statusMessages());
-    EXPECT_EQ(written(d), fileText(path));
+    EXPECT_EQ(written(d), readFile(path));
     struct stat info;
     ASSERT_EQ(0, ::stat(path.c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 07777);
@@ -770,7 +757,7 @@ TEST_F(ZaModelDataWriteFileTest, FailedWriteKeepsExistingFile)
     const std::vector<std::string> messages = statusMessages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("E: Unable to write '" + path + "'.", messages.front());
-    EXPECT_EQ("previous model\n", fileText(path));
+    EXPECT_EQ("previous model\n", readFile(path));
     EXPECT_EQ(std::vector<std::string>{"model.mdl"}, directoryEntries());
     EXPECT_EQ(nullptr, cache.lookup(path.c_str()));
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ModelTestUtil.h"
+#include "TestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -44,7 +45,7 @@ const char* const kMaterial1 = "M   1  skin\n0\n";
 
 TEST_F(ZaModelFileTest, CanonicalFileRoundTripsByteForByte)
 {
-    const std::string text = fileText(fixture("canonical-v130.mdl"));
+    const std::string text = readFile(fixture("canonical-v130.mdl"));
     ASSERT_FALSE(text.empty());
     ZaModel model;
     readModel(model, text);
@@ -365,9 +366,10 @@ TEST_F(ZaModelFileTest, WriterStopsAtAFailingElement)
 
 TEST_F(ZaModelFileTest, ByPathForms)
 {
-    char dir[] = "/tmp/melemXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string path = std::string(dir) + "/model.mdl";
+    ScratchDir scratch("melem");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string dir = scratch.path();
+    const std::string path = scratch.at("model.mdl");
     ZaModel model;
     model.addReferenceBody();
     model.createBody(1, 0, "hips", ZtIdentityCoordSystem);
@@ -377,12 +379,12 @@ TEST_F(ZaModelFileTest, ByPathForms)
     EXPECT_TRUE(ZaModel::readVersion(path.c_str(), &version));
     EXPECT_FLOAT_EQ(1.3f, version);
 
-    EXPECT_FALSE(ZaReadModelFileHeader((std::string(dir) + "/missing.mdl").c_str(), &version));
-    EXPECT_EQ("Unable to open '" + std::string(dir) + "/missing.mdl'.", newestMessage());
+    EXPECT_FALSE(ZaReadModelFileHeader((dir + "/missing.mdl").c_str(), &version));
+    EXPECT_EQ("Unable to open '" + dir + "/missing.mdl'.", newestMessage());
 
     clearStatus();
-    model.writeLegacyFile((std::string(dir) + "/no/such/dir/model.mdl").c_str());
-    EXPECT_EQ("Unable to open '" + std::string(dir) + "/no/such/dir/model.mdl'.", newestMessage());
+    model.writeLegacyFile((dir + "/no/such/dir/model.mdl").c_str());
+    EXPECT_EQ("Unable to open '" + dir + "/no/such/dir/model.mdl'.", newestMessage());
 
     // A failing write leaves the existing file as it was.
     clearStatus();
@@ -399,9 +401,33 @@ TEST_F(ZaModelFileTest, ByPathForms)
     second << secondIn.rdbuf();
     EXPECT_EQ(first.str(), second.str());
     EXPECT_EQ(0u, second.str().find("Zel Graphic Model File\nv1.30\n   X\n hips\n"));
-
-    unlink(path.c_str());
-    rmdir(dir);
 }
 
 }  // namespace
+
+// A save is judged by its own messages: an error already on the chain neither fails it
+// nor is lost.
+TEST_F(ZaModelFileTest, SaveIsJudgedByItsOwnMessages)
+{
+    ScratchDir scratch("melem");
+    const std::string path = scratch.at("model.mdl");
+    ZaModel model;
+    model.addReferenceBody();
+    ZtError("Pending before the save.");
+    model.writeLegacyFile(path.c_str());
+    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, statusMessages());
+    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv1.30\n"));
+    EXPECT_EQ(std::vector<std::string>{"model.mdl"}, scratch.entries());
+}
+
+// Each record is judged by what its reading added: an error already on the chain fails
+// none and stays below.
+TEST_F(ZaModelFileTest, EarlierErrorFailsNoRecord)
+{
+    ZtError("An earlier step failed.");
+    ZaModel model;
+    readModel(model, file("1.30", std::string(kBody1) + kMaterial1));
+    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    EXPECT_NE(nullptr, model.body(1));
+    EXPECT_NE(nullptr, model.findMaterial(1));
+}

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "ModelTestUtil.h"
+#include "TestSupport.h"
 #include "ZaModel.h"
 
 namespace {
@@ -22,31 +21,16 @@ protected:
     void SetUp() override
     {
         clearStatus();
-        ASSERT_NE(nullptr, mkdtemp(dir_));
+        ASSERT_FALSE(scratch_.path().empty());
     }
-    void TearDown() override
-    {
-        for (const std::string& f : files_)
-            unlink(f.c_str());
-        rmdir(dir_);
-        clearStatus();
-    }
+    void TearDown() override { clearStatus(); }
 
-    std::string at(const char* name)
-    {
-        files_.push_back(std::string(dir_) + "/" + name);
-        return files_.back();
-    }
+    std::string at(const char* name) { return scratch_.at(name); }
 
-    void writeText(const std::string& path, const std::string& text)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
+    void writeText(const std::string& path, const std::string& text) { writeFile(path, text); }
 
 private:
-    char dir_[32] = "/tmp/mconvXXXXXX";
-    std::vector<std::string> files_;
+    ScratchDir scratch_{"mconv"};
 };
 
 TEST_F(ZaModelIOTest, RecordFormThroughTheKeywordForm)
@@ -57,7 +41,7 @@ TEST_F(ZaModelIOTest, RecordFormThroughTheKeywordForm)
     const std::string path = at("model.mdl");
     first.writeFile(path.c_str());
     ASSERT_FALSE(ZtLastStatusIsError()) << newestMessage();
-    EXPECT_EQ(0u, fileText(path).find("Zel Graphic Model File\nv2.00\n"));
+    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv2.00\n"));
 
     clearStatus();
     ZaModel second;
@@ -155,19 +139,44 @@ TEST_F(ZaModelIOTest, ReadFileFailures)
     EXPECT_TRUE(model.isEmpty());
 }
 
-TEST_F(ZaModelIOTest, WriteFileAfterAFailedConversion)
+// The conversion and the save are judged by their own messages: an error already on the
+// chain neither fails them nor is lost. A directory that does not exist fails the save.
+TEST_F(ZaModelIOTest, WriteFileIsJudgedByItsOwnMessages)
 {
     ZaModel model;
     model.addReferenceBody();
-    const std::string path = at("never.mdl");
+    const std::string path = at("model.mdl");
     ZtError("An earlier step failed.");
     model.writeFile(path.c_str());
-    EXPECT_EQ("Unable to convert to zel format v2.0.", newestMessage());
-    EXPECT_NE(0, access(path.c_str(), F_OK));
+    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv2.00\n"));
 
     clearStatus();
     model.writeFile(at("none/such/dir.mdl").c_str());
     EXPECT_TRUE(ZtLastStatusIsError());
+}
+
+// Reading by path is judged by what the read added: an error already on the chain fails
+// neither form nor the body hierarchy.
+TEST_F(ZaModelIOTest, EarlierErrorFailsNoRead)
+{
+    const std::string keywordForm = at("keyword.mdl");
+    ZaModel source;
+    source.addReferenceBody();
+    source.writeFile(keywordForm.c_str());
+    ASSERT_TRUE(statusMessages().empty()) << newestMessage();
+    for (const std::string& path : {fixture("canonical-v130.mdl"), keywordForm}) {
+        SCOPED_TRACE(path);
+        clearStatus();
+        ZtError("An earlier step failed.");
+        ZaModel model;
+        model.readFile(path.c_str());
+        EXPECT_FALSE(model.isEmpty());
+        ZaBodyHierarchy h;
+        h.readFile(path.c_str());
+        EXPECT_LT(0, h.bodyCount);
+        EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    }
 }
 
 TEST_F(ZaModelIOTest, BodyHierarchyOfAModelFile)
@@ -180,7 +189,7 @@ TEST_F(ZaModelIOTest, BodyHierarchyOfAModelFile)
     EXPECT_EQ(ZtStr("leftLeg"), h.bodies[2]->name());
     EXPECT_EQ(h.bodies[1], h.bodies[2]->parent());
 
-    std::istringstream in(fileText(fixture("canonical-v130.mdl")));
+    std::istringstream in(readFile(fixture("canonical-v130.mdl")));
     ZaBodyHierarchy fromStream;
     fromStream.read(in);
     EXPECT_EQ(5, fromStream.bodyCount);

@@ -7,21 +7,10 @@
 #include <sstream>
 #include <vector>
 
+#include "MathTestSupport.h"
 #include "ZtQuaternion.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-ZtMatrix3 elementary(int axis, float a)
-{
-    const float c = std::cos(a), s = std::sin(a);
-    switch (axis) {
-    case 1: return ZtMatrix3(ZtPoint(1, 0, 0), ZtPoint(0, c, s), ZtPoint(0, -s, c));
-    case 2: return ZtMatrix3(ZtPoint(c, 0, -s), ZtPoint(0, 1, 0), ZtPoint(s, 0, c));
-    default: return ZtMatrix3(ZtPoint(c, s, 0), ZtPoint(-s, c, 0), ZtPoint(0, 0, 1));
-    }
-}
 
 ZtCoordSystem fromRows(std::vector<std::vector<float>> rows)
 {

@@ -9,41 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "MathTestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
 
 typedef ZtExprNamespace NS;
-
-class TestScalarVar : public NS::ScalarVar
-{
-public:
-    float value() const override { return value_; }
-    void setValue(float v) override { value_ = v; }
-
-private:
-    float value_ = 0.0f;
-};
-
-class TestVectVar : public NS::VectVar
-{
-public:
-    const ZtPoint& value() const override { return value_; }
-    void setValue(const ZtPoint& v) override { value_ = v; }
-
-private:
-    ZtPoint value_;
-};
-
-class TestRotVar : public NS::RotVar
-{
-public:
-    const ZtMatrix3& value() const override { return value_; }
-    void setValue(const ZtMatrix3& v) override { value_ = v; }
-
-private:
-    ZtMatrix3 value_;
-};
 
 // Leaves that write their label to a log when they are deleted or evaluated.
 std::vector<std::string> gLog;

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "MathTestSupport.h"
 #include "ZtExprName.h"
 #include "ZtStatus.h"
 
@@ -23,36 +24,6 @@ typedef ZtExprNamespace NS;
 // ---------------------------------------------------------------------------------------
 // A counting scope: scalar, vector and rotation variables whose reference and address
 // counts the tests read, a log of the names looked up, and two functions of its own.
-
-class TestScalarVar : public NS::ScalarVar
-{
-public:
-    float value() const override { return value_; }
-    void setValue(float v) override { value_ = v; }
-
-private:
-    float value_ = 0.0f;
-};
-
-class TestVectVar : public NS::VectVar
-{
-public:
-    const ZtPoint& value() const override { return value_; }
-    void setValue(const ZtPoint& v) override { value_ = v; }
-
-private:
-    ZtPoint value_;
-};
-
-class TestRotVar : public NS::RotVar
-{
-public:
-    const ZtMatrix3& value() const override { return value_; }
-    void setValue(const ZtMatrix3& v) override { value_ = v; }
-
-private:
-    ZtMatrix3 value_;
-};
 
 std::vector<std::string> gDeleted;
 

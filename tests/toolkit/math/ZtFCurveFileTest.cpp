@@ -15,28 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 
 namespace {
 
-std::vector<std::string> takeMessages()
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
-        out.push_back(s->message().chars());
-    ZtGlobalStatus().clear();
-    return out;
-}
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const std::string kFixture = std::string(RIGSMITH_FIXTURES) + "/fcurve_mixed.txt";
 
@@ -114,7 +99,7 @@ TEST_F(FCurveFileTest, WriteReadWriteIsByteExact)
          "Orvan Studios FCurve File\nv1.00\nKEY {\n  TIME: -0.5\n  VALUE: 0.333333\n"
          "  TANGENTS {\n    TYPE: flat\n  }\n}\n", false},
         {"nothing", empty, "Orvan Studios FCurve File\nv1.00\n", true},
-        {"mixed", mixedRecord(), fileText(kFixture), true},
+        {"mixed", mixedRecord(), readFile(kFixture), true},
     };
     ASSERT_FALSE(cases.back().text.empty()) << kFixture;
     for (const Case& c : cases) {
@@ -124,7 +109,7 @@ TEST_F(FCurveFileTest, WriteReadWriteIsByteExact)
         ZtFCurveData back;
         ZtISStream in(first.c_str());
         ZtReadFCurveFile(back, in);
-        EXPECT_EQ(std::vector<std::string>(), takeMessages()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(), takeMessageTexts()) << c.name;
         EXPECT_EQ(c.sameData, back == c.data) << c.name;
         EXPECT_EQ(c.data.name(), back.name()) << c.name;
         EXPECT_EQ(c.data.name().isNull(), back.name().isNull()) << c.name;
@@ -267,7 +252,7 @@ TEST_F(FCurveFileTest, FaultyTextsGiveTheMessageChainAndKeepTheRecord)
         data.keys().push_back(tiedKey(5, 6, 3));
         ZtISStream in(c.text.c_str());
         ZtReadFCurveBody(data, in);
-        EXPECT_EQ(c.messages, takeMessages()) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts()) << c.name;
         EXPECT_EQ(ZtStr("old"), data.name()) << c.name;
         ASSERT_EQ(1u, data.keys().size()) << c.name;
         EXPECT_EQ(5.0f, data.keys()[0].time) << c.name;
@@ -292,7 +277,7 @@ TEST_F(FCurveFileTest, AnErrorAlreadyAtTheHeadCountsAsFailure)
     data.setName("old");
     ZtISStream in("NAME: new\nKEY {\n  TIME: 1\n  VALUE: 2\n}\n");
     ZtReadFCurveBody(data, in);
-    std::vector<std::string> messages = takeMessages();
+    std::vector<std::string> messages = takeMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("Unable to read KEY section.", messages.front());
     EXPECT_EQ(ZtStr("old"), data.name());
@@ -317,7 +302,7 @@ TEST_F(FCurveFileTest, HeaderIsChecked)
         ZtFCurveData data;
         ZtISStream in(c.text.c_str());
         ZtReadFCurveFile(data, in);
-        EXPECT_EQ(c.messages, takeMessages()) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts()) << c.name;
         EXPECT_EQ(c.messages.empty(), data.name() == "x") << c.name;
 
         ZtStatusChain local;
@@ -335,25 +320,11 @@ protected:
     void SetUp() override
     {
         FCurveFileTest::SetUp();
-        char pattern[] = "/tmp/fcurvefileXXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern) != nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
     }
-    void TearDown() override
-    {
-        for (const std::string& f : created_)
-            unlink(f.c_str());
-        rmdir(dir_.c_str());
-        FCurveFileTest::TearDown();
-    }
-    std::string path(const char* name)
-    {
-        created_.push_back(dir_ + "/" + name);
-        return created_.back();
-    }
+    std::string path(const char* name) { return scratch_.at(name); }
 
-    std::string dir_;
-    std::vector<std::string> created_;
+    ScratchDir scratch_{"fcurvefile"};
 };
 
 TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
@@ -364,8 +335,8 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
         old << "a much longer text that the save must replace entirely, not overwrite in part\n";
     }
     ZtSaveFCurveFile(mixedRecord(), file.c_str());
-    EXPECT_EQ(std::vector<std::string>(), takeMessages());
-    EXPECT_EQ(fileText(kFixture), fileText(file));
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
+    EXPECT_EQ(readFile(kFixture), readFile(file));
 
     ZtStatusChain status;
     EXPECT_TRUE(ZtIsFCurveFile(file.c_str(), status));
@@ -373,7 +344,7 @@ TEST_F(FCurveFileOnDiskTest, SaveAndLoad)
 
     ZtFCurveData back;
     ZtLoadFCurveFile(back, file.c_str());
-    EXPECT_EQ(std::vector<std::string>(), takeMessages());
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
     EXPECT_TRUE(back == mixedRecord());
     EXPECT_EQ(ZtStr("run fast"), back.name());
 }
@@ -406,7 +377,7 @@ TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
     {
         ZtISStream in(". : x\n");
         ZtReadFCurveBody(rootValue, in);
-        ASSERT_TRUE(takeMessages().empty());
+        ASSERT_TRUE(takeMessageTexts().empty());
     }
     const std::string tail = " of the function curve: it would not read back unchanged.";
     const std::vector<Case> cases = {
@@ -432,16 +403,16 @@ TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
             old << "old\n";
         }
         ZtSaveFCurveFile(c.data, file.c_str());
-        std::vector<std::string> got = takeMessages();
+        std::vector<std::string> got = takeMessageTexts();
         if (!c.message.empty()) {
             EXPECT_EQ((std::vector<std::string>{"Unable to save \"" + file + "\".", c.message}), got);
-            EXPECT_EQ("old\n", fileText(file));
+            EXPECT_EQ("old\n", readFile(file));
             continue;
         }
         EXPECT_TRUE(got.empty()) << ::testing::PrintToString(got);
         ZtFCurveData back;
         ZtLoadFCurveFile(back, file.c_str());
-        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_TRUE(takeMessageTexts().empty());
         EXPECT_TRUE(back == c.data);
         EXPECT_EQ(c.data.name(), back.name());
     }
@@ -450,7 +421,7 @@ TEST_F(FCurveFileOnDiskTest, ValuesThatWouldNotReadBackAreRefused)
 TEST_F(FCurveFileOnDiskTest, FileFailures)
 {
     // A path that cannot be opened is no function-curve file, silently.
-    std::string missing = dir_ + "/missing.fcv";
+    std::string missing = scratch_.at("missing.fcv");
     ZtStatusChain status;
     EXPECT_FALSE(ZtIsFCurveFile(missing.c_str(), status));
     EXPECT_FALSE(status.hasMessages());
@@ -460,7 +431,7 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     ZtLoadFCurveFile(data, missing.c_str());
     EXPECT_EQ((std::vector<std::string>{"Unable to open \"" + missing + "\".",
                                         "File does not exist."}),
-              takeMessages());
+              takeMessageTexts());
 
     std::string other = path("other.txt");
     {
@@ -470,7 +441,7 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     ZtLoadFCurveFile(data, other.c_str());
     EXPECT_EQ((std::vector<std::string>{"Unable to read \"" + other + "\".",
                                         "Unable to read KEY section.", "No VALUE specified."}),
-              takeMessages());
+              takeMessageTexts());
     EXPECT_EQ(ZtStr("kept"), data.name());
 
     std::string notCurve = path("text.txt");
@@ -482,9 +453,9 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     EXPECT_TRUE(status.latest() != nullptr && status.latest()->isError());
 
     // Saving into a directory that does not exist stops at the writability check.
-    std::string nowhere = dir_ + "/no/such/curve.fcv";
+    std::string nowhere = scratch_.at("no/such/curve.fcv");
     ZtSaveFCurveFile(data, nowhere.c_str());
-    std::vector<std::string> messages = takeMessages();
+    std::vector<std::string> messages = takeMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("File \"" + nowhere + "\" is unwritable.", messages.front());
 }
@@ -496,35 +467,25 @@ TEST_F(FCurveFileOnDiskTest, TextThatCannotReachTheFileIsAFailedSave)
     ZtSaveFCurveFile(mixedRecord(), "/dev/full");
     EXPECT_EQ((std::vector<std::string>{"Unable to save \"/dev/full\".",
                                         "Unable to write file \"/dev/full\"."}),
-              takeMessages());
-}
-
-// The names in the test directory (a failed save leaves no temporary file behind).
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+              takeMessageTexts());
 }
 
 TEST_F(FCurveFileOnDiskTest, CompressedSaveLoadsAgain)
 {
     const std::string file = path("curve.fcv.gz");
     ZtSaveFCurveFile(mixedRecord(), file.c_str());
-    EXPECT_EQ(std::vector<std::string>(), takeMessages());
-    EXPECT_NE(fileText(kFixture), fileText(file));   // compressed on disk
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
+    EXPECT_NE(readFile(kFixture), readFile(file));   // compressed on disk
     ZtFCurveData back;
     ZtLoadFCurveFile(back, file.c_str());
-    EXPECT_EQ(std::vector<std::string>(), takeMessages());
+    EXPECT_EQ(std::vector<std::string>(), takeMessageTexts());
     EXPECT_TRUE(back == mixedRecord());
 }
 
 TEST_F(FCurveFileOnDiskTest, FailingCompressorLeavesThePreviousFileWhole)
 {
     // A gzip first on PATH that takes everything and fails.
-    const std::string bin = dir_ + "/bin";
+    const std::string bin = scratch_.at("bin");
     ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
     const std::string fake = path("bin/gzip");
     {
@@ -537,18 +498,16 @@ TEST_F(FCurveFileOnDiskTest, FailingCompressorLeavesThePreviousFileWhole)
         std::ofstream old(file, std::ios::binary);
         old.write("previous\0bytes\n", 15);
     }
-    const std::string before = fileText(file);
-    const char* oldPath = getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    setenv("PATH", bin.c_str(), 1);
-    ZtSaveFCurveFile(mixedRecord(), file.c_str());
-    setenv("PATH", savedPath.c_str(), 1);
-    const std::vector<std::string> got = takeMessages();
+    const std::string before = readFile(file);
+    {
+        ScopedEnv onlyFake("PATH", bin);
+        ZtSaveFCurveFile(mixedRecord(), file.c_str());
+    }
+    const std::vector<std::string> got = takeMessageTexts();
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ("Unable to save \"" + file + "\".", got[0]);
-    EXPECT_EQ(before, fileText(file));
-    EXPECT_EQ((std::vector<std::string>{"bin", "curve.fcv.gz"}), namesIn(dir_));
-    rmdir(bin.c_str());
+    EXPECT_EQ(before, readFile(file));
+    EXPECT_EQ((std::vector<std::string>{"bin", "curve.fcv.gz"}), scratch_.entries());
 }
 
 // A stream buffer that takes only the first limit characters.
@@ -591,7 +550,7 @@ TEST_F(FCurveFileTest, StreamFailuresAreReported)
         LimitedBuf buf(c.limit);
         std::ostream out(&buf);
         ZtWriteFCurveFile(mixedRecord(), out);
-        EXPECT_EQ(c.messages, takeMessages()) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts()) << c.name;
         EXPECT_EQ(whole.substr(0, c.limit), buf.text) << c.name;
     }
 }

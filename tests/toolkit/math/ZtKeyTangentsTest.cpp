@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlockWriter.h"
 
 namespace {
-
-// The chain's messages, newest first; the chain is emptied.
-std::vector<std::string> takeMessages(ZtStatusChain& status)
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = status.latest(); s; s = s->older())
-        out.push_back(s->message().chars());
-    status.clear();
-    return out;
-}
 
 ZtFCurveKeyTangents tied(int type, float value = 0.0f)
 {
@@ -236,7 +227,7 @@ TEST_F(KeyTangentsTest, ReadsBodiesIntoThePresetRecord)
         ZtKeyTangents t;
         ZtISStream in(c.text.c_str());
         ZtReadKeyTangents(in, t, c.side, ZtGlobalStatus());
-        EXPECT_EQ(c.messages, takeMessages(ZtGlobalStatus())) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts(ZtGlobalStatus())) << c.name;
         EXPECT_EQ(c.expected.tied, t.tied) << c.name;
         EXPECT_EQ(c.expected.tiedType, t.tiedType) << c.name;
         EXPECT_EQ(c.expected.inType, t.inType) << c.name;
@@ -276,7 +267,7 @@ TEST_F(KeyTangentsTest, VectorFormReadsPoints)
     ZtVectorKeyTangents bad;
     ZtISStream badIn("VALUE: 1 2\n");
     ZtReadKeyTangents(badIn, bad, 3, ZtGlobalStatus());
-    std::vector<std::string> messages = takeMessages(ZtGlobalStatus());
+    std::vector<std::string> messages = takeMessageTexts(ZtGlobalStatus());
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("Unable to read value for VALUE.", messages.front());
     EXPECT_EQ(ZtPoint(), bad.tiedValue);
@@ -310,7 +301,7 @@ TEST_F(KeyTangentsTest, FCurveReaderSetsBothSidesAtTheTopLevel)
         ZtFCurveKeyTangents t;
         ZtISStream in(c.text.c_str());
         ZtReadFCurveTangents(in, t, 3);
-        EXPECT_EQ(c.messages, takeMessages(ZtGlobalStatus())) << c.name;
+        EXPECT_EQ(c.messages, takeMessageTexts(ZtGlobalStatus())) << c.name;
         EXPECT_EQ(c.expected.tied, t.tied) << c.name;
         EXPECT_EQ(c.expected.inType, t.inType) << c.name;
         EXPECT_EQ(c.expected.outType, t.outType) << c.name;

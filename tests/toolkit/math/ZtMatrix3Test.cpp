@@ -8,23 +8,11 @@
 #include <sstream>
 #include <vector>
 
+#include "MathTestSupport.h"
 #include "ZtArray.h"
 #include "ZtStr.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-// Elementary rotations written out independently of the code under test (axis 1 X, 2 Y, 3 Z).
-ZtMatrix3 elementary(int axis, float a)
-{
-    const float c = std::cos(a), s = std::sin(a);
-    switch (axis) {
-    case 1: return ZtMatrix3(ZtPoint(1, 0, 0), ZtPoint(0, c, s), ZtPoint(0, -s, c));
-    case 2: return ZtMatrix3(ZtPoint(c, 0, -s), ZtPoint(0, 1, 0), ZtPoint(s, 0, c));
-    default: return ZtMatrix3(ZtPoint(c, s, 0), ZtPoint(-s, c, 0), ZtPoint(0, 0, 1));
-    }
-}
 
 ZtMatrix3 product(const ZtMatrix3& a, const ZtMatrix3& b)
 {
@@ -50,15 +38,6 @@ ZtMatrix3 compose(const ZtPoint& angles, const int order[3])
     ZtMatrix3 m = elementary(order[0], angles[order[0] - 1]);
     m = product(elementary(order[1], angles[order[1] - 1]), m);
     return product(elementary(order[2], angles[order[2] - 1]), m);
-}
-
-bool near(const ZtMatrix3& a, const ZtMatrix3& b, float tolerance)
-{
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (!(std::fabs(a[i][j] - b[i][j]) <= tolerance))
-                return false;
-    return true;
 }
 
 ZtArray<int> intArray(std::vector<int> values)

@@ -7,17 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "MathTestSupport.h"
+
 namespace {
 
-typedef std::vector<ZtPoint> Points;
-
-ZtDArray<ZtPoint> polygon(const Points& points)
-{
-    ZtDArray<ZtPoint> a;
-    for (const ZtPoint& p : points)
-        a.append(p);
-    return a;
-}
 
 Points points(const ZtArray<ZtPoint>& a)
 {

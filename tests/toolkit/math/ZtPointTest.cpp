@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "MathTestSupport.h"
+
 namespace {
 
 ZtArray<ZtPoint> pointArray(const std::vector<ZtPoint>& points)
@@ -15,13 +17,6 @@ ZtArray<ZtPoint> pointArray(const std::vector<ZtPoint>& points)
     for (size_t i = 0; i < points.size(); ++i)
         a[static_cast<int>(i)] = points[i];
     return a;
-}
-
-void expectPoint(const ZtPoint& expected, const ZtPoint& actual, float tolerance = 1e-6f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
 } // namespace
@@ -59,7 +54,7 @@ TEST(ZtPointTest, NormalizedDividesByLengthAndMayWriteIntoItself)
 {
     ZtPoint out;
     ZtPoint(3, 0, -4).normalized(out);
-    expectPoint(ZtPoint(0.6f, 0, -0.8f), out);
+    expectPointNear(ZtPoint(0.6f, 0, -0.8f), out);
 
     ZtPoint p(0, 2, 0);
     p.normalized(p);
@@ -110,7 +105,7 @@ TEST(ZtPointTest, TriangleNormal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p << c.q << c.r);
-        expectPoint(c.normal, ZtTriangleNormal(c.p, c.q, c.r));
+        expectPointNear(c.normal, ZtTriangleNormal(c.p, c.q, c.r));
     }
 }
 
@@ -197,7 +192,7 @@ TEST(ZtPointTest, SmoothPoints)
         ASSERT_EQ(static_cast<int>(c.out.size()), points.count());
         for (size_t i = 0; i < c.out.size(); ++i) {
             const float v = c.out[i];
-            expectPoint(ZtPoint(v, 2 * v, -v), points[static_cast<int>(i)]);
+            expectPointNear(ZtPoint(v, 2 * v, -v), points[static_cast<int>(i)]);
         }
     }
 }

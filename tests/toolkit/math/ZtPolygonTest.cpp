@@ -5,17 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "MathTestSupport.h"
+
 namespace {
 
-typedef std::vector<ZtPoint> Points;
-
-ZtDArray<ZtPoint> polygon(const Points& points)
-{
-    ZtDArray<ZtPoint> a;
-    for (const ZtPoint& p : points)
-        a.append(p);
-    return a;
-}
 
 ZtDArray<ZtPoint2D> polygon2D(const std::vector<ZtPoint2D>& points)
 {
@@ -35,13 +28,6 @@ std::vector<std::vector<int> > triangleList(const ZtArray<ZtArray<int> >& triang
         v.push_back(t);
     }
     return v;
-}
-
-void expectPointNear(const ZtPoint& expected, const ZtPoint& actual, float tol = 1e-6f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tol);
-    EXPECT_NEAR(expected.y, actual.y, tol);
-    EXPECT_NEAR(expected.z, actual.z, tol);
 }
 
 const Points unitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

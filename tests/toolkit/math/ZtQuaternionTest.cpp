@@ -6,26 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "MathTestSupport.h"
 #include "ZtMatrix3.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-ZtMatrix3 rz(float a)
-{
-    const float c = std::cos(a), s = std::sin(a);
-    return ZtMatrix3(ZtPoint(c, s, 0), ZtPoint(-s, c, 0), ZtPoint(0, 0, 1));
-}
-
-bool near(const ZtMatrix3& a, const ZtMatrix3& b, float tolerance)
-{
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (!(std::fabs(a[i][j] - b[i][j]) <= tolerance))
-                return false;
-    return true;
-}
 
 bool near(const ZtQuaternion& a, const ZtQuaternion& b, float tolerance)
 {
@@ -62,7 +46,7 @@ TEST(ZtQuaternionTest, WorkedValues)
     EXPECT_EQ(0.0f, q.y);
     EXPECT_EQ(0.0f, q.z);
 
-    ZtQuaternionFromRotation(rz(kPi / 2), q);
+    ZtQuaternionFromRotation(elementary(3, kPi / 2), q);
     EXPECT_TRUE(near(ZtQuaternion(std::cos(kPi / 4), 0, 0, std::sin(kPi / 4)), q, 1e-6f)) << q;
 
     const ZtPoint turned = ZtQuaternion(std::cos(kPi / 4), 0, 0, std::sin(kPi / 4)).rotate(ZtPoint(1, 0, 0));
@@ -149,9 +133,9 @@ TEST(ZtQuaternionTest, SlerpTakesThePathAsGiven)
 TEST(ZtQuaternionTest, InterpolateRotationBetweenTwoKeys)
 {
     ZtMatrix3 out;
-    ZtMatrix3& returned = ZtInterpolateRotation(out, ZtIdentityMatrix3, rz(kPi / 2), 0.5f);
+    ZtMatrix3& returned = ZtInterpolateRotation(out, ZtIdentityMatrix3, elementary(3, kPi / 2), 0.5f);
     EXPECT_EQ(&out, &returned);
-    EXPECT_TRUE(near(rz(kPi / 4), out, 1e-5f)) << out;
+    EXPECT_TRUE(near(elementary(3, kPi / 4), out, 1e-5f)) << out;
 
     std::mt19937 rng(7);
     for (int n = 0; n < 100; ++n) {
@@ -185,8 +169,8 @@ TEST(ZtQuaternionTest, InterpolateRotationThroughThreeKeys)
     }
     // One axis: angles follow the quadratic through (0, 0), (1, 0.1), (2, 0.4).
     ZtMatrix3 out;
-    ZtInterpolateRotation3(out, ZtIdentityMatrix3, rz(0.1f), rz(0.4f), 0, 1, 2, 1.5f);
-    EXPECT_TRUE(near(rz(0.225f), out, 1e-5f)) << out;
+    ZtInterpolateRotation3(out, ZtIdentityMatrix3, elementary(3, 0.1f), elementary(3, 0.4f), 0, 1, 2, 1.5f);
+    EXPECT_TRUE(near(elementary(3, 0.225f), out, 1e-5f)) << out;
 }
 
 TEST(ZtQuaternionTest, QuadraticInterpolation)

@@ -1,0 +1,187 @@
+// Helpers every folder's tests share: the messages of a status chain, whole files, a scratch
+// directory, the standard error of a piece of code, and an environment variable set for
+// one scope.
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZtStatus.h"
+
+// The chain's message texts, newest first.
+inline std::vector<std::string> messageTexts(const ZtStatusChain& chain)
+{
+    std::vector<std::string> out;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        out.push_back(s->message().chars());
+    return out;
+}
+
+// The same, and the chain (the global one unless another is given) is emptied.
+inline std::vector<std::string> takeMessageTexts(ZtStatusChain& chain = ZtGlobalStatus())
+{
+    std::vector<std::string> out = messageTexts(chain);
+    chain.clear();
+    return out;
+}
+
+// The whole content of a file, "" when it cannot be read.
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces the file's content with text; false when it cannot be written.
+inline bool writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+// A fresh private directory under $TMPDIR (or /tmp), removed with everything in it when the
+// object goes; path() is empty when none could be made.
+class ScratchDir
+{
+public:
+    explicit ScratchDir(const char* prefix = "rigsmith")
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()))
+            path_ = buffer.data();
+    }
+    ~ScratchDir()
+    {
+        if (path_.empty())
+            return;
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        // Directories a test made unwritable or unreadable are opened up first.
+        for (fs::recursive_directory_iterator it(path_, ignored), end; !ignored && it != end;
+             it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                ::chmod(it->path().c_str(), 0700);
+        ::chmod(path_.c_str(), 0700);
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of a name inside the directory.
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+    // The names directly inside, sorted (a failed save must leave no temporary file).
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (std::filesystem::directory_iterator it(path_, ignored), end; !ignored && it != end;
+             it.increment(ignored))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+// Collects what is written to the standard error (file descriptor 2, so also the C and C++
+// streams and child processes) from construction until text() is first asked.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        std::cerr.flush();
+        file_ = std::tmpfile();
+        saved_ = ::dup(2);
+        if (file_ && saved_ >= 0)
+            ::dup2(::fileno(file_), 2);
+    }
+    ~StderrCapture() { text(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Ends the capture (at the first call) and returns what was written.
+    const std::string& text()
+    {
+        if (saved_ < 0)
+            return text_;
+        std::fflush(stderr);
+        std::cerr.flush();
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+        if (file_) {
+            std::rewind(file_);
+            char chunk[4096];
+            std::size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
+                text_.append(chunk, n);
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        return text_;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+    std::string text_;
+};
+
+// Sets (or, with a null value, unsets) an environment variable for the object's lifetime;
+// the old value, or its absence, comes back afterwards.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv()
+    {
+        if (had_)
+            ::setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+#endif
