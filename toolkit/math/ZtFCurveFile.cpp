@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -126,8 +127,16 @@ bool nestedLineCarries(const ZtStr& name, const ZtStr& value)
 
 bool tagsCarry(const ZtTaggedBlock& node, bool topLevel)
 {
+    // Siblings of one name read back as one node when either holds a value.
+    std::map<std::string, int> named;
+    for (const ZtTaggedBlock& child : node.children())
+        ++named[child.name().chars()];
     for (const ZtTaggedBlock& child : node.children()) {
         const ZtStr& value = child.value();
+        if (!value.isNull() && named[child.name().chars()] > 1) {
+            reportUnwritable("tag", child.name());
+            return false;
+        }
         if (!value.isNull()) {
             const bool carried =
                 child.childCount() == 0 && (topLevel ? value.length() == 0 || topLevelLineCarries(value)
