@@ -252,7 +252,12 @@ void ZagBody::appendTransform(const ZtCoordSystem& m)
     ZgPushMatrix();
     ZgLoadMatrix(m.data());
     ZgMultMatrix(drawTransform.data());
-    glGetFloatv(GL_MODELVIEW_MATRIX, drawTransform.data());
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    const GLenum current = mode == GL_PROJECTION ? GL_PROJECTION_MATRIX
+                           : mode == GL_TEXTURE  ? GL_TEXTURE_MATRIX
+                                                 : GL_MODELVIEW_MATRIX;
+    glGetFloatv(current, drawTransform.data());
     ZgPopMatrix();
     localTransform_.set(drawTransform);
 }
