@@ -162,6 +162,8 @@ public:
     void removeUnusedVertices();
     void rebuildEffectVertices();
     void removeFlexEffectsOf(int bodyId);
+    // Flex weight of body b moved to body d on every vertex; a and c are the parent ids
+    // before and after.
     void transferFlexWeights(int a, int b, int c, int d);
     void transformNewVertices(const ZtCoordSystem& m);
     void collectNewVertices(ZtArray<ZagVertex*>& out);

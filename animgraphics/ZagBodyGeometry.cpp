@@ -740,7 +740,7 @@ void ZagBody::transferFlexWeights(int a, int b, int c, int d)
 {
     for (int i = 0; i < vertices.count(); ++i)
         if (vertices[i])
-            vertices[i]->moveFlexWeight(a, b, id_, c, d);
+            vertices[i]->moveFlexWeight(b, d, id_, a, c);
 }
 
 void ZagBody::transformNewVertices(const ZtCoordSystem& m)

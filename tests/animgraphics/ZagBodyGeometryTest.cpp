@@ -675,6 +675,34 @@ TEST_F(Elements, VertexNormalsAccumulateOverPolygonsAndStripTriangles)
     }
 }
 
+TEST_F(Elements, FlexWeightsMoveBetweenBodiesAndAreRemoved)
+{
+    Bodies b;
+    auto* v = new ZagVertex;
+    v->addEffect(new ZagVertexFlex2Effect(0.5f, 5));
+    v->addEffect(new ZagVertexFlexEffect(0.25f));
+    b.arm.vertices.append(v);
+    b.arm.transferFlexWeights(1, 5, 1, 7);   // body 5 renumbered 7
+    ASSERT_EQ(v->effects.count(), 2);
+    float toSeven = 0.0f;
+    float toParent = 0.0f;
+    for (int i = 0; i < v->effects.count(); ++i) {
+        if (v->effects[i]->type == 3) {
+            EXPECT_EQ(static_cast<ZagVertexFlex2Effect*>(v->effects[i])->bodyId, 7);
+            toSeven += static_cast<ZagVertexFlex2Effect*>(v->effects[i])->weight;
+        } else if (v->effects[i]->type == 2) {
+            toParent += static_cast<ZagVertexFlexEffect*>(v->effects[i])->weight;
+        }
+    }
+    EXPECT_FLOAT_EQ(toSeven, 0.5f);
+    EXPECT_FLOAT_EQ(toParent, 0.25f);
+    b.arm.removeFlexEffectsOf(1);   // the parent by the stored parent id
+    ASSERT_EQ(v->effects.count(), 1);
+    EXPECT_EQ(v->effects[0]->type, 3);
+    b.arm.removeFlexEffectsOf(7);
+    EXPECT_EQ(v->effects.count(), 0);
+}
+
 // Extents
 
 TEST(ZagBodyExtents, ElementsBonesOrNothing)

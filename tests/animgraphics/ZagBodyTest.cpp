@@ -245,6 +245,31 @@ TEST_F(TwoModels, CommonAncestor)
     EXPECT_EQ(ZagBody::commonAncestor(list), nullptr);
 }
 
+TEST_F(TwoModels, VertexVisitorWalksTheBodyThenEachChildSubtree)
+{
+    struct Collect : ZagVertexVisitor
+    {
+        void visit(ZagVertex& v) override { seen.push_back(int(v.x)); }
+        std::vector<int> seen;
+    };
+    auto give = [](ZagBody* b, int x) {
+        auto* v = new ZagVertex;
+        v->x = float(x);
+        b->vertices.append(v);
+    };
+    give(b1, 1);
+    give(b1, 2);
+    give(b3, 3);
+    give(b4, 4);
+    give(r, 0);
+    Collect c;
+    r->acceptVertexVisitor(c);
+    EXPECT_EQ(c.seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    Collect below;
+    b2->acceptVertexVisitor(below);
+    EXPECT_EQ(below.seen, (std::vector<int>{3}));
+}
+
 // Frames against products formed here.
 TEST(ZagBodyFrames, RestAndWorldFramesScaleInTheBodysOwnFrame)
 {
