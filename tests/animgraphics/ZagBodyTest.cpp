@@ -195,6 +195,8 @@ TEST_F(TwoModels, IsDescendantOfStopsAtTheReferenceBody)
         {r, r, false},
         {below, detached, true},   // a walk ends at a missing parent
         {detached, r, false},
+        {c1, b1, false},           // another model: its walk ends at its own reference body
+        {c1, r2, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.body->isDescendantOf(*c.ancestor), c.expected) << c.body->id() << " of " << c.ancestor->id();
