@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "ZagMaterial.h"
+#include "ZagRenderElement.h"
+#include "ZagShadowVolume.h"
 
 namespace {
 
@@ -383,6 +385,36 @@ TEST(ZagBody, OverrideMaterialWithoutTheTagInvalidatesTheBodyAndItsAncestors)
     EXPECT_TRUE(side->isValid());
     new (&material.checkWord) Tag;
     EXPECT_TRUE(root->isValid());
+}
+
+// The leak checker of the sanitizer build tells when a part is not deleted.
+TEST(ZagBody, OwnedPartsGoWithTheBody)
+{
+    static int deleted = 0;
+    struct Counted : Zag_BodyRenderElement
+    {
+        ~Counted() override { ++deleted; }
+    };
+    deleted = 0;
+    {
+        ZagBody b;
+        b.shadowVolume = new ZagShadowVolume;
+        EXPECT_EQ(b.shadowVolume->lightPosition.w, -1.0f);
+        b.deleteShadowVolume();
+        EXPECT_EQ(b.shadowVolume, nullptr);
+        b.shadowVolume = new ZagShadowVolume;
+        b.renderElements.append(new Counted);
+        b.renderElementCount = 1;
+        b.animatedGeometry = new ZagAnimatedGeometry;
+        b.addElement(new ZagLine);
+        b.vertices.append(new ZagVertex);
+        auto* pending = new ZagVertex;   // made for an element, not adopted yet
+        b.newVertices.findOrInsert(pending, ZagCompareVertexPositions);
+        b.addBone(ZagBone(ZtPoint(0, 0, 0), ZtPoint(1, 0, 0)));
+        ZagBody child;
+        b.children.append(&child);
+    }
+    EXPECT_EQ(deleted, 1);
 }
 
 TEST(ZagBody, ElementsWithoutMaterialAreNotValid)
