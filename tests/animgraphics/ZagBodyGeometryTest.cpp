@@ -625,6 +625,55 @@ TEST_F(Elements, CopyElementBuildsTheSameKindHere)
     EXPECT_EQ(b.other.vertices.count(), 4);
 }
 
+TEST_F(Elements, ClearGeometryExceptBonesKeepsBoneElementsInOrder)
+{
+    polygon(&m1);
+    auto* first = new ZagBone(ZtPoint(0, 0, 0), ZtPoint(1, 0, 0));
+    body.addElement(first);
+    body.addElement(new ZagLine);
+    auto* second = new ZagBone(ZtPoint(0, 0, 0), ZtPoint(0, 1, 0));
+    body.addElement(second);
+    body.vertices.append(new ZagVertex);
+    body.clearGeometryExceptBones();
+    ASSERT_EQ(body.elementCount, 2);
+    EXPECT_EQ(body.elements[0], first);
+    EXPECT_EQ(body.elements[1], second);
+    EXPECT_EQ(body.vertices.count(), 0);
+    body.clearGeometry();
+    EXPECT_EQ(body.elementCount, 0);
+}
+
+TEST_F(Elements, CopyElementCarriesTextureCoordinatesAndTheTexelFlag)
+{
+    Bodies b;
+    Data d(4);
+    for (int i = 0; i < 4; ++i)
+        d.texCoords.append(ZaTextureCoords(0.1f * (i + 1), 0.5f));
+    d.material("m");
+    const ZaMDTVertexIndex textured[] = {{1, 4}, {2, 3}, {3, 2}, {4, 1}};
+    ZaMDMaterialGroup& g = d.group("m");
+    g.texturedPolygons.appendList(textured, 3);
+    g.texturedTriangleStrips.appendList(textured, 4);
+    d.build(b.arm);
+    ASSERT_EQ(b.arm.elementCount, 2);
+    static_cast<ZagTexturedPolygon*>(b.arm.elements[0])->hasTransparentTexels = true;
+    static_cast<ZagTexturedTMesh*>(b.arm.elements[1])->hasTransparentTexels = true;
+
+    for (int i = 0; i < 2; ++i) {
+        Zag_BodyElement* copy = b.other.copyElement(*b.arm.elements[i], 2, 1, &d.sliderGroups);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->elementType, b.arm.elements[i]->elementType);
+        const ZtDArray<ZaTextureCoords>& coords =
+            i == 0 ? static_cast<ZagTexturedPolygon*>(copy)->texCoords : static_cast<ZagTexturedTMesh*>(copy)->texCoords;
+        ASSERT_EQ(coords.count(), i == 0 ? 3 : 4);
+        EXPECT_FLOAT_EQ(coords[0].s, 0.4f);
+        EXPECT_FLOAT_EQ(coords[2].s, 0.2f);
+        EXPECT_TRUE(i == 0 ? static_cast<ZagTexturedPolygon*>(copy)->hasTransparentTexels
+                           : static_cast<ZagTexturedTMesh*>(copy)->hasTransparentTexels);
+    }
+    b.other.adoptNewVertices();
+}
+
 TEST_F(Elements, RemoveUnusedVerticesMarksAndDeletes)
 {
     Data d(5);
