@@ -55,7 +55,8 @@ public:
     ZagBody();
     ZagBody(const ZagBody&) = delete;
     ZagBody& operator=(const ZagBody&) = delete;
-    // Deletes the geometry, render elements and shadow volume; children and materials stay.
+    // Deletes the geometry (new vertices not yet adopted too), render elements and shadow
+    // volume; children and materials stay.
     ~ZagBody() override;
 
     // Body interface. parentId answers the linked parent's id, else the stored parentId.
