@@ -1,0 +1,279 @@
+// The drawable body: a node of a drawable model's body tree that answers the body
+// interface and carries the body's geometry (vertices, elements, bones), its frames and
+// its drawing state. The model owns every body; a body owns its vertices, elements,
+// bones, render elements, shadow volume and vertex arrays, never its parent, its
+// children or any material.
+#ifndef ZAGBODY_H
+#define ZAGBODY_H
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "ZaBody.h"
+#include "ZagBodyElement.h"
+#include "ZagBone.h"
+#include "ZagMaterial.h"
+#include "ZagVertex.h"
+#include "ZtArray.h"
+#include "ZtCheckWord.h"
+#include "ZtCoordSystem.h"
+#include "ZtList.h"
+#include "ZtMatrix3.h"
+#include "ZtPoint.h"
+#include "ZtRedBlackTree.h"
+#include "ZtStr.h"
+
+class ZaMDMaterialGroup;
+class ZaMDVertices;
+class ZaTextureCoords;
+class ZagAnimatedGeometry;
+class ZagModel;
+class ZagShadowVolume;
+class ZagSliderGroup;
+class Zag_BodyRenderElement;
+
+// Visits drawable vertices.
+class ZagVertexVisitor
+{
+public:
+    virtual ~ZagVertexVisitor() {}
+    virtual void visit(ZagVertex& vertex) = 0;
+};
+
+// Rest data of a vertex that has vertex effects.
+struct ZagBody_EffectVertex
+{
+    ZtPoint restPosition;
+    ZtPoint restNormal;
+    ZagVertex* vertex = nullptr;   // not owned
+};
+
+class ZagBody : public ZaGenericBody, public Zag_ModelComponent
+{
+public:
+    // Id -1, parent id -1, null name, identity transforms, scale 1, no parent.
+    ZagBody();
+    ZagBody(const ZagBody&) = delete;
+    ZagBody& operator=(const ZagBody&) = delete;
+    // Deletes the geometry (new vertices not yet adopted too), render elements and shadow
+    // volume; children and materials stay.
+    ~ZagBody() override;
+
+    // Body interface. parentId answers the linked parent's id, else the stored parentId.
+    const ZtStr& name() const override { return name_; }
+    int parentId() const override { return parent_ ? parent_->id() : parentId_; }
+    int id() const override { return id_; }
+    ZagBody* parent() const override { return parent_; }
+    int childCount() const override { return children.count(); }
+    ZagBody* child(int i) const override { return children[i]; }
+    void localTransform(ZtCoordSystem& out) const override { out.set(localTransform_); }
+    float scale() const override { return scaleFactor; }
+
+    // Set by the model.
+    void setId(int id) { id_ = id; }
+    void setStoredParentId(int id) { parentId_ = id; }
+    int storedParentId() const { return parentId_; }
+    void setName(const ZtStr& name) { name_ = name; }
+    void setParent(ZagBody* parent) { parent_ = parent; }
+    // Sets the local and the draw transform.
+    void setLocalTransform(const ZtCoordSystem& m);
+    const ZtCoordSystem& localTransformRef() const { return localTransform_; }
+
+    // Tree and lookup, over the tree below this body.
+    // This body or the first match, children in order, each with its subtree; null when none.
+    ZagBody* findBody(int id);
+    bool hasChild(int id) const;
+    // Unlinks every direct child with this id (parent null, rest frame as a root, stored
+    // parent id -1); the child is not deleted.
+    void removeChild(int id);
+    // Walks up until the reference body (id 0) or a missing parent: true when an ancestor
+    // on the way has other's id. The reference body is never an ancestor.
+    bool isDescendantOf(const ZagBody& other) const;
+    static bool isDescendantOf(const ZaGenericBody& ancestor, const ZaGenericBody& body);
+    // The body and its ancestors, root first, up to the first body with id 0 (or the last
+    // one with a parent).
+    static void ancestorChain(const ZaGenericBody& body, ZtList<ZaGenericBody*>& out);
+    // The deepest body both chains share; null when their roots differ.
+    static ZaGenericBody* commonAncestor(const ZaGenericBody& a, const ZaGenericBody& b);
+    // Folds the list; null for an empty list or at the first pair without one.
+    static ZaGenericBody* commonAncestor(const ZtList<ZaGenericBody*>& bodies);
+    // The operation on this body and every descendant; the OR of the results.
+    int forEachBody(int (ZagBody::*op)());
+    // The same over the children's subtrees only.
+    int forEachChild(int (ZagBody::*op)());
+    // Every vertex of this body, then of each child's subtree.
+    void acceptVertexVisitor(ZagVertexVisitor& visitor);
+
+    // Frames. Rest: local x parent rest, for the whole subtree; world: pose x (local x
+    // parent world) for this body alone; both then scaled in the body's own frame.
+    void updateRestCoordSystem();
+    void updateWorldCoordSystem(const ZtCoordSystem& pose);
+    // Scales and local transforms from the body up to, not including, the reference body.
+    static void accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& out);
+    void localRotation(ZtMatrix3& out) const { localTransform_.getRotation(out); }
+    // drawTransform := drawTransform x m, formed on the OpenGL matrix stack (a current
+    // context is needed); the local transform follows.
+    void appendTransform(const ZtCoordSystem& m);
+    // Stored parent id, id (through setId), name and local transform into out.
+    void fillBodyObj(ZaBodyObj& out) const;
+
+    // Validity of the body and its subtree.
+    bool isValid() const;
+    bool childrenValid() const;
+
+    // Building from model data. Per material group: bones, then polygons, textured
+    // polygons, strips, textured strips and lines, then the vertex effects. A missing
+    // material is reported on standard error; indices the data does not hold are skipped.
+    void buildGeometry(const ZtList<ZaMDMaterialGroup*>& groups, const ZaMDVertices* vertices,
+                       const ZtArray<ZaTextureCoords>& textureCoords, const ZtArray<ZagBody*>& bodies,
+                       const ZtArray<ZagMaterial*>& materials, const ZtArray<ZagSliderGroup*>& sliderGroups);
+    static ZagMaterial* findMaterial(const ZtArray<ZagMaterial*>& materials, const ZtStr& name);
+
+    // Element factories from model elements; vertices shared through newVertices.
+    ZagPolygon* newPolygon(const ZaPolygon& p, ZagMaterial* material, const ZtDArray<ZagSliderGroup*>& groups);
+    ZagPolygon* newPolygonFromFlexible(const ZaFlexiblePolygon& p, ZagMaterial* material,
+                                       const ZtDArray<ZagSliderGroup*>& groups);
+    ZagTexturedPolygon* newTexturedPolygon(const ZaTexturedPolygon& p, ZagMaterial* material,
+                                           const ZtDArray<ZagSliderGroup*>& groups);
+    ZagTMesh* newTMesh(const ZaTMesh& m, ZagMaterial* material, const ZtDArray<ZagSliderGroup*>& groups);
+    ZagTexturedTMesh* newTexturedTMesh(const ZaTexturedTMesh& m, ZagMaterial* material,
+                                       const ZtDArray<ZagSliderGroup*>& groups);
+
+    // Element management. addElement takes ownership and answers the index.
+    int addElement(Zag_BodyElement* element);
+    void trimElements();
+    bool removeElement(Zag_BodyElement* element);
+    void removeElements(const ZtArray<Zag_BodyElement*>& list);
+    Zag_BodyElement* makeTextured(int index);
+    // A copy of an element (usually of another body) built here through its model form;
+    // answers the body's last element (null when it has none).
+    Zag_BodyElement* copyElement(const Zag_BodyElement& element, int bodyId, int parentBodyId,
+                                 const ZtDArray<ZagSliderGroup*>* groups);
+    bool hasElementWithoutMaterial(int* kind) const;
+    bool usesMaterial(const ZagMaterial* material) const;
+    // New pairs appended; the caller owns them.
+    void collectTextureCoords(ZtList<ZaTextureCoords*>& out) const;
+    void clearGeometry();
+    void clearGeometryExceptBones();
+
+    // Vertices.
+    void adoptVertices(ZtRedBlackTree& tree);
+    void adoptNewVertices() { adoptVertices(newVertices); }
+    void weldVertices();
+    void removeUnusedVertices();
+    void rebuildEffectVertices();
+    void removeFlexEffectsOf(int bodyId);
+    // Flex weight of body b moved to body d on every vertex; a and c are the parent ids
+    // before and after.
+    void transferFlexWeights(int a, int b, int c, int d);
+    void transformNewVertices(const ZtCoordSystem& m);
+    void collectNewVertices(ZtArray<ZagVertex*>& out);
+
+    // Normals.
+    void computeFaceNormals();
+    void accumulateVertexNormals();
+    void normalizeVertexNormals();
+    void computeNormals();
+    void computeVertexNormals();
+    void updateNormals();
+
+    // Extents in the body's own frame.
+    void computeExtents();
+    float extentSize();
+    float extentRadius();
+    void boundingExtents(float& minX, float& maxX, float& minY, float& maxY, float& minZ, float& maxZ,
+                         float margin, int sides);
+    void printExtents(std::ostream& out);
+
+    // Bones.
+    void addBones(const ZaMDMaterialGroup& group, ZagMaterial* material);
+    void addBone(const ZagBone& bone);
+    void addBoneFromModel(const ZaMDBone& bone, ZagMaterial* material);
+    void clearBones();
+    void updateBones();
+    void setBoneSides(int sides);
+
+    // Materials of the geometry.
+    // Distinct materials of the bones, then the elements, in first appearance; null once.
+    void collectMaterials(ZtArray<ZagMaterial*>& out) const;
+    bool hasTransparentMaterial() const;
+    void chooseMainMaterial();
+
+    // Shadow volume (built by the shadow code).
+    void deleteShadowVolume();
+
+    ZtCheckWord<0xEE8A9FULL> checkWord;
+
+private:
+    int id_;
+    int parentId_;
+    ZtStr name_;
+
+public:
+    // Per-draw flags.
+    bool marked;
+    bool pickable;
+    bool showBoundingBox;
+    int axesMode;
+    bool drawAsBox;
+    bool wireframe;
+    bool flatShading;
+    bool showGeometry;
+    bool showBones;
+    bool freezeVertices;
+    bool bonesPickOnly;
+    unsigned boxColor;
+    float axisSize;   // percent
+
+    float minX, maxX, minY, maxY, minZ, maxZ;
+    bool extentsValid;
+
+private:
+    ZagBody* parent_;   // not owned
+    ZtCoordSystem localTransform_;
+
+public:
+    float scaleFactor;
+    ZtDArray<ZagBody*> children;   // not owned
+    ZagShadowVolume* shadowVolume;  // owned
+    ZtPoint savedOffset;
+    ZtCoordSystem drawTransform;
+    ZagModel* model;                // not owned
+    ZtCoordSystem restCoordSystem;
+    ZtCoordSystem worldCoordSystem;
+    const ZtDArray<ZagMaterial*>* axisMaterials;   // the model's; not owned
+    ZagMaterial* mainMaterial;       // not owned
+    ZagMaterial* overrideMaterial;   // not owned
+    unsigned flatColor;
+    ZtRedBlackTree newVertices;      // ordered by position
+    ZtDArray<ZagVertex*> vertices;   // owned
+    ZtDArray<ZagBody_EffectVertex> effectVertices;
+    ZagAnimatedGeometry* animatedGeometry;   // owned
+    ZtDArray<Zag_BodyElement*> elements;     // owned; elementCount in use
+    int elementCount;
+    ZtDArray<Zag_BodyElement*> transparentElements;
+    ZtDArray<Zag_BodyElement*> opaqueElements;
+    ZtDArray<Zag_BodyRenderElement*> renderElements;   // owned
+    int renderElementCount;
+    bool hasTransparentSubtree;
+    ZtDArray<ZagBone> bones;
+    bool normalsComputed;
+    ZtDArray<float> positionArray;
+    ZtDArray<float> normalArray;
+    ZtDArray<float> texCoordArray;
+    bool hasDeformingEffects;
+
+private:
+    // The vertex for 1-based model index i through the group's index map; null when the
+    // index lies outside the coordinates.
+    ZagVertex* lookUpVertex(int index, ZtArray<int>& map, const ZaMDVertices& data, int& used);
+    void attachEffects(const ZaMDVertices& data, const ZtArray<int>& map, const ZtArray<ZagBody*>& bodies,
+                       const ZtArray<ZagSliderGroup*>& sliderGroups);
+    bool elementListValid(const ZtDArray<Zag_BodyElement*>& list, int count) const;
+};
+
+// Removes every vertex equal in position to the one before it (with its pair in coords,
+// when given), then the last when it equals the first. Answers whether anything went.
+bool ZagRemoveConsecutiveDuplicates(ZtDArray<ZagVertex*>& vertices, ZtDArray<ZaTextureCoords>* coords);
+
+#endif

@@ -1,0 +1,5 @@
+#include "ZagRenderElement.h"
+
+Zag_BodyRenderElement::~Zag_BodyRenderElement() {}
+
+ZagAnimatedGeometry::~ZagAnimatedGeometry() {}
