@@ -266,7 +266,13 @@ ZtDArray<ZtStr> ZgTexture::sequenceFileNames(struct dirent** entries, int count)
 void ZgTexture::allocateBuffer(int w, int h, int c)
 {
     freePixels();
-    pixels = new unsigned char[bufferBytes(w, h, c)];
+    takePixels(new unsigned char[bufferBytes(w, h, c)], w, h, c);
+}
+
+void ZgTexture::takePixels(unsigned char* buffer, int w, int h, int c)
+{
+    freePixels();
+    pixels = buffer;
     width = w;
     height = h;
     components = c;
@@ -440,16 +446,12 @@ void ZgTexture2d::load(const char* path, const char* alphaOverride)
             return;
         }
     }
-    freePixels();
-    pixels = read;
-    width = w;
-    height = h;
+    takePixels(read, w, h, c);
     if (c == 2 || c == 4)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (ZgPixelAlpha(pixels, w, h, c, x, y) >= 250)
                     ZgSetPixelAlpha(pixels, w, h, c, x, y, 255);
-    components = c;
 
     if (alphaOverride) {
         int aw = -1;
@@ -573,11 +575,7 @@ void ZgTextureSphere::load(const char* path, const char*)
         recordUnreadable(path);
         return;
     }
-    freePixels();
-    pixels = read;
-    width = w;
-    height = h;
-    components = c;
+    takePixels(read, w, h, c);
     imageFile = ZtPath(ZtStr(path));
     imageFile.updateTime(false);
     updateTransparency();

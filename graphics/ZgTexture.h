@@ -80,6 +80,8 @@ protected:
     void freePixels();
     // The allocatePixels of the kinds with one buffer.
     void allocateBuffer(int width, int height, int components);
+    // The buffer (ZgFreePixels) and its sizes in place of the pixels.
+    void takePixels(unsigned char* buffer, int width, int height, int components);
 
 private:
     int textureType_;
