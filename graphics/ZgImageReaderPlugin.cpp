@@ -28,6 +28,16 @@ bool lookUp(void* library, const char* name, F& entry)
     return entry != nullptr;
 }
 
+// As above; a missing symbol's name goes to missing.
+template <class F>
+bool lookUp(void* library, const char* name, F& entry, const char*& missing)
+{
+    if (lookUp(library, name, entry))
+        return true;
+    missing = name;
+    return false;
+}
+
 void recordLoadFailure(ZtStatusChain& chain, const ZtStr& path)
 {
     chain.error("Error loading image reading plugin: %s", path.chars());
@@ -112,25 +122,17 @@ std::unique_ptr<ZgImageReaderPlugin> ZgImageReaderPlugin::load(const ZtStr& path
     std::unique_ptr<ZgImageReaderPlugin> plugin(new ZgImageReaderPlugin(library, path));
     ZgImageReaderPlugin& p = *plugin;
     const char* missing = nullptr;
-    if (!lookUp(library, "orvan_image_reader_image_is_supported", p.isSupported_))
-        missing = "orvan_image_reader_image_is_supported";
-    else if (!lookUp(library, "orvan_image_reader_check_image_read_access", p.checkReadAccess_))
-        missing = "orvan_image_reader_check_image_read_access";
-    else if (!lookUp(library, "orvan_image_reader_open_image", p.openImage_))
-        missing = "orvan_image_reader_open_image";
-    else if (!lookUp(library, "orvan_image_reader_get_image_timestamp", p.timestamp_))
-        missing = "orvan_image_reader_get_image_timestamp";
-    else if (!lookUp(library, "orvan_image_reader_get_image_width", p.width_))
-        missing = "orvan_image_reader_get_image_width";
-    else if (!lookUp(library, "orvan_image_reader_get_image_height", p.height_))
-        missing = "orvan_image_reader_get_image_height";
-    else if (!lookUp(library, "orvan_image_reader_fill_image_pixel_buffer", p.fill_))
-        missing = "orvan_image_reader_fill_image_pixel_buffer";
-    else if (!lookUp(library, "orvan_image_reader_close_image", p.close_))
-        missing = "orvan_image_reader_close_image";
-    else if (!lookUp(library, "orvan_image_reader_get_error_message", p.errorMessage_))
-        missing = "orvan_image_reader_get_error_message";
-    if (missing) {
+    const bool complete =
+        lookUp(library, "orvan_image_reader_image_is_supported", p.isSupported_, missing) &&
+        lookUp(library, "orvan_image_reader_check_image_read_access", p.checkReadAccess_, missing) &&
+        lookUp(library, "orvan_image_reader_open_image", p.openImage_, missing) &&
+        lookUp(library, "orvan_image_reader_get_image_timestamp", p.timestamp_, missing) &&
+        lookUp(library, "orvan_image_reader_get_image_width", p.width_, missing) &&
+        lookUp(library, "orvan_image_reader_get_image_height", p.height_, missing) &&
+        lookUp(library, "orvan_image_reader_fill_image_pixel_buffer", p.fill_, missing) &&
+        lookUp(library, "orvan_image_reader_close_image", p.close_, missing) &&
+        lookUp(library, "orvan_image_reader_get_error_message", p.errorMessage_, missing);
+    if (!complete) {
         chain.error("Plugin does not contain the function: %s.", missing);
         recordLoadFailure(chain, path);
         // Its init succeeded: it is released before its library is closed.

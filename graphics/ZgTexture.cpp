@@ -150,6 +150,33 @@ void probeSize(GLenum proxy, int& width, int& height, GLenum format)
     height = h;
 }
 
+// One image of the sphere and cube uploads: the size probed, the texture bound with linear
+// filters and the wrap on both axes, then the image (scaled as taken) unless no size is.
+void uploadLinearImage(GLenum target, GLenum proxy, GLenum imageTarget, GLint wrap,
+                       unsigned name, const unsigned char* pixels, int width, int height,
+                       int components)
+{
+    const GLenum format = pixelFormat(components);
+    int w = 0;
+    int h = 0;
+    if (pixels && width > 0 && height > 0) {
+        w = largestPowerOfTwo(width);
+        h = largestPowerOfTwo(height);
+        probeSize(proxy, w, h, format);
+    }
+    glBindTexture(target, name);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (w > 0 && h > 0) {
+        std::vector<unsigned char> scaled;
+        const unsigned char* data = pixelsAtSize(pixels, width, height, components, w, h, scaled);
+        glTexImage2D(imageTarget, 0, GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    }
+}
+
 // The scandir comparator.
 int naturalOrder(const struct dirent** a, const struct dirent** b)
 {
@@ -225,6 +252,30 @@ void ZgTexture::freePixels()
 {
     ZgFreePixels(pixels);
     pixels = nullptr;
+}
+
+ZtDArray<ZtStr> ZgTexture::sequenceFileNames(struct dirent** entries, int count) const
+{
+    ZtDArray<ZtStr> names;
+    names.setSize(count);
+    for (int i = 0; i < count; ++i)
+        names[i] = ZtStr(entries[i]->d_name);
+    return names;
+}
+
+void ZgTexture::allocateBuffer(int w, int h, int c)
+{
+    freePixels();
+    takePixels(new unsigned char[bufferBytes(w, h, c)], w, h, c);
+}
+
+void ZgTexture::takePixels(unsigned char* buffer, int w, int h, int c)
+{
+    freePixels();
+    pixels = buffer;
+    width = w;
+    height = h;
+    components = c;
 }
 
 void ZgTexture::ensureUploaded()
@@ -335,22 +386,9 @@ void ZgTexture2d::updateFileTime()
     imageFile.updateTime(false);
 }
 
-ZtDArray<ZtStr> ZgTexture2d::sequenceFileNames(struct dirent** entries, int count) const
-{
-    ZtDArray<ZtStr> names;
-    names.setSize(count);
-    for (int i = 0; i < count; ++i)
-        names[i] = ZtStr(entries[i]->d_name);
-    return names;
-}
-
 void ZgTexture2d::allocatePixels(int w, int h, int c)
 {
-    freePixels();
-    pixels = new unsigned char[bufferBytes(w, h, c)];
-    width = w;
-    height = h;
-    components = c;
+    allocateBuffer(w, h, c);
 }
 
 void ZgTexture2d::clearPixels()
@@ -408,16 +446,12 @@ void ZgTexture2d::load(const char* path, const char* alphaOverride)
             return;
         }
     }
-    freePixels();
-    pixels = read;
-    width = w;
-    height = h;
+    takePixels(read, w, h, c);
     if (c == 2 || c == 4)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (ZgPixelAlpha(pixels, w, h, c, x, y) >= 250)
                     ZgSetPixelAlpha(pixels, w, h, c, x, y, 255);
-    components = c;
 
     if (alphaOverride) {
         int aw = -1;
@@ -520,22 +554,9 @@ bool ZgTextureSphere::isModified() const
     return imageFile.isModified(false);
 }
 
-ZtDArray<ZtStr> ZgTextureSphere::sequenceFileNames(struct dirent** entries, int count) const
-{
-    ZtDArray<ZtStr> names;
-    names.setSize(count);
-    for (int i = 0; i < count; ++i)
-        names[i] = ZtStr(entries[i]->d_name);
-    return names;
-}
-
 void ZgTextureSphere::allocatePixels(int w, int h, int c)
 {
-    freePixels();
-    pixels = new unsigned char[bufferBytes(w, h, c)];
-    width = w;
-    height = h;
-    components = c;
+    allocateBuffer(w, h, c);
 }
 
 void ZgTextureSphere::load(const char* path, const char*)
@@ -554,11 +575,7 @@ void ZgTextureSphere::load(const char* path, const char*)
         recordUnreadable(path);
         return;
     }
-    freePixels();
-    pixels = read;
-    width = w;
-    height = h;
-    components = c;
+    takePixels(read, w, h, c);
     imageFile = ZtPath(ZtStr(path));
     imageFile.updateTime(false);
     updateTransparency();
@@ -566,25 +583,8 @@ void ZgTextureSphere::load(const char* path, const char*)
 
 void ZgTextureSphere::upload()
 {
-    const GLenum format = pixelFormat(components);
-    int w = 0;
-    int h = 0;
-    if (pixels && width > 0 && height > 0) {
-        w = largestPowerOfTwo(width);
-        h = largestPowerOfTwo(height);
-        probeSize(GL_PROXY_TEXTURE_2D, w, h, format);
-    }
-    glBindTexture(GL_TEXTURE_2D, glName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (w > 0 && h > 0) {
-        std::vector<unsigned char> scaled;
-        const unsigned char* data = pixelsAtSize(pixels, width, height, components, w, h, scaled);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-    }
+    uploadLinearImage(GL_TEXTURE_2D, GL_PROXY_TEXTURE_2D, GL_TEXTURE_2D, GL_REPEAT, glName,
+                      pixels, width, height, components);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -720,28 +720,9 @@ void ZgTextureCube::load(const char* path, const char*)
 
 void ZgTextureCube::upload()
 {
-    const GLenum format = pixelFormat(components);
-    for (int face = 0; face < 6; ++face) {
-        int w = 0;
-        int h = 0;
-        if (facePixels[face] && width > 0 && height > 0) {
-            w = largestPowerOfTwo(width);
-            h = largestPowerOfTwo(height);
-            probeSize(GL_PROXY_TEXTURE_CUBE_MAP, w, h, format);
-        }
-        glBindTexture(GL_TEXTURE_CUBE_MAP, glName);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (w > 0 && h > 0) {
-            std::vector<unsigned char> scaled;
-            const unsigned char* data =
-                pixelsAtSize(facePixels[face], width, height, components, w, h, scaled);
-            glTexImage2D(faceTargets[face], 0, GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-        }
-    }
+    for (int face = 0; face < 6; ++face)
+        uploadLinearImage(GL_TEXTURE_CUBE_MAP, GL_PROXY_TEXTURE_CUBE_MAP, faceTargets[face],
+                          GL_CLAMP_TO_EDGE, glName, facePixels[face], width, height, components);
 }
 
 void ZgTextureCube::bind()

@@ -42,8 +42,9 @@ public:
     // Whether the image file(s) changed on disk since the load.
     virtual bool isModified() const = 0;
     virtual void updateFileTime() = 0;
-    // The candidate frame names of a directory listing, in listing order.
-    virtual ZtDArray<ZtStr> sequenceFileNames(struct dirent** entries, int count) const = 0;
+    // The candidate frame names of a directory listing; by default every name, in listing
+    // order.
+    virtual ZtDArray<ZtStr> sequenceFileNames(struct dirent** entries, int count) const;
     virtual void upload() = 0;
     virtual void bind() = 0;
     virtual void unbind() = 0;
@@ -77,6 +78,10 @@ protected:
     // it while its own unbind still exists.
     void release();
     void freePixels();
+    // The allocatePixels of the kinds with one buffer.
+    void allocateBuffer(int width, int height, int components);
+    // The buffer (ZgFreePixels) and its sizes in place of the pixels.
+    void takePixels(unsigned char* buffer, int width, int height, int components);
 
 private:
     int textureType_;
@@ -92,7 +97,6 @@ public:
     void updateTransparency() override;
     bool isModified() const override;
     void updateFileTime() override;
-    ZtDArray<ZtStr> sequenceFileNames(struct dirent** entries, int count) const override;
     void upload() override;
     void bind() override;
     void unbind() override;
@@ -118,7 +122,6 @@ public:
     void updateTransparency() override;
     bool isModified() const override;
     void updateFileTime() override {}
-    ZtDArray<ZtStr> sequenceFileNames(struct dirent** entries, int count) const override;
     void upload() override;
     void bind() override;
     void unbind() override;

@@ -69,3 +69,47 @@ void ZtReadDataFileHeader(std::istream& in, const ZtStr& title, ZtStatusChain& s
         status.error("Unsupported datafile version %.2f. Application uses version %.2f.", version,
                      static_cast<double>(supportedVersion));
 }
+
+namespace {
+
+template <class Number>
+bool readVersion(std::istream& in, const char* title, Number& number, ZtStatusChain& status)
+{
+    char line[80];
+    if (!in.getline(line, sizeof line)) {
+        status.error("Unable to read from file.");
+        return false;
+    }
+    if (strncmp(line, title, strlen(title)) != 0) {
+        status.error("Invalid datafile type.");
+        return false;
+    }
+    char v = 0;
+    if (!(in >> v)) {
+        status.error("Unable to read version identifier.");
+        return false;
+    }
+    if (v != 'v') {
+        status.error("Version identifier not found.");
+        return false;
+    }
+    if (!(in >> number)) {
+        status.error("Unable to read datafile version number.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ZtReadDataFileVersion(std::istream& in, const char* title, float& number,
+                           ZtStatusChain& status)
+{
+    return readVersion(in, title, number, status);
+}
+
+bool ZtReadDataFileVersion(std::istream& in, const char* title, double& number,
+                           ZtStatusChain& status)
+{
+    return readVersion(in, title, number, status);
+}

@@ -20,4 +20,13 @@ void ZtWriteDataFileHeader(std::ostream& out, const char* title, float version);
 void ZtReadDataFileHeader(std::istream& in, const ZtStr& title, ZtStatusChain& status,
                           float supportedVersion);
 
+// The header as the model and animation readers take it: the title line (at most 79
+// characters, compared over the title's length), "v" and the version number, each fault
+// added to the chain as its own error. The caller judges the number; the stream stands
+// right after it.
+bool ZtReadDataFileVersion(std::istream& in, const char* title, float& number,
+                           ZtStatusChain& status);
+bool ZtReadDataFileVersion(std::istream& in, const char* title, double& number,
+                           ZtStatusChain& status);
+
 #endif

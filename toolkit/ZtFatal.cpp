@@ -5,25 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "ZtFileReplace.h"
+#include "ZtSignal.h"
 
 namespace {
-
-// Straight to the descriptor: no buffer, no allocation.
-void writeText(const char* text)
-{
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t n = ::write(STDERR_FILENO, text, left);
-        if (n <= 0)
-            return;
-        text += n;
-        left -= static_cast<size_t>(n);
-    }
-}
 
 void newFailed()
 {
@@ -62,10 +49,10 @@ void ZtOutOfMemory(std::size_t, const char* detail)
 {
     ZtAbandonOpenSaves();
     std::fflush(stderr);
-    writeText("ERROR: Out of memory.\n");
+    ZtWriteStderr("ERROR: Out of memory.\n");
     if (detail && *detail) {
-        writeText(detail);
-        writeText("\n");
+        ZtWriteStderr(detail);
+        ZtWriteStderr("\n");
     }
     ::_exit(1);
 }

@@ -22,6 +22,17 @@ const int kWrapTab = 8;
 
 const size_t kQuoteLimit = 200;
 
+// A conversion's width or precision: "*" takes an int argument, then any digits.
+void skipCount(const char*& p, va_list* walk)
+{
+    if (*p == '*') {
+        (void)va_arg(*walk, int);
+        ++p;
+    }
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        ++p;
+}
+
 // The format with every "%s" whose text is longer than the quote limit turned into
 // "%.200s..."; empty when no text is that long. Walks the arguments by their conversions.
 std::string cutLongQuotes(const char* format, va_list args)
@@ -44,22 +55,12 @@ std::string cutLongQuotes(const char* format, va_list args)
         }
         while (*p && std::strchr("-+ #0'", *p))
             ++p;
-        if (*p == '*') {
-            (void)va_arg(walk, int);
-            ++p;
-        }
-        while (std::isdigit(static_cast<unsigned char>(*p)))
-            ++p;
+        skipCount(p, &walk);
         bool precision = false;
         if (*p == '.') {
             precision = true;
             ++p;
-            if (*p == '*') {
-                (void)va_arg(walk, int);
-                ++p;
-            }
-            while (std::isdigit(static_cast<unsigned char>(*p)))
-                ++p;
+            skipCount(p, &walk);
         }
         int longs = 0;
         char size = 0;

@@ -166,11 +166,17 @@ ZtStr& ZtStr::operator=(const char* text)
 
 ZtStr& ZtStr::format(const char* fmt, ...)
 {
-    char buffer[kFormatBufferSize];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    formatV(fmt, args);
     va_end(args);
+    return *this;
+}
+
+ZtStr& ZtStr::formatV(const char* fmt, va_list args)
+{
+    char buffer[kFormatBufferSize];
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
     return *this = buffer;
 }
 
@@ -467,12 +473,12 @@ ZtStr& ZtStr::append(const char* text)
 
 ZtStr& ZtStr::appendFormat(const char* fmt, ...)
 {
-    char buffer[kFormatBufferSize];
+    ZtStr piece;
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    piece.formatV(fmt, args);
     va_end(args);
-    return append(buffer);
+    return append(piece.chars());
 }
 
 ZtStr& ZtStr::appendPadded(const char* text, int width)

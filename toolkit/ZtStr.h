@@ -12,11 +12,12 @@
 // caller's to keep within the text; out-of-range values are clamped so that no
 // operation leaves the text.
 //
-// format and appendFormat format into a 1024-byte buffer: at most 1023 characters,
+// format, formatV and appendFormat format into a 1024-byte buffer: at most 1023 characters,
 // longer output is cut without notice.
 #ifndef ZTSTR_H
 #define ZTSTR_H
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
@@ -72,6 +73,7 @@ public:
         return *this;
     }
     ZtStr& format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    ZtStr& formatV(const char* fmt, va_list args);   // format with the arguments of a caller
 
     const char* chars() const { return rep_ ? rep_->chars + offset_ : ""; }
     int length() const { return rep_ ? static_cast<int>(rep_->size - offset_ - 1) : 0; }

@@ -1045,12 +1045,12 @@ void ZtTaggedBlock::setValue(const ZtStr& path, const ZtStr& value)
 
 void ZtTaggedBlock::setValueFormat(const ZtStr& path, const char* format, ...)
 {
-    char buffer[1024];
+    ZtStr text;
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    text.formatV(format, args);
     va_end(args);
-    setValue(path, ZtStr(buffer));
+    setValue(path, text);
 }
 
 void ZtTaggedBlock::setBlock(const ZtStr& path, const ZtTaggedBlock& other)

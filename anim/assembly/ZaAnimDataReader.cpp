@@ -7,6 +7,7 @@
 
 #include "ZaAnimData.h"
 #include "ZtCompStream.h"
+#include "ZtDataFileHeader.h"
 #include "ZtFile.h"
 #include "ZtLoadNesting.h"
 #include "ZtSStream.h"
@@ -214,30 +215,9 @@ void ZaAnimData::read(std::istream& in)
 
 bool ZaAnimData::readHeader(std::istream& in, float* version)
 {
-    char line[80];
-    in.getline(line, sizeof line);
-    if (in.fail()) {
-        ZtError("Unable to read from file.");
-        return false;
-    }
-    if (std::strncmp(line, kTitle, std::strlen(kTitle)) != 0) {
-        ZtError("Invalid datafile type.");
-        return false;
-    }
-    char v = 0;
-    if (!(in >> v)) {
-        ZtError("Unable to read version identifier.");
-        return false;
-    }
-    if (v != 'v') {
-        ZtError("Version identifier not found.");
-        return false;
-    }
     float number = 0.0f;
-    if (!(in >> number)) {
-        ZtError("Unable to read datafile version number.");
+    if (!ZtReadDataFileVersion(in, kTitle, number, ZtGlobalStatus()))
         return false;
-    }
     in.ignore(80, '\n');
     if (number != kVersion) {
         ZtError("Unsupported datafile version %.2f. Application supports version %.2f.",

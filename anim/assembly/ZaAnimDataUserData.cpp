@@ -1,7 +1,6 @@
 // The user data of an animation description: every entry the file does not name, kept in a
 // tagged-block tree, and the typed tags read and set through it.
 #include <stdarg.h>
-#include <stdio.h>
 
 #include "ZaAnimData.h"
 #include "ZtSStream.h"
@@ -108,12 +107,12 @@ void ZaAnimData::setUserData(const ZtStr& tag, const ZtStr& value)
 
 void ZaAnimData::setUserDataFormatted(const ZtStr& tag, const char* format, ...)
 {
-    char buffer[1024];
+    ZtStr text;
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    text.formatV(format, args);
     va_end(args);
-    setUserData(tag, ZtStr(buffer));
+    setUserData(tag, text);
 }
 
 void ZaAnimData::removeUserData(const ZtStr& tag)
@@ -215,6 +214,22 @@ float ZaAnimData::frameRateOverride(bool* invalid) const
 // ---------------------------------------------------------------------------------------
 // Typed setters
 
+namespace {
+
+// Sets a point entry (the default point as an empty value); a changed point marks the data
+// modified.
+void setPointEntry(ZaAnimData& data, const char* tag, void (ZaAnimData::*current)(ZtPoint&) const,
+                   const ZtPoint& p, const ZtPoint& defaultPoint)
+{
+    ZtPoint old;
+    (data.*current)(old);
+    data.setUserData(tag, ZaFormatPointText(p, defaultPoint));
+    if (!samePoint(old, p))
+        data.setModified(true);
+}
+
+}  // namespace
+
 void ZaAnimData::setName(const ZtStr& value)
 {
     setUserData("NAME", value);
@@ -222,29 +237,17 @@ void ZaAnimData::setName(const ZtStr& value)
 
 void ZaAnimData::setTranslation(const ZtPoint& p)
 {
-    ZtPoint old;
-    translation(old);
-    setUserData("TRANSLATION", ZaFormatPointText(p, kOrigin));
-    if (!samePoint(old, p))
-        setModified(true);
+    setPointEntry(*this, "TRANSLATION", &ZaAnimData::translation, p, kOrigin);
 }
 
 void ZaAnimData::setRotation(const ZtPoint& p)
 {
-    ZtPoint old;
-    rotation(old);
-    setUserData("ROTATION", ZaFormatPointText(p, kOrigin));
-    if (!samePoint(old, p))
-        setModified(true);
+    setPointEntry(*this, "ROTATION", &ZaAnimData::rotation, p, kOrigin);
 }
 
 void ZaAnimData::setScale(const ZtPoint& p)
 {
-    ZtPoint old;
-    scale(old);
-    setUserData("SCALE", ZaFormatPointText(p, kUnitScale));
-    if (!samePoint(old, p))
-        setModified(true);
+    setPointEntry(*this, "SCALE", &ZaAnimData::scale, p, kUnitScale);
 }
 
 void ZaAnimData::setWavefrontObj(const char* objPath)

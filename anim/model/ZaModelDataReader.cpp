@@ -2,13 +2,13 @@
 // tests, loading by path and the model-data cache.
 #include "ZaModelDataReader.h"
 
-#include <cstring>
 #include <istream>
 #include <string>
 
 #include "ZaMDEntryReader.h"
 #include "ZaModelDataCache.h"
 #include "ZtCompStream.h"
+#include "ZtDataFileHeader.h"
 #include "ZtFile.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -36,29 +36,9 @@ private:
 
 bool ZaReadModelDataHeader(std::istream& in, float* version, ZtStatusChain& status)
 {
-    char line[80];
-    if (!in.getline(line, sizeof line)) {
-        status.error("Unable to read from file.");
-        return false;
-    }
-    if (strncmp(line, ZaModelDataFileTitle, strlen(ZaModelDataFileTitle)) != 0) {
-        status.error("Invalid datafile type.");
-        return false;
-    }
-    char v = 0;
-    if (!(in >> v)) {
-        status.error("Unable to read version identifier.");
-        return false;
-    }
-    if (v != 'v') {
-        status.error("Version identifier not found.");
-        return false;
-    }
     double number = 0.0;
-    if (!(in >> number)) {
-        status.error("Unable to read datafile version number.");
+    if (!ZtReadDataFileVersion(in, ZaModelDataFileTitle, number, status))
         return false;
-    }
     // Not above 2.0 with integer part 2, that is 2.0 itself; compared without converting
     // to int, which a huge or negative number would overflow.
     if (!(number >= 2.0 && number <= ZaModelDataFileVersion)) {

@@ -1,11 +1,11 @@
 // The record-form model file: header, record reader and record writer of ZaModel.
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "ZaModel.h"
 #include "ZtCompStream.h"
+#include "ZtDataFileHeader.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
 #include "ZtSStream.h"
@@ -13,29 +13,9 @@
 
 bool ZaReadModelFileHeader(std::istream& in, float* version)
 {
-    char line[80];
-    if (!in.getline(line, sizeof line)) {
-        ZtError("Unable to read from file.");
-        return false;
-    }
-    if (std::strncmp(line, ZaModelFileTitle, std::strlen(ZaModelFileTitle)) != 0) {
-        ZtError("Invalid datafile type.");
-        return false;
-    }
-    char v;
-    if (!(in >> v)) {
-        ZtError("Unable to read version identifier.");
-        return false;
-    }
-    if (v != 'v') {
-        ZtError("Version identifier not found.");
-        return false;
-    }
     double number;
-    if (!(in >> number)) {
-        ZtError("Unable to read datafile version number.");
+    if (!ZtReadDataFileVersion(in, ZaModelFileTitle, number, ZtGlobalStatus()))
         return false;
-    }
     if (number > 2.0 || number < 1.0) {
         ZtError("Unsupported model file version %.2f: versions %.2f through %.2f are supported.", number, 1.0, 2.0);
         return false;

@@ -407,12 +407,12 @@ bool parseFault(bool report, const char* format, ...) __attribute__((format(prin
 bool parseFault(bool report, const char* format, ...)
 {
     if (report) {
-        char buffer[1024];
+        ZtStr text;
         va_list args;
         va_start(args, format);
-        vsnprintf(buffer, sizeof buffer, format, args);
+        text.formatV(format, args);
         va_end(args);
-        ZtError(ZtStr(buffer));
+        ZtError(text);
     }
     return false;
 }
