@@ -30,32 +30,9 @@ std::string save(const ZaAnimData& data)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStatusScope scope;
-    ZaAnimData first;
-    {
-        std::istringstream in(fuzzText(data, size));
-        first.read(in);
-    }
-    fuzzCheck(first.isValid(), "a read description is not valid");
-    const bool loaded = !ZtLastStatusIsError();
-    ZtGlobalStatus().clear();
-    std::string once = save(first);
-    if (!loaded)
-        return 0;
-    // A description whose texts the save refuses is never saved.
-    const bool writable = first.checkWritableTexts();
-    ZtGlobalStatus().clear();
-    if (!writable)
-        return 0;
-
-    ZaAnimData second;
-    {
-        std::istringstream in(once);
-        second.read(in);
-    }
-    if (ZtLastStatusIsError())
-        fuzzFail("the written description does not read again", once,
-                 ZtStatusText(*ZtGlobalStatus().latest()).chars());
-    std::string twice = save(second);
-    fuzzCheckEqual(once, twice, "write(read(x)) is not a fixpoint");
+    fuzzSaveFixpoint<ZaAnimData>(
+        data, size, [](ZaAnimData& d, std::istream& in) { d.read(in); }, save,
+        {"a read description is not valid", "the written description does not read again",
+         "write(read(x)) is not a fixpoint"});
     return 0;
 }

@@ -32,31 +32,9 @@ std::string save(const ZaCharacterMap& map)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStatusScope scope;
-    ZaCharacterMap first;
-    {
-        std::istringstream in(fuzzText(data, size));
-        first.read(in, false);
-    }
-    fuzzCheck(first.isValid(), "a loaded map is not valid");
-    const bool loaded = !ZtLastStatusIsError();
-    ZtGlobalStatus().clear();
-    std::string once = save(first);
-    if (!loaded)
-        return 0;
-    const bool writable = first.checkWritableTexts();
-    ZtGlobalStatus().clear();
-    if (!writable)
-        return 0;
-
-    ZaCharacterMap second;
-    {
-        std::istringstream in(once);
-        second.read(in, false);
-    }
-    if (ZtLastStatusIsError())
-        fuzzFail("the saved map does not load again", once,
-                 ZtStatusText(*ZtGlobalStatus().latest()).chars());
-    std::string twice = save(second);
-    fuzzCheckEqual(once, twice, "save(load(x)) is not a fixpoint");
+    fuzzSaveFixpoint<ZaCharacterMap>(
+        data, size, [](ZaCharacterMap& m, std::istream& in) { m.read(in, false); }, save,
+        {"a loaded map is not valid", "the saved map does not load again",
+         "save(load(x)) is not a fixpoint"});
     return 0;
 }

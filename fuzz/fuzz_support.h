@@ -1,4 +1,5 @@
-// Helpers shared by the fuzz targets: the input as text and the checks that stop a run.
+// Helpers shared by the fuzz targets: the input as text, the checks that stop a run, the
+// save fixpoint of a document read from text and a scratch directory.
 #ifndef FUZZ_SUPPORT_H
 #define FUZZ_SUPPORT_H
 
@@ -7,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <sstream>
 #include <string>
 
 #include "ZtStatus.h"
@@ -55,6 +57,60 @@ inline void fuzzCheckEqual(const std::string& first, const std::string& second, 
 {
     if (first != second)
         fuzzFail(what, first, second);
+}
+
+// What the save-fixpoint check reports for each of its failures.
+struct FuzzFixpointTexts
+{
+    const char* invalid;       // the document the first read leaves is not valid
+    const char* noReread;      // the saved text does not read again without an error
+    const char* notFixpoint;   // the second save differs from the first
+};
+
+// The save fixpoint save(read(save(read(x)))) == save(read(x)) of a Document, read by
+// read(document, stream) and saved by save(document) to a string: what the first read
+// leaves must be valid and is saved, unchecked; when that read had no error and the
+// document's checkWritableTexts() lets its texts through, the saved text must read again
+// without an error and save the same.
+template <class Document, class Read, class Save>
+void fuzzSaveFixpoint(const uint8_t* data, size_t size, Read read, Save save,
+                      const FuzzFixpointTexts& texts)
+{
+    Document first;
+    {
+        std::istringstream in(fuzzText(data, size));
+        read(first, in);
+    }
+    fuzzCheck(first.isValid(), texts.invalid);
+    const bool loaded = !ZtLastStatusIsError();
+    ZtGlobalStatus().clear();
+    std::string once = save(first);
+    if (!loaded)
+        return;
+    const bool writable = first.checkWritableTexts();
+    ZtGlobalStatus().clear();
+    if (!writable)
+        return;
+
+    Document second;
+    {
+        std::istringstream in(once);
+        read(second, in);
+    }
+    if (ZtLastStatusIsError())
+        fuzzFail(texts.noReread, once, ZtStatusText(*ZtGlobalStatus().latest()).chars());
+    std::string twice = save(second);
+    fuzzCheckEqual(once, twice, texts.notFixpoint);
+}
+
+// A private directory /tmp/<name>-XXXXXX made once per run; the run stops when none can be
+// made.
+inline std::string fuzzScratchDirectory(const char* name)
+{
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        fuzzFail("no scratch directory", pattern, "");
+    return pattern;
 }
 
 #endif

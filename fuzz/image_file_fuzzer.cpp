@@ -43,10 +43,7 @@ void removeScratch()
 std::string& scratchDirectory()
 {
     if (directory.empty()) {
-        char pattern[] = "/tmp/image_file_fuzzer-XXXXXX";
-        if (!mkdtemp(pattern))
-            fuzzFail("no scratch directory", pattern, "");
-        directory = pattern;
+        directory = fuzzScratchDirectory("image_file_fuzzer");
         atexit(removeScratch);
         // No plug-ins: the directory does not exist.
         ZtSetPluginDirectory(ZtStr((directory + "/no-plugins").c_str()));

@@ -34,10 +34,7 @@ void removeScratch()
 const std::string& scratchDirectory()
 {
     if (directory.empty()) {
-        char pattern[] = "/tmp/texture_names_fuzzer-XXXXXX";
-        if (!mkdtemp(pattern))
-            fuzzFail("no scratch directory", pattern, "");
-        directory = pattern;
+        directory = fuzzScratchDirectory("texture_names_fuzzer");
         atexit(removeScratch);
         ZtSetPluginDirectory(ZtStr((directory + "/no-plugins").c_str()));
         setenv("MAGICK_THREAD_LIMIT", "1", 1);

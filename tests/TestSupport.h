@@ -1,11 +1,12 @@
-// Helpers every folder's tests share: the messages of a status chain, whole files, a scratch
-// directory, the standard error of a piece of code, and an environment variable set for
-// one scope.
+// Helpers every folder's tests share: the messages of a status chain, whole files, fixture
+// paths, a scratch directory, the standard error of a piece of code, an environment
+// variable set for one scope, and the files of an installed package.
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,21 @@ inline std::vector<std::string> takeMessageTexts(ZtStatusChain& chain = ZtGlobal
     std::vector<std::string> out = messageTexts(chain);
     chain.clear();
     return out;
+}
+
+// The same, each prefixed "E: " for an error and "W: " for any other message.
+inline std::vector<std::string> taggedMessageTexts(const ZtStatusChain& chain = ZtGlobalStatus())
+{
+    std::vector<std::string> out;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        out.push_back(std::string(s->isError() ? "E: " : "W: ") + s->message().chars());
+    return out;
+}
+
+// The path of a file in the fixtures directory of the test's folder.
+inline std::string fixture(const char* name)
+{
+    return std::string(RIGSMITH_FIXTURES) + "/" + name;
 }
 
 // The whole content of a file, "" when it cannot be read.
@@ -183,5 +199,46 @@ private:
     bool had_ = false;
     std::string old_;
 };
+
+// The files that dpkg lists for the package whose names end in one of the endings (dpkg run
+// with an argument vector, no shell); empty when the package is not installed.
+inline std::vector<std::string> packageFilesEndingIn(const char* package,
+                                                     const std::vector<std::string>& endings)
+{
+    std::vector<std::string> files;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return files;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execlp("dpkg", "dpkg", "-L", package, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string listing;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        listing.append(buffer, static_cast<size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const std::string& ending : endings) {
+            if (line.size() > ending.size() &&
+                line.compare(line.size() - ending.size(), ending.size(), ending) == 0) {
+                files.push_back(line);
+                break;
+            }
+        }
+    }
+    return files;
+}
 
 #endif

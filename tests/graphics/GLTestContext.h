@@ -17,6 +17,7 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,5 +223,21 @@ protected:
 
     GLTestContext gl;
 };
+
+// A word whose memory bytes are alpha, blue, green, red.
+inline uint32_t abgr(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
+                                    static_cast<unsigned char>(g), static_cast<unsigned char>(r)};
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// A colour as pixel() reads it.
+inline uint32_t rgbaValue(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
 
 #endif

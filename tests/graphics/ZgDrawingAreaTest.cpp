@@ -43,21 +43,6 @@ private:
 
 typedef std::vector<std::string> Calls;
 
-// A word whose memory bytes are alpha, blue, green, red.
-uint32_t abgr(unsigned r, unsigned g, unsigned b, unsigned a)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
-                                    static_cast<unsigned char>(g), static_cast<unsigned char>(r)};
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    return word;
-}
-
-uint32_t rgbaValue(unsigned r, unsigned g, unsigned b, unsigned a)
-{
-    return r | g << 8 | b << 16 | a << 24;
-}
-
 class ZgDrawingAreaTest : public GLTest
 {
 protected:

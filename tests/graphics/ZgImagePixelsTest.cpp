@@ -37,7 +37,7 @@ protected:
     std::string file(const std::string& name, const std::string& bytes)
     {
         std::string path = dir.at(name);
-        writeBytes(path, bytes);
+        writeFile(path, bytes);
         return path;
     }
 

@@ -57,7 +57,7 @@ protected:
     std::string image(const std::string& name, const std::string& bytes = "image")
     {
         std::string path = images.at(name);
-        writeBytes(path, bytes);
+        writeFile(path, bytes);
         return path;
     }
 
@@ -65,7 +65,7 @@ protected:
     std::vector<std::string> calls()
     {
         std::vector<std::string> out;
-        std::istringstream in(readBytes(log));
+        std::istringstream in(readFile(log));
         for (std::string line; std::getline(in, line);)
             out.push_back(line);
         std::remove(log.c_str());
@@ -157,7 +157,7 @@ TEST_F(PluginTest, LibrariesThatFailToLoadAreLeftOutWithWarnings)
 
 TEST_F(PluginTest, AnOlderErrorIsNotDemotedByALoadThatRecordedNothing)
 {
-    writeBytes(plugins.at("junk.so"), "no shared library");   // dlopen fails: no message
+    writeFile(plugins.at("junk.so"), "no shared library");   // dlopen fails: no message
     install("noclose", "noclose.so");
     ZtStatusChain chain;
     chain.error("An older failure.");

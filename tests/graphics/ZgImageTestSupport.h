@@ -1,6 +1,6 @@
-// Helpers of the image-reader tests: a scratch directory, image files written on the spot
-// (netpbm files by hand, TIFFs with libtiff or byte by byte, PNGs with ImageMagick), the
-// messages of a chain, and an allocation watch.
+// Helpers of the image-reader tests: image files written on the spot (netpbm files by hand,
+// TIFFs with libtiff or byte by byte, PNGs with ImageMagick), the messages of a chain, and an
+// allocation watch (scratch directories and files: TestSupport.h).
 #ifndef ZGIMAGETESTSUPPORT_H
 #define ZGIMAGETESTSUPPORT_H
 
@@ -21,52 +21,20 @@
 #include <magick/MagickCore.h>
 #include <tiffio.h>
 
+#include "TestSupport.h"
 #include "ZgImagePixels.h"
 #include "ZtArray.h"
 #include "ZtStatus.h"
 
 namespace zgtest {
 
-// A private directory, removed with everything in it at the end.
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/zgimage-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()))
-            path_ = buffer.data();
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string at(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// The shared scratch directory and file writer under the names the animation-graphics
+// tests use.
+using ::ScratchDir;
 
 inline void writeBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    writeFile(path, bytes);
 }
 
 inline std::string bytesOf(const std::vector<int>& values)

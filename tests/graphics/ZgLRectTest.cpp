@@ -21,22 +21,6 @@ protected:
     }
 };
 
-// A word whose memory bytes are alpha, blue, green, red.
-uint32_t abgr(unsigned r, unsigned g, unsigned b, unsigned a)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
-                                    static_cast<unsigned char>(g), static_cast<unsigned char>(r)};
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    return word;
-}
-
-// The same colour as GLTestContext::pixel reads it.
-uint32_t rgbaValue(unsigned r, unsigned g, unsigned b, unsigned a)
-{
-    return r | g << 8 | b << 16 | a << 24;
-}
-
 // width x height pixels whose red is the column and green the row.
 std::vector<uint32_t> pattern(int width, int height)
 {

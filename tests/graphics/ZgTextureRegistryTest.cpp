@@ -23,7 +23,6 @@
 
 using zgtest::messages;
 using zgtest::Message;
-using zgtest::ScratchDir;
 
 namespace {
 
@@ -297,7 +296,7 @@ TEST_F(TextureRegistryTest, AnAlphaOverrideIsResizedToTheTexture)
 TEST_F(TextureRegistryTest, AnUnreadableOverrideIsAWarningAndTheTextureLoads)
 {
     ASSERT_TRUE(writeRGB(at("a.png"), 2, 2));
-    zgtest::writeBytes(at("broken.png"), "not an image");
+    writeFile(at("broken.png"), "not an image");
     for (const char* override : {"missing.png", "broken.png"}) {
         ZtGlobalStatus().clear();
         ZgTexture* t = ZgTextureKey(at("a.png").c_str(), at(override).c_str()).findOrCreateTexture(0);
@@ -333,7 +332,7 @@ TEST(AlphaOverride, AnOverrideOfThreeOrFourComponentsIsRefusedWithAWarning)
 
 TEST_F(TextureRegistryTest, FailedTwoDimensionalLoadsNameTheFile)
 {
-    zgtest::writeBytes(at("junk.png"), "not an image");
+    writeFile(at("junk.png"), "not an image");
     ZgTexture2d t;
     t.load(at("junk.png").c_str(), nullptr);
     ASSERT_TRUE(ZtLastStatusIsError());
@@ -399,7 +398,7 @@ TEST_F(TextureRegistryTest, ANumberedSequenceLoadsItsFramesInNaturalOrder)
     for (const char* name : {"frame2.png", "frame10.png", "frame1.png"})
         ASSERT_TRUE(writeRGBA(at(name), 2, 2, 255));
     ASSERT_TRUE(writeRGBA(at("frame.png"), 2, 2, 100));   // also matches: no digits
-    zgtest::writeBytes(at("notes.txt"), "x");
+    writeFile(at("notes.txt"), "x");
     ZgTexture* seq = ZgTextureKey(at("frame%N.png").c_str()).findOrCreateTexture(0);
     ASSERT_NE(seq, nullptr) << zgtest::newestText();
     EXPECT_EQ(frameNames(*seq),
@@ -484,7 +483,7 @@ TEST_F(TextureRegistryTest, ASequenceBesideAFileNamedLikeItsPatternEnds)
 TEST_F(TextureRegistryTest, AFailingFrameDropsAllFramesButEndsTheLoad)
 {
     ASSERT_TRUE(writeRGB(at("s1.png"), 2, 2));
-    zgtest::writeBytes(at("s2.png"), "broken");
+    writeFile(at("s2.png"), "broken");
     ASSERT_TRUE(writeRGB(at("s3.png"), 2, 2));
     ZgTexture2d t;
     EXPECT_TRUE(ZgLoadFrameSequence(t, at("s%N.png").c_str()));
@@ -626,7 +625,7 @@ TEST_F(TextureRegistryTest, ASphereMapLoadsOneImageBottomRowFirst)
     EXPECT_EQ(ZgPixelAlpha(sphere.pixels, 2, 3, 4, 0, 2), 7);   // no 250 rule, no override
     EXPECT_TRUE(sphere.isTransparent());
 
-    zgtest::writeBytes(at("bad.png"), "x");
+    writeFile(at("bad.png"), "x");
     ZgTextureSphere bad;
     bad.load(at("bad.png").c_str(), nullptr);
     EXPECT_EQ(zgtest::newestText(), "Unable to read texture '" + at("bad.png") + "'.");

@@ -18,7 +18,6 @@
 #include "ZgTextureRegistry.h"
 #include "ZtStatus.h"
 
-using zgtest::ScratchDir;
 
 namespace {
 
@@ -26,12 +25,8 @@ namespace {
 // file list; empty when the package or the file is missing.
 std::string testModelFile(const std::string& suffix)
 {
-    std::ifstream list("/var/lib/dpkg/info/assimp-testmodels.list");
-    std::string line;
-    while (std::getline(list, line))
-        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return line;
-    return std::string();
+    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {suffix});
+    return files.empty() ? std::string() : files.front();
 }
 
 class TextureTest : public GLTest

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,20 +42,6 @@ const bool Sanitized = false;
 #else
 const bool Sanitized = false;
 #endif
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // One motion pass named name with bodies bodies, each a rotation expression.
 std::string motionPass(const std::string& name, int bodies)
@@ -153,7 +141,7 @@ protected:
         Outcome run;
         ::waitpid(pid, &run.status, 0);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        run.err = readAll(path(".stderr"));
+        run.err = readFile(path(".stderr"));
         ::unlink(path(".stderr").c_str());
         return run;
     }
@@ -185,25 +173,25 @@ bool exitedWith(const Outcome& run, int code)
 TEST_F(SavesAndLoadsUnderFaultsTest, OutputsThatOnceWereWrittenInPlace)
 {
     const std::string map = std::string(Header) + motionPass("drop", 1) + motionPass("keep", 2);
-    writeAll(path("in.cm"), map);
+    writeFile(path("in.cm"), map);
     const std::string longName(250, 'o');
     ASSERT_EQ(0, ::symlink("made.cm", path("dangling.cm").c_str()));
 
     // A long name and a dangling link save completely.
     Outcome r = run({"removepass", "drop", "in.cm", longName});
     EXPECT_TRUE(exitedWith(r, 0)) << r.err;
-    EXPECT_NE(std::string::npos, readAll(path(longName)).find("PASS_NAME: \"keep\""));
-    EXPECT_EQ(std::string::npos, readAll(path(longName)).find("drop"));
+    EXPECT_NE(std::string::npos, readFile(path(longName)).find("PASS_NAME: \"keep\""));
+    EXPECT_EQ(std::string::npos, readFile(path(longName)).find("drop"));
     r = run({"removepass", "drop", "in.cm", "dangling.cm"});
     EXPECT_TRUE(exitedWith(r, 0)) << r.err;
-    EXPECT_EQ(readAll(path(longName)), readAll(path("made.cm")));
+    EXPECT_EQ(readFile(path(longName)), readFile(path("made.cm")));
     EXPECT_TRUE(fs::is_symlink(path("dangling.cm")));
     EXPECT_TRUE(leftovers().empty());
 
     if (::geteuid() != 0)
         return;   // the next case needs a user who cannot write the directory
     // A directory the user cannot write, with an output the user can: refused, old file kept.
-    writeAll(path("out.cm"), "old output\n");
+    writeFile(path("out.cm"), "old output\n");
     ASSERT_EQ(0, ::chmod(path("out.cm").c_str(), 0666));
     Options nobody;
     nobody.user = 65534;
@@ -213,7 +201,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, OutputsThatOnceWereWrittenInPlace)
               r.err.find("Unable to save file \"out.cm\": no temporary file can be made beside it."))
         << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Saved"));
-    EXPECT_EQ("old output\n", readAll(path("out.cm")));
+    EXPECT_EQ("old output\n", readFile(path("out.cm")));
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -222,7 +210,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, OutputsThatOnceWereWrittenInPlace)
 // left.
 TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput)
 {
-    writeAll(path("in.cm"), bigMap(Sanitized ? 4u << 20 : 20u << 20));
+    writeFile(path("in.cm"), bigMap(Sanitized ? 4u << 20 : 20u << 20));
     struct Case
     {
         const char* output;
@@ -231,7 +219,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput
     const Case cases[] = {{"out.cm", SIGTERM}, {"out.cm", SIGINT}, {"out.cm.gz", SIGTERM}, {"out.cm.gz", SIGINT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.output) + " " + strsignal(c.signal));
-        writeAll(path(c.output), "old output\n");
+        writeFile(path(c.output), "old output\n");
         bool signalled = false;
         for (int attempt = 0; attempt < 5 && !signalled; ++attempt) {
             const auto began = std::chrono::steady_clock::now();
@@ -252,14 +240,14 @@ TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             if (!pid) {
-                writeAll(path(c.output), "old output\n");   // too quick: the save went through
+                writeFile(path(c.output), "old output\n");   // too quick: the save went through
                 continue;
             }
             Outcome r = finish(pid, began);
             EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == c.signal) << r.err;
         }
         ASSERT_TRUE(signalled) << "the save was never caught in the middle";
-        EXPECT_EQ("old output\n", readAll(path(c.output)));
+        EXPECT_EQ("old output\n", readFile(path(c.output)));
         EXPECT_TRUE(leftovers().empty());
     }
 }
@@ -267,7 +255,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput
 // Twenty runs saving to one output at the same time leave one complete map.
 TEST_F(SavesAndLoadsUnderFaultsTest, ConcurrentSavesLeaveOneCompleteFile)
 {
-    writeAll(path("in.cm"), bigMap(1u << 20));
+    writeFile(path("in.cm"), bigMap(1u << 20));
     Outcome single = run({"removepass", "drop", "in.cm", "single.cm"});
     ASSERT_TRUE(exitedWith(single, 0)) << single.err;
     std::vector<pid_t> runs;
@@ -290,37 +278,37 @@ TEST_F(SavesAndLoadsUnderFaultsTest, ConcurrentSavesLeaveOneCompleteFile)
     }
     for (int i = 0; i < 20; ++i)
         ::unlink(path(".stderr" + std::to_string(i)).c_str());
-    EXPECT_EQ(readAll(path("single.cm")), readAll(path("out.cm")));
+    EXPECT_EQ(readFile(path("single.cm")), readFile(path("out.cm")));
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(SavesAndLoadsUnderFaultsTest, ACompressorThatWritesNothingFailsTheSave)
 {
-    writeAll(path("in.cm"), std::string(Header) + motionPass("drop", 1) + motionPass("keep", 1));
-    writeAll(path("out.cm.gz"), "old output\n");
+    writeFile(path("in.cm"), std::string(Header) + motionPass("drop", 1) + motionPass("keep", 1));
+    writeFile(path("out.cm.gz"), "old output\n");
     fs::create_directory(path("bin"));
-    writeAll(path("bin/gzip"), "#!/bin/sh\ncat >/dev/null\nexit 0\n");
+    writeFile(path("bin/gzip"), "#!/bin/sh\ncat >/dev/null\nexit 0\n");
     ASSERT_EQ(0, ::chmod(path("bin/gzip").c_str(), 0755));
     Options fake;
     fake.env.push_back({"PATH", path("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")});
     Outcome r = run({"removepass", "drop", "in.cm", "out.cm.gz"}, fake);
     EXPECT_TRUE(exitedWith(r, 1)) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("The compressor wrote nothing for \"out.cm.gz\".")) << r.err;
-    EXPECT_EQ("old output\n", readAll(path("out.cm.gz")));
+    EXPECT_EQ("old output\n", readFile(path("out.cm.gz")));
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(SavesAndLoadsUnderFaultsTest, ALinkIsSavedAndLoadedByTheNameGiven)
 {
-    writeAll(path("in.cm"), std::string(Header) + motionPass("drop", 1) + motionPass("keep", 1));
-    writeAll(path("real.cm.gz"), "old output\n");
+    writeFile(path("in.cm"), std::string(Header) + motionPass("drop", 1) + motionPass("keep", 1));
+    writeFile(path("real.cm.gz"), "old output\n");
     ASSERT_EQ(0, ::symlink("real.cm.gz", path("link.cm").c_str()));
     Outcome r = run({"removepass", "drop", "in.cm", "link.cm"});
     EXPECT_TRUE(exitedWith(r, 0)) << r.err;
-    EXPECT_EQ(0u, readAll(path("real.cm.gz")).find(Header));   // plain, as the name given says
+    EXPECT_EQ(0u, readFile(path("real.cm.gz")).find(Header));   // plain, as the name given says
     r = run({"removepass", "keep", "link.cm", "again.cm"});
     EXPECT_TRUE(exitedWith(r, 0)) << r.err;
-    EXPECT_EQ(Header, readAll(path("again.cm")));
+    EXPECT_EQ(Header, readFile(path("again.cm")));
 }
 
 // Includes without end: a doubling fan-out and a chain of 5,700 maps both end with status 1
@@ -329,16 +317,16 @@ TEST_F(SavesAndLoadsUnderFaultsTest, IncludesWithoutEndStopQuickly)
 {
     for (int i = 0; i < 25; ++i) {
         const std::string next = "fan" + std::to_string(i + 1) + ".cm";
-        writeAll(path("fan" + std::to_string(i) + ".cm"),
+        writeFile(path("fan" + std::to_string(i) + ".cm"),
                  std::string(Header) + motionPass("p" + std::to_string(i), 2) + "INCLUDE {\n  FILE_NAME: " + next +
                      "\n}\nINCLUDE {\n  FILE_NAME: " + next + "\n}\n");
     }
-    writeAll(path("fan25.cm"), std::string(Header) + motionPass("leaf", 1));
+    writeFile(path("fan25.cm"), std::string(Header) + motionPass("leaf", 1));
     const int chain = 5700;
     for (int i = 0; i < chain; ++i)
-        writeAll(path("c" + std::to_string(i) + ".cm"),
+        writeFile(path("c" + std::to_string(i) + ".cm"),
                  std::string(Header) + "INCLUDE {\n  FILE_NAME: c" + std::to_string(i + 1) + ".cm\n}\n");
-    writeAll(path("c" + std::to_string(chain) + ".cm"), std::string(Header) + motionPass("leaf", 1));
+    writeFile(path("c" + std::to_string(chain) + ".cm"), std::string(Header) + motionPass("leaf", 1));
 
     struct Case
     {
@@ -372,7 +360,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, AVariableBombIsRefused)
     }
     bomb.env.push_back({"BOMB10", "x"});
     bomb.addressSpace = Sanitized ? 0 : rlim_t(512) << 20;
-    writeAll(path("in.cm"), std::string(Header) + "INCLUDE {\n  FILE_NAME: $BOMB0/sub.cm\n}\n");
+    writeFile(path("in.cm"), std::string(Header) + "INCLUDE {\n  FILE_NAME: $BOMB0/sub.cm\n}\n");
     Outcome r = run({"removeemptypasses", "in.cm", "out.cm"}, bomb);
     EXPECT_TRUE(exitedWith(r, 1)) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("Path too long after expanding variables: \"$BOMB0/sub.cm\".")) << r.err;
@@ -385,14 +373,14 @@ TEST_F(SavesAndLoadsUnderFaultsTest, RunningOutOfMemoryEndsCleanly)
 {
     if (Sanitized)
         GTEST_SKIP() << "an address-space limit is no use with the sanitizers' shadow memory";
-    writeAll(path("in.cm"), bigMap(300u << 20));
-    writeAll(path("out.cm"), "old output\n");
+    writeFile(path("in.cm"), bigMap(300u << 20));
+    writeFile(path("out.cm"), "old output\n");
     Options limited;
     limited.addressSpace = rlim_t(1) << 30;
     Outcome r = run({"removepass", "drop", "in.cm", "out.cm"}, limited);
     EXPECT_TRUE(exitedWith(r, 1)) << r.err.substr(0, 2000);
     EXPECT_NE(std::string::npos, r.err.find("ERROR: Out of memory.\n")) << r.err.substr(0, 2000);
-    EXPECT_EQ("old output\n", readAll(path("out.cm")));
+    EXPECT_EQ("old output\n", readFile(path("out.cm")));
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -400,7 +388,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, RunningOutOfMemoryEndsCleanly)
 // every step) gives a message under 1 KB.
 TEST_F(SavesAndLoadsUnderFaultsTest, AHugeBadLineGivesAShortMessage)
 {
-    writeAll(path("in.cm"), std::string(Header) + std::string(Sanitized ? 1u << 20 : 10u << 20, 'z') + "\n");
+    writeFile(path("in.cm"), std::string(Header) + std::string(Sanitized ? 1u << 20 : 10u << 20, 'z') + "\n");
     Outcome r = run({"removeemptypasses", "in.cm", "out.cm"});
     EXPECT_TRUE(exitedWith(r, 1));
     EXPECT_LT(r.err.size(), 1024u);

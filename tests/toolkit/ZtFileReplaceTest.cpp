@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ZtCompStream.h"
 #include "ZtFatal.h"
 #include "ZtStatus.h"
@@ -24,20 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::vector<std::string> takeMessages()
 {
@@ -95,9 +82,9 @@ protected:
 TEST_F(ZtFileReplaceTest, SavesCompleteFilesWhereverTheNameLeads)
 {
     fs::create_directory(path("sub"));
-    writeAll(path("old.cm"), "old\n");
+    writeFile(path("old.cm"), "old\n");
     ASSERT_EQ(0, ::chmod(path("old.cm").c_str(), 0640));
-    writeAll(path("sub/target.cm"), "old\n");
+    writeFile(path("sub/target.cm"), "old\n");
     ASSERT_EQ(0, ::symlink("sub/target.cm", path("link.cm").c_str()));
     ASSERT_EQ(0, ::symlink("sub/created.cm", path("dangling.cm").c_str()));
     const std::string longName(250, 'n');
@@ -121,7 +108,7 @@ TEST_F(ZtFileReplaceTest, SavesCompleteFilesWhereverTheNameLeads)
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(saveText(c.output, "new text\n"));
         EXPECT_TRUE(takeMessages().empty());
-        EXPECT_EQ("new text\n", readAll(c.holder));
+        EXPECT_EQ("new text\n", readFile(c.holder));
         struct stat info;
         ASSERT_EQ(0, ::stat(c.holder.c_str(), &info));
         EXPECT_EQ(c.mode, info.st_mode & 07777);
@@ -138,7 +125,7 @@ TEST_F(ZtFileReplaceTest, SavesCompleteFilesWhereverTheNameLeads)
 
 TEST_F(ZtFileReplaceTest, AFailedWriterLeavesTheOldFile)
 {
-    writeAll(path("out.cm"), "old\n");
+    writeFile(path("out.cm"), "old\n");
     bool wrote = false;
     EXPECT_FALSE(ZtReplaceFile(ZtStr(path("out.cm").c_str()), [&](const char* file) {
         ZtCompOFStream out;
@@ -149,24 +136,24 @@ TEST_F(ZtFileReplaceTest, AFailedWriterLeavesTheOldFile)
         return false;
     }));
     EXPECT_TRUE(wrote);
-    EXPECT_EQ("old\n", readAll(path("out.cm")));
+    EXPECT_EQ("old\n", readFile(path("out.cm")));
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(ZtFileReplaceTest, TheWriterIsGivenTheCallersNameAndWritesIntoTheTemporary)
 {
-    writeAll(path("out.cm"), "old\n");
+    writeFile(path("out.cm"), "old\n");
     std::string given;
     std::string duringSave;
     EXPECT_TRUE(ZtReplaceFile(ZtStr(path("out.cm").c_str()), [&](const char* file) {
         given = file;
         bool ok = ZtWriteCheckedFile(file, [](std::ostream& out) { out << "new\n"; });
-        duringSave = readAll(path("out.cm"));
+        duringSave = readFile(path("out.cm"));
         return ok;
     }));
     EXPECT_EQ(path("out.cm"), given);
     EXPECT_EQ("old\n", duringSave);   // the output is untouched until the rename
-    EXPECT_EQ("new\n", readAll(path("out.cm")));
+    EXPECT_EQ("new\n", readFile(path("out.cm")));
 }
 
 // The race: between the temporary's creation and the final steps someone swaps it for a
@@ -181,7 +168,7 @@ void swapForLink(const char* temporary)
 void swapForFile(const char* temporary)
 {
     ::unlink(temporary);
-    writeAll(temporary, "someone else's\n");
+    writeFile(temporary, "someone else's\n");
 }
 
 TEST_F(ZtFileReplaceTest, ATemporarySwappedBeforeTheFinalStepsFailsTheSave)
@@ -199,9 +186,9 @@ TEST_F(ZtFileReplaceTest, ATemporarySwappedBeforeTheFinalStepsFailsTheSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         swapTarget = path("victim");
-        writeAll(swapTarget, "secret\n");
+        writeFile(swapTarget, "secret\n");
         ASSERT_EQ(0, ::chmod(swapTarget.c_str(), 0600));
-        writeAll(path("out.cm"), "old\n");
+        writeFile(path("out.cm"), "old\n");
         ASSERT_EQ(0, ::chmod(path("out.cm").c_str(), 0666));
         ASSERT_EQ(0, ::chown(path("out.cm").c_str(), 65534, 65534));
 
@@ -217,8 +204,8 @@ TEST_F(ZtFileReplaceTest, ATemporarySwappedBeforeTheFinalStepsFailsTheSave)
         ASSERT_EQ(0, ::lstat(swapTarget.c_str(), &victim));
         EXPECT_EQ(0600u, victim.st_mode & 07777);
         EXPECT_EQ(::getuid(), victim.st_uid);
-        EXPECT_EQ("secret\n", readAll(swapTarget));
-        EXPECT_EQ("old\n", readAll(path("out.cm")));
+        EXPECT_EQ("secret\n", readFile(swapTarget));
+        EXPECT_EQ("old\n", readFile(path("out.cm")));
         // What was swapped in is not ours to remove.
         EXPECT_EQ(1u, leftovers().size());
         for (const std::string& name : leftovers())
@@ -231,7 +218,7 @@ TEST_F(ZtFileReplaceTest, NoTemporaryFileMeansNoSave)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to switch to an unprivileged user in a child";
     // A directory that an unprivileged user cannot write, holding a file that user can.
-    writeAll(path("out.cm"), "old\n");
+    writeFile(path("out.cm"), "old\n");
     ASSERT_EQ(0, ::chmod(path("out.cm").c_str(), 0666));
     ASSERT_EQ(0, ::chmod(dir.c_str(), 0755));
     const std::string output = path("out.cm");
@@ -248,7 +235,7 @@ TEST_F(ZtFileReplaceTest, NoTemporaryFileMeansNoSave)
                            : 2);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ("old\n", readAll(output));
+    EXPECT_EQ("old\n", readFile(output));
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -259,7 +246,7 @@ TEST_F(ZtFileReplaceTest, AnOutputThatIsNoRegularFileIsWrittenDirectly)
     ASSERT_EQ(0, ::mkfifo(path("fifo").c_str(), 0600));
     pid_t reader = ::fork();
     if (reader == 0) {
-        std::string got = readAll(path("fifo"));
+        std::string got = readFile(path("fifo"));
         std::_Exit(got == "text\n" ? 0 : 1);
     }
     EXPECT_TRUE(saveText(path("fifo"), "text\n"));
@@ -280,7 +267,7 @@ public:
     ~FakeCommands() { ::setenv("PATH", old_.c_str(), 1); }
     void add(const std::string& name, const std::string& script) const
     {
-        writeAll(dir_ + "/" + name, "#!/bin/sh\n" + script);
+        writeFile(dir_ + "/" + name, "#!/bin/sh\n" + script);
         ::chmod((dir_ + "/" + name).c_str(), 0755);
     }
 
@@ -291,23 +278,23 @@ private:
 
 TEST_F(ZtFileReplaceTest, ACompressorThatWritesNothingFailsTheSave)
 {
-    writeAll(path("out.cm.gz"), "old compressed bytes");
+    writeFile(path("out.cm.gz"), "old compressed bytes");
     FakeCommands fake(path("bin"));
     fake.add("gzip", "cat >/dev/null\nexit 0\n");
     EXPECT_FALSE(saveText(path("out.cm.gz"), "new\n"));
     std::vector<std::string> got = takeMessages();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ("E The compressor wrote nothing for \"" + path("out.cm.gz") + "\".", got[0]);
-    EXPECT_EQ("old compressed bytes", readAll(path("out.cm.gz")));
+    EXPECT_EQ("old compressed bytes", readFile(path("out.cm.gz")));
     EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(ZtFileReplaceTest, CompressionIsChosenByTheNameGiven)
 {
-    writeAll(path("real.cm.gz"), "old\n");
+    writeFile(path("real.cm.gz"), "old\n");
     ASSERT_EQ(0, ::symlink("real.cm.gz", path("link.cm").c_str()));
     ASSERT_TRUE(saveText(path("link.cm"), "plain text\n"));
-    EXPECT_EQ("plain text\n", readAll(path("real.cm.gz")));
+    EXPECT_EQ("plain text\n", readFile(path("real.cm.gz")));
     ZtCompIFStream in;
     in.open(path("link.cm").c_str(), ZtGlobalStatus());
     ASSERT_TRUE(in.good());
@@ -319,7 +306,7 @@ TEST_F(ZtFileReplaceTest, CompressionIsChosenByTheNameGiven)
     // And the other way round: a ".gz" name saves gzip data whatever the target's name.
     ASSERT_EQ(0, ::symlink("real.cm", path("link.cm.gz").c_str()));
     ASSERT_TRUE(saveText(path("link.cm.gz"), "packed\n"));
-    const std::string packed = readAll(path("real.cm"));
+    const std::string packed = readFile(path("real.cm"));
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ('\x1f', packed[0]);
     EXPECT_EQ('\x8b', packed[1]);
@@ -356,9 +343,9 @@ TEST_F(ZtFileReplaceTest, ATerminatingSignalRemovesTheTemporary)
     for (const char* name : {"out.cm", "out.cm.gz"}) {
         for (int signal : signals) {
             SCOPED_TRACE(std::string(name) + " " + strsignal(signal));
-            writeAll(path(name), "old\n");
+            writeFile(path(name), "old\n");
             EXPECT_EXIT(saveAndRaise(path(name), signal), ::testing::KilledBySignal(signal), "");
-            EXPECT_EQ("old\n", readAll(path(name)));
+            EXPECT_EQ("old\n", readFile(path(name)));
             EXPECT_TRUE(leftovers().empty());
         }
     }
@@ -370,7 +357,7 @@ TEST_F(ZtFileReplaceTest, ATerminatingSignalRemovesTheTemporary)
 
 TEST_F(ZtFileReplaceTest, AnIgnoredSignalStaysIgnoredDuringASave)
 {
-    writeAll(path("out.cm"), "old\n");
+    writeFile(path("out.cm"), "old\n");
     EXPECT_EXIT(
         {
             ::signal(SIGHUP, SIG_IGN);
@@ -383,14 +370,14 @@ TEST_F(ZtFileReplaceTest, AnIgnoredSignalStaysIgnoredDuringASave)
             std::_Exit(saved ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ("new\n", readAll(path("out.cm")));
+    EXPECT_EQ("new\n", readFile(path("out.cm")));
 }
 
 TEST_F(ZtFileReplaceTest, RunningOutOfMemoryDuringASaveRemovesTheTemporary)
 {
     for (const char* name : {"out.cm", "out.cm.gz"}) {
         SCOPED_TRACE(name);
-        writeAll(path(name), "old\n");
+        writeFile(path(name), "old\n");
         const std::string output = path(name);
         EXPECT_EXIT(ZtReplaceFile(ZtStr(output.c_str()),
                                   [&](const char* file) {
@@ -400,7 +387,7 @@ TEST_F(ZtFileReplaceTest, RunningOutOfMemoryDuringASaveRemovesTheTemporary)
                                       });
                                   }),
                     ::testing::ExitedWithCode(1), "^ERROR: Out of memory\\.\n$");
-        EXPECT_EQ("old\n", readAll(output));
+        EXPECT_EQ("old\n", readFile(output));
         EXPECT_TRUE(leftovers().empty());
     }
 }

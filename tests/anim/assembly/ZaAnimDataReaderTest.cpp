@@ -83,24 +83,24 @@ void expectAsfFixture(const ZaAnimData& data, const std::string& dataDir)
 
 TEST_F(ZaAnimDataReaderTest, AsfDescriptionLoadsFieldByFieldAndSavesByteForByte)
 {
-    const std::string original = fileText(fixture("asf_description.anm"));
+    const std::string original = readFile(fixture("asf_description.anm"));
     ASSERT_FALSE(original.empty());
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     for (const char* dataDir : {"/data/studio", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(dataDir ? dataDir : "unset");
-        EnvSetting zel("ZEL_DATA_DIR", nullptr);
-        EnvSetting orvan("ORVAN_DATA_DIR", dataDir);
+        ScopedEnv zel("ZEL_DATA_DIR", nullptr);
+        ScopedEnv orvan("ORVAN_DATA_DIR", dataDir);
         ZaAnimData data;
         RecordingClient client;
         data.addClient(&client);
         data.load(fixture("asf_description.anm").c_str());
         EXPECT_EQ(Messages{}, messages());
         expectAsfFixture(data, dataDir ? dataDir : "$ORVAN_DATA_DIR");
-        const std::string out = dir.file("saved.anm");
+        const std::string out = dir.at("saved.anm");
         data.save(out.c_str());
         EXPECT_EQ(Messages{}, messages());
-        EXPECT_EQ(original, fileText(out));
+        EXPECT_EQ(original, readFile(out));
         data.removeClient(&client);
     }
 }
@@ -274,9 +274,9 @@ TEST_F(ZaAnimDataReaderTest, KindsAndSourceEntries)
 
 TEST_F(ZaAnimDataReaderTest, PathsExpandWhenReadAndCollapseWhenWritten)
 {
-    EnvSetting zel("ZEL_DATA_DIR", nullptr);
-    EnvSetting orvan("ORVAN_DATA_DIR", "/data/dir/");
-    EnvSetting take("TAKE", "walk");
+    ScopedEnv zel("ZEL_DATA_DIR", nullptr);
+    ScopedEnv orvan("ORVAN_DATA_DIR", "/data/dir/");
+    ScopedEnv take("TAKE", "walk");
     ZaAnimData data;
     readText(data, "MODEL: $ORVAN_DATA_DIR/m.mdl\nMOTION: /data/dir/$TAKE/1.mot\nMAPPING: /data/directory/x.map\n"
                    "ANIMATION: $ORVAN_DATA_DIR/sub.anm\n");
@@ -400,17 +400,17 @@ class SubAnimationTest : public ZaAnimDataReaderTest
 protected:
     std::string write(const char* name, const std::string& body)
     {
-        const std::string path = dir.file(name);
-        writeText(path, "Zel Animation File\nv1.00\n" + body);
+        const std::string path = dir.at(name);
+        writeFile(path, "Zel Animation File\nv1.00\n" + body);
         return path;
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(SubAnimationTest, AFileNamingItselfWarnsOnceOneLevelDown)
 {
-    ASSERT_TRUE(dir.ok());
-    const std::string a = dir.file("a.anm");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string a = dir.at("a.anm");
     write("a.anm", "ANIMATION: " + a + "\n");
     ZaAnimData data;
     data.load(a.c_str());
@@ -426,10 +426,10 @@ TEST_F(SubAnimationTest, AFileNamingItselfWarnsOnceOneLevelDown)
 
 TEST_F(SubAnimationTest, ALoopSpeltTwoWaysWarnsOnce)
 {
-    ASSERT_TRUE(dir.ok());
-    const std::string a = dir.file("a.anm");
-    const std::string b = dir.file("b.anm");
-    ASSERT_EQ(0, symlink(a.c_str(), dir.file("link-to-a.anm").c_str()));
+    ASSERT_FALSE(dir.path().empty());
+    const std::string a = dir.at("a.anm");
+    const std::string b = dir.at("b.anm");
+    ASSERT_EQ(0, symlink(a.c_str(), dir.at("link-to-a.anm").c_str()));
     write("a.anm", "ANIMATION: " + b + "\n");
     write("b.anm", "ANIMATION: " + dir.path() + "/./link-to-a.anm\n");
     ZaAnimData data;
@@ -443,11 +443,11 @@ TEST_F(SubAnimationTest, ALoopSpeltTwoWaysWarnsOnce)
 
 TEST_F(SubAnimationTest, ADiamondLoadsBothWays)
 {
-    ASSERT_TRUE(dir.ok());
-    const std::string top = write("top.anm", "ANIMATION: " + dir.file("left.anm") + "\nANIMATION: " +
-                                                  dir.file("right.anm") + "\n");
-    write("left.anm", "PARENT_BODY: l\nANIMATION: " + dir.file("shared.anm") + "\n");
-    write("right.anm", "PARENT_BODY: r\nANIMATION: " + dir.file("shared.anm") + "\n");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string top = write("top.anm", "ANIMATION: " + dir.at("left.anm") + "\nANIMATION: " +
+                                                  dir.at("right.anm") + "\n");
+    write("left.anm", "PARENT_BODY: l\nANIMATION: " + dir.at("shared.anm") + "\n");
+    write("right.anm", "PARENT_BODY: r\nANIMATION: " + dir.at("shared.anm") + "\n");
     write("shared.anm", "MODEL: shared.mdl\n");
     ZaAnimData data;
     data.load(top.c_str());
@@ -461,9 +461,9 @@ TEST_F(SubAnimationTest, ADiamondLoadsBothWays)
 
 TEST_F(SubAnimationTest, AMissingSubAnimationEndsTheLoad)
 {
-    ASSERT_TRUE(dir.ok());
-    const std::string top = write("top.anm", "ANIMATION: " + dir.file("missing.anm") + "\nANIMATION: " +
-                                                  dir.file("other.anm") + "\n");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string top = write("top.anm", "ANIMATION: " + dir.at("missing.anm") + "\nANIMATION: " +
+                                                  dir.at("other.anm") + "\n");
     write("other.anm", "MODEL: o.mdl\n");
     ZaAnimData data;
     data.load(top.c_str());
@@ -474,13 +474,13 @@ TEST_F(SubAnimationTest, AMissingSubAnimationEndsTheLoad)
 
 TEST_F(SubAnimationTest, FilesNestAHundredLevelsBelowTheTop)
 {
-    ASSERT_TRUE(dir.ok());
+    ASSERT_FALSE(dir.path().empty());
     auto chain = [this](int levels) {
         for (int i = 0; i < levels; ++i)
             write(("f" + std::to_string(i) + ".anm").c_str(),
-                  "ANIMATION: " + dir.file(("f" + std::to_string(i + 1) + ".anm").c_str()) + "\n");
+                  "ANIMATION: " + dir.at("f" + std::to_string(i + 1) + ".anm") + "\n");
         write(("f" + std::to_string(levels) + ".anm").c_str(), "MODEL: leaf.mdl\n");
-        return dir.file("f0.anm");
+        return dir.at("f0.anm");
     };
     ZaAnimData data;
     const std::string top = chain(100);
@@ -492,15 +492,15 @@ TEST_F(SubAnimationTest, FilesNestAHundredLevelsBelowTheTop)
     const std::string deeper = chain(101);
     data.load(deeper.c_str());
     data.loadSubAnimations();
-    EXPECT_EQ(Messages{"Animation file \"" + dir.file("f100.anm") +
+    EXPECT_EQ(Messages{"Animation file \"" + dir.at("f100.anm") +
                        "\" nests its sub-animations too deeply (more than 100 levels)."},
               messages());
 }
 
 TEST_F(SubAnimationTest, InlineSubAnimationsReachTheirFiles)
 {
-    ASSERT_TRUE(dir.ok());
-    const std::string top = write("top.anm", "ANIMATION {\n  ANIMATION: " + dir.file("leaf.anm") + "\n}\n");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string top = write("top.anm", "ANIMATION {\n  ANIMATION: " + dir.at("leaf.anm") + "\n}\n");
     write("leaf.anm", "BVH: leaf.bvh\n");
     ZaAnimData data;
     data.load(top.c_str());

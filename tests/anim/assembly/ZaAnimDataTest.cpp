@@ -80,10 +80,10 @@ TEST_F(ZaAnimDataTest, ReadingAnAudioChangeCountsAsModified)
 
 TEST_F(ZaAnimDataTest, LoadEndsUnmodifiedAndDestructionIsTheLastCall)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string file = dir.file("a.anm");
-    writeText(file, "Zel Animation File\nv1.00\nTIMECODE_STREAM {\n  NAME: face\n}\n");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.at("a.anm");
+    writeFile(file, "Zel Animation File\nv1.00\nTIMECODE_STREAM {\n  NAME: face\n}\n");
     RecordingClient client;
     {
         ZaAnimData data;
@@ -313,14 +313,14 @@ TEST_F(ZaAnimDataTest, EmptinessAndMotionPaths)
 
 TEST_F(ZaAnimDataTest, ReferencedFiles)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string model = dir.file("m.mdl");
-    writeText(model, "x");
-    writeText(dir.file("packed.amc.gz"), "x");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string model = dir.at("m.mdl");
+    writeFile(model, "x");
+    writeFile(dir.at("packed.amc.gz"), "x");
     ZaAnimData data;
     data.model = ZtPath(ZtStr(model.c_str()));
-    data.motion = ZtPath(ZtStr(dir.file("missing.mot").c_str()));
+    data.motion = ZtPath(ZtStr(dir.at("missing.mot").c_str()));
     EXPECT_FALSE(data.checkReferencedFiles(false));
     EXPECT_TRUE(ZtGlobalStatus().lastIsError());
     ZtGlobalStatus().clear();
@@ -329,22 +329,22 @@ TEST_F(ZaAnimDataTest, ReferencedFiles)
 
     ZaAnimData asf;
     asf.kind = ZaAnimData::KindASF;
-    asf.amc = ZtPath(ZtStr(dir.file("packed.amc").c_str()));   // its compressed variant exists
+    asf.amc = ZtPath(ZtStr(dir.at("packed.amc").c_str()));   // its compressed variant exists
     EXPECT_TRUE(asf.checkReferencedFiles(false));
     ZaAnimData* inlined = asf.addSubAnimation();
-    inlined->mapping = ZtPath(ZtStr(dir.file("none.map").c_str()));
+    inlined->mapping = ZtPath(ZtStr(dir.at("none.map").c_str()));
     ZtGlobalStatus().clear();
     EXPECT_TRUE(asf.checkReferencedFiles(false));   // an inline failure keeps the result
     EXPECT_FALSE(messages().empty());
     ZaAnimData* byPath = asf.addSubAnimation();
-    byPath->path = dir.file("sub.anm").c_str();
+    byPath->path = dir.at("sub.anm").c_str();
     ZtGlobalStatus().clear();
     EXPECT_FALSE(asf.checkReferencedFiles(false));
-    writeText(dir.file("sub.anm"), "x");
-    byPath->mapping = ZtPath(ZtStr(dir.file("none.map").c_str()));
+    writeFile(dir.at("sub.anm"), "x");
+    byPath->mapping = ZtPath(ZtStr(dir.at("none.map").c_str()));
     ZtGlobalStatus().clear();
     EXPECT_FALSE(asf.checkReferencedFiles(false));
-    EXPECT_EQ("Unable to read \"" + dir.file("sub.anm") + "\".", messages()[0]);
+    EXPECT_EQ("Unable to read \"" + dir.at("sub.anm") + "\".", messages()[0]);
 }
 
 }  // namespace

@@ -169,8 +169,8 @@ TEST_F(ZaAnimDataUserDataTest, SettingAnEqualValueMarksNothing)
 
 TEST_F(ZaAnimDataUserDataTest, WavefrontObjKeepsTheExpandedPathAndWritesTheCollapsedOne)
 {
-    EnvSetting zel("ZEL_DATA_DIR", nullptr);
-    EnvSetting orvan("ORVAN_DATA_DIR", "/studio/data");
+    ScopedEnv zel("ZEL_DATA_DIR", nullptr);
+    ScopedEnv orvan("ORVAN_DATA_DIR", "/studio/data");
     ZaAnimData data;
     data.setWavefrontObj("/studio/data/skins/body.obj");
     EXPECT_EQ(std::string("/studio/data/skins/body.obj"), data.wavefrontObj.path().chars());

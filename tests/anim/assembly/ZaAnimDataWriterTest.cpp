@@ -222,9 +222,9 @@ TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
         {[](ZaAnimData& d) { d.addSubAnimation()->parentBody = "x\r"; },
          "The value of PARENT_BODY cannot be written: \"x\r\"."},
     };
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string file = dir.file("refused.anm");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.at("refused.anm");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newest);
         ZtGlobalStatus().clear();
@@ -234,7 +234,7 @@ TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
         data.save(file.c_str());
         EXPECT_EQ((Messages{"Unable to save \"" + file + "\".", c.newest}), messages());
         EXPECT_TRUE(data.isModified());
-        EXPECT_EQ("", fileText(file));
+        EXPECT_EQ("", readFile(file));
     }
 }
 
@@ -263,8 +263,8 @@ TEST_F(ZaAnimDataWriterTest, ValuesOfSeveralLinesAndEmptySourcePathsReadBack)
 
 TEST_F(ZaAnimDataWriterTest, ASaveMarksTheDescriptionUnmodified)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     ZaAnimData data;
     data.model = ZtPath(ZtStr("m.mdl"));
     RecordingClient client;
@@ -272,19 +272,19 @@ TEST_F(ZaAnimDataWriterTest, ASaveMarksTheDescriptionUnmodified)
     data.setModified(true);
     // An older error pending in the chain is no failure of this save.
     ZtError("An older error.");
-    data.path = dir.file("own.anm").c_str();
+    data.path = dir.at("own.anm").c_str();
     data.save();
     EXPECT_EQ(Messages{"An older error."}, messages());
     EXPECT_FALSE(data.isModified());
     EXPECT_EQ((std::vector<std::string>{"modified", "changed", "unmodified", "changed"}), client.calls);
-    EXPECT_EQ("Zel Animation File\nv1.00\nMODEL: m.mdl\n", fileText(dir.file("own.anm")));
+    EXPECT_EQ("Zel Animation File\nv1.00\nMODEL: m.mdl\n", readFile(dir.at("own.anm")));
     data.removeClient(&client);
 }
 
 TEST_F(ZaAnimDataWriterTest, FailedSavesLeaveTheDescriptionModified)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     struct Case
     {
         std::string path;   // empty: save() without a path of its own
@@ -295,8 +295,8 @@ TEST_F(ZaAnimDataWriterTest, FailedSavesLeaveTheDescriptionModified)
         {"/dev/full", false, ""},
         {"/dev/full", true, ""},
         {"", true, "Unable to save the animation description: it has no path of its own."},
-        {dir.file("missing/x.anm"), true, "Unable to create \"" + dir.file("missing/x.anm") + "\"."},
-        {dir.file("missing/x.anm"), false, "Unable to create '" + dir.file("missing/x.anm") + "'."},
+        {dir.at("missing/x.anm"), true, "Unable to create \"" + dir.at("missing/x.anm") + "\"."},
+        {dir.at("missing/x.anm"), false, "Unable to create '" + dir.at("missing/x.anm") + "'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + (c.ownPath ? " (own path)" : ""));
@@ -321,14 +321,14 @@ TEST_F(ZaAnimDataWriterTest, FailedSavesLeaveTheDescriptionModified)
 
 TEST_F(ZaAnimDataWriterTest, ACompressedSaveLoadsAgain)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string file = dir.file("packed.anm.gz");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.at("packed.anm.gz");
     ZaAnimData data;
     data.model = ZtPath(ZtStr("m.mdl"));
     data.save(file.c_str());
     EXPECT_EQ(Messages{}, messages());
-    EXPECT_NE("Zel Animation File\nv1.00\nMODEL: m.mdl\n", fileText(file));   // compressed
+    EXPECT_NE("Zel Animation File\nv1.00\nMODEL: m.mdl\n", readFile(file));   // compressed
     ZaAnimData again;
     again.load(file.c_str());
     EXPECT_EQ(Messages{}, messages());
@@ -344,10 +344,10 @@ void removeTemporary(const char* temporary)
 
 TEST_F(ZaAnimDataWriterTest, AFailedSaveKeepsTheOldFile)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string file = dir.file("kept.anm");
-    writeText(file, "old contents\n");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.at("kept.anm");
+    writeFile(file, "old contents\n");
     ZaAnimData data;
     data.model = ZtPath(ZtStr("m.mdl"));
     data.setModified(true);
@@ -357,7 +357,7 @@ TEST_F(ZaAnimDataWriterTest, AFailedSaveKeepsTheOldFile)
     EXPECT_FALSE(removedTemporary.empty());
     EXPECT_TRUE(ZtGlobalStatus().lastIsError());
     EXPECT_TRUE(data.isModified());
-    EXPECT_EQ("old contents\n", fileText(file));
+    EXPECT_EQ("old contents\n", readFile(file));
 }
 
 }  // namespace

@@ -31,11 +31,6 @@ Read readText(const std::string& text)
     return r;
 }
 
-std::string fixture(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
 // A bone entry with the required data.
 std::string bone(const std::string& name)
 {

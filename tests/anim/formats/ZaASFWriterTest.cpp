@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string fixture(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
 std::string written(const ZaASFDocument& doc)
 {
     std::ostringstream out;

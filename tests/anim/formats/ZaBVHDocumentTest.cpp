@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string fixtureText(const char* name)
-{
-    std::ifstream in(std::string(RIGSMITH_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Read
 {
     ZaBVHDocument doc;
@@ -50,7 +42,7 @@ std::string rootWith(const std::string& channels, const std::string& body = "")
 
 TEST(ZaBVHDocumentTest, HandWrittenFileRoundTripsByteForByte)
 {
-    const std::string text = fixtureText("hips.bvh");
+    const std::string text = readFile(fixture("hips.bvh"));
     Read r;
     readText(r, text);
     ASSERT_EQ(r.errors, "");
@@ -203,7 +195,7 @@ TEST(ZaBVHDocumentTest, FilesAndTheFullDevice)
 // refused at the first line too many.
 TEST(ZaBVHDocumentTest, PackagedModelsRoundTrip)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", ".bvh");
+    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".bvh"});
     ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (dpkg -L assimp-testmodels)";
     for (const std::string& file : files) {
         std::ifstream raw(file);

@@ -12,19 +12,6 @@
 
 namespace {
 
-std::string fixturePath(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-std::string fixtureText(const char* name)
-{
-    std::ifstream in(fixturePath(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string readText(ZaHTRDocument& doc, const std::string& text, int maxFrames = 0)
 {
     ZtGlobalStatus().clear();
@@ -51,7 +38,7 @@ std::string htr(const std::string& headerLines, const std::string& rest = "")
 
 TEST(ZaHTRDocumentTest, FixtureRoundTrips)
 {
-    const std::string text = fixtureText("walk.htr");
+    const std::string text = readFile(fixture("walk.htr"));
     ZaHTRDocument doc;
     ASSERT_EQ(readText(doc, text), "");
     EXPECT_EQ(doc.header.numSegments, 2);
@@ -190,27 +177,27 @@ TEST(ZaHTRDocumentTest, HeaderWriterLeavesOutUnsetLines)
 
 TEST(ZaHTRDocumentTest, Files)
 {
-    EXPECT_TRUE(ZaHTRDocument::isHTRFile(fixturePath("walk.htr").c_str()));
-    EXPECT_FALSE(ZaHTRDocument::isHTRFile(fixturePath("hips.bvh").c_str()));
+    EXPECT_TRUE(ZaHTRDocument::isHTRFile(fixture("walk.htr").c_str()));
+    EXPECT_FALSE(ZaHTRDocument::isHTRFile(fixture("hips.bvh").c_str()));
     EXPECT_FALSE(ZaHTRDocument::isHTRFile("/nonexistent.htr"));
 
     ZtGlobalStatus().clear();
     ZaHTRDocument doc;
-    doc.readFile(fixturePath("walk.htr").c_str());
+    doc.readFile(fixture("walk.htr").c_str());
     ASSERT_EQ(errorText(), "");
     doc.writeFile("/dev/full", "A comment.");
     EXPECT_EQ(errors().back(), "Unable to write file '/dev/full'.") << errorText();
     ZtGlobalStatus().clear();
 
-    doc.readFile(fixturePath("hips.bvh").c_str());
-    EXPECT_EQ(errors().back(), "Unable to read file '" + fixturePath("hips.bvh") + "'.");
+    doc.readFile(fixture("hips.bvh").c_str());
+    EXPECT_EQ(errors().back(), "Unable to read file '" + fixture("hips.bvh") + "'.");
     ZtGlobalStatus().clear();
 
     char dir[] = "/tmp/htrfileXXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     const std::string out = std::string(dir) + "/out.htr";
     ZaHTRDocument read;
-    read.readFile(fixturePath("walk.htr").c_str());
+    read.readFile(fixture("walk.htr").c_str());
     read.writeFile(out.c_str(), "");
     ASSERT_EQ(errorText(), "");
     std::ifstream saved(out);

@@ -1,5 +1,5 @@
-// Helpers shared by the model tests: the global status chain as a list of texts, fixture
-// files, and index lists of model data (files and scratch directories: TestSupport.h).
+// Helpers shared by the model tests: the newest message, input streams and index lists of
+// model data (message lists, fixtures, files and scratch directories: TestSupport.h).
 #ifndef MODELTESTUTIL_H
 #define MODELTESTUTIL_H
 
@@ -11,15 +11,6 @@
 #include "TestSupport.h"
 #include "ZaModelData.h"
 #include "ZtStatus.h"
-
-// Every message of the global chain, newest first, each prefixed "E: " or "W: ".
-inline std::vector<std::string> statusMessages()
-{
-    std::vector<std::string> out;
-    for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
-        out.push_back(std::string(s->isError() ? "E: " : "W: ") + s->message().chars());
-    return out;
-}
 
 // The newest message's text, "" when the chain is empty.
 inline std::string newestMessage()
@@ -37,12 +28,6 @@ inline void clearStatus()
 inline std::istringstream input(const std::string& text)
 {
     return std::istringstream(text);
-}
-
-// The path of a file in the fixtures directory of these tests.
-inline std::string fixture(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
 }
 
 // A MATERIAL_GROUP naming the material, without elements.

@@ -79,7 +79,7 @@ TEST_F(ZaLightTest, SpotExponentOutsideItsRangeIsClippedWithAWarningNamingTheLig
         EXPECT_EQ(c.expected, light.spotLightAttr()->exponent);
         EXPECT_EQ(30.0f, light.spotLightAttr()->cutoff);
         if (c.warns) {
-            const std::vector<std::string> m = statusMessages();
+            const std::vector<std::string> m = taggedMessageTexts();
             ASSERT_EQ(1u, m.size());
             EXPECT_EQ(0u, m[0].find("W: Warning while reading light id 7.\nSpot light exponent ("));
             EXPECT_NE(std::string::npos, m[0].find("Value clipped to"));

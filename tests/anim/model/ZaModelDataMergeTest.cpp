@@ -134,7 +134,7 @@ TEST_F(ZaModelDataMergeTest, MaterialsAreReusedOrRenamedFree)
         }
         sub.addGeometry(g);
         here.mergeModelData(sub, 0, c.suffix);
-        EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+        EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
         EXPECT_EQ(c.materials, materialNames(here));
         EXPECT_EQ(c.subReferences, groupMaterials(here));
         Names subNames;
@@ -175,7 +175,7 @@ TEST_F(ZaModelDataMergeTest, BodiesTakeSuffixAndIdOffset)
     here.addSliderGroup(ZaMDSliderGroup());
     const ZaModelData sub = handModel();
     here.mergeModelData(sub, 100, "_L");
-    EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+    EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_EQ((Names{"torso<GLOBAL#1", "hand_L<GLOBAL#101", "finger_L<hand_L"}), bodyNames(here));
     ASSERT_EQ(1, here.geometries.count());
     EXPECT_STREQ("hand_L", here.geometries[0]->bodyName.chars());
@@ -208,7 +208,7 @@ TEST_F(ZaModelDataMergeTest, DuplicateBodyStopsMergeAfterMaterials)
         ZaModelData sub = handModel();
         sub.addMaterial(material("skin", 1));
         here.mergeModelData(sub, 100, "_L");
-        EXPECT_EQ(Names{c.message}, statusMessages());
+        EXPECT_EQ(Names{c.message}, taggedMessageTexts());
         EXPECT_EQ(Names{"skin"}, materialNames(here));
         EXPECT_EQ(1, here.bodies.count());
         EXPECT_EQ(0, here.geometries.count());
@@ -270,7 +270,7 @@ TEST_F(ZaModelDataMergeTest, MergeGeometryOffsetsIndices)
     other.addGeometry(leg);
 
     here.mergeGeometry(other);
-    EXPECT_TRUE(statusMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
 
     ASSERT_EQ(2, here.vertices.count());
     const ZaMDVertices& v = *here.vertices[0];
@@ -351,7 +351,7 @@ protected:
     {
         ZaModelData d;
         d.readFile(name, false);
-        EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+        EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
         d.includeSubModels(ZtGlobalStatus());
         return d;
     }
@@ -367,7 +367,7 @@ protected:
 TEST_F(ZaModelDataIncludeTest, FileIncludedTwiceWithSuffixesAndOffsets)
 {
     const ZaModelData d = load("include_twice.mdl");
-    EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+    EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_EQ(0, d.includes.count());
     EXPECT_EQ((Names{"torso<GLOBAL#1", "hand_L<GLOBAL#101", "finger_L<hand_L", "hand_R<GLOBAL#201",
                      "finger_R<hand_R"}),
@@ -384,7 +384,7 @@ TEST_F(ZaModelDataIncludeTest, NestedIncludesResolveDepthFirst)
 {
     ZaModelData d;
     d.readFile("include_outer.mdl", true);
-    EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+    EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_EQ(0, d.includes.count());
     EXPECT_EQ((Names{"outer<GLOBAL#1", "middle_M<GLOBAL#12", "hand_P_M<GLOBAL#1011", "finger_P_M<hand_P_M"}),
               bodyNames(d));
@@ -393,7 +393,7 @@ TEST_F(ZaModelDataIncludeTest, NestedIncludesResolveDepthFirst)
 TEST_F(ZaModelDataIncludeTest, MissingFileMergesNothing)
 {
     const ZaModelData d = load("include_missing.mdl");
-    const Names messages = statusMessages();
+    const Names messages = taggedMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("E: Unable to include sub-model.", messages.front());
     EXPECT_EQ((Names{"include_part.mdl", "include_nothere.mdl"}), includeNames(d));
@@ -403,7 +403,7 @@ TEST_F(ZaModelDataIncludeTest, MissingFileMergesNothing)
 TEST_F(ZaModelDataIncludeTest, DuplicateIdKeepsMaterialsAndDropsIncludes)
 {
     const ZaModelData d = load("include_dupid.mdl");
-    EXPECT_EQ((Names{"E: Unable to include file include_part.mdl.", "E: Duplicate body id 101."}), statusMessages());
+    EXPECT_EQ((Names{"E: Unable to include file include_part.mdl.", "E: Duplicate body id 101."}), taggedMessageTexts());
     EXPECT_EQ(0, d.includes.count());
     EXPECT_EQ(Names{"torso<GLOBAL#101"}, bodyNames(d));
     EXPECT_EQ((Names{"skin", "nail"}), materialNames(d));
@@ -428,7 +428,7 @@ TEST_F(ZaModelDataIncludeTest, IncludeCycleFails)
         SCOPED_TRACE(c.file);
         clearStatus();
         const ZaModelData d = load(c.file);
-        const Names messages = statusMessages();
+        const Names messages = taggedMessageTexts();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ("E: Unable to include sub-model.", messages.front());
         EXPECT_TRUE(holds(messages, std::string("E: Model file \"") + c.repeated +
@@ -444,10 +444,10 @@ TEST_F(ZaModelDataIncludeTest, EarlierErrorFailsNoIncludeStep)
 {
     ZaModelData d;
     d.readFile("include_twice.mdl", false);
-    ASSERT_TRUE(statusMessages().empty());
+    ASSERT_TRUE(taggedMessageTexts().empty());
     ZtError("An earlier step failed.");
     d.includeSubModels(ZtGlobalStatus());
-    EXPECT_EQ(Names{"E: An earlier step failed."}, statusMessages());
+    EXPECT_EQ(Names{"E: An earlier step failed."}, taggedMessageTexts());
     EXPECT_EQ(0, d.includes.count());
     EXPECT_EQ(5, d.bodies.count());
 }
@@ -458,7 +458,7 @@ TEST_F(ZaModelDataIncludeTest, IncludeWithoutFileNameChangesNothing)
     d.addBody(body("torso"));
     d.addInclude(ZaMDInclude());
     d.includeSubModels(ZtGlobalStatus());
-    EXPECT_TRUE(statusMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_EQ(1, d.includes.count());
     EXPECT_EQ(1, d.bodies.count());
 }
@@ -486,7 +486,7 @@ TEST_F(ZaModelDataIncludeTest, NestingDeeperThanAHundredLevelsIsRefused)
                 out << "INCLUDE {\n  FILE_NAME: " << file(i + 1) << "\n}\n";
         }
         const ZaModelData d = load(file(0).c_str());
-        const Names messages = statusMessages();
+        const Names messages = taggedMessageTexts();
         if (c.loads) {
             EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
             EXPECT_EQ(101, d.bodies.count());

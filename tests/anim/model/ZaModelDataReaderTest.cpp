@@ -18,7 +18,7 @@ const std::string kHeader = "Zel Graphic Model File\nv2.00\n";
 // Every message of the global chain, oldest (innermost) first.
 std::vector<std::string> messageStack()
 {
-    std::vector<std::string> newestFirst = statusMessages();
+    std::vector<std::string> newestFirst = taggedMessageTexts();
     return std::vector<std::string>(newestFirst.rbegin(), newestFirst.rend());
 }
 
@@ -74,7 +74,7 @@ class SmallModel : public ::testing::Test
 protected:
     static void checkSmallModel(const ZaModelData& d)
     {
-        EXPECT_EQ(statusMessages(), std::vector<std::string>());
+        EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>());
         EXPECT_FALSE(d.bodiesExternal);
         EXPECT_FALSE(d.materialsExternal);
         EXPECT_STREQ(d.lengthUnit.name.chars(), "meters");
@@ -1197,7 +1197,7 @@ TEST(StreamEntryPoints, MaterialGroup)
         group.read(in, c.external ? nullptr : &materials);
         std::vector<std::string> want = c.messages;
         want.push_back("E: an earlier failure");
-        EXPECT_EQ(statusMessages(), want);
+        EXPECT_EQ(taggedMessageTexts(), want);
         EXPECT_EQ(group.polygons.listCount(), c.polygons);
     }
     clearStatus();
@@ -1228,7 +1228,7 @@ TEST(StreamEntryPoints, CoordinatesAndBones)
             vertices.coordinates.append(ZtPoint(9, 9, 9));   // overwritten from the first
         std::istringstream in(c.text);
         vertices.readCoordinates(in);
-        EXPECT_EQ(statusMessages(), c.messages);
+        EXPECT_EQ(taggedMessageTexts(), c.messages);
         ASSERT_EQ(vertices.coordinates.count(), c.read);
         if (c.read > 1)
             EXPECT_EQ(vertices.coordinates[1], c.text == many ? ZtPoint(1, 0, 1) : ZtPoint(4, 5, 6));

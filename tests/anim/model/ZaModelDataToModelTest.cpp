@@ -410,7 +410,7 @@ TEST_F(ZaModelDataToModelTest, MissingSliderGroupEndsSilently)
     g.addMaterialGroup(mg);
     d.addGeometry(g);
     d.toModel(model);
-    EXPECT_TRUE(statusMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_TRUE(model.polygons.empty());
 }
 
@@ -455,7 +455,7 @@ TEST_F(ZaModelDataToModelTest, DegenerateElementsAreDroppedWithWarnings)
         d.addGeometry(g);
         ZaModel m;
         d.toModel(m);
-        EXPECT_EQ(c.messages, statusMessages()) << c.name;
+        EXPECT_EQ(c.messages, taggedMessageTexts()) << c.name;
         int made = 0;
         if (c.kind == 0 && !m.polygons.empty())
             made = m.polygons[0]->vertices.count();

@@ -243,7 +243,7 @@ TEST_F(ZaModelDataWriterTest, EmptyDocumentWritesHeaderAndUnitsOnly)
 {
     ZaModelData empty;
     EXPECT_EQ(header + defaultUnits, written(empty));
-    EXPECT_TRUE(statusMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
 }
 
 // A fixture in the writer's canonical form, holding every kind of section, is written back
@@ -254,11 +254,11 @@ TEST_F(ZaModelDataWriterTest, CanonicalFileIsWrittenBackUnchanged)
     const std::string path = fixture("write_canonical.mdl");
     ZaModelData d;
     d.readFile(path.c_str(), false);
-    ASSERT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+    ASSERT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     ASSERT_EQ(2, d.materials[0]->textures.count());
     EXPECT_STREQ("/data/orvan/env/sky.tif", d.materials[0]->textures[1].name.chars());
     EXPECT_EQ(readFile(path), written(d));
-    EXPECT_TRUE(statusMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     // The document keeps the full paths.
     EXPECT_STREQ("/data/orvan/env/sky.tif", d.materials[0]->textures[1].name.chars());
     EXPECT_STREQ("/data/orvan/parts/hand.mdl", d.includes[0]->fileName.chars());
@@ -349,7 +349,7 @@ TEST_F(ZaModelDataWriterTest, SectionLayout)
         ZaModelData d;
         c.build(d);
         EXPECT_EQ(c.expected, sectionsOf(d));
-        EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+        EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     }
 }
 
@@ -419,7 +419,7 @@ TEST_F(ZaModelDataWriterTest, BlendOfMissingSliderGroupIsDroppedWithWarning)
               sectionsOf(d));
     const std::vector<std::string> expected = {
         "W: BLEND effect of the missing slider group \"gone\" in VERTICES section \"a_vertices\" was not written."};
-    EXPECT_EQ(expected, statusMessages());
+    EXPECT_EQ(expected, taggedMessageTexts());
 }
 
 TEST_F(ZaModelDataWriterTest, PathsBelowDataDirectoryAreWrittenAsReference)
@@ -577,7 +577,7 @@ TEST_F(ZaModelDataWriterTest, ReadBackEqualsWrittenDocument)
         c.build(d);
         const std::string text = written(d);
         ZaModelData back = readBack(text);
-        EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages()) << text;
+        EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts()) << text;
         ZaModelData expected(d);
         c.notKept(expected);
         EXPECT_EQ(dump(expected), dump(back));
@@ -648,7 +648,7 @@ TEST_F(ZaModelDataWriterTest, UnwritableRecordsStopWithMessages)
         ZaModelData d;
         c.build(d);
         std::string text = written(d);
-        EXPECT_EQ(c.messages, statusMessages());
+        EXPECT_EQ(c.messages, taggedMessageTexts());
         ASSERT_FALSE(text.empty());
         text.pop_back();
         EXPECT_EQ(c.lastLine, text.substr(text.rfind('\n') + 1));
@@ -665,14 +665,14 @@ TEST_F(ZaModelDataWriterTest, StreamFailureStopsWriting)
     std::ostream out(&buffer);
     d.write(out);
     const std::vector<std::string> expected = {"E: Unable to write VERTICES section.", "E: Unable to write file."};
-    EXPECT_EQ(expected, statusMessages());
+    EXPECT_EQ(expected, taggedMessageTexts());
     EXPECT_EQ(std::string::npos, buffer.text.find("b_vertices"));
 
     clearStatus();
     std::ostringstream bad;
     bad.setstate(std::ios::badbit);
     d.write(bad);
-    EXPECT_EQ(std::vector<std::string>{"E: Unable to write file."}, statusMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Unable to write file."}, taggedMessageTexts());
 }
 
 // The writer judges only its own messages: an error pending before the call neither stops
@@ -686,13 +686,13 @@ TEST_F(ZaModelDataWriterTest, PendingMessagesNeitherStopNorVanish)
     ZtWarning("Earlier warning.");
     const std::string text = written(d);
     EXPECT_NE(std::string::npos, text.find("  NAME: arm\n"));
-    EXPECT_EQ((std::vector<std::string>{"W: Earlier warning.", "E: Earlier failure."}), statusMessages());
+    EXPECT_EQ((std::vector<std::string>{"W: Earlier warning.", "E: Earlier failure."}), taggedMessageTexts());
 
     d.bodies[1]->name = ZtStr();
     written(d);
     EXPECT_EQ((std::vector<std::string>{"E: Unable to write BODY section.", "E: No NAME to write in BODY section.",
                                         "W: Earlier warning.", "E: Earlier failure."}),
-              statusMessages());
+              taggedMessageTexts());
 }
 
 class ZaModelDataWriteFileTest : public ZaModelDataWriterTest
@@ -734,7 +734,7 @@ TEST_F(ZaModelDataWriteFileTest, WritesAndReplacesFile)
     ZtError("Pending before the save.");
     const ZaModelData d = sample();
     d.writeFile(path.c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, statusMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, taggedMessageTexts());
     EXPECT_EQ(written(d), readFile(path));
     struct stat info;
     ASSERT_EQ(0, ::stat(path.c_str(), &info));
@@ -754,7 +754,7 @@ TEST_F(ZaModelDataWriteFileTest, FailedWriteKeepsExistingFile)
     ZaDefaultModelDataCache cache;
     ZaSetModelDataCache(&cache);
     d.writeFile(path.c_str());
-    const std::vector<std::string> messages = statusMessages();
+    const std::vector<std::string> messages = taggedMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("E: Unable to write '" + path + "'.", messages.front());
     EXPECT_EQ("previous model\n", readFile(path));
@@ -766,7 +766,7 @@ TEST_F(ZaModelDataWriteFileTest, UnopenablePathReportsOpen)
 {
     const std::string path = dir + "/missing/model.mdl";
     sample().writeFile(path.c_str());
-    const std::vector<std::string> messages = statusMessages();
+    const std::vector<std::string> messages = taggedMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("E: Unable to open '" + path + "'.", messages.front());
 }
@@ -778,7 +778,7 @@ TEST_F(ZaModelDataWriteFileTest, CompressedFileAndCache)
     ZaDefaultModelDataCache cache;
     ZaSetModelDataCache(&cache);
     d.writeFile(path.c_str());
-    EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+    EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_EQ(std::vector<std::string>{"model.mdl.gz"}, directoryEntries());
     const ZaModelData* cached = cache.lookup(path.c_str());
     ASSERT_NE(nullptr, cached);
@@ -787,7 +787,7 @@ TEST_F(ZaModelDataWriteFileTest, CompressedFileAndCache)
     ZaSetModelDataCache(nullptr);
     ZaModelData back;
     back.readFile(path.c_str(), false);
-    EXPECT_TRUE(statusMessages().empty()) << ::testing::PrintToString(statusMessages());
+    EXPECT_TRUE(taggedMessageTexts().empty()) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_EQ(written(d), written(back));
 }
 

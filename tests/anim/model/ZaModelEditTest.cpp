@@ -412,7 +412,7 @@ TEST_F(ZaModelMoveTest, IntoAnEmptyModel)
     model.moveBodyTo(dest, 2, false);
     EXPECT_EQ((std::vector<std::string>{
                   "W: Removed invalid vertex effects that were flexing to bodies that do not exist."}),
-              statusMessages());
+              taggedMessageTexts());
     ASSERT_NE(nullptr, dest.body(0));
     EXPECT_EQ(ZtStr("ReferenceSystemZero"), dest.body(0)->name());
     ASSERT_NE(nullptr, dest.body(2));

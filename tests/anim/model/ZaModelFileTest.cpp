@@ -101,7 +101,7 @@ TEST_F(ZaModelFileTest, HeaderTests)
     clearStatus();
     ZaModel model;
     readModel(model, "Zel Graphic Model File\nv0.99\n");
-    const std::vector<std::string> m = statusMessages();
+    const std::vector<std::string> m = taggedMessageTexts();
     ASSERT_EQ(2u, m.size());
     EXPECT_EQ("E: File is not a valid Zel Graphic Model File.", m[0]);
 }
@@ -195,7 +195,7 @@ TEST_F(ZaModelFileTest, BrokenFilesReportTheRecordAndTheLastGoodOne)
         clearStatus();
         ZaModel model;
         readModel(model, file("1.30", c.records));
-        std::vector<std::string> m = statusMessages();
+        std::vector<std::string> m = taggedMessageTexts();
         ASSERT_GE(m.size(), c.messages.size());
         m.resize(c.messages.size());
         EXPECT_EQ(c.messages, m);
@@ -326,7 +326,7 @@ TEST_F(ZaModelFileTest, WriterDropsWhatTheRecordFormCannotHold)
     const std::string text = written(model);
     EXPECT_EQ(0u, text.find("Zel Graphic Model File\nv1.30\n   X\n hips\n"));
     EXPECT_NE(std::string::npos, text.find("F   1   1   3\n0.000000   0.000000   0.000000   -1\n"));
-    const std::vector<std::string> messages = statusMessages();
+    const std::vector<std::string> messages = taggedMessageTexts();
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(0u, messages[0].find("W: 3 blend vertex effect(s) left out"));
 
@@ -351,14 +351,14 @@ TEST_F(ZaModelFileTest, WriterStopsAtAFailingElement)
     muscle.name = "m";
     model.muscles.push_back(new ZaMuscle(muscle));
     const std::string text = written(model);
-    EXPECT_EQ("E: Unable to write material.", statusMessages()[0]);
+    EXPECT_EQ("E: Unable to write material.", taggedMessageTexts()[0]);
     EXPECT_EQ(std::string::npos, text.find("m -1"));
 
     clearStatus();
     ZaModel muscles;
     muscles.muscles.push_back(new ZaMuscle);   // null name: the stream fails
     written(muscles);
-    const std::vector<std::string> m = statusMessages();
+    const std::vector<std::string> m = taggedMessageTexts();
     ASSERT_EQ(2u, m.size());
     EXPECT_EQ("E: Unable to write muscle.", m[0]);
     EXPECT_EQ("E: Unable to write muscle data.", m[1]);
@@ -415,7 +415,7 @@ TEST_F(ZaModelFileTest, SaveIsJudgedByItsOwnMessages)
     model.addReferenceBody();
     ZtError("Pending before the save.");
     model.writeLegacyFile(path.c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, statusMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, taggedMessageTexts());
     EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv1.30\n"));
     EXPECT_EQ(std::vector<std::string>{"model.mdl"}, scratch.entries());
 }
@@ -427,7 +427,7 @@ TEST_F(ZaModelFileTest, EarlierErrorFailsNoRecord)
     ZtError("An earlier step failed.");
     ZaModel model;
     readModel(model, file("1.30", std::string(kBody1) + kMaterial1));
-    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, taggedMessageTexts());
     EXPECT_NE(nullptr, model.body(1));
     EXPECT_NE(nullptr, model.findMaterial(1));
 }

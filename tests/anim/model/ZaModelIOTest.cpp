@@ -132,7 +132,7 @@ TEST_F(ZaModelIOTest, ReadFileFailures)
     const std::string bad = at("bad.mdl");
     writeText(bad, "Not a model\nv1.00\n");
     model.readFile(bad.c_str());
-    const std::vector<std::string> m = statusMessages();
+    const std::vector<std::string> m = taggedMessageTexts();
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ("E: Unable to read '" + bad + "'.", m[0]);
     EXPECT_EQ("E: File is not a valid Zel Graphic Model File.", m[1]);
@@ -148,7 +148,7 @@ TEST_F(ZaModelIOTest, WriteFileIsJudgedByItsOwnMessages)
     const std::string path = at("model.mdl");
     ZtError("An earlier step failed.");
     model.writeFile(path.c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, taggedMessageTexts());
     EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv2.00\n"));
 
     clearStatus();
@@ -164,7 +164,7 @@ TEST_F(ZaModelIOTest, EarlierErrorFailsNoRead)
     ZaModel source;
     source.addReferenceBody();
     source.writeFile(keywordForm.c_str());
-    ASSERT_TRUE(statusMessages().empty()) << newestMessage();
+    ASSERT_TRUE(taggedMessageTexts().empty()) << newestMessage();
     for (const std::string& path : {fixture("canonical-v130.mdl"), keywordForm}) {
         SCOPED_TRACE(path);
         clearStatus();
@@ -175,7 +175,7 @@ TEST_F(ZaModelIOTest, EarlierErrorFailsNoRead)
         ZaBodyHierarchy h;
         h.readFile(path.c_str());
         EXPECT_LT(0, h.bodyCount);
-        EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, statusMessages());
+        EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, taggedMessageTexts());
     }
 }
 

@@ -266,7 +266,7 @@ TEST_F(ZaModelToModelDataTest, VertexEffects)
     EXPECT_EQ((std::vector<std::string>{
                   "W: Blend effects of body \"thigh\" name a slider group, \"body\", that does not exist; they "
                   "were dropped."}),
-              statusMessages());
+              taggedMessageTexts());
     ASSERT_EQ(1, d.vertices.count());
     const ZaMDVertices* set = d.vertices[0];
     EXPECT_EQ(4, set->coordinates.count());

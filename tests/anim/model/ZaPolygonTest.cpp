@@ -57,7 +57,7 @@ TEST_F(ZaPolygonTest, ReaderRemovesConsecutiveAndClosingDuplicates)
         EXPECT_EQ(c.count, p.vertexCount);
         EXPECT_EQ(c.count, p.vertices.count());
         int duplicates = 0, degenerate = 0;
-        for (const std::string& m : statusMessages()) {
+        for (const std::string& m : taggedMessageTexts()) {
             duplicates += m == "W: Duplicate vertex removed in polygon.";
             degenerate += m == "W: Degnerate polygon in model.";
         }
@@ -87,7 +87,7 @@ TEST_F(ZaPolygonTest, BrokenRecords)
         std::istringstream in(c.text);
         ZaPolygon p;
         p.read(in);
-        EXPECT_EQ(c.messages, statusMessages());
+        EXPECT_EQ(c.messages, taggedMessageTexts());
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(ZaPolygonTest, PolygonWriterAndRecordFlag)
     p.setVertices(blended);
     p.recordFlag = 0;
     EXPECT_EQ(0u, written(p).find("F   1   3   3\n0.000000   0.000000   0.000000   -1\n"));
-    const std::vector<std::string> m = statusMessages();
+    const std::vector<std::string> m = taggedMessageTexts();
     ASSERT_EQ(1u, m.size());
     EXPECT_EQ(0u, m[0].find("W: 3 blend vertex effect(s) left out"));
 }

@@ -123,7 +123,7 @@ TEST_F(ZaVertexTest, BrokenVertexRecordsStopWithTheirMessages)
         SCOPED_TRACE(c.text);
         clearStatus();
         readVertex(c.text);
-        EXPECT_EQ(c.messages, statusMessages());
+        EXPECT_EQ(c.messages, taggedMessageTexts());
     }
 }
 
@@ -135,8 +135,8 @@ TEST_F(ZaVertexTest, BlendEffectsAreLeftOutWithOneWarningPerWrite)
     v.addEffect(new ZaVertexBlendEffect);
     const std::string text = written(v);
     EXPECT_EQ("1.000000   2.000000   3.000000   2 0.500000 -1\n", text);
-    ASSERT_EQ(1u, statusMessages().size());
-    EXPECT_EQ(0u, statusMessages()[0].find("W: 2 blend vertex effect(s) left out"));
+    ASSERT_EQ(1u, taggedMessageTexts().size());
+    EXPECT_EQ(0u, taggedMessageTexts()[0].find("W: 2 blend vertex effect(s) left out"));
 
     // Inside a scope the writes only count; the scope's owner warns once.
     clearStatus();
@@ -148,8 +148,8 @@ TEST_F(ZaVertexTest, BlendEffectsAreLeftOutWithOneWarningPerWrite)
         EXPECT_EQ(4, scope.dropped());
         scope.report();
     }
-    ASSERT_EQ(1u, statusMessages().size());
-    EXPECT_EQ(0u, statusMessages()[0].find("W: 4 blend vertex effect(s) left out"));
+    ASSERT_EQ(1u, taggedMessageTexts().size());
+    EXPECT_EQ(0u, taggedMessageTexts()[0].find("W: 4 blend vertex effect(s) left out"));
 
     clearStatus();
     ZaVertex back = readVertex(text);

@@ -207,7 +207,7 @@ TEST(ModelMerge, ClashesStopTheMerge)
         group.name = "faces";
         other.sliderGroups.append(new ZaMDSliderGroup(group));
         target.merge(other, c.offset, c.suffix);
-        EXPECT_EQ(c.messages, messagesOf(ZtGlobalStatus())) << c.what;
+        EXPECT_EQ(c.messages, messageTexts(ZtGlobalStatus())) << c.what;
         EXPECT_EQ(c.firstMerged ? 2 : 1, target.bodyCount()) << c.what;
         EXPECT_FALSE(target.findSliderGroup(ZtStr("faces"))) << c.what;
     }

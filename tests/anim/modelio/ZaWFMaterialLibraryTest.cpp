@@ -27,7 +27,7 @@ void readInto(Read& result, const std::string& text)
     ZtStatusChain status;
     std::istringstream in(text);
     result.library.read(in, status);
-    result.messages = messagesOf(status);
+    result.messages = messageTexts(status);
 }
 
 std::string colourText(const std::optional<ZtFColor>& colour)
@@ -176,7 +176,7 @@ TEST(ZaWFMaterialLibraryTest, ManyMaterialsLeaveNoSpareSlots)
 TEST(ZaWFMaterialLibraryTest, WritesNamesColoursAndNumbersOnly)
 {
     Read result;
-    readInto(result, fileText(fixture("cube.mtl")));
+    readInto(result, readFile(fixture("cube.mtl")));
     ASSERT_TRUE(result.messages.empty());
     ZaWFMaterial bare;
     bare.name = "bare";
@@ -191,8 +191,8 @@ TEST(ZaWFMaterialLibraryTest, WritesNamesColoursAndNumbersOnly)
 
 TEST(ZaWFMaterialLibraryTest, SavedLibraryReadsBackEqual)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     ZaWFMaterialLibrary library;
     ZaWFMaterial m;
     m.name = "skin";
@@ -207,16 +207,16 @@ TEST(ZaWFMaterialLibraryTest, SavedLibraryReadsBackEqual)
     other.diffuse = ZtFColor(0.2f, 0.4f, 0.6f);
     library.addMaterial(other);
 
-    const std::string path = dir.file("saved.mtl");
+    const std::string path = dir.at("saved.mtl");
     ZtStatusChain status;
     status.error("Older error.");   // judged by its own messages only
     library.write(path.c_str(), status);
-    EXPECT_EQ(Messages{"Older error."}, messagesOf(status));
+    EXPECT_EQ(Messages{"Older error."}, messageTexts(status));
     status.clear();
 
     ZaWFMaterialLibrary back;
     back.read(path.c_str(), status);
-    EXPECT_TRUE(messagesOf(status).empty());
+    EXPECT_TRUE(messageTexts(status).empty());
     EXPECT_EQ(describe(library), describe(back));
     EXPECT_TRUE(back.path.path() == path.c_str());
     EXPECT_NE(0, back.path.time());
@@ -230,13 +230,13 @@ TEST(ZaWFMaterialLibraryTest, SavedLibraryReadsBackEqual)
     mapped.dissolveMap = "d.png";
     maps.addMaterial(mapped);
     maps.write(path.c_str(), status);
-    EXPECT_TRUE(messagesOf(status).empty());
-    EXPECT_EQ("newmtl mapped\n", fileText(path));
+    EXPECT_TRUE(messageTexts(status).empty());
+    EXPECT_EQ("newmtl mapped\n", readFile(path));
 
     // A name ending in .gz is still a plain file.
-    const std::string packed = dir.file("saved.mtl.gz");
+    const std::string packed = dir.at("saved.mtl.gz");
     library.write(packed.c_str(), status);
-    EXPECT_TRUE(messagesOf(status).empty());
+    EXPECT_TRUE(messageTexts(status).empty());
     ZaWFMaterialLibrary plain;
     plain.read(packed.c_str(), status);
     EXPECT_EQ(describe(library), describe(plain));
@@ -250,13 +250,13 @@ TEST(ZaWFMaterialLibraryTest, SaveFailuresAreReported)
     library.addMaterial(m);
     ZtStatusChain status;
     library.write("/dev/full", status);
-    Messages messages = messagesOf(status);
+    Messages messages = messageTexts(status);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("Unable to write '/dev/full'.", messages[0]);
 
     status.clear();
     library.write("/nonexistent-dir/a.mtl", status);
-    messages = messagesOf(status);
+    messages = messageTexts(status);
     ASSERT_FALSE(messages.empty());
     EXPECT_NE("Unable to open '/nonexistent-dir/a.mtl'.", messages[0]);   // the check's own
     EXPECT_FALSE(ZtGlobalStatus().hasMessages());
@@ -264,23 +264,23 @@ TEST(ZaWFMaterialLibraryTest, SaveFailuresAreReported)
 
 TEST(ZaWFMaterialLibraryTest, PathFormKeepsThePathAfterAFailedRead)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string path = dir.file("bad.mtl");
-    writeText(path, "newmtl a\nd x\n");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.at("bad.mtl");
+    writeFile(path, "newmtl a\nd x\n");
     ZaWFMaterialLibrary library;
     ZtStatusChain status;
     library.read(path.c_str(), status);
     EXPECT_EQ((Messages{"Unable to read \"" + path + "\".", "Unable to read alpha attribute."}),
-              messagesOf(status));
+              messageTexts(status));
     EXPECT_EQ(1, library.materials.count());
     EXPECT_TRUE(library.path.path() == path.c_str());
     EXPECT_NE(0, library.path.time());
 
     ZaWFMaterialLibrary missing;
     status.clear();
-    missing.read(dir.file("none.mtl").c_str(), status);
-    EXPECT_FALSE(messagesOf(status).empty());
+    missing.read(dir.at("none.mtl").c_str(), status);
+    EXPECT_FALSE(messageTexts(status).empty());
     EXPECT_TRUE(missing.path.path().isNull());
 }
 
@@ -351,19 +351,19 @@ private:
 
 TEST(ZaWFMaterialLibraryTest, DefaultLibraryPath)
 {
-    TempDir home;
-    ASSERT_TRUE(home.ok());
+    ScratchDir home;
+    ASSERT_FALSE(home.path().empty());
     EnvValue homeValue("HOME", home.path().c_str());
     ZtSetBaseDirectory("/opt/base/");
     {
         EnvValue unset("WF_MTL_LIB", nullptr);
         EXPECT_EQ("/opt/base/default.mtl", std::string(ZaWFDefaultMaterialLibraryPath().chars()));
-        writeText(home.file("default.mtl"), "newmtl a\n");
-        EXPECT_EQ(home.file("default.mtl"), ZaWFDefaultMaterialLibraryPath().chars());
+        writeFile(home.at("default.mtl"), "newmtl a\n");
+        EXPECT_EQ(home.at("default.mtl"), ZaWFDefaultMaterialLibraryPath().chars());
     }
     {
         EnvValue bare("WF_MTL_LIB", "mine.mtl");
-        EXPECT_EQ(home.file("mine.mtl"), ZaWFDefaultMaterialLibraryPath().chars());
+        EXPECT_EQ(home.at("mine.mtl"), ZaWFDefaultMaterialLibraryPath().chars());
     }
     {
         EnvValue full("WF_MTL_LIB", "libs/mine.mtl");
@@ -373,7 +373,7 @@ TEST(ZaWFMaterialLibraryTest, DefaultLibraryPath)
 
 TEST(ZaWFMaterialLibraryTest, ReadsTheInstalledTestModels)
 {
-    const std::vector<std::string> files = packageFiles("assimp-testmodels", {".mtl", ".MTL"});
+    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".mtl", ".MTL"});
     ASSERT_FALSE(files.empty())
         << "No MTL files found: the package assimp-testmodels is not installed "
            "(scripts/setup.sh installs it).";
@@ -383,7 +383,7 @@ TEST(ZaWFMaterialLibraryTest, ReadsTheInstalledTestModels)
         ZaWFMaterialLibrary library;
         ZtStatusChain status;
         library.read(file.c_str(), status);
-        Messages messages = messagesOf(status);
+        Messages messages = messageTexts(status);
         if (!messages.empty()) {
             EXPECT_EQ("Unable to read \"" + file + "\".", messages[0]);
             ASSERT_GE(messages.size(), 2u);
@@ -393,7 +393,7 @@ TEST(ZaWFMaterialLibraryTest, ReadsTheInstalledTestModels)
                 << messages[1];
             continue;
         }
-        EXPECT_EQ(countKeywordLines(fileText(file), "newmtl"), library.materials.count());
+        EXPECT_EQ(countKeywordLines(readFile(file), "newmtl"), library.materials.count());
         ++complete;
     }
     EXPECT_GT(complete, static_cast<int>(files.size()) / 2);

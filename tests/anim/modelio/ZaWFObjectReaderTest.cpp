@@ -25,7 +25,7 @@ void readInto(Read& result, const std::string& text, bool skipNormals = false)
     ZtStatusChain status;
     std::istringstream in(text);
     result.object.read(in, status, skipNormals);
-    result.messages = messagesOf(status);
+    result.messages = messageTexts(status);
 }
 
 std::vector<int> values(const ZtDArray<int>& array)
@@ -457,7 +457,7 @@ TEST(ZaWFObjectReaderTest, AFailingStreamEndsTheRead)
         ZaWFObject object;
         ZtStatusChain status;
         object.read(in, status, false);
-        Messages messages = messagesOf(status);
+        Messages messages = messageTexts(status);
         ASSERT_FALSE(messages.empty());
         EXPECT_TRUE(messages[0] == "Unable to read OBJ text." || messages[0] == "Unable to read element.")
             << messages[0];
@@ -471,27 +471,27 @@ TEST(ZaWFObjectReaderTest, PathFormAddsThePath)
     object.addVertex(ZaWFVertex(1, 1, 1));
     ZtStatusChain status;
     object.read("/nonexistent-dir/none.obj", status, false);
-    Messages messages = messagesOf(status);
+    Messages messages = messageTexts(status);
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ("Unable to read '/nonexistent-dir/none.obj'.", messages[0]);
     EXPECT_TRUE(object.vertices.empty());   // cleared first
 
     status.clear();
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    writeText(dir.file("bad.obj"), "v 0 0 0\nf 2\n");
-    object.read(dir.file("bad.obj").c_str(), status, false);
-    EXPECT_EQ((Messages{"Unable to read '" + dir.file("bad.obj") + "'.",
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    writeFile(dir.at("bad.obj"), "v 0 0 0\nf 2\n");
+    object.read(dir.at("bad.obj").c_str(), status, false);
+    EXPECT_EQ((Messages{"Unable to read '" + dir.at("bad.obj") + "'.",
                         "Unable to read face element from group [ungrouped].",
                         "Element references coordinate index 1, which does not exist."}),
-              messagesOf(status));
+              messageTexts(status));
     EXPECT_EQ(1u, object.vertices.size());
 
     // An older error on the chain does not make a good read fail.
     status.clear();
     status.error("Older error.");
     object.read(fixture("cube.obj").c_str(), status, false);
-    EXPECT_EQ(Messages{"Older error."}, messagesOf(status));
+    EXPECT_EQ(Messages{"Older error."}, messageTexts(status));
     EXPECT_EQ(8u, object.vertices.size());
 }
 
@@ -512,7 +512,7 @@ TEST(ZaWFObjectReaderTest, TheCancelHookIsAskedEveryTenThousandKeywords)
     ZtSetCancelHook(nullptr, nullptr);
     EXPECT_EQ(10000u, result.object.vertices.size());
     EXPECT_EQ(Messages{"Canceled."}, result.messages);
-    EXPECT_EQ(Messages{"Canceled."}, messagesOf(ZtGlobalStatus()));
+    EXPECT_EQ(Messages{"Canceled."}, messageTexts(ZtGlobalStatus()));
     ZtGlobalStatus().clear();
 }
 
@@ -537,7 +537,7 @@ bool knownMessage(const std::string& message)
 TEST(ZaWFObjectReaderTest, ReadsTheInstalledTestModels)
 {
     const std::vector<std::string> files =
-        packageFiles("assimp-testmodels", {".obj", ".OBJ", ".obj.gz"});
+        packageFilesEndingIn("assimp-testmodels", {".obj", ".OBJ", ".obj.gz"});
     ASSERT_FALSE(files.empty())
         << "No OBJ files found: the package assimp-testmodels is not installed "
            "(scripts/setup.sh installs it).";
@@ -547,14 +547,14 @@ TEST(ZaWFObjectReaderTest, ReadsTheInstalledTestModels)
         ZaWFObject object;
         ZtStatusChain status;
         object.read(file.c_str(), status, false);
-        Messages messages = messagesOf(status);
+        Messages messages = messageTexts(status);
         if (!messages.empty()) {
             EXPECT_EQ("Unable to read '" + file + "'.", messages[0]);
             ASSERT_GE(messages.size(), 2u);
             EXPECT_TRUE(knownMessage(messages[1])) << messages[1];
             continue;
         }
-        const std::string text = fileText(file);
+        const std::string text = readFile(file);
         int faces = 0;
         for (const ZaWFElement* element : object.elements)
             faces += element->kind == 2;

@@ -54,7 +54,7 @@ std::string readAndWrite(const std::string& text)
     ZtStatusChain status;
     std::istringstream in(text);
     object.read(in, status, false);
-    EXPECT_FALSE(status.hasMessages()) << messagesOf(status)[0];
+    EXPECT_FALSE(status.hasMessages()) << messageTexts(status)[0];
     return written(object);
 }
 
@@ -332,7 +332,7 @@ TEST(ZaWFObjectTest, CopiesOwnTheirGroups)
 
 TEST(ZaWFObjectTest, WriteReadWriteIsStable)
 {
-    const std::string text = fileText(fixture("cube.obj"));
+    const std::string text = readFile(fixture("cube.obj"));
     ASSERT_FALSE(text.empty());
     const std::string once = readAndWrite(text);
     EXPECT_EQ(once, readAndWrite(once));
@@ -340,27 +340,27 @@ TEST(ZaWFObjectTest, WriteReadWriteIsStable)
 
 TEST(ZaWFObjectTest, SavesPlainAndCompressedFiles)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     ZaWFObject object;
     ZtStatusChain status;
-    std::istringstream in(fileText(fixture("cube.obj")));
+    std::istringstream in(readFile(fixture("cube.obj")));
     object.read(in, status, false);
     ASSERT_FALSE(status.hasMessages());
     const std::string expected = written(object);
 
     for (const char* name : {"cube.obj", "cube.obj.gz"}) {
         SCOPED_TRACE(name);
-        const std::string path = dir.file(name);
+        const std::string path = dir.at(name);
         object.write(ZtStr(path.c_str()), status);
-        EXPECT_FALSE(status.hasMessages()) << messagesOf(status)[0];
+        EXPECT_FALSE(status.hasMessages()) << messageTexts(status)[0];
         ZaWFObject back;
         back.read(path.c_str(), status, false);
         EXPECT_FALSE(status.hasMessages());
         EXPECT_EQ(expected, written(back));
     }
-    EXPECT_EQ(expected, fileText(dir.file("cube.obj")));
-    const std::string packed = fileText(dir.file("cube.obj.gz"));
+    EXPECT_EQ(expected, readFile(dir.at("cube.obj")));
+    const std::string packed = readFile(dir.at("cube.obj.gz"));
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ('\x1f', packed[0]);
     EXPECT_EQ('\x8b', packed[1]);
@@ -368,27 +368,27 @@ TEST(ZaWFObjectTest, SavesPlainAndCompressedFiles)
 
 TEST(ZaWFObjectTest, SaveIsJudgedByItsOwnMessages)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     ZaWFObject object;
     object.addVertex(vertex(1, 2, 3));
-    const std::string path = dir.file("pending.obj");
+    const std::string path = dir.at("pending.obj");
 
     // An older error on the global chain neither stops the save nor is lost.
     ZtGlobalStatus().clear();
     ZtError("Older error.");
     object.write(ZtStr(path.c_str()), ZtGlobalStatus());
-    EXPECT_EQ(std::vector<std::string>{"Older error."}, messagesOf(ZtGlobalStatus()));
-    EXPECT_EQ(written(object), fileText(path));
+    EXPECT_EQ(std::vector<std::string>{"Older error."}, messageTexts(ZtGlobalStatus()));
+    EXPECT_EQ(written(object), readFile(path));
 
     // The same with a private chain that holds an error.
     ZtStatusChain status;
     status.error("Older error.");
-    writeText(path, "old");
+    writeFile(path, "old");
     object.write(ZtStr(path.c_str()), status);
-    EXPECT_EQ(std::vector<std::string>{"Older error."}, messagesOf(status));
-    EXPECT_EQ(written(object), fileText(path));
-    EXPECT_EQ(std::vector<std::string>{"Older error."}, messagesOf(ZtGlobalStatus()));
+    EXPECT_EQ(std::vector<std::string>{"Older error."}, messageTexts(status));
+    EXPECT_EQ(written(object), readFile(path));
+    EXPECT_EQ(std::vector<std::string>{"Older error."}, messageTexts(ZtGlobalStatus()));
     ZtGlobalStatus().clear();
 }
 
@@ -399,13 +399,13 @@ TEST(ZaWFObjectTest, SaveFailuresAreReported)
 
     ZtStatusChain status;
     object.write(ZtStr("/dev/full"), status);
-    std::vector<std::string> messages = messagesOf(status);
+    std::vector<std::string> messages = messageTexts(status);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("Unable to write '/dev/full'.", messages[0]);
 
     status.clear();
     object.write(ZtStr("/nonexistent-dir/x.obj"), status);
-    messages = messagesOf(status);
+    messages = messageTexts(status);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("Unable to open '/nonexistent-dir/x.obj'.", messages[0]);
     EXPECT_FALSE(ZtGlobalStatus().hasMessages());

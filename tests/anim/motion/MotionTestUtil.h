@@ -1,28 +1,45 @@
-// Helpers shared by the motion tests: a chain's messages as texts and tag lists as text.
+// Helpers shared by the motion tests: frames and arrays from lists, tag lists, transform
+// lists and a mapping's bodies as text (message lists, fixtures, files and scratch directories: TestSupport.h).
 #ifndef MOTIONTESTUTIL_H
 #define MOTIONTESTUTIL_H
 
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sstream>
-
+#include "TestSupport.h"
+#include "ZaFrame.h"
+#include "ZaMapping.h"
 #include "ZaTagList.h"
 #include "ZaUnlockedTransformList.h"
 #include "ZtStatus.h"
 
-// Every message of the chain, newest first, each prefixed "E: " or "W: ".
-inline std::vector<std::string> messagesOf(const ZtStatusChain& chain)
+// A frame of id 1 holding the values.
+inline ZaFrame frameOf(std::initializer_list<float> values)
 {
-    std::vector<std::string> out;
-    for (const ZtStatus* s = chain.latest(); s; s = s->older())
-        out.push_back(std::string(s->isError() ? "E: " : "W: ") + s->message().chars());
+    ZtDArray<float> array;
+    for (float v : values)
+        array.append(v);
+    return ZaFrame(1, array);
+}
+
+// A frame's values in order.
+inline std::vector<float> valuesOf(const ZaFrame& frame)
+{
+    std::vector<float> out;
+    for (int i = 0; i < frame.count(); ++i)
+        out.push_back(frame[i]);
     return out;
 }
 
-inline std::vector<std::string> globalMessages()
+template <class T>
+ZtDArray<T> arrayOf(std::initializer_list<T> items)
 {
-    return messagesOf(ZtGlobalStatus());
+    ZtDArray<T> out;
+    for (const T& item : items)
+        out.append(item);
+    return out;
 }
 
 // The pairs as "name=value" joined by "|"; a null value shows as "<null>", a null list as
@@ -45,6 +62,17 @@ inline std::string pairsOf(const ZaTagList* tags)
 inline std::string textOf(const ZtStr& s)
 {
     return s.isNull() ? "<null>" : std::string(s.chars());
+}
+
+// A mapping's body ids joined by " ".
+inline std::string bodyIdsOf(const ZaMapping& mapping)
+{
+    ZtDArray<int> ids;
+    mapping.bodyIds(ids);
+    std::string out;
+    for (int i = 0; i < ids.count(); ++i)
+        out += (i ? " " : "") + std::to_string(ids[i]);
+    return out;
 }
 
 // A transform list as "tx=1 ty=0 tz=(0.5+8*2+9*-1) ...": DOF name and id, or the

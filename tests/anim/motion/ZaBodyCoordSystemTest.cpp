@@ -314,9 +314,9 @@ TEST(ZaHierarchyTest, CompareAndPair)
     ZtGlobalStatus().clear();
     EXPECT_TRUE(ZaCompareHierarchies(x.body(0), y.body(0), true));
     EXPECT_TRUE(ZaCompareHierarchies(x.body(0), z.body(0), false));
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_FALSE(ZaCompareHierarchies(x.body(0), z.body(0), true));
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(taggedMessageTexts(),
               std::vector<std::string>{"E: The number of children (0) of body d does not match the number of "
                                        "children (1) of body d."});
     ZtGlobalStatus().clear();
@@ -328,7 +328,7 @@ TEST(ZaHierarchyTest, CompareAndPair)
     EXPECT_FALSE(ZaPairBodyIds(pairing, z.body(0), x.body(0), true));
     // Pairs entered before the failure stay, and a present key is not replaced.
     EXPECT_EQ(pairing, (std::map<int, int>{{0, 0}, {1, 1}, {2, 99}, {3, 3}}));
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
 }
 
 TEST(ZaMatchBodyTransformsTest, Cases)
@@ -392,7 +392,7 @@ TEST(ZaMatchBodyTransformsTest, Cases)
         for (int i = 0; i < keys.count(); ++i)
             pairs += std::to_string(keys[i]) + ">" + std::to_string(targets[i][0]) + " ";
         EXPECT_EQ(pairs, c.pairs) << c.name;
-        EXPECT_EQ(globalMessages(), c.messages) << c.name;
+        EXPECT_EQ(taggedMessageTexts(), c.messages) << c.name;
     }
     ZtGlobalStatus().clear();
 }
@@ -414,7 +414,7 @@ TEST(ZaMatchBodyTransformsTest, DescendantsAndChildCounts)
     ZtGlobalStatus().clear();
     ZaMatchBodyTransforms(keys, targets, z.body(0), destination, x.body(0), source, true, filter);
     // d's child counts differ; the error does not stop c.
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{
+    EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>{
                                     "E: Source body 'd' and destination body 'd' have a different number of children."});
     ASSERT_EQ(keys.count(), 2);
     EXPECT_EQ(keys[0], 3);

@@ -65,7 +65,7 @@ TEST(ZaChangeBodyMotionTest, SourceFiveGoesToDestinationTwenty)
     ZtGlobalStatus().clear();
     ZaChangeBodyMotion(s.hips(), destinationMapping, destination, s.hips(), sourceMapping, source, 20, 23, 5,
                        false, nullptr, 1, &filter);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     const std::vector<std::pair<int, float> > expected = {{18, 0}, {19, 0}, {20, 5}, {21, 6}, {23, 8}, {24, 0}};
     for (const auto& e : expected) {
         EXPECT_FLOAT_EQ((*destination.findFrame(e.first))[10].value, e.second) << e.first;
@@ -89,7 +89,7 @@ TEST(ZaChangeBodyMotionTest, OneSourceVariableFeedsTwoPairedBodies)
     ZtGlobalStatus().clear();
     ZaChangeBodyMotion(s.hips(), destinationMapping, destination, s.hips(), sourceMapping, source, 1, 1, 1, true,
                        nullptr, 1, &filter);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_FLOAT_EQ((*destination.findFrame(1))[2].value, 1);
     EXPECT_FLOAT_EQ((*destination.findFrame(1))[3].value, 1);
 }
@@ -108,7 +108,7 @@ TEST(ZaChangeBodyMotionTest, AmbiguityFallsBackToPositionMatching)
     ZtGlobalStatus().clear();
     ZaChangeBodyMotion(s.hips(), destinationMapping, destination, s.hips(), sourceMapping, source, 1, 1, 1, false,
                        nullptr, 1, &filter);
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(taggedMessageTexts(),
               (std::vector<std::string>{
                   "E: Unable to change the motion of body 'hips'.",
                   "E: The transformation order for source body 'hips' and destination body 'hips' do not match."}));
@@ -135,7 +135,7 @@ TEST(ZaChangeBodyMotionTest, FullFilterWithoutCorrespondenceCopiesPoses)
     ZtGlobalStatus().clear();
     ZaChangeBodyMotion(s.hips(), destinationMapping, destination, s.hips(), sourceMapping, source, 1, 1, 1, false,
                        nullptr, 1, &filter);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_NEAR((*destination.findFrame(1))[1].value, 0.8f, 1e-5);
 }
 
@@ -152,7 +152,7 @@ TEST(ZaChangeBodyMotionTest, ZeroDeltaOverAReferenceGivesTheReferencePose)
     ZtGlobalStatus().clear();
     ZaChangeBodyMotion(s.hips(), destinationMapping, destination, s.hips(), sourceMapping, source, 1, 3, 1, false,
                        &reference, 1, nullptr);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     // The same pose (angles may come back as the equivalent triple).
     for (int id : {1, 3}) {
         ZtCoordSystem got, wanted;

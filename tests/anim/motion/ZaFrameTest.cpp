@@ -25,14 +25,6 @@ ZaFrame frameOf(int id, std::initializer_list<float> values)
     return ZaFrame(id, array);
 }
 
-std::vector<float> valuesOf(const ZaFrame& frame)
-{
-    std::vector<float> out;
-    for (int i = 0; i < frame.count(); ++i)
-        out.push_back(frame[i]);
-    return out;
-}
-
 const int kTc = ZtPackTimecode(1, 2, 3, 4, 30);
 const int kOtherTc = ZtPackTimecode(1, 2, 3, 5, 30);
 
@@ -416,7 +408,7 @@ TEST_F(ZaFrameTest, ValueLineWriteFailures)
         ZtStatusChain status;
         ZaVar(0.5f).write(out, 1, status);
         EXPECT_EQ(c.written, buf.text) << c.room;
-        EXPECT_EQ(c.messages, messagesOf(status)) << c.room;
+        EXPECT_EQ(c.messages, taggedMessageTexts(status)) << c.room;
         EXPECT_FALSE(ZtGlobalStatus().hasMessages());
     }
 }
@@ -447,7 +439,7 @@ TEST_F(ZaFrameTest, ValueLineReading)
         ZaVar var(9.0f);
         var.read(in, c.id);
         EXPECT_EQ(c.value, var.value) << c.text;
-        EXPECT_EQ(c.messages, globalMessages()) << c.text;
+        EXPECT_EQ(c.messages, taggedMessageTexts()) << c.text;
     }
 }
 

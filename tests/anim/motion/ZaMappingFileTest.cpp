@@ -32,20 +32,6 @@ std::string mappingText(int declared, const std::vector<std::pair<int, int>>& re
     return text + rest;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 std::string written(const ZaMapping& mapping)
 {
     std::ostringstream out;
@@ -64,36 +50,10 @@ Result readText(ZaMapping& mapping, const std::string& text, bool includes = fal
     ZtGlobalStatus().clear();
     std::istringstream in(text);
     const bool ok = mapping.read(in, includes);
-    Result r{ok, globalMessages()};
+    Result r{ok, taggedMessageTexts()};
     ZtGlobalStatus().clear();
     return r;
 }
-
-std::string bodyIdsOf(const ZaMapping& mapping)
-{
-    ZtDArray<int> ids;
-    mapping.bodyIds(ids);
-    std::string out;
-    for (int i = 0; i < ids.count(); ++i)
-        out += (i ? " " : "") + std::to_string(ids[i]);
-    return out;
-}
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/mappingfileXXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 const std::string Fixture = std::string(RIGSMITH_FIXTURES) + "/face.map";
 
@@ -102,7 +62,7 @@ TEST(ZaMappingFileTest, FixtureReadsAndWritesBackByteForByte)
     ZtGlobalStatus().clear();
     ZaMapping mapping;
     ASSERT_TRUE(mapping.load(ZtStr(Fixture.c_str()), true));
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_EQ(11, mapping.numSysVars());
     EXPECT_EQ("1 12", bodyIdsOf(mapping));
     ASSERT_TRUE(mapping.bodyMap(12));
@@ -142,9 +102,9 @@ TEST(ZaMappingFileTest, Headers)
             EXPECT_TRUE(r.ok) << c.what;
             EXPECT_TRUE(r.messages.empty()) << c.what;
             EXPECT_EQ(0, mapping.includes.count()) << c.what;
-            TempDir dir;   // the path check agrees with the reader
-            writeFile(dir.file("m"), c.header);
-            EXPECT_TRUE(ZaIsMappingFile(dir.file("m").c_str())) << c.what;
+            ScratchDir dir;   // the path check agrees with the reader
+            writeFile(dir.at("m"), c.header);
+            EXPECT_TRUE(ZaIsMappingFile(dir.at("m").c_str())) << c.what;
             continue;
         }
         std::vector<std::string> expected = refused;
@@ -153,18 +113,18 @@ TEST(ZaMappingFileTest, Headers)
         EXPECT_EQ(expected, r.messages) << c.what;
         EXPECT_EQ(1, mapping.includes.count()) << c.what;   // unchanged
 
-        TempDir dir;
-        writeFile(dir.file("m"), c.header);
+        ScratchDir dir;
+        writeFile(dir.at("m"), c.header);
         ZtGlobalStatus().clear();
-        EXPECT_FALSE(ZaIsMappingFile(dir.file("m").c_str())) << c.what;
+        EXPECT_FALSE(ZaIsMappingFile(dir.at("m").c_str())) << c.what;
         std::vector<std::string> fileMessages = {"E: Invalid datafile.", "E: Unable to validate datafile header.",
                                                  c.message == "E: Error reading file." ? "E: Unable to read file."
                                                                                        : c.message};
-        EXPECT_EQ(fileMessages, globalMessages()) << c.what;
+        EXPECT_EQ(fileMessages, taggedMessageTexts()) << c.what;
     }
     ZtGlobalStatus().clear();
     EXPECT_FALSE(ZaIsMappingFile("/nonexistent/m"));
-    EXPECT_EQ(std::vector<std::string>{"E: Unable to open file '/nonexistent/m'."}, globalMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Unable to open file '/nonexistent/m'."}, taggedMessageTexts());
     ZtGlobalStatus().clear();
 }
 
@@ -276,13 +236,13 @@ TEST(ZaMappingFileTest, BodyMapSection)
     failed.setstate(std::ios::failbit);
     ZtGlobalStatus().clear();
     EXPECT_FALSE(mapping.read(failed, false));
-    EXPECT_EQ(std::vector<std::string>{"E: Unable to open file."}, globalMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Unable to open file."}, taggedMessageTexts());
     ZtGlobalStatus().clear();
 }
 
 TEST(ZaMappingFileTest, IncludeEntriesWriteBack)
 {
-    TempDir dir;
+    ScratchDir dir;
     ASSERT_EQ(0, setenv(ZtDataDirVariableName().chars(), dir.path().c_str(), 1));
     ZaMapping mapping;
     const std::string text = mappingText(
@@ -292,7 +252,7 @@ TEST(ZaMappingFileTest, IncludeEntriesWriteBack)
     const Result r = readText(mapping, text);
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(3, mapping.includes.count());
-    EXPECT_EQ(dir.file("hands"), (*mapping.includes[0])->fileName.chars());
+    EXPECT_EQ(dir.at("hands"), (*mapping.includes[0])->fileName.chars());
     EXPECT_EQ(100, (*mapping.includes[1])->bodyIdOffset);
     EXPECT_EQ(60, (*mapping.includes[2])->sysVarIdOffset);
     EXPECT_EQ(mappingText(0, {}, "INCLUDE {\n  FILE_NAME: $" + std::string(ZtDataDirVariableName().chars()) +
@@ -306,34 +266,34 @@ TEST(ZaMappingFileTest, IncludeEntriesWriteBack)
 
 TEST(ZaMappingFileTest, IncludesMergeAndCyclesAreRefused)
 {
-    TempDir dir;
-    const std::string four = dir.file("four");
+    ScratchDir dir;
+    const std::string four = dir.at("four");
     writeFile(four, mappingText(4, {{1, 4}, {2, 1}}, ""));
     {
         // 10 variables of its own, 4 included: the included ids become 11 to 14.
-        writeFile(dir.file("main"), mappingText(10, {{3, 10}},
+        writeFile(dir.at("main"), mappingText(10, {{3, 10}},
                                                 "INCLUDE {\n  FILE_NAME: " + four + "\n  BODY_ID_OFFSET: 10\n}\n"));
         ZtGlobalStatus().clear();
         ZaMapping mapping;
-        EXPECT_TRUE(mapping.load(ZtStr(dir.file("main").c_str()), true));
+        EXPECT_TRUE(mapping.load(ZtStr(dir.at("main").c_str()), true));
         EXPECT_EQ(14, mapping.numSysVars());
         EXPECT_EQ("3 11 12", bodyIdsOf(mapping));
         EXPECT_EQ("tx=14 ty=0 tz=0 rz=0 ry=0 rx=0", transformsOf(*mapping.bodyMap(11)));
         EXPECT_EQ("tx=11 ty=0 tz=0 rz=0 ry=0 rx=0", transformsOf(*mapping.bodyMap(12)));
         EXPECT_EQ(0, mapping.includes.count());
-        EXPECT_TRUE(globalMessages().empty());
+        EXPECT_TRUE(taggedMessageTexts().empty());
     }
     {
         // A collision at offset 100.
-        writeFile(dir.file("collide"), mappingText(0, {{101, 0}},
+        writeFile(dir.at("collide"), mappingText(0, {{101, 0}},
                                                    "INCLUDE {\n  FILE_NAME: " + four + "\n  BODY_ID_OFFSET: 100\n}\n"));
         ZtGlobalStatus().clear();
         ZaMapping mapping;
-        EXPECT_FALSE(mapping.load(ZtStr(dir.file("collide").c_str()), true));
-        EXPECT_EQ((std::vector<std::string>{"E: Unable to read file '" + dir.file("collide") + "'.",
+        EXPECT_FALSE(mapping.load(ZtStr(dir.at("collide").c_str()), true));
+        EXPECT_EQ((std::vector<std::string>{"E: Unable to read file '" + dir.at("collide") + "'.",
                                             "E: Unable to include sub-mapping.",
                                             "E: The resulting mapping would contain two mappings for body id 101."}),
-                  globalMessages());
+                  taggedMessageTexts());
         EXPECT_EQ(1, mapping.includes.count());
     }
     struct Cycle { const char* what; std::vector<std::pair<std::string, std::string>> files; };
@@ -343,47 +303,47 @@ TEST(ZaMappingFileTest, IncludesMergeAndCyclesAreRefused)
     };
     for (const Cycle& c : cycles) {
         for (const auto& f : c.files)
-            writeFile(dir.file(f.first), mappingText(0, {}, "INCLUDE {\n  FILE_NAME: " + dir.file(f.second) + "\n}\n"));
+            writeFile(dir.at(f.first), mappingText(0, {}, "INCLUDE {\n  FILE_NAME: " + dir.at(f.second) + "\n}\n"));
         ZtGlobalStatus().clear();
         ZaMapping mapping;
-        EXPECT_FALSE(mapping.load(ZtStr(dir.file(c.files[0].first).c_str()), true)) << c.what;
-        const std::vector<std::string> messages = globalMessages();
+        EXPECT_FALSE(mapping.load(ZtStr(dir.at(c.files[0].first).c_str()), true)) << c.what;
+        const std::vector<std::string> messages = taggedMessageTexts();
         ASSERT_GE(messages.size(), 3u) << c.what;
-        EXPECT_EQ("E: Mapping file \"" + dir.file(c.files[0].first) + "\" includes itself.", messages.back()) << c.what;
+        EXPECT_EQ("E: Mapping file \"" + dir.at(c.files[0].first) + "\" includes itself.", messages.back()) << c.what;
         EXPECT_EQ("E: Unable to include sub-mapping.", messages[messages.size() - 2]) << c.what;
-        EXPECT_EQ("E: Unable to read file '" + dir.file(c.files[0].first) + "'.", messages[0]) << c.what;
+        EXPECT_EQ("E: Unable to read file '" + dir.at(c.files[0].first) + "'.", messages[0]) << c.what;
     }
     {
         // A diamond: top includes left and right, both include the bottom.
-        writeFile(dir.file("bottom"), mappingText(1, {{1, 1}}, ""));
-        const std::string inc = "INCLUDE {\n  FILE_NAME: " + dir.file("bottom") + "\n  BODY_ID_OFFSET: 1\n}\n";
-        writeFile(dir.file("left"), mappingText(0, {}, inc));
-        writeFile(dir.file("right"), mappingText(0, {}, inc));
-        writeFile(dir.file("top"), mappingText(0, {}, "INCLUDE {\n  FILE_NAME: " + dir.file("left") +
-                                                          "\n}\nINCLUDE {\n  FILE_NAME: " + dir.file("right") +
+        writeFile(dir.at("bottom"), mappingText(1, {{1, 1}}, ""));
+        const std::string inc = "INCLUDE {\n  FILE_NAME: " + dir.at("bottom") + "\n  BODY_ID_OFFSET: 1\n}\n";
+        writeFile(dir.at("left"), mappingText(0, {}, inc));
+        writeFile(dir.at("right"), mappingText(0, {}, inc));
+        writeFile(dir.at("top"), mappingText(0, {}, "INCLUDE {\n  FILE_NAME: " + dir.at("left") +
+                                                          "\n}\nINCLUDE {\n  FILE_NAME: " + dir.at("right") +
                                                           "\n  BODY_ID_OFFSET: 10\n}\n"));
         ZtGlobalStatus().clear();
         ZaMapping mapping;
-        EXPECT_TRUE(mapping.load(ZtStr(dir.file("top").c_str()), true));
+        EXPECT_TRUE(mapping.load(ZtStr(dir.at("top").c_str()), true));
         EXPECT_EQ("2 12", bodyIdsOf(mapping));
         EXPECT_EQ(2, mapping.numSysVars());
-        EXPECT_TRUE(globalMessages().empty());
+        EXPECT_TRUE(taggedMessageTexts().empty());
     }
     {
         // Read without processing, the entries stay and can be processed later.
         ZtGlobalStatus().clear();
         ZaMapping mapping;
-        EXPECT_TRUE(mapping.load(ZtStr(dir.file("top").c_str()), false));
+        EXPECT_TRUE(mapping.load(ZtStr(dir.at("top").c_str()), false));
         EXPECT_EQ(2, mapping.includes.count());
         EXPECT_TRUE(mapping.processIncludes());
         EXPECT_EQ("2 12", bodyIdsOf(mapping));
     }
     {
-        writeFile(dir.file("missing"), mappingText(0, {}, "INCLUDE {\n  FILE_NAME: " + dir.file("nothing") + "\n}\n"));
+        writeFile(dir.at("missing"), mappingText(0, {}, "INCLUDE {\n  FILE_NAME: " + dir.at("nothing") + "\n}\n"));
         ZtGlobalStatus().clear();
         ZaMapping mapping;
-        EXPECT_FALSE(mapping.load(ZtStr(dir.file("missing").c_str()), true));
-        const std::vector<std::string> messages = globalMessages();
+        EXPECT_FALSE(mapping.load(ZtStr(dir.at("missing").c_str()), true));
+        const std::vector<std::string> messages = taggedMessageTexts();
         ASSERT_GE(messages.size(), 2u);
         EXPECT_EQ("E: Unable to include sub-mapping.", messages[1]);
         EXPECT_EQ(1, mapping.includes.count());
@@ -393,8 +353,8 @@ TEST(ZaMappingFileTest, IncludesMergeAndCyclesAreRefused)
 
 TEST(ZaMappingFileTest, IncludeNestingIsBounded)
 {
-    TempDir dir;
-    auto name = [&](int i) { return dir.file("m" + std::to_string(i)); };
+    ScratchDir dir;
+    auto name = [&](int i) { return dir.at("m" + std::to_string(i)); };
     auto includeOf = [&](int i) { return "INCLUDE {\n  FILE_NAME: " + name(i) + "\n}\n"; };
     // A chain of 102 files: the last include is 101 levels below the top-level file.
     for (int i = 0; i < 102; ++i)
@@ -403,7 +363,7 @@ TEST(ZaMappingFileTest, IncludeNestingIsBounded)
     ZaMapping deep;
     EXPECT_FALSE(deep.load(ZtStr(name(0).c_str()), true));
     EXPECT_EQ("E: Mapping file \"" + name(100) + "\" nests its includes too deeply (more than 100 levels).",
-              globalMessages().back());
+              taggedMessageTexts().back());
     // One level less loads.
     ZtGlobalStatus().clear();
     ZaMapping deepest;
@@ -415,14 +375,14 @@ TEST(ZaMappingFileTest, IncludeNestingIsBounded)
     ZtGlobalStatus().clear();
     ZaMapping wide;
     EXPECT_FALSE(wide.load(ZtStr(name(0).c_str()), true));
-    const std::string last = globalMessages().back();
+    const std::string last = taggedMessageTexts().back();
     EXPECT_NE(std::string::npos, last.find("includes too many mapping files (more than 10000).")) << last;
     ZtGlobalStatus().clear();
 }
 
 TEST(ZaMappingFileTest, Saving)
 {
-    TempDir dir;
+    ScratchDir dir;
     ZaMapping mapping;
     ZtGlobalStatus().clear();
     ASSERT_TRUE(mapping.load(ZtStr(Fixture.c_str()), true));
@@ -430,23 +390,23 @@ TEST(ZaMappingFileTest, Saving)
 
     // An older error pending does not make the save fail, and stays.
     ZtError("An older error.");
-    mapping.save(dir.file("saved.map").c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: An older error."}, globalMessages());
-    EXPECT_EQ(text, readFile(dir.file("saved.map")));
+    mapping.save(dir.at("saved.map").c_str());
+    EXPECT_EQ(std::vector<std::string>{"E: An older error."}, taggedMessageTexts());
+    EXPECT_EQ(text, readFile(dir.at("saved.map")));
     ZtGlobalStatus().clear();
 
     // Compressed under a ".gz" name, and read back.
-    mapping.save(dir.file("saved.map.gz").c_str());
-    EXPECT_TRUE(globalMessages().empty());
-    EXPECT_NE(text, readFile(dir.file("saved.map.gz")));
+    mapping.save(dir.at("saved.map.gz").c_str());
+    EXPECT_TRUE(taggedMessageTexts().empty());
+    EXPECT_NE(text, readFile(dir.at("saved.map.gz")));
     ZaMapping again;
-    EXPECT_TRUE(again.load(ZtStr(dir.file("saved.map.gz").c_str()), true));
+    EXPECT_TRUE(again.load(ZtStr(dir.at("saved.map.gz").c_str()), true));
     EXPECT_TRUE(again == mapping);
     EXPECT_EQ(text, written(again));
 
     // The always-full device.
     mapping.save("/dev/full");
-    std::vector<std::string> messages = globalMessages();
+    std::vector<std::string> messages = taggedMessageTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("E: Unable to write '/dev/full'.", messages[0]);
     ZtGlobalStatus().clear();
@@ -455,11 +415,11 @@ TEST(ZaMappingFileTest, Saving)
     ZaUnlockedBodyMap partial(40);
     partial.append(1, 1);
     mapping.addBodyMapCopy(partial);
-    mapping.save(dir.file("saved.map").c_str());
-    EXPECT_EQ((std::vector<std::string>{"E: Unable to write '" + dir.file("saved.map") + "'.",
+    mapping.save(dir.at("saved.map").c_str());
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to write '" + dir.at("saved.map") + "'.",
                                         "E: The body map of body 40 cannot be written in the mapping file."}),
-              globalMessages());
-    EXPECT_EQ(text, readFile(dir.file("saved.map")));
+              taggedMessageTexts());
+    EXPECT_EQ(text, readFile(dir.at("saved.map")));
     std::ostringstream out;
     mapping.write(out);
     EXPECT_EQ("", out.str());
@@ -493,7 +453,7 @@ TEST(ZaMappingFileTest, RefusesTextsTheFileCannotCarry)
         mapping.addInclude(ZtStr(c.file), 0, -1);
         ZtGlobalStatus().clear();
         EXPECT_EQ("", written(mapping)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{c.message}, globalMessages()) << c.what;
+        EXPECT_EQ(std::vector<std::string>{c.message}, taggedMessageTexts()) << c.what;
     }
     ZtGlobalStatus().clear();
 }

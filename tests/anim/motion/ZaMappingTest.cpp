@@ -29,16 +29,6 @@ std::vector<int> valuesOf(const ZtArray<int>& a)
     return std::vector<int>(a.items(), a.items() + a.count());
 }
 
-std::string bodyIdsOf(const ZaMapping& mapping)
-{
-    ZtDArray<int> ids;
-    mapping.bodyIds(ids);
-    std::string out;
-    for (int i = 0; i < ids.count(); ++i)
-        out += (i ? " " : "") + std::to_string(ids[i]);
-    return out;
-}
-
 ZaMappingSliderGroup groupOf(const char* name, std::vector<std::pair<const char*, int>> sliders)
 {
     ZaMappingSliderGroup g;
@@ -76,7 +66,7 @@ TEST_F(ZaMappingTest, BodyMapsAndTheIndex)
                   "E: Invalid body id 1000001: body ids run from 0 to 1000000.",
                   "E: Invalid body id -1: body ids run from 0 to 1000000.",
                   "E: Invalid body id -1: body ids run from 0 to 1000000."}),
-              globalMessages());
+              taggedMessageTexts());
     EXPECT_EQ("10 2 4", bodyIdsOf(mapping));
 
     EXPECT_TRUE(mapping.moveBodyMap(10, 20));
@@ -257,7 +247,7 @@ TEST_F(ZaMappingTest, Merging)
         EXPECT_EQ("tx=11 ty=0 tz=0 rz=14 ry=0 rx=0", transformsOf(*ten.bodyMap(101)));
         EXPECT_EQ("tx=12 ty=13 tz=0 rz=0 ry=0 rx=0", transformsOf(*ten.bodyMap(102)));
         EXPECT_EQ(0u, ten.sliderGroups.size());   // only body maps are merged
-        EXPECT_TRUE(globalMessages().empty());
+        EXPECT_TRUE(taggedMessageTexts().empty());
     }
     struct Case
     {
@@ -293,7 +283,7 @@ TEST_F(ZaMappingTest, Merging)
             expectedBodies = "20 23 21 22";
         EXPECT_EQ(expectedBodies, bodyIdsOf(ten)) << c.what;
         EXPECT_EQ(c.numSysVars, ten.numSysVars()) << c.what;
-        EXPECT_EQ(std::vector<std::string>{c.message}, globalMessages()) << c.what;
+        EXPECT_EQ(std::vector<std::string>{c.message}, taggedMessageTexts()) << c.what;
     }
     // Without variables any offset goes.
     ZaMapping none;
@@ -341,7 +331,7 @@ TEST_F(ZaMappingTest, CompareTransforms)
         std::vector<std::string> expected;
         if (*c.message)
             expected.push_back(c.message);
-        EXPECT_EQ(expected, globalMessages()) << c.what;
+        EXPECT_EQ(expected, taggedMessageTexts()) << c.what;
     }
     ZtGlobalStatus().clear();
     ZaMapping source;
@@ -349,7 +339,7 @@ TEST_F(ZaMappingTest, CompareTransforms)
     model.createBody(3, 2, "neck", ZtIdentityCoordSystem);
     EXPECT_FALSE(target.compareTransforms(source, &model));
     EXPECT_EQ(std::vector<std::string>{"E: The source model has extra transformations for body \"neck\"."},
-              globalMessages());
+              taggedMessageTexts());
 }
 
 TEST_F(ZaMappingTest, SliderGroups)

@@ -361,7 +361,7 @@ TEST(ZaMotionTest, AnalyzedFrames)
     other.setAnalyzedFrame(af);
     EXPECT_EQ((std::vector<std::string>{"E: The shipped analyzed frame's number of system variables (3) does not "
                                         "match the current motion's number of system variables (2)."}),
-              globalMessages());
+              taggedMessageTexts());
     EXPECT_EQ(1, other.frameCount());
     ZtGlobalStatus().clear();
 }

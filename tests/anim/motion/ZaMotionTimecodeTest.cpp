@@ -136,7 +136,7 @@ TEST(ZaMotionTimecodeTest, RestripeTimecode)
     ZtStatusChain refused;
     EXPECT_FALSE(off.restripeTimecode(4, refused, 30.0f, 0.0f));
     EXPECT_EQ(std::vector<std::string>{"E: Restripe timecode failed closeness requirement of 4 timecode frame(s)."},
-              messagesOf(refused));
+              taggedMessageTexts(refused));
     EXPECT_TRUE(off == kept);
     ASSERT_TRUE(off.restripeTimecode(5, status, 30.0f, 0.0f));
     EXPECT_EQ(tcAt(3), off.frames[3]->masterTimecode);
@@ -179,7 +179,7 @@ TEST(ZaMotionTimecodeTest, RestripeTimecodeFailuresChangeNothing)
         const ZaMotion before(m);
         ZtStatusChain status;
         EXPECT_FALSE(m.restripeTimecode(c.maxDeviation, status, c.timecodeRate, c.frameRate)) << c.what;
-        EXPECT_EQ(c.messages, messagesOf(status)) << c.what;
+        EXPECT_EQ(c.messages, taggedMessageTexts(status)) << c.what;
         EXPECT_TRUE(m == before) << c.what;
         for (int i = 0; i < m.frameCount(); ++i)
             EXPECT_EQ(before.frames[i]->masterFraction, m.frames[i]->masterFraction) << c.what;

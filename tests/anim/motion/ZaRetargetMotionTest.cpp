@@ -73,7 +73,7 @@ TEST(ZaRetargetMotionTest, OntoItselfKeepsTheValues)
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, rig.model, rig.mapping, source, rig.model, rig.mapping, 1.0f, false, false,
                      verifying(true), false);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     ASSERT_EQ(out.frameCount(), 3);
     for (int f = 0; f < 3; ++f)
         for (int v = 0; v < 18; ++v)
@@ -106,7 +106,7 @@ TEST(ZaRetargetMotionTest, ScaleCarriesTheSourceWorldPosition)
                      ZaSolveOptions(), false);
     EXPECT_NEAR((*out.frames[0])[0].value, 0.5, 1e-5);
     EXPECT_NEAR((*out.frames[0])[1].value, 1, 1e-5);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
 }
 
 TEST(ZaRetargetMotionTest, BodyChecks)
@@ -137,7 +137,7 @@ TEST(ZaRetargetMotionTest, BodyChecks)
         ZtGlobalStatus().clear();
         ZaRetargetMotion(out, source.model, source.mapping, motionOf(values), target.model, target.mapping, 1, false,
                          c.onlyMoving, ZaSolveOptions(), c.warnings);
-        EXPECT_EQ(globalMessages(), c.messages) << c.name;
+        EXPECT_EQ(taggedMessageTexts(), c.messages) << c.name;
         EXPECT_EQ(out.frameCount(), c.frames) << c.name;
     }
     ZtGlobalStatus().clear();
@@ -155,7 +155,7 @@ TEST(ZaRetargetMotionTest, StillLeafKeepsZeroWithOnlyMovingBodies)
         ZtGlobalStatus().clear();
         ZaRetargetMotion(out, rig.model, rig.mapping, motionOf(values), rig.model, rig.mapping, 1, false, onlyMoving,
                          ZaSolveOptions(), false);
-        EXPECT_TRUE(globalMessages().empty());
+        EXPECT_TRUE(taggedMessageTexts().empty());
         ASSERT_EQ(out.frameCount(), 3);
         for (int f = 0; f < 3; ++f) {
             EXPECT_NEAR((*out.frames[f])[12].value, onlyMoving ? 0 : 0.3f, 1e-4) << f;
@@ -174,18 +174,18 @@ TEST(ZaRetargetMotionTest, StructuralErrors)
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, rig.model, rig.mapping, source, rootless, rig.mapping, 1, false, false, ZaSolveOptions(),
                      false);
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{"E: The target model has no root body."});
+    EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>{"E: The target model has no root body."});
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, rootless, rig.mapping, source, rig.model, rig.mapping, 1, false, false, ZaSolveOptions(),
                      false);
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{"E: The source model has no root body."});
+    EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>{"E: The source model has no root body."});
     EXPECT_EQ(out.frameCount(), 0);
 
     ZaMapping beyond(rig.mapping);
     beyond.addBodyMap(bodyMapOf(9, {{1, 1}}));
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, rig.model, beyond, source, rig.model, rig.mapping, 1, false, false, ZaSolveOptions(), false);
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{
+    EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>{
                                     "E: The source dof specifies a body id (9) that doesn't exist in the source model."});
 
     ZaFixedVarMapping unmapped;
@@ -193,7 +193,7 @@ TEST(ZaRetargetMotionTest, StructuralErrors)
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, rig.model, rig.mapping, source, rig.model, unmapped, 1, false, false, ZaSolveOptions(),
                      false);
-    EXPECT_EQ(globalMessages(), std::vector<std::string>{
+    EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>{
                                     "E: Body spine is mapped in the source but is not mapped in the target."});
 
     // Aligned rest poses must start from the same place.
@@ -201,7 +201,7 @@ TEST(ZaRetargetMotionTest, StructuralErrors)
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, rig.model, rig.mapping, source, moved.model, moved.mapping, 1, true, false, ZaSolveOptions(),
                      false);
-    EXPECT_EQ(globalMessages(),
+    EXPECT_EQ(taggedMessageTexts(),
               (std::vector<std::string>{
                   "E: The origin of body hips is not in the same position in the source and target models.",
                   "E: The source body has a global position of [ 0  10  0 ], but the target body has a global "
@@ -224,7 +224,7 @@ TEST(ZaRetargetMotionTest, AlignedRestPoseGivesTheTargetRestPose)
         ZtGlobalStatus().clear();
         ZaRetargetMotion(out, source.model, source.mapping, still, target.model, target.mapping, 1, align, false,
                          options, false);
-        EXPECT_TRUE(globalMessages().empty());
+        EXPECT_TRUE(taggedMessageTexts().empty());
         ASSERT_EQ(out.frameCount(), 1);
         EXPECT_NEAR((*out.frames[0])[5].value, align ? 0 : 0.5, 1e-5) << align;
         if (align)
@@ -247,7 +247,7 @@ TEST(ZaRetargetMotionTest, MissesAreErrorsOnlyWhenStrict)
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, source.model, source.mapping, motion, target.model, stiff, 1, false, false, verifying(true),
                      false);
-    std::vector<std::string> m = globalMessages();
+    std::vector<std::string> m = taggedMessageTexts();
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m[0], "E: Could not convert frame 1");
     EXPECT_EQ(m[1], "E: Couldn't accurately set the position of body hips");
@@ -256,7 +256,7 @@ TEST(ZaRetargetMotionTest, MissesAreErrorsOnlyWhenStrict)
     ZtGlobalStatus().clear();
     ZaRetargetMotion(out, source.model, source.mapping, motion, target.model, stiff, 1, false, false,
                      verifying(false), false);
-    m = globalMessages();
+    m = taggedMessageTexts();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m[0], "W: Couldn't accurately set the position of body hips");
     EXPECT_EQ(out.frameCount(), 1);
@@ -276,7 +276,7 @@ TEST(ZaConvertMotionTest, AveragesAndRefusesMismatches)
     ZaMotion out;
     ZtGlobalStatus().clear();
     ZaConvertMotion(out, motion, source, target);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     ASSERT_EQ(out.frameCount(), 1);
     EXPECT_EQ(out.frames[0]->id, 5);
     EXPECT_FLOAT_EQ((*out.frames[0])[0].value, 4);
@@ -295,7 +295,7 @@ TEST(ZaConvertMotionTest, AveragesAndRefusesMismatches)
         ZaMotion none;
         ZtGlobalStatus().clear();
         ZaConvertMotion(none, motion, source, bad);
-        EXPECT_EQ(globalMessages(), (std::vector<std::string>{"E: Unable to convert motion.",
+        EXPECT_EQ(taggedMessageTexts(), (std::vector<std::string>{"E: Unable to convert motion.",
                                                               "E: Body mappings are incompatible.", c.first}))
             << c.name;
         EXPECT_EQ(none.frameCount(), 0) << c.name;
@@ -312,7 +312,7 @@ TEST(ZaResampleMotionTest, StepsAndRefusedRates)
     ZaMotion out;
     ZtGlobalStatus().clear();
     ZaResampleMotion(out, source, 30, 120);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     ASSERT_EQ(out.frameCount(), 2);   // 4 and 12; 8 is missing
     EXPECT_EQ(out.frames[0]->id, 1);
     EXPECT_FLOAT_EQ((*out.frames[0])[0].value, 4);
@@ -333,14 +333,14 @@ TEST(ZaResampleMotionTest, StepsAndRefusedRates)
         ZaMotion none;
         ZtGlobalStatus().clear();
         ZaResampleMotion(none, source, c.a, c.b);
-        EXPECT_EQ(globalMessages(), std::vector<std::string>{c.message}) << c.a << " " << c.b;
+        EXPECT_EQ(taggedMessageTexts(), std::vector<std::string>{c.message}) << c.a << " " << c.b;
         EXPECT_EQ(none.frameCount(), 0);
     }
     ZaMotion empty, none;
     ZtGlobalStatus().clear();
     ZaResampleMotion(none, empty, 30, 120);
     EXPECT_EQ(none.frameCount(), 0);
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
 }
 
 }  // namespace

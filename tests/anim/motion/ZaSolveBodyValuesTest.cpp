@@ -44,7 +44,7 @@ TEST(ZaSolveBodyValuesTest, AllDrivenPosesComeBack)
         ZaFrame solved(1, 6);
         ZtGlobalStatus().clear();
         EXPECT_TRUE(ZaSetLocalCoordSystem(wanted, solved, writable(map), &source, verifying()));
-        EXPECT_TRUE(globalMessages().empty());
+        EXPECT_TRUE(taggedMessageTexts().empty());
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(solved[i].value, p[i], 1e-5) << i << " of pose " << p[3];
         // Without a previous frame the continuity runs against (0, 0, 0): the pose is the same.
@@ -78,7 +78,7 @@ TEST(ZaSolveBodyValuesTest, RotationBeforeTranslationIsCarriedBack)
     ZaFrame solved(1, 3);
     ZtGlobalStatus().clear();
     EXPECT_TRUE(ZaSetLocalCoordSystem(coordOf(wanted), solved, writable(map), nullptr, verifying()));
-    EXPECT_TRUE(globalMessages().empty());
+    EXPECT_TRUE(taggedMessageTexts().empty());
     EXPECT_NEAR(solved[0].value, a, 1e-6);
     EXPECT_NEAR(solved[1].value, 3, 1e-5);
     EXPECT_NEAR(solved[2].value, -1, 1e-5);
@@ -99,7 +99,7 @@ TEST(ZaSolveBodyValuesTest, OnlyZDrivenTakesTheEquivalentTriple)
     // (3 + pi, pi - 0.2, 0.5 + pi) after the continuity step; only Z is written.
     const double pi = 3.14159265358979;
     EXPECT_NEAR(solved[0].value, z + pi, 1e-5);
-    const std::vector<std::string> messages = globalMessages();
+    const std::vector<std::string> messages = taggedMessageTexts();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].rfind("E: Desired angles = ", 0), 0u) << messages[1];
     EXPECT_NE(messages[1].find("\nModified angles = 0,0,"), std::string::npos) << messages[1];
@@ -118,7 +118,7 @@ TEST(ZaSolveBodyValuesTest, FixedVariableShowsInTheTranslationMiss)
     EXPECT_FALSE(ZaSetLocalCoordSystem(coordOf(trans4(1, 2, 3)), solved, writable(map, &fixed), nullptr,
                                        verifying()));
     EXPECT_FLOAT_EQ(solved[1].value, 4);
-    EXPECT_EQ(globalMessages(), (std::vector<std::string>{"E: Desired translation: 1,2,3\nActual translation: 1,4,3",
+    EXPECT_EQ(taggedMessageTexts(), (std::vector<std::string>{"E: Desired translation: 1,2,3\nActual translation: 1,4,3",
                                                           "E: Translation would be off by 2 inches."}));
     ZtGlobalStatus().clear();
 }

@@ -6,34 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "MotionTestUtil.h"
 #include "ZaFrame.h"
 
 namespace {
-
-ZaFrame frameOf(std::initializer_list<float> values)
-{
-    ZtDArray<float> array;
-    for (float v : values)
-        array.append(v);
-    return ZaFrame(1, array);
-}
-
-std::vector<float> valuesOf(const ZaFrame& frame)
-{
-    std::vector<float> out;
-    for (int i = 0; i < frame.count(); ++i)
-        out.push_back(frame[i]);
-    return out;
-}
-
-template <class T>
-ZtDArray<T> arrayOf(std::initializer_list<T> items)
-{
-    ZtDArray<T> out;
-    for (const T& item : items)
-        out.append(item);
-    return out;
-}
 
 ZaSysVarComb combOf(float constant, std::initializer_list<std::pair<int, float>> terms)
 {

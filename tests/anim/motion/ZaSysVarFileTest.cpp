@@ -18,25 +18,6 @@
 
 namespace {
 
-std::string fixture(const char* name)
-{
-    return std::string(RIGSMITH_FIXTURES) + "/" + name;
-}
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 std::string be32(uint32_t v)
 {
     std::string s;
@@ -130,7 +111,7 @@ std::string twoFrameBytes()
 TEST_F(SysVarFileTest, HandWrittenTextFileLoadsAndSavesBackByteForByte)
 {
     ZaMotion m;
-    ASSERT_TRUE(m.load(fixture("motion.zsv").c_str())) << ::testing::PrintToString(globalMessages());
+    ASSERT_TRUE(m.load(fixture("motion.zsv").c_str())) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_EQ(ZaMotion::TextKind, m.kind);
     ASSERT_EQ(2, m.frameCount());
     EXPECT_EQ(3, m.numSysVars);
@@ -151,7 +132,7 @@ TEST_F(SysVarFileTest, HandWrittenTextFileLoadsAndSavesBackByteForByte)
     ASSERT_TRUE(m.save(out.c_str(), status));
     EXPECT_FALSE(status.hasMessages());
     EXPECT_FALSE(ZtGlobalStatus().hasMessages());
-    EXPECT_EQ(fileText(fixture("motion.zsv")), fileText(out));
+    EXPECT_EQ(readFile(fixture("motion.zsv")), readFile(out));
 }
 
 TEST_F(SysVarFileTest, LastPropertyWithoutFinalLineBreakIsKept)
@@ -190,13 +171,13 @@ TEST_F(SysVarFileTest, BinaryMotionMatchesIndependentBytesAndReadsBack)
     const std::string expected = twoFrameBytes();
     ASSERT_EQ(139u, expected.size());
     EXPECT_EQ(expected, out.str());
-    EXPECT_EQ(expected, fileText(fixture("two_frames.zsvb")));
+    EXPECT_EQ(expected, readFile(fixture("two_frames.zsvb")));
 
     const std::string file = path("two.zsvb");
     ASSERT_TRUE(m.save(file.c_str(), status));
-    EXPECT_EQ(expected, fileText(file));
+    EXPECT_EQ(expected, readFile(file));
     ZaMotion back;
-    ASSERT_TRUE(back.load(file.c_str())) << ::testing::PrintToString(globalMessages());
+    ASSERT_TRUE(back.load(file.c_str())) << ::testing::PrintToString(taggedMessageTexts());
     EXPECT_TRUE(back == m);
     EXPECT_EQ(ZaMotion::BinaryKind, back.kind);
     EXPECT_EQ(30, ZtPackedTimecodeRate(back.frames[0]->masterTimecode));
@@ -255,7 +236,7 @@ TEST_F(SysVarFileTest, NamedTimecodesAndFractionsAfterReading)
         ZtStatusChain status;
         ASSERT_TRUE(m.write(io, status));
         ZaMotion back;
-        ASSERT_TRUE(back.read(io)) << kind << ::testing::PrintToString(globalMessages());
+        ASSERT_TRUE(back.read(io)) << kind << ::testing::PrintToString(taggedMessageTexts());
         for (int i = 0; i < 6; ++i) {
             const float want = i % 2 == 0 ? 0.25f : 0.75f;
             EXPECT_FLOAT_EQ(want, back.frames[i]->masterFraction) << kind << " " << i;
@@ -340,7 +321,7 @@ TEST_F(SysVarFileTest, ReadErrorsGiveTheirMessages)
         m.setFrameRate(25.0f);
         std::istringstream in(c.input);
         EXPECT_FALSE(m.read(in)) << c.what;
-        EXPECT_EQ(c.messages, globalMessages()) << c.what;
+        EXPECT_EQ(c.messages, taggedMessageTexts()) << c.what;
         const bool headerFailed = c.messages.back().find("header") != std::string::npos ||
                                   c.messages.front().find("Not a valid") != std::string::npos;
         if (headerFailed) {
@@ -363,7 +344,7 @@ TEST_F(SysVarFileTest, LoadAddsTheFileToTheMessages)
     EXPECT_FALSE(m.load(file.c_str()));
     EXPECT_EQ((std::vector<std::string>{"E: Unable to read file '" + file + "'.",
                                         "E: Duplicate frame #1 in file."}),
-              globalMessages());
+              taggedMessageTexts());
     ZtGlobalStatus().clear();
     EXPECT_FALSE(m.load(path("missing.zsv").c_str()));
     EXPECT_TRUE(ZtGlobalStatus().lastIsError());
@@ -379,7 +360,7 @@ TEST_F(SysVarFileTest, HugeDeclaredCountsFailWithoutLargeAllocations)
     ZaMotion m;
     EXPECT_FALSE(m.read(in));
     EXPECT_EQ((std::vector<std::string>{"E: Unable to read first frame.", "E: Unable to read sys var value."}),
-              globalMessages());
+              taggedMessageTexts());
     EXPECT_EQ(0, m.frameCount());
 
     // The text form's counts are no allocation either.
@@ -387,7 +368,7 @@ TEST_F(SysVarFileTest, HugeDeclaredCountsFailWithoutLargeAllocations)
     std::istringstream text("Zel System Variable File\nv1.00\n2000000000\n2000000000\n"
                             " Results for frame 1\n    Value      #   Description\n    1 1\n");
     EXPECT_FALSE(m.read(text));
-    EXPECT_EQ("E: Unable to read first frame.", globalMessages().front());
+    EXPECT_EQ("E: Unable to read first frame.", taggedMessageTexts().front());
 }
 
 TEST_F(SysVarFileTest, TagBlockLongerThanTheRecordIsSkippedSilently)
@@ -427,7 +408,7 @@ TEST_F(SysVarFileTest, SavingToAFullDeviceFails)
     ZtStatusChain status;
     EXPECT_FALSE(m.save("/dev/full", status));
     ASSERT_TRUE(ZtGlobalStatus().lastIsError());
-    EXPECT_EQ("E: Unable to save file \"/dev/full\".", globalMessages().front());
+    EXPECT_EQ("E: Unable to save file \"/dev/full\".", taggedMessageTexts().front());
 }
 
 TEST_F(SysVarFileTest, WhatNoReaderTakesBackIsRefusedBeforeWriting)
@@ -482,12 +463,12 @@ TEST_F(SysVarFileTest, WhatNoReaderTakesBackIsRefusedBeforeWriting)
         std::ostringstream out;
         ZtStatusChain status;
         EXPECT_FALSE(m.write(out, status)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{c.message}, messagesOf(status)) << c.what;
+        EXPECT_EQ(std::vector<std::string>{c.message}, taggedMessageTexts(status)) << c.what;
         EXPECT_EQ("", out.str()) << c.what;
         ZtStatusChain saveStatus;
         const std::string file = path("refused.zsv");
         EXPECT_FALSE(m.save(file.c_str(), saveStatus)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{c.message}, messagesOf(saveStatus)) << c.what;
+        EXPECT_EQ(std::vector<std::string>{c.message}, taggedMessageTexts(saveStatus)) << c.what;
         EXPECT_NE(0, access(file.c_str(), F_OK)) << c.what;
     }
     // The largest tag block still fits and reads back.
@@ -507,8 +488,8 @@ TEST_F(SysVarFileTest, PredictionFileGivesOneFrameAndKeepsEarlierMessages)
     ZtWarning("earlier warning");
     ZaMotion m(2, 2);
     m.kind = ZaMotion::BinaryKind;
-    ASSERT_TRUE(m.loadPrediction(fixture("prediction.zsvp").c_str())) << ::testing::PrintToString(globalMessages());
-    EXPECT_EQ(std::vector<std::string>{"W: earlier warning"}, globalMessages());
+    ASSERT_TRUE(m.loadPrediction(fixture("prediction.zsvp").c_str())) << ::testing::PrintToString(taggedMessageTexts());
+    EXPECT_EQ(std::vector<std::string>{"W: earlier warning"}, taggedMessageTexts());
     ASSERT_EQ(1, m.frameCount());
     EXPECT_EQ(3, m.numSysVars);
     EXPECT_EQ(4, m.frames[0]->id);
@@ -527,7 +508,7 @@ TEST_F(SysVarFileTest, PredictionFileGivesOneFrameAndKeepsEarlierMessages)
     EXPECT_FALSE(m.readPrediction(wrongId));
     EXPECT_EQ((std::vector<std::string>{"E: Unable to read frame.", "E: Unable to read first system variable.",
                                         "E: Invalid id for system variable 1."}),
-              globalMessages());
+              taggedMessageTexts());
     EXPECT_EQ(0, m.frameCount());
 }
 
@@ -549,7 +530,7 @@ TEST_F(SysVarFileTest, ProbesAndScanners)
         EXPECT_EQ(2, frames);
         EXPECT_EQ(isBinary ? 2 : 3, vars);
         ZtArray<int> ids;
-        ASSERT_TRUE(ZaReadSysVarFileFrameIds(file.c_str(), ids)) << ::testing::PrintToString(globalMessages());
+        ASSERT_TRUE(ZaReadSysVarFileFrameIds(file.c_str(), ids)) << ::testing::PrintToString(taggedMessageTexts());
         ASSERT_EQ(2, ids.count());
         EXPECT_EQ(1, ids[0]);
         EXPECT_EQ(2, ids[1]);
@@ -560,13 +541,13 @@ TEST_F(SysVarFileTest, ProbesAndScanners)
     EXPECT_FALSE(ZaProbeSysVarFile(fixture("prediction.zsvp").c_str(), nullptr, nullptr));
     ZtGlobalStatus().clear();
     EXPECT_FALSE(ZaReadSysVarFileCounts(path("none").c_str(), nullptr, nullptr));
-    EXPECT_EQ(std::vector<std::string>{"E: Unable to open file '" + path("none") + "'."}, globalMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Unable to open file '" + path("none") + "'."}, taggedMessageTexts());
     ZtGlobalStatus().clear();
     const std::string negative = path("negative.zsv");
     writeFile(negative, "Zel System Variable File\nv1.00\n-2\n1\n");
     ZtArray<int> ids;
     EXPECT_FALSE(ZaReadSysVarFileFrameIds(negative.c_str(), ids));
-    EXPECT_EQ(std::vector<std::string>{"E: Invalid number of frames (-2) in the motion."}, globalMessages());
+    EXPECT_EQ(std::vector<std::string>{"E: Invalid number of frames (-2) in the motion."}, taggedMessageTexts());
 }
 
 TEST_F(SysVarFileTest, TextScannerSkipsLongTagLinesWhole)
@@ -578,7 +559,7 @@ TEST_F(SysVarFileTest, TextScannerSkipsLongTagLinesWhole)
     ZtStatusChain status;
     ASSERT_TRUE(m.save(file.c_str(), status));
     ZtArray<int> ids;
-    ASSERT_TRUE(ZaReadSysVarFileFrameIds(file.c_str(), ids)) << ::testing::PrintToString(globalMessages());
+    ASSERT_TRUE(ZaReadSysVarFileFrameIds(file.c_str(), ids)) << ::testing::PrintToString(taggedMessageTexts());
     ASSERT_EQ(3, ids.count());
     EXPECT_EQ(9, ids[2]);
     EXPECT_TRUE(ZaSysVarFileHasFrame(file.c_str(), 9));
@@ -604,6 +585,6 @@ TEST_F(SysVarFileTest, CancelAfterTwentyFramesFailsTheLoad)
     const bool loaded = back.load(file.c_str());
     ZtSetCancelHook(nullptr, nullptr);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ((std::vector<std::string>{"E: Unable to read file '" + file + "'.", "E: Canceled."}), globalMessages());
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to read file '" + file + "'.", "E: Canceled."}), taggedMessageTexts());
     EXPECT_EQ(0, back.frameCount());
 }

@@ -242,7 +242,7 @@ void runParseCases(const std::vector<ParseCase>& cases, bool colonForm)
             ZaParseTagPairs(text, tags, status);
         EXPECT_EQ(c.pairs, pairsOf(tags)) << "[" << c.text << "]";
         EXPECT_EQ(c.rest, textOf(text)) << "[" << c.text << "]";
-        EXPECT_EQ(c.messages, messagesOf(status)) << "[" << c.text << "]";
+        EXPECT_EQ(c.messages, taggedMessageTexts(status)) << "[" << c.text << "]";
         delete tags;
     }
 }
@@ -303,7 +303,7 @@ TEST(ZaTagListTest, ParseAddsNoPairMessageForAnOlderErrorOnTheChain)
     ZtStr text("not a tag");
     ZaTagList* tags = nullptr;
     ZaParseTags(text, tags, status);
-    EXPECT_EQ(Messages({"E: Older."}), messagesOf(status));
+    EXPECT_EQ(Messages({"E: Older."}), taggedMessageTexts(status));
     EXPECT_EQ(nullptr, tags);
 }
 

@@ -5,40 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "MotionTestUtil.h"
 #include "ZaFixedSysVarSet.h"
 #include "ZaFrame.h"
 #include "ZaUnlockedTransform.h"
 
 namespace {
 
-ZaFrame frameOf(std::initializer_list<float> values)
-{
-    ZtDArray<float> array;
-    for (float v : values)
-        array.append(v);
-    return ZaFrame(1, array);
-}
-
-std::vector<float> valuesOf(const ZaFrame& frame)
-{
-    std::vector<float> out;
-    for (int i = 0; i < frame.count(); ++i)
-        out.push_back(frame[i]);
-    return out;
-}
-
 std::vector<int> vectorOf(const ZtArray<int>& ids)
 {
     return std::vector<int>(ids.items(), ids.items() + ids.count());
-}
-
-template <class T>
-ZtDArray<T> arrayOf(std::initializer_list<T> items)
-{
-    ZtDArray<T> out;
-    for (const T& item : items)
-        out.append(item);
-    return out;
 }
 
 ZaFixedSysVarSet fixedOf(std::initializer_list<int> ids, bool enabled = true)

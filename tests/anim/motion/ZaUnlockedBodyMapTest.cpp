@@ -27,7 +27,7 @@ Read readRecord(const std::string& text)
     ZtGlobalStatus().clear();
     std::istringstream in(text);
     std::unique_ptr<ZaUnlockedBodyMap> bodyMap(ZaReadBodyMap(in));
-    Read r{bodyMap ? transformsOf(*bodyMap) : "<null>", bodyMap ? bodyMap->bodyId : -99, globalMessages()};
+    Read r{bodyMap ? transformsOf(*bodyMap) : "<null>", bodyMap ? bodyMap->bodyId : -99, taggedMessageTexts()};
     ZtGlobalStatus().clear();
     return r;
 }

@@ -9,15 +9,6 @@
 
 namespace {
 
-template <class T>
-ZtDArray<T> arrayOf(std::initializer_list<T> items)
-{
-    ZtDArray<T> out;
-    for (const T& item : items)
-        out.append(item);
-    return out;
-}
-
 // A list from (code, id) pairs; an id below 0 makes a combination with constant 0.5 and
 // one term (id -id, coefficient 2).
 ZaUnlockedTransformList listOf(std::initializer_list<std::pair<int, int>> items)

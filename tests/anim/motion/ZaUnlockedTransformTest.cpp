@@ -8,37 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "MotionTestUtil.h"
 #include "ZaFrame.h"
 #include "ZtCoordSystem.h"
 
 namespace {
 
 const float kHalfPi = static_cast<float>(M_PI / 2);
-
-ZaFrame frameOf(std::initializer_list<float> values)
-{
-    ZtDArray<float> array;
-    for (float v : values)
-        array.append(v);
-    return ZaFrame(1, array);
-}
-
-std::vector<float> valuesOf(const ZaFrame& frame)
-{
-    std::vector<float> out;
-    for (int i = 0; i < frame.count(); ++i)
-        out.push_back(frame[i]);
-    return out;
-}
-
-template <class T>
-ZtDArray<T> arrayOf(std::initializer_list<T> items)
-{
-    ZtDArray<T> out;
-    for (const T& item : items)
-        out.append(item);
-    return out;
-}
 
 std::vector<int> idsOf(const ZaUnlockedTransform& t)
 {
