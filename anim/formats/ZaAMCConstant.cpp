@@ -166,7 +166,7 @@ void ZaAMCReadConstantEntries(ZtStreamTokenizer& tokenizer, ZaAMCConstantList& l
             return;
         const ZtStr name(nameBuffer);
         ZtStr restText;
-        if (!tokenizer.readRestOfLine(restText, true)) {
+        if (!tokenizer.readRestOfLine(restText, false)) {
             status.error("Unexpected end of input.");
             return;
         }
@@ -578,7 +578,7 @@ bool ZaAMCReadASFScaleSection(ZtStreamTokenizer& tokenizer, const ZtStr& keyword
             return false;
         }
         ZtStr restText;
-        if (!tokenizer.readRestOfLine(restText, true))
+        if (!tokenizer.readRestOfLine(restText, false))
             restText = "";
         const std::vector<std::string> words =
             splitWords(restText.isNull() ? std::string() : std::string(restText.chars()));
