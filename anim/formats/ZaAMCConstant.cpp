@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ZaAMCValues.h"
+#include "ZtFile.h"
 #include "ZtPoint.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
@@ -648,4 +649,37 @@ bool ZaAMCReadASFScaleSection(ZtStreamTokenizer& tokenizer, const ZtStr& keyword
         return false;
     }
     return true;
+}
+
+// ----------------------------------------------------------------------------------------
+// Paths and messages
+
+ZtStr ZaAMCBaseDirectory(const ZtStr& path)
+{
+    ZtStatusChain quiet;
+    const ZtStr directory = path.isNull() ? ZtStr() : ZtDirName(path.chars());
+    if (directory.isNull())
+        return ZtCurrentDirectory(&quiet);
+    return ZtAbsolutePath(directory.chars(), &quiet);
+}
+
+ZtStr ZaAMCJoinNames(const std::set<ZtStr>& names)
+{
+    std::string joined;
+    for (const ZtStr& n : names) {
+        if (!joined.empty())
+            joined += ' ';
+        if (!n.isNull())
+            joined += n.chars();
+    }
+    return ZtStr(joined.c_str());
+}
+
+void ZaAMCWarnMissingAttributeValues(const std::set<ZtStr>& nodes, const char* typeName)
+{
+    std::string text = "The following roots/bones do not specify expected ";
+    text += typeName ? typeName : "";
+    text += " values for one or more attributes: ";
+    text += ZaAMCJoinNames(nodes).chars();
+    ZtGlobalStatus().warning(ZtStr(text.c_str()));
 }

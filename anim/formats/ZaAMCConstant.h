@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "ZtMatrix3.h"
@@ -162,5 +163,13 @@ public:
 // as written. False after an error on the global chain; the group is then not to be used.
 bool ZaAMCReadASFScaleSection(ZtStreamTokenizer& tokenizer, const ZtStr& keyword,
                               const ZtStr& value, ZaAMCASFScaleSection& section);
+
+// The directory against which a relative :asf path of the motion file at path is
+// resolved: its directory made absolute, or the working directory; null on failure.
+ZtStr ZaAMCBaseDirectory(const ZtStr& path);
+// One warning on the global chain naming the nodes that lack expected values of a type.
+void ZaAMCWarnMissingAttributeValues(const std::set<ZtStr>& nodes, const char* typeName);
+// The names in set order, separated by single blanks.
+ZtStr ZaAMCJoinNames(const std::set<ZtStr>& names);
 
 #endif

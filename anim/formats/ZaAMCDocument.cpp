@@ -283,9 +283,18 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
             return true;
         const int c = in.get();
         if (c == '#') {
+            // Comment tags merge in; an empty value removes the tag.
             ZtStr text(stripLeading(restOfLine(in)).c_str());
             ZtStatusChain ignored;
-            ZaParseTags(text, tags, ignored);
+            ZaTagList* found = nullptr;
+            ZaParseTags(text, found, ignored);
+            if (found) {
+                for (ZaTagList::ReadRange r(*found); r.begin != r.end; r.begin.next()) {
+                    const ZaTagPair& pair = ZaTagList::pair(r.begin);
+                    ZaSetTag(tags, pair.name, pair.value.length() == 0 ? ZtStr() : pair.value);
+                }
+                delete found;
+            }
             continue;
         }
         in.putback(static_cast<char>(c));

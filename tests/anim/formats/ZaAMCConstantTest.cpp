@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "FormatsTestSupport.h"
 #include "ZaAMCConstant.h"
@@ -330,4 +331,21 @@ TEST(AMCASFScale, HeaderGroups)
     EXPECT_FALSE(h.removeASFScaleSection(ZtStr("root")));
     ZaAMCHeader copy(h);
     EXPECT_TRUE(copy == h);
+}
+
+TEST(AMCConstants, BaseDirectoryAndNodeMessages)
+{
+    EXPECT_STREQ(ZaAMCBaseDirectory(ZtStr("/data/takes/../walk.amc")).chars(), "/data");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_STREQ(ZaAMCBaseDirectory(ZtStr("walk.amc")).chars(), cwd);
+
+    ZtGlobalStatus().clear();
+    ZaAMCWarnMissingAttributeValues({ZtStr("rfemur"), ZtStr("lfemur")}, "int");
+    ASSERT_TRUE(ZtGlobalStatus().isWarning());
+    EXPECT_STREQ(ZtGlobalStatus().latest()->message().chars(),
+                 "The following roots/bones do not specify expected int values for one or more attributes: "
+                 "lfemur rfemur");
+    ZtGlobalStatus().clear();
+    EXPECT_STREQ(ZaAMCJoinNames({}).chars(), "");
 }

@@ -105,6 +105,15 @@ TEST_F(AMCDocument, SampleBlocksRead)
     EXPECT_EQ(doc.samples[1].timecodes.count(), 1);
 }
 
+TEST_F(AMCDocument, CommentTagsWithAnEmptyValueRemoveTheTag)
+{
+    ZaAMCDocument doc;
+    ASSERT_TRUE(readSamples(doc, "1\n# :take \"t1\" :shot \"5\"\nroot 1\n# :take \"\"\n")) << errorText();
+    ASSERT_NE(doc.samples[0].tags, nullptr);
+    EXPECT_FALSE(doc.samples[0].tags->hasTag(ZtStr("take")));
+    EXPECT_STREQ(doc.samples[0].tags->findTag(ZtStr("shot")).chars(), "5");
+}
+
 TEST_F(AMCDocument, SampleBlockErrors)
 {
     struct Case {
