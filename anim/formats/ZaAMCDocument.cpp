@@ -318,6 +318,11 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
             ZaParseTagPairs(text, tags, ignored);
             continue;
         }
+        // A name is written as text; one holding a zero byte could not be read back.
+        if (word.find('\0') != std::string::npos) {
+            status.error("Invalid zero byte in root/bone name in sample %d.", number);
+            return false;
+        }
         const ZaOptionalText nodeName{std::string(word)};
         ZaAMCDOFGroup* group = nullptr;
         if (firstSample) {

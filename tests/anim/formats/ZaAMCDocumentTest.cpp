@@ -147,6 +147,13 @@ TEST_F(AMCDocument, SampleBlockErrors)
     }
 }
 
+TEST_F(AMCDocument, NamesWithAZeroByteAreRefused)
+{
+    ZaAMCDocument doc;
+    EXPECT_FALSE(readSamples(doc, std::string("1\nro\0ot 1\n", 11)));
+    EXPECT_EQ(errorText(), "Invalid zero byte in root/bone name in sample 1.");
+}
+
 TEST_F(AMCDocument, SampleBlocksBelowVersion2HaveNoTimecodes)
 {
     ZaAMCDocument doc;
