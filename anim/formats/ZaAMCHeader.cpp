@@ -497,6 +497,19 @@ bool ZaAMCHeader::removeASFScaleSection(const ZtStr& root)
     return true;
 }
 
+bool ZaAMCHeader::addASFScaleSection(const ZaAMCASFScaleSection& section)
+{
+    if (findASFScaleSection(section.body)) {
+        if (section.body.isNull())
+            ZtGlobalStatus().error("A global scale factor can only be specified once.");
+        else
+            ZtGlobalStatus().error("A scale factor for %s has been specified more than once.", section.body.chars());
+        return false;
+    }
+    asfScaleSections.append(section);
+    return true;
+}
+
 bool ZaAMCHeader::checkASFScaleNames() const
 {
     std::set<ZtStr> seen;

@@ -129,6 +129,9 @@ public:
     bool hasASFScaling() const;
     bool hasASFScaleEntries() const;
     bool removeASFScaleSection(const ZtStr& root);
+    // Appends a group read from a file unless one of its root (or a second one without
+    // root) is there; false after the message.
+    bool addASFScaleSection(const ZaAMCASFScaleSection& section);
     // True after reporting a bone named in two entries.
     bool checkASFScaleNames() const;
 

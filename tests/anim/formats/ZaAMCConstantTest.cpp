@@ -331,6 +331,15 @@ TEST(AMCASFScale, HeaderGroups)
     EXPECT_FALSE(h.removeASFScaleSection(ZtStr("root")));
     ZaAMCHeader copy(h);
     EXPECT_TRUE(copy == h);
+
+    ZaAMCASFScaleSection global;
+    EXPECT_FALSE(h.addASFScaleSection(global));
+    EXPECT_EQ(errorText(), "A global scale factor can only be specified once.");
+    ZtGlobalStatus().clear();
+    EXPECT_TRUE(h.addASFScaleSection(rooted));
+    EXPECT_FALSE(h.addASFScaleSection(rooted));
+    EXPECT_EQ(errorText(), "A scale factor for root has been specified more than once.");
+    ZtGlobalStatus().clear();
 }
 
 TEST(AMCConstants, BaseDirectoryAndNodeMessages)
