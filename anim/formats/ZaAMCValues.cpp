@@ -169,6 +169,13 @@ void ZaAMCDOFGroup::write(std::ostream& out, const ZaAMCHeader& header, ZtStatus
                 return;
             }
         }
+        // A line that ends in a backslash would be read as continued on the next one.
+        if (!values.empty()) {
+            const ZaAMCChannelValue& last = values.back();
+            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
+                last.text.chars()[last.text.length() - 1] == '\\')
+                out << ' ';
+        }
         return;
     }
     for (const ZaAMCChannelValue& v : values) {

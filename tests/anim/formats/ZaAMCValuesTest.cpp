@@ -208,6 +208,15 @@ TEST_F(AMCValues, NodeLineWriteForms)
     EXPECT_EQ(written(group, 2.1f, 1), "lfemur rx=1.5 s=\"a\\\"b\"");
     // By position the text stays raw and every value is followed by a blank.
     EXPECT_EQ(written(group, 2.1f, 0), "lfemur 1.5 \"a\"b\" ");
+    // A last bare word ending in a backslash gets a blank, so the line is not continued.
+    ZaAMCChannelValue word = value(5, 0, "a\\");
+    word.channel = std::string("w");
+    group.values = {a, word};
+    EXPECT_EQ(written(group, 2.1f, 1), "lfemur rx=1.5 w=a\\ ");
+    const ZaAMCDOFGroup back = readLine("rx=1.5 w=a\\ \nroot 2\n", 2.1f, 1);
+    ASSERT_EQ(back.values.size(), 2u);
+    EXPECT_STREQ(back.values[1].text.chars(), "a\\");
+    group.values = {a, b};
     // A 1.1 header is read by position, so it is written so too.
     EXPECT_EQ(written(group, 1.1f, 1), "lfemur 1.5 \"a\"b\" ");
 
