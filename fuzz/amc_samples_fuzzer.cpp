@@ -28,11 +28,11 @@ void setUp(ZaAMCDocument& doc, uint8_t mode)
     doc.dataMode = (mode & 2) ? 1 : 0;
     const int streams = (mode >> 2) % 3;
     for (int i = 0; i < streams; ++i) {
-        ZaAMCTimecodeSpec spec;
-        spec.name = i == 0 ? "vitc" : "ltc";
-        spec.rateUnknown = (mode & 0x10) != 0;
-        spec.rate = i == 0 ? 30.0f : 23.976f;
-        doc.timecodeSpecs.push_back(spec);
+        ZaAMCTimecodeSpec stream;
+        stream.name = i == 0 ? "vitc" : "ltc";
+        stream.rateUnknown = (mode & 0x10) != 0;
+        stream.rate = i == 0 ? 30.0f : 23.976f;
+        doc.timecodeSpecs.push_back(stream);
     }
 }
 

@@ -249,27 +249,27 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
         timecodes.clear();
         const ZtStr stripped = ZaAMCStripComment(ZtStr(numberLine.c_str()));
         std::istringstream words(stripped.isNull() ? std::string() : std::string(stripped.chars()));
-        size_t spec = 0;
+        size_t stream = 0;
         while (words >> std::ws, !words.eof()) {
-            if (spec >= header.timecodeSpecs.size()) {
+            if (stream >= header.timecodeSpecs.size()) {
                 status.error("Too many timecode streams specified for sample %d.", number);
                 return false;
             }
             ZaAMCSampleTimecode tc;
             bool adjusted = false;
             ZtStatusMark mark;
-            tc.read(words, header.timecodeSpecs[spec], adjusted, status);
+            tc.read(words, header.timecodeSpecs[stream], adjusted, status);
             if (mark.failed()) {
                 status.error("Unable to read timecode for sample %d.", number);
                 return false;
             }
             timecodes.append(tc);
-            ++spec;
+            ++stream;
         }
-        if (spec < header.timecodeSpecs.size()) {
-            const ZtStr& specName = header.timecodeSpecs[spec].name;
+        if (stream < header.timecodeSpecs.size()) {
+            const ZtStr& streamName = header.timecodeSpecs[stream].name;
             status.error("Expecting timecode stream \"%s\" value for sample %d.",
-                         specName.isNull() ? "" : specName.chars(), number);
+                         streamName.isNull() ? "" : streamName.chars(), number);
             return false;
         }
     }

@@ -137,10 +137,10 @@ void ZaAMCHeader::setFrameRange(const ZaAMCFrameRange& range)
     framesPerSecond = range.framesPerSecond;
 }
 
-ZaAMCTimecodeSpec* ZaAMCHeader::findTimecodeSpec(const ZtStr& specName, int* index)
+ZaAMCTimecodeSpec* ZaAMCHeader::findTimecodeSpec(const ZtStr& streamName, int* index)
 {
     for (size_t i = 0; i < timecodeSpecs.size(); ++i)
-        if (timecodeSpecs[i].name == specName) {
+        if (timecodeSpecs[i].name == streamName) {
             if (index)
                 *index = static_cast<int>(i);
             return &timecodeSpecs[i];
@@ -150,10 +150,10 @@ ZaAMCTimecodeSpec* ZaAMCHeader::findTimecodeSpec(const ZtStr& specName, int* ind
     return nullptr;
 }
 
-bool ZaAMCHeader::removeTimecodeSpec(const ZtStr& specName)
+bool ZaAMCHeader::removeTimecodeSpec(const ZtStr& streamName)
 {
     int index = -1;
-    if (!findTimecodeSpec(specName, &index))
+    if (!findTimecodeSpec(streamName, &index))
         return false;
     timecodeSpecs.erase(timecodeSpecs.begin() + index);
     return true;
@@ -533,7 +533,7 @@ bool sameUnits(const ZaASFUnits& a, const ZaASFUnits& b)
     return a.factor == b.factor && a.multiply == b.multiply && a.unit == b.unit;
 }
 
-bool sameSpec(const ZaAMCTimecodeSpec& a, const ZaAMCTimecodeSpec& b)
+bool sameStream(const ZaAMCTimecodeSpec& a, const ZaAMCTimecodeSpec& b)
 {
     return a.name == b.name && a.rateUnknown == b.rateUnknown && a.rate == b.rate &&
            a.dropFrameUnknown == b.dropFrameUnknown && a.dropFrame == b.dropFrame && a.bodies == b.bodies;
@@ -598,10 +598,10 @@ void ZaAMCHeader::differences(const ZaAMCHeader& o, ZtDArray<Difference>& out) c
             !sameUnits(angleUnits, o.angleUnits),
         UnitsDiffer);
     add(dataMode != o.dataMode, DataModeDiffers);
-    bool specs = timecodeSpecs.size() != o.timecodeSpecs.size();
-    for (size_t i = 0; !specs && i < timecodeSpecs.size(); ++i)
-        specs = !sameSpec(timecodeSpecs[i], o.timecodeSpecs[i]);
-    add(specs, TimecodeSpecsDiffer);
+    bool streams = timecodeSpecs.size() != o.timecodeSpecs.size();
+    for (size_t i = 0; !streams && i < timecodeSpecs.size(); ++i)
+        streams = !sameStream(timecodeSpecs[i], o.timecodeSpecs[i]);
+    add(streams, TimecodeSpecsDiffer);
     add(!asfDocument != !o.asfDocument, ASFDocumentDiffers);
     add(!referenceASF != !o.referenceASF, ReferenceASFDiffers);
     add(referenceBasePath != o.referenceBasePath, ReferenceBasePathDiffers);
@@ -786,8 +786,8 @@ bool ZaAMCHeader::setDefaultRotateOffset(const ZtPoint& radians, const ZtArray<i
 
 void ZaAMCHeader::renameBodies(const ZtNameRewriter& rule)
 {
-    for (ZaAMCTimecodeSpec& spec : timecodeSpecs)
-        for (ZtStr& body : spec.bodies)
+    for (ZaAMCTimecodeSpec& stream : timecodeSpecs)
+        for (ZtStr& body : stream.bodies)
             body = rule.rewrite(body);
     for (int i = 0; i < scaleFactors.count(); ++i)
         if (!scaleFactors[i]->body.isNull())

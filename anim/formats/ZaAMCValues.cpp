@@ -525,7 +525,7 @@ bool timecodePart(const std::string& text, int& value)
 
 }  // namespace
 
-bool ZaAMCSampleTimecode::read(std::istream& in, const ZaAMCTimecodeSpec& spec, bool& adjusted,
+bool ZaAMCSampleTimecode::read(std::istream& in, const ZaAMCTimecodeSpec& stream, bool& adjusted,
                                ZtStatusChain& status)
 {
     std::string word;
@@ -537,7 +537,7 @@ bool ZaAMCSampleTimecode::read(std::istream& in, const ZaAMCTimecodeSpec& spec, 
         ZtGlobalStatus().error("Invalid value \"%s\" for timecode.", word.c_str());
         return false;
     };
-    const float rate = spec.rateUnknown ? -1.0f : spec.rate;
+    const float rate = stream.rateUnknown ? -1.0f : stream.rate;
 
     size_t first = word.find(':');
     if (first == std::string::npos)

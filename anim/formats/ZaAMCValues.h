@@ -105,9 +105,9 @@ public:
 
     void toString(ZtStr& out) const;
     void printOn(std::ostream& out) const;
-    // One word for a stream of spec; adjusted becomes true when the frames were lowered to
+    // One word for a timecode stream of that entry; adjusted becomes true when the frames were lowered to
     // the last frame of the second. False after an error.
-    bool read(std::istream& in, const class ZaAMCTimecodeSpec& spec, bool& adjusted,
+    bool read(std::istream& in, const class ZaAMCTimecodeSpec& stream, bool& adjusted,
               ZtStatusChain& status);
 
     bool unset;

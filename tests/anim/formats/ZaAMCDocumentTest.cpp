@@ -23,7 +23,7 @@ protected:
     void TearDown() override { ZtGlobalStatus().clear(); }
 };
 
-ZaAMCTimecodeSpec spec(const char* name, float rate)
+ZaAMCTimecodeSpec stream(const char* name, float rate)
 {
     ZaAMCTimecodeSpec s;
     s.name = name;
@@ -77,7 +77,7 @@ TEST_F(AMCDocument, SampleBlocksRead)
 {
     ZaAMCDocument doc;
     doc.version = 2.1f;
-    doc.timecodeSpecs = {spec("vitc", 30.0f)};
+    doc.timecodeSpecs = {stream("vitc", 30.0f)};
     ASSERT_TRUE(readSamples(doc,
                             "1 10:00:00:01 # number line comment\n"
                             "root 1 2 3\n"
@@ -118,7 +118,7 @@ TEST_F(AMCDocument, SampleBlockErrors)
 {
     struct Case {
         const char* text;
-        int specs;
+        int streams;
         const char* error;
     } cases[] = {
         {"0\nroot 1\n", 0, "Invalid sample number \"0\". Sample numbers cannot be less than 1."},
@@ -138,10 +138,10 @@ TEST_F(AMCDocument, SampleBlockErrors)
         ZtGlobalStatus().clear();
         ZaAMCDocument doc;
         doc.version = 2.1f;
-        if (c.specs > 0)
-            doc.timecodeSpecs.push_back(spec("vitc", 30.0f));
-        if (c.specs > 1)
-            doc.timecodeSpecs.push_back(spec("ltc", 25.0f));
+        if (c.streams > 0)
+            doc.timecodeSpecs.push_back(stream("vitc", 30.0f));
+        if (c.streams > 1)
+            doc.timecodeSpecs.push_back(stream("ltc", 25.0f));
         EXPECT_FALSE(readSamples(doc, c.text)) << c.text;
         EXPECT_EQ(errorText(), c.error) << c.text;
     }
@@ -157,7 +157,7 @@ TEST_F(AMCDocument, NamesWithAZeroByteAreRefused)
 TEST_F(AMCDocument, SampleBlocksBelowVersion2HaveNoTimecodes)
 {
     ZaAMCDocument doc;
-    doc.timecodeSpecs = {spec("vitc", 30.0f)};
+    doc.timecodeSpecs = {stream("vitc", 30.0f)};
     ASSERT_TRUE(readSamples(doc, "1 ignored words\nroot 1\n")) << errorText();
     ASSERT_EQ(doc.samples.count(), 1);
     ZaAMCSampleTimecode tc;
@@ -317,7 +317,7 @@ TEST_F(AMCDocument, DeletingAndCroppingSamples)
 TEST_F(AMCDocument, TimecodeFractions)
 {
     ZaAMCDocument doc;
-    doc.timecodeSpecs = {spec("a", 30), spec("b", 30), spec("c", 30)};
+    doc.timecodeSpecs = {stream("a", 30), stream("b", 30), stream("c", 30)};
     for (int n : {1, 2}) {
         ZaAMCSample& s = doc.addSample(n);
         for (float f : {0.5f, 0.0f, n == 2 ? 0.25f : -1.0f}) {

@@ -225,10 +225,10 @@ TEST_F(AMCHeader, DefaultOffsetsNeedResolvedUnits)
 TEST_F(AMCHeader, RenamingBodies)
 {
     ZaAMCHeader h;
-    ZaAMCTimecodeSpec spec;
-    spec.name = "femur";
-    spec.bodies = {ZtStr("femur")};
-    h.timecodeSpecs = {spec};
+    ZaAMCTimecodeSpec stream;
+    stream.name = "femur";
+    stream.bodies = {ZtStr("femur")};
+    h.timecodeSpecs = {stream};
     ZaAMCScaleFactor scale;
     scale.body = "femur";
     h.scaleFactors.append(scale);

@@ -250,9 +250,9 @@ TEST_F(AMCValues, FiniteCheckReportsByChannelEveryValueElseTheFirst)
 
 TEST_F(AMCValues, TimecodesAt30FramesPerSecond)
 {
-    ZaAMCTimecodeSpec spec;
-    spec.rateUnknown = false;
-    spec.rate = 30.0f;
+    ZaAMCTimecodeSpec stream;
+    stream.rateUnknown = false;
+    stream.rate = 30.0f;
     struct Case {
         const char* word;
         bool ok;
@@ -278,7 +278,7 @@ TEST_F(AMCValues, TimecodesAt30FramesPerSecond)
         ZaAMCSampleTimecode tc;
         bool adjusted = false;
         ZtStatusChain status;
-        EXPECT_EQ(tc.read(in, spec, adjusted, status), c.ok) << c.word;
+        EXPECT_EQ(tc.read(in, stream, adjusted, status), c.ok) << c.word;
         if (c.ok) {
             ZtStr text;
             tc.toString(text);
@@ -293,23 +293,23 @@ TEST_F(AMCValues, TimecodesAt30FramesPerSecond)
 
 TEST_F(AMCValues, TimecodeRatesAndFractions)
 {
-    ZaAMCTimecodeSpec spec;
+    ZaAMCTimecodeSpec stream;
     std::istringstream in("01:02:03:04 01:02:03:04 00:00:00:00.99999999 00:00:00:00.25");
     ZaAMCSampleTimecode tc;
     bool adjusted = false;
     ZtStatusChain status;
-    ASSERT_TRUE(tc.read(in, spec, adjusted, status));   // unknown rate: 30
+    ASSERT_TRUE(tc.read(in, stream, adjusted, status));   // unknown rate: 30
     EXPECT_EQ(ZtPackedTimecodeRate(tc.timecode), 30);
     EXPECT_EQ(tc.fraction, -1.0f);
-    spec.rateUnknown = false;
-    spec.rate = 23.976f;
-    ASSERT_TRUE(tc.read(in, spec, adjusted, status));
+    stream.rateUnknown = false;
+    stream.rate = 23.976f;
+    ASSERT_TRUE(tc.read(in, stream, adjusted, status));
     EXPECT_EQ(ZtPackedTimecodeRate(tc.timecode), 24);
-    ASSERT_TRUE(tc.read(in, spec, adjusted, status));
+    ASSERT_TRUE(tc.read(in, stream, adjusted, status));
     EXPECT_EQ(tc.fraction, std::nextafter(1.0f, 0.0f));
-    ASSERT_TRUE(tc.read(in, spec, adjusted, status));
+    ASSERT_TRUE(tc.read(in, stream, adjusted, status));
     EXPECT_EQ(tc.fraction, 0.25f);
-    EXPECT_FALSE(tc.read(in, spec, adjusted, status));
+    EXPECT_FALSE(tc.read(in, stream, adjusted, status));
     EXPECT_STREQ(status.latest()->message().chars(), "Unable to read timecode.");
 
     ZaAMCSampleTimecode unsetMark;
@@ -328,24 +328,24 @@ TEST_F(AMCValues, TimecodeRatesAndFractions)
 
 TEST_F(AMCValues, TimecodeSpecificationEntries)
 {
-    ZaAMCTimecodeSpec spec;
-    spec.name = "vitc";
+    ZaAMCTimecodeSpec stream;
+    stream.name = "vitc";
     std::ostringstream unknown;
-    spec.dropFrame = true;
-    spec.printOn(unknown);
+    stream.dropFrame = true;
+    stream.printOn(unknown);
     EXPECT_EQ(unknown.str(), "vitc unknown");
-    spec.rateUnknown = false;
-    spec.rate = 29.97f;
-    spec.dropFrameUnknown = false;
-    spec.bodies = {"a", "b"};
+    stream.rateUnknown = false;
+    stream.rate = 29.97f;
+    stream.dropFrameUnknown = false;
+    stream.bodies = {"a", "b"};
     std::ostringstream df;
-    spec.printOn(df);
+    stream.printOn(df);
     EXPECT_EQ(df.str(), "vitc 29.970df a b");
-    spec.dropFrameUnknown = true;
-    spec.rate = 24.0f;
-    spec.bodies.clear();
+    stream.dropFrameUnknown = true;
+    stream.rate = 24.0f;
+    stream.bodies.clear();
     std::ostringstream open;
-    spec.printOn(open);
+    stream.printOn(open);
     EXPECT_EQ(open.str(), "vitc 24.000--");
 }
 
