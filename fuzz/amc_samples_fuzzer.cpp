@@ -4,7 +4,9 @@
 // sample text. Whatever reads without an error is written, read again and must give the
 // same samples: numbers, node names, value kinds and texts, numbers to within rounding,
 // and timecodes. Skipping runs over the same text (it follows no continuations, so its
-// sample numbers may differ from the reader's).
+// sample numbers may differ from the reader's). With the top bit of the first byte set, the
+// text is read instead as one :const, :const-override or :asf-scale section (chosen by the
+// next bits), whose entries are checked and written.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "ZaAMCConstant.h"
 #include "ZaAMCDocument.h"
+#include "ZtStreamTokenizer.h"
 #include "ZtStatus.h"
 #include "fuzz_support.h"
 
@@ -122,6 +126,45 @@ void compare(const ZaAMCDocument& a, const ZaAMCDocument& b, const std::string& 
     }
 }
 
+void sections(uint8_t mode, const std::string& text)
+{
+    std::istringstream in(text);
+    ZtStreamTokenizer tokenizer(in);
+    tokenizer.noLineNumbers = true;
+    tokenizer.inKeyword = true;   // as after the section keyword
+    const int kind = (mode >> 5) & 3;
+    if (kind < 2) {
+        ZaAMCConstantList list;
+        ZaAMCReadConstantEntries(tokenizer, list, kind == 1);
+        for (const ZaAMCConstant* c : list) {
+            fuzzCheck(!c->name.isNull() && c->name.length() > 0, "a constant without a name");
+            fuzzCheck(c->isFloat() != c->isString(), "a constant of no kind");
+            fuzzCheck(kind == 0 || !c->node.isNull(), "an override without a node");
+        }
+        std::ostringstream out;
+        ZaAMCWriteConstants(out, list);
+        ZaAMCDeleteConstants(list);
+        return;
+    }
+    ZtStr value;
+    tokenizer.readRestOfLine(value, false);
+    ZaAMCASFScaleSection section;
+    ZtStatusMark mark;
+    const bool ok = ZaAMCReadASFScaleSection(tokenizer, ZtStr("asf-scale"), value, section);
+    fuzzCheck(ok != mark.failed(), "the group reader's result disagrees with its messages");
+    if (!ok)
+        return;
+    fuzzCheck(section.factor > 0.0f, "a group factor not above 0");
+    for (const ZaAMCASFScale& e : section.entries) {
+        fuzzCheck(!e.operations.empty() && !e.name.isNull(), "an entry without name or operation");
+        ZtMatrix3 m;
+        m.setIdentity(1.0f);
+        e.scaleMatrix(m);
+    }
+    std::ostringstream out;
+    section.printOn(out);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -131,6 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzStatusScope scope;
     const uint8_t mode = data[0];
     const std::string text = fuzzText(data + 1, size - 1);
+    if (mode & 0x80) {
+        sections(mode, text);
+        return 0;
+    }
 
     ZaAMCDocument doc;
     setUp(doc, mode);
