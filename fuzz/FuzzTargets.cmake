@@ -34,6 +34,8 @@ list(APPEND RIGSMITH_FUZZ_TARGETS asf_file bvh_file htr_file)
 set(RIGSMITH_FUZZ_LIBS_asf_file rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_bvh_file rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_htr_file rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS amc_samples)
+set(RIGSMITH_FUZZ_LIBS_amc_samples rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)

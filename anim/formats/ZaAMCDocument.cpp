@@ -1,0 +1,618 @@
+#include "ZaAMCDocument.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "ZaTagList.h"
+#include "ZtStatus.h"
+#include "ZtStrMatcher.h"
+
+namespace {
+
+ZaOptionalText upperCased(const ZaOptionalText& name)
+{
+    if (!name.isSet())
+        return name;
+    std::string text = name.text();
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ZaOptionalText(text);
+}
+
+}  // namespace
+
+int ZaAMCNodeNames::indexOf(const ZaOptionalText& name) const
+{
+    const auto it = index.find(upperCased(name));
+    return it == index.end() ? -1 : it->second;
+}
+
+void ZaAMCNodeNames::append(const ZaOptionalText& name)
+{
+    names.push_back(name);
+    index.emplace(upperCased(name), static_cast<int>(names.size()) - 1);
+}
+
+void ZaAMCNodeNames::clear()
+{
+    for (ZaOptionalText& n : names)
+        n.reset();
+    names.clear();
+    index.clear();
+}
+
+void ZaAMCNodeNames::rebuildIndex()
+{
+    index.clear();
+    for (size_t i = 0; i < names.size(); ++i)
+        index.emplace(upperCased(names[i]), static_cast<int>(i));
+}
+
+// ----------------------------------------------------------------------------------------
+// Samples
+
+ZaAMCSample::ZaAMCSample() : tags(nullptr), nodeNames(nullptr), number(0) {}
+
+ZaAMCSample::ZaAMCSample(const ZaAMCSample& other) : tags(nullptr), nodeNames(nullptr), number(0)
+{
+    *this = other;
+}
+
+ZaAMCSample& ZaAMCSample::operator=(const ZaAMCSample& other)
+{
+    if (this == &other)
+        return *this;
+    ZaAssignTags(tags, other.tags, true);
+    nodeNames = other.nodeNames;
+    number = other.number;
+    dofGroups = other.dofGroups;
+    timecodes = other.timecodes;
+    return *this;
+}
+
+ZaAMCSample::~ZaAMCSample()
+{
+    deleteTags();
+}
+
+void ZaAMCSample::setDOFGroups(const ZtDArray<ZaAMCDOFGroup>& groups)
+{
+    dofGroups = groups;
+    if (nodeNames)
+        bindNodeNames(*nodeNames);
+}
+
+void ZaAMCSample::setDOFGroups(const ZtList<ZaAMCDOFGroup>& groups)
+{
+    dofGroups.resize(0);
+    for (int i = 0; i < groups.count(); ++i)
+        dofGroups.append(*groups[i]);
+    if (nodeNames)
+        bindNodeNames(*nodeNames);
+}
+
+void ZaAMCSample::setDOFGroupCount(int count)
+{
+    dofGroups.resize(count < 0 ? 0 : count);
+}
+
+void ZaAMCSample::bindNodeNames(const ZaAMCNodeNames& names)
+{
+    // Only the groups that exist are linked: a sample may hold fewer groups than names.
+    const int n = std::min(names.count(), dofGroups.count());
+    for (int i = 0; i < n; ++i)
+        dofGroups[i].name = &names.names[static_cast<size_t>(i)];
+    nodeNames = &names;
+}
+
+ZaAMCDOFGroup* ZaAMCSample::findDOFGroup(const char* node)
+{
+    if (!nodeNames || !node)
+        return nullptr;
+    const int i = nodeNames->indexOf(ZaOptionalText(std::string(node)));
+    if (i < 0 || i >= dofGroups.count())
+        return nullptr;
+    return &dofGroups[i];
+}
+
+void ZaAMCSample::deleteTags()
+{
+    if (tags) {
+        tags->clear();
+        delete tags;
+        tags = nullptr;
+    }
+}
+
+bool ZaAMCSample::hasFractionalTimecode() const
+{
+    for (int i = 0; i < timecodes.count(); ++i)
+        if (timecodes[i]->fraction > 0.0f)
+            return true;
+    return false;
+}
+
+void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status)
+{
+    out << number;
+    if (header.version >= 2.1f)
+        for (int i = 0; i < timecodes.count(); ++i) {
+            out << ' ';
+            timecodes[i]->printOn(out);
+        }
+    out << '\n';
+    if (tags) {
+        out << ":meta ";
+        ZaTagsToString(tags, false).printOn(out);
+        out << '\n';
+    }
+    for (int i = 0; i < dofGroups.count(); ++i) {
+        ZtStatusMark mark(status);
+        dofGroups[i].write(out, header, status);
+        if (mark.failed()) {
+            status.error("Unable to write motion for sample %d.", number);
+            return;
+        }
+        out << '\n';
+    }
+}
+
+bool ZaAMCSample::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const
+{
+    for (int i = 0; i < dofGroups.count(); ++i) {
+        ZtStatusMark mark(status);
+        dofGroups[i].checkFiniteValues(header, status);
+        if (mark.failed()) {
+            ZtGlobalStatus().error("Invalid floating point value in sample %d.", number);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string restOfLine(std::istream& in)
+{
+    std::string line;
+    std::getline(in, line);
+    if (in.eof())
+        in.clear(std::ios::eofbit);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+bool atEnd(std::istream& in)
+{
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+// Skips white space; false at the end of input.
+bool skipSpace(std::istream& in)
+{
+    in >> std::ws;
+    if (in.eof()) {
+        in.clear(std::ios::eofbit);
+        return false;
+    }
+    return !atEnd(in);
+}
+
+// A sample number word into number; false at the end of input (quietly) or after the
+// message.
+bool readNumber(std::istream& in, int& number)
+{
+    if (!skipSpace(in))
+        return false;
+    std::string word;
+    in >> word;
+    if (in.eof())
+        in.clear(std::ios::eofbit);
+    if (!ZaAMCIsSampleNumber(ZtStr(word.c_str()), &number)) {
+        ZtGlobalStatus().error("Unable to read sample number.");
+        return false;
+    }
+    return true;
+}
+
+std::string stripLeading(const std::string& s)
+{
+    const size_t start = s.find_first_not_of(" \t");
+    return start == std::string::npos ? std::string() : s.substr(start);
+}
+
+}  // namespace
+
+bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
+                       bool firstSample, int& nextNumber)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    deleteTags();
+    int sampleNumber = nextNumber;
+    nextNumber = INT_MIN;
+    if (sampleNumber == INT_MIN && !readNumber(in, sampleNumber))
+        return false;
+    number = sampleNumber;
+    if (sampleNumber < 1) {
+        status.error("Invalid sample number \"%d\". Sample numbers cannot be less than 1.", sampleNumber);
+        return false;
+    }
+    const std::string numberLine = restOfLine(in);
+    if (header.version >= 2.1f) {
+        timecodes.clear();
+        const ZtStr stripped = ZaAMCStripComment(ZtStr(numberLine.c_str()));
+        std::istringstream words(stripped.isNull() ? std::string() : std::string(stripped.chars()));
+        size_t stream = 0;
+        while (words >> std::ws, !words.eof()) {
+            if (stream >= header.timecodeSpecs.size()) {
+                status.error("Too many timecode streams specified for sample %d.", number);
+                return false;
+            }
+            ZaAMCSampleTimecode tc;
+            bool adjusted = false;
+            ZtStatusMark mark;
+            tc.read(words, header.timecodeSpecs[stream], adjusted, status);
+            if (mark.failed()) {
+                status.error("Unable to read timecode for sample %d.", number);
+                return false;
+            }
+            timecodes.append(tc);
+            ++stream;
+        }
+        if (stream < header.timecodeSpecs.size()) {
+            const ZtStr& streamName = header.timecodeSpecs[stream].name;
+            status.error("Expecting timecode stream \"%s\" value for sample %d.",
+                         streamName.isNull() ? "" : streamName.chars(), number);
+            return false;
+        }
+    }
+    if (!firstSample || names.count() > 0)
+        setDOFGroupCount(names.count());
+    if (firstSample)
+        dofGroups.resize(0);
+    nodeNames = &names;
+    while (true) {
+        if (!skipSpace(in))
+            return true;
+        const int c = in.get();
+        if (c == '#') {
+            // Comment tags merge in; an empty value removes the tag.
+            ZtStr text(stripLeading(restOfLine(in)).c_str());
+            ZtStatusChain ignored;
+            ZaTagList* found = nullptr;
+            ZaParseTags(text, found, ignored);
+            if (found) {
+                for (ZaTagList::ReadRange r(*found); r.begin != r.end; r.begin.next()) {
+                    const ZaTagPair& pair = ZaTagList::pair(r.begin);
+                    ZaSetTag(tags, pair.name, pair.value.length() == 0 ? ZtStr() : pair.value);
+                }
+                delete found;
+            }
+            continue;
+        }
+        in.putback(static_cast<char>(c));
+        std::string word;
+        if (!(in >> word)) {
+            if (in.eof()) {
+                in.clear(std::ios::eofbit);
+                return true;
+            }
+            status.error("Unable to read bone/root name for sample %d.", number);
+            return false;
+        }
+        int next = 0;
+        if (ZaAMCIsSampleNumber(ZtStr(word.c_str()), &next)) {
+            nextNumber = next;
+            return true;
+        }
+        if (ZtStr(word.c_str()).compareNoCase(":meta") == 0) {
+            ZtStr text(stripLeading(restOfLine(in)).c_str());
+            ZtStatusChain ignored;
+            ZaParseTagPairs(text, tags, ignored);
+            continue;
+        }
+        // A name is written as text; one holding a zero byte could not be read back.
+        if (word.find('\0') != std::string::npos) {
+            status.error("Invalid zero byte in root/bone name in sample %d.", number);
+            return false;
+        }
+        const ZaOptionalText nodeName{std::string(word)};
+        ZaAMCDOFGroup* group = nullptr;
+        if (firstSample) {
+            // A name given twice would get two positions of which later samples fill one.
+            if (names.indexOf(nodeName) >= 0) {
+                status.error("Root/bone \"%s\" appears more than once in sample %d.", word.c_str(), number);
+                return false;
+            }
+            names.append(nodeName);
+            ZaAMCDOFGroup fresh;
+            fresh.name = &names.names.back();
+            group = &dofGroups.append(fresh);
+        } else {
+            const int index = names.indexOf(nodeName);
+            if (index < 0 || index >= dofGroups.count()) {
+                status.error("Unexpected root/bone name \"%s\" in sample %d.", word.c_str(), number);
+                return false;
+            }
+            group = &dofGroups[index];
+            group->name = &names.names[static_cast<size_t>(index)];
+        }
+        ZtStatusMark mark;
+        ZaAMCReadNodeLine(in, header, *group);
+        if (mark.failed()) {
+            status.error("Unable to read values for \"%s\", sample %d.", word.c_str(), number);
+            return false;
+        }
+    }
+}
+
+void ZaAMCSkipSample(std::istream& in, int number, int* next)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    if (next)
+        *next = INT_MIN;
+    if (number == INT_MIN && !readNumber(in, number))
+        return;
+    restOfLine(in);
+    if (in.bad()) {
+        status.error("Unable to ignore sample timecode.");
+        return;
+    }
+    while (true) {
+        if (!skipSpace(in))
+            return;
+        const int c = in.get();
+        if (c == '#') {
+            restOfLine(in);
+            continue;
+        }
+        in.putback(static_cast<char>(c));
+        std::string word;
+        if (!(in >> word)) {
+            if (!in.eof())
+                status.error("Unable to read bone/root name for sample %d.", number);
+            in.clear(std::ios::eofbit);
+            return;
+        }
+        int following = 0;
+        if (ZaAMCIsSampleNumber(ZtStr(word.c_str()), &following)) {
+            if (next)
+                *next = following;
+            return;
+        }
+        restOfLine(in);
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Document
+
+ZaAMCDocument::~ZaAMCDocument()
+{
+    samples.resize(0);
+    nodeNames.clear();
+}
+
+void ZaAMCDocument::reset()
+{
+    clear();
+    nodeNames.clear();
+    samples.resize(0);
+}
+
+int ZaAMCDocument::findSampleIndex(int number) const
+{
+    int low = 0, high = samples.count() - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const int n = samples[middle].number;
+        if (n == number)
+            return middle;
+        if (n < number)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+ZaAMCSample* ZaAMCDocument::findSample(int number)
+{
+    const int i = findSampleIndex(number);
+    return i < 0 ? nullptr : &samples[i];
+}
+
+int ZaAMCDocument::previousSampleNumber(int number, int count) const
+{
+    if (count == 0)
+        return number;
+    if (samples.count() == 0)
+        return -1;
+    // The count-th sample below number, found by position rather than number by number.
+    int below = 0;
+    while (below < samples.count() && samples[below].number < number)
+        ++below;
+    const int index = below - count;
+    return index < 0 ? -1 : samples[index].number;
+}
+
+int ZaAMCDocument::nextSampleNumber(int number, int count) const
+{
+    if (count == 0)
+        return number;
+    if (samples.count() == 0)
+        return -1;
+    int above = 0;
+    while (above < samples.count() && samples[above].number <= number)
+        ++above;
+    const int index = above + count - 1;
+    return index >= samples.count() ? -1 : samples[index].number;
+}
+
+int ZaAMCDocument::nearestSampleNumber(int number, int tieDirection) const
+{
+    if (findSampleIndex(number) >= 0)
+        return number;
+    const int previous = previousSampleNumber(number, 1);
+    const int next = nextSampleNumber(number, 1);
+    if (previous < 0)
+        return next;
+    if (next < 0)
+        return previous;
+    const long long below = static_cast<long long>(number) - previous;
+    const long long above = static_cast<long long>(next) - number;
+    if (below < above)
+        return previous;
+    if (above < below)
+        return next;
+    if (tieDirection == 0)
+        return next;
+    if (tieDirection == 1)
+        return previous;
+    std::fputs("Invalid search direction.\n", stderr);
+    std::abort();
+}
+
+ZaAMCSample& ZaAMCDocument::addSample(int number)
+{
+    ZaAMCSample& sample = samples.append(ZaAMCSample());
+    sample.number = number;
+    sample.setDOFGroupCount(nodeNames.count());
+    sample.bindNodeNames(nodeNames);
+    return sample;
+}
+
+void ZaAMCDocument::clearTimecodeFraction(const ZtStr& stream)
+{
+    int index = -1;
+    if (!findTimecodeSpec(stream, &index))
+        return;
+    for (int i = 0; i < samples.count(); ++i)
+        if (index < samples[i].timecodes.count())
+            samples[i].timecodes[index]->fraction = -1.0f;
+}
+
+void ZaAMCDocument::clearTimecodesNotIn(const ZtArray<ZtStr>& streams)
+{
+    for (size_t s = 0; s < timecodeSpecs.size(); ++s) {
+        bool kept = false;
+        for (int i = 0; i < streams.count() && !kept; ++i)
+            kept = streams[i] == timecodeSpecs[s].name;
+        if (!kept)
+            clearTimecodeFraction(timecodeSpecs[s].name);
+    }
+}
+
+void ZaAMCDocument::fractionalTimecodeStreams(ZtDArray<ZtStr>& names) const
+{
+    names.resize(0);
+    for (size_t s = 0; s < timecodeSpecs.size(); ++s)
+        for (int i = 0; i < samples.count(); ++i) {
+            const int position = static_cast<int>(s);
+            if (position < samples[i].timecodes.count() && samples[i].timecodes[position]->fraction > 0.0f) {
+                names.append(timecodeSpecs[s].name);
+                break;
+            }
+        }
+}
+
+void ZaAMCDocument::checkFiniteValues(ZtStatusChain& status)
+{
+    for (int i = 0; i < samples.count(); ++i) {
+        ZtStatusMark mark;
+        ZtStatusMark own(status);
+        samples[i].checkFiniteValues(*this, status);
+        if (mark.failed() || own.failed())
+            return;
+    }
+}
+
+int ZaAMCDocument::deleteSampleNumbers(const ZtArray<int>& numbers, bool renumber)
+{
+    if (numbers.count() == 0)
+        return 0;
+    const int startNumber = nearestSampleNumber(numbers[0], 0);
+    if (startNumber < 0)
+        return 0;
+    int s = findSampleIndex(startNumber);
+    int n = 0;
+    int passed = 0;
+    std::vector<bool> doomed(static_cast<size_t>(samples.count()), false);
+    while (s < samples.count() && n < numbers.count()) {
+        if (samples[s].number < numbers[n]) {
+            if (renumber)
+                samples[s].number -= passed;
+            ++s;
+        } else if (samples[s].number == numbers[n]) {
+            doomed[static_cast<size_t>(s)] = true;
+            ++s;
+            ++n;
+            ++passed;
+        } else {
+            ++n;
+            ++passed;
+        }
+    }
+    if (renumber)
+        for (; s < samples.count(); ++s)
+            samples[s].number -= passed;
+    ZtDArray<ZaAMCSample> kept;
+    for (int i = 0; i < samples.count(); ++i)
+        if (!doomed[static_cast<size_t>(i)])
+            kept.append(samples[i]);
+    samples = kept;
+    for (int i = 0; i < samples.count(); ++i)
+        samples[i].bindNodeNames(nodeNames);
+    return passed;
+}
+
+int ZaAMCDocument::cropSamples(int first, int last, bool renumber)
+{
+    if (first > last)
+        std::swap(first, last);
+    if (samples.count() == 0)
+        return 0;
+    const long long lastNumber = samples[samples.count() - 1].number;
+    // The numbers 1..first-1 and last+1..lastNumber; only those that samples hold are
+    // handed on, so the sample numbers of a file never size a list. Every listed number
+    // up to the last sample's is passed.
+    std::vector<int> listed;
+    for (int i = 0; i < samples.count(); ++i) {
+        const int number = samples[i].number;
+        if ((number >= 1 && number < first) || number > last)
+            listed.push_back(number);
+    }
+    const long long below = std::max(0LL, std::min(static_cast<long long>(first) - 1, lastNumber));
+    const long long above = lastNumber > last ? lastNumber - std::max(static_cast<long long>(last), below) : 0;
+    ZtArray<int> numbers;
+    if (!listed.empty()) {
+        numbers.setSize(static_cast<int>(listed.size()));
+        for (size_t i = 0; i < listed.size(); ++i)
+            numbers[static_cast<int>(i)] = listed[i];
+        deleteSampleNumbers(numbers, false);
+    }
+    if (renumber)
+        for (int i = 0; i < samples.count(); ++i)
+            samples[i].number = static_cast<int>(samples[i].number - (static_cast<long long>(first) - 1));
+    const long long passed = below + above;
+    return passed > INT_MAX ? INT_MAX : static_cast<int>(passed);
+}
+
+void ZaAMCDocument::renameNodes(const ZtNameRewriter& rule)
+{
+    if (rule.oldPrefix == rule.newPrefix && rule.oldSuffix == rule.newSuffix)
+        return;
+    for (ZaOptionalText& name : nodeNames.names)
+        if (name.isSet())
+            name = rule.rewrite(ZtStr(name.text().c_str()));
+    // Lookups by name must find the new names.
+    nodeNames.rebuildIndex();
+    renameBodies(rule);
+}

@@ -1,0 +1,690 @@
+#include "ZaAMCValues.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+#include "ZaAMCHeader.h"
+#include "ZtStatus.h"
+#include "ZtTimecode.h"
+
+ZaOptionalText& ZaOptionalText::operator=(const ZtStr& s)
+{
+    if (s.isNull()) {
+        reset();
+    } else {
+        text_.assign(s.chars(), static_cast<size_t>(s.length()));
+        set_ = true;
+    }
+    return *this;
+}
+
+bool ZaOptionalText::operator<(const ZaOptionalText& o) const
+{
+    if (set_ != o.set_)
+        return !set_;
+    return text_ < o.text_;
+}
+
+// ----------------------------------------------------------------------------------------
+// Values written
+
+namespace {
+
+void writeNumber(std::ostream& out, const char* format, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out << buffer;
+}
+
+}  // namespace
+
+ZtStr ZaAMCEscapeText(const ZtStr& text)
+{
+    if (text.isNull())
+        return ZtStr("");
+    ZtStr out(text.chars());
+    out.replaceAll("\\", "\\\\");
+    out.replaceAll("\"", "\\\"");
+    return out;
+}
+
+static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusChain& status,
+                       bool escape)
+{
+    if (v.unknown) {
+        out << "unknown";
+        return;
+    }
+    switch (v.type) {
+    case ZaAMCChannelValue::Float: {
+        const float f = static_cast<float>(v.number);
+        if (std::isnan(f))
+            status.error("Single precision floating point value is not a number (nan).");
+        else if (std::isinf(f))
+            status.error("Invalid single precision floating point value (inf).");
+        else
+            writeNumber(out, "%.9g", static_cast<double>(f));
+        return;
+    }
+    case ZaAMCChannelValue::Double:
+        if (std::isnan(v.number))
+            status.error("Double precision floating point value is not a number (nan).");
+        else if (std::isinf(v.number))
+            status.error("Invalid double precision floating point value (inf).");
+        else
+            writeNumber(out, "%.16g", v.number);
+        return;
+    case ZaAMCChannelValue::Integer: {
+        const double rounded = std::floor(static_cast<double>(static_cast<float>(v.number)) + 0.5);
+        char buffer[64];
+        if (std::isfinite(rounded))
+            std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
+        else
+            std::snprintf(buffer, sizeof buffer, "0");
+        out << buffer;
+        return;
+    }
+    case ZaAMCChannelValue::Boolean:
+        out << (v.number != 0.0 || std::isnan(v.number) ? "true" : "false");
+        return;
+    case ZaAMCChannelValue::Quoted:
+        out << '"';
+        if (escape)
+            ZaAMCEscapeText(v.text).printOn(out);
+        else if (!v.text.isNull())
+            v.text.printOn(out);
+        out << '"';
+        return;
+    case ZaAMCChannelValue::Word:
+        if (!v.text.isNull())
+            v.text.printOn(out);
+        return;
+    default:
+        return;
+    }
+}
+
+void ZaAMCChannelValue::write(std::ostream& out, ZtStatusChain& status) const
+{
+    writeValue(*this, out, status, false);
+}
+
+void ZaAMCChannelValue::write(std::ostream& out) const
+{
+    writeValue(*this, out, ZtGlobalStatus(), false);
+}
+
+void ZaAMCChannelValue::writeEscaped(std::ostream& out, ZtStatusChain& status) const
+{
+    writeValue(*this, out, status, true);
+}
+
+bool ZaAMCChannelValue::isNotFinite() const
+{
+    if (type == Float)
+        return !std::isfinite(static_cast<float>(number));
+    if (type == Double)
+        return !std::isfinite(number);
+    return false;
+}
+
+bool ZaAMCReadsByChannel(float version, int dataMode)
+{
+    return version >= 2.1f && dataMode == 1;
+}
+
+const char* ZaAMCDOFGroup::nameText() const
+{
+    return name && name->isSet() ? name->text().c_str() : "";
+}
+
+void ZaAMCDOFGroup::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status) const
+{
+    out << nameText() << ' ';
+    if (!out) {
+        status.error("Unable to write name.");
+        return;
+    }
+    // By channel only where the reader reads by channel, so what is written reads back.
+    if (ZaAMCReadsByChannel(header.version, header.dataMode)) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const ZaAMCChannelValue& v = values[i];
+            if (i > 0)
+                out << ' ';
+            out << v.channel.text() << '=';
+            ZtStatusMark mark(status);
+            v.writeEscaped(out, status);
+            if (mark.failed()) {
+                ZtGlobalStatus().error("Unable to write value for channel \"%s\" of \"%s\".",
+                                       v.channel.text().c_str(), nameText());
+                return;
+            }
+        }
+        // A line that ends in a backslash would be read as continued on the next one.
+        if (!values.empty()) {
+            const ZaAMCChannelValue& last = values.back();
+            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
+                last.text.chars()[last.text.length() - 1] == '\\')
+                out << ' ';
+        }
+        return;
+    }
+    for (const ZaAMCChannelValue& v : values) {
+        ZtStatusMark mark(status);
+        v.write(out, status);
+        if (mark.failed()) {
+            status.error("Unable to write value for \"%s\".", nameText());
+            return;
+        }
+        out << ' ';
+        if (!out) {
+            status.error("Unable to write value.");
+            return;
+        }
+    }
+}
+
+bool ZaAMCDOFGroup::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const
+{
+    bool bad = false;
+    for (const ZaAMCChannelValue& v : values) {
+        if (!v.isNotFinite())
+            continue;
+        bad = true;
+        if (header.dataMode == 1) {
+            status.error("Channel \"%s\" of \"%s\" has an invalid floating point value.",
+                         v.channel.text().c_str(), nameText());
+        } else {
+            status.error("Bone \"%s\" has an invalid floating point value.", nameText());
+            break;
+        }
+    }
+    return bad;
+}
+
+// ----------------------------------------------------------------------------------------
+// Node lines read
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool isIdentStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool isIdentChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A finite or non-finite number covering the whole word.
+bool parseWholeNumber(const std::string& word, double& value)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end != word.c_str() && *end == '\0';
+}
+
+// A double quote inside a bare word that no backslash escapes.
+bool hasBareQuote(const std::string& word)
+{
+    for (size_t i = 0; i < word.size(); ++i)
+        if (word[i] == '"' && (i == 0 || word[i - 1] != '\\'))
+            return true;
+    return false;
+}
+
+// From s[pos] == '"': the position after the closing quote, a backslash taking the next
+// character; npos without one. raw gets the text between the quotes.
+size_t scanQuoted(const std::string& s, size_t pos, std::string& raw)
+{
+    raw.clear();
+    for (size_t i = pos + 1; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            raw += s[i];
+            raw += s[i + 1];
+            ++i;
+        } else if (s[i] == '"') {
+            return i + 1;
+        } else {
+            raw += s[i];
+        }
+    }
+    return std::string::npos;
+}
+
+std::string replaceAllStd(std::string s, const std::string& from, const std::string& to)
+{
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
+}
+
+bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    group.values.clear();
+    size_t pos = 0;
+    while (true) {
+        while (pos < s.size() && isSpace(s[pos]))
+            ++pos;
+        if (pos >= s.size())
+            return true;
+        if (!isIdentStart(s[pos])) {
+            status.error("Invalid identifier.");
+            return false;
+        }
+        const size_t nameStart = pos;
+        while (true) {
+            while (pos < s.size() && isIdentChar(s[pos]))
+                ++pos;
+            if (pos < s.size() && (s[pos] == '.' || s[pos] == ':')) {
+                if (pos + 1 >= s.size() || !isIdentStart(s[pos + 1])) {
+                    size_t end = pos + 1;
+                    while (end < s.size() && !isSpace(s[end]) && s[end] != '=')
+                        ++end;
+                    status.error("Invalid channel name \"%s\".", s.substr(nameStart, end - nameStart).c_str());
+                    return false;
+                }
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        const std::string channel = s.substr(nameStart, pos - nameStart);
+        for (const ZaAMCChannelValue& v : group.values)
+            if (ZtStr(v.channel.text().c_str()).compareNoCase(channel.c_str()) == 0) {
+                status.error("Channel name \"%s\" used more than once.", channel.c_str());
+                return false;
+            }
+        while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
+            ++pos;
+        if (pos >= s.size() || s[pos] != '=') {
+            status.error("'%s' expected.", "=");
+            return false;
+        }
+        ++pos;
+        while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
+            ++pos;
+        if (pos >= s.size() || isSpace(s[pos])) {
+            status.error("No value given for \"%s\".", channel.c_str());
+            return false;
+        }
+        ZaAMCChannelValue value;
+        value.channel = channel;
+        if (s[pos] == '"') {
+            std::string raw;
+            const size_t after = scanQuoted(s, pos, raw);
+            if (after == std::string::npos) {
+                status.error("No closing '%c' found.", '"');
+                status.error("Unable to read value for \"%s\".", channel.c_str());
+                return false;
+            }
+            raw = replaceAllStd(raw, "\\\"", "\"");
+            raw = replaceAllStd(raw, "\\\\", "\\");
+            value.type = ZaAMCChannelValue::Quoted;
+            value.text = raw.c_str();
+            pos = after;
+        } else {
+            size_t end = pos;
+            while (end < s.size() && !isSpace(s[end]))
+                ++end;
+            const std::string word = s.substr(pos, end - pos);
+            double number = 0.0;
+            if (parseWholeNumber(word, number) && std::isfinite(number)) {
+                value.type = ZaAMCChannelValue::Double;
+                value.number = number;
+            } else {
+                if (hasBareQuote(word)) {
+                    status.error("Unexpected '\"' encountered.");
+                    return false;
+                }
+                value.type = ZaAMCChannelValue::Word;
+                value.text = word.c_str();
+            }
+            pos = end;
+        }
+        group.values.push_back(value);
+    }
+}
+
+bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    group.values.clear();
+    size_t pos = 0;
+    while (true) {
+        while (pos < s.size() && isSpace(s[pos]))
+            ++pos;
+        if (pos >= s.size() || s[pos] == '#')
+            return true;
+        ZaAMCChannelValue value;
+        if (s[pos] == '"') {
+            std::string raw;
+            const size_t after = scanQuoted(s, pos, raw);
+            if (after == std::string::npos) {
+                status.error("Expected ending double quote for string value.");
+                return false;
+            }
+            value.type = ZaAMCChannelValue::Quoted;
+            value.text = raw.c_str();
+            pos = after;
+        } else {
+            size_t end = pos;
+            while (end < s.size() && !isSpace(s[end]))
+                ++end;
+            const std::string word = s.substr(pos, end - pos);
+            pos = end;
+            if (hasBareQuote(word)) {
+                status.error("Unexpected '\"' encountered.");
+                return false;
+            }
+            double number = 0.0;
+            if (ZtStr(word.c_str()).compareNoCase("unknown") == 0) {
+                value.unknown = true;
+            } else if (parseWholeNumber(word, number)) {
+                if (std::isnan(number)) {
+                    status.error("Invalid floating point value (nan).");
+                    return false;
+                }
+                if (std::isinf(number)) {
+                    status.error("Invalid floating point value (inf).");
+                    return false;
+                }
+                value.type = ZaAMCChannelValue::Double;
+                value.number = number;
+            } else {
+                value.type = ZaAMCChannelValue::Word;
+                value.text = word.c_str();
+            }
+        }
+        group.values.push_back(value);
+    }
+}
+
+}  // namespace
+
+bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group)
+{
+    ZtStatusMark mark;
+    std::string text = line.isNull() ? std::string() : std::string(line.chars());
+    if (byChannel) {
+        const ZtStr stripped = ZaAMCStripComment(ZtStr(text.c_str()));
+        text = stripped.isNull() ? std::string() : std::string(stripped.chars());
+        parseByChannel(text, group);
+    } else {
+        parseByPosition(text, group);
+    }
+    return !mark.failed();
+}
+
+bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group)
+{
+    std::string joined;
+    std::string line;
+    bool any = false;
+    while (std::getline(in, line)) {
+        any = true;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.back() == '\\') {
+            line.pop_back();
+            joined += line;
+            continue;
+        }
+        joined += line;
+        break;
+    }
+    if (!any && !in.eof()) {
+        ZtGlobalStatus().error("Unable to read values for root/bone.");
+        return false;
+    }
+    if (in.eof())
+        in.clear(std::ios::eofbit);
+    while (!joined.empty() && isSpace(joined.back()))
+        joined.pop_back();
+    return ZaAMCParseNodeValues(ZtStr(joined.c_str()), ZaAMCReadsByChannel(header.version, header.dataMode),
+                                group);
+}
+
+// ----------------------------------------------------------------------------------------
+// Timecodes
+
+static std::string fractionText(float fraction)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(fraction));
+    const char* point = std::strchr(buffer, '.');
+    return point ? std::string(point) : std::string();
+}
+
+void ZaAMCSampleTimecode::toString(ZtStr& out) const
+{
+    std::string text;
+    if (unset) {
+        text = semicolon ? "--:--:--;--" : "--:--:--:--";
+    } else {
+        ZtTimecode tc;
+        ZtUnpackTimecode(timecode, tc);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d%c%02d", tc.hour, tc.minute, tc.second,
+                      semicolon ? ';' : ':', tc.frame);
+        text = buffer;
+    }
+    if (fraction > 0.0f)
+        text += fractionText(fraction);
+    out = text.c_str();
+}
+
+void ZaAMCSampleTimecode::printOn(std::ostream& out) const
+{
+    ZtStr text;
+    toString(text);
+    text.printOn(out);
+}
+
+namespace {
+
+// "--" gives -1; otherwise a whole decimal integer.
+bool timecodePart(const std::string& text, int& value)
+{
+    if (text == "--") {
+        value = -1;
+        return true;
+    }
+    if (text.empty())
+        return false;
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i >= text.size() || text.size() - i > 9)
+        return false;
+    for (size_t j = i; j < text.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(text[j])))
+            return false;
+    value = std::atoi(text.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool ZaAMCSampleTimecode::read(std::istream& in, const ZaAMCTimecodeSpec& stream, bool& adjusted,
+                               ZtStatusChain& status)
+{
+    std::string word;
+    if (!(in >> word)) {
+        status.error("Unable to read timecode.");
+        return false;
+    }
+    auto invalid = [&]() {
+        ZtGlobalStatus().error("Invalid value \"%s\" for timecode.", word.c_str());
+        return false;
+    };
+    const float rate = stream.rateUnknown ? -1.0f : stream.rate;
+
+    size_t first = word.find(':');
+    if (first == std::string::npos)
+        return invalid();
+    size_t second = word.find(':', first + 1);
+    if (second == std::string::npos)
+        return invalid();
+    int hours = 0, minutes = 0, seconds = 0, frames = 0;
+    if (!timecodePart(word.substr(0, first), hours) ||
+        !timecodePart(word.substr(first + 1, second - first - 1), minutes))
+        return invalid();
+    const std::string rest = word.substr(second + 1);
+    const bool semi = rest.find(';') != std::string::npos;
+    const size_t third = rest.find_first_of(":;");
+    if (third == std::string::npos)
+        return invalid();
+    if (!timecodePart(rest.substr(0, third), seconds))
+        return invalid();
+    std::string framesText = rest.substr(third + 1);
+    bool hasFraction = false;
+    float fractionValue = -1.0f;
+    const size_t point = framesText.find('.');
+    if (point != std::string::npos) {
+        const std::string digits = "0." + framesText.substr(point + 1);
+        framesText = framesText.substr(0, point);
+        double f = 0.0;
+        if (!parseWholeNumber(digits, f) || !std::isfinite(f))
+            return invalid();
+        float ff = static_cast<float>(f);
+        if (ff == 1.0f)
+            ff = std::nextafter(1.0f, 0.0f);
+        if (!(ff >= 0.0f && ff < 1.0f))
+            return invalid();
+        hasFraction = true;
+        fractionValue = ff;
+    }
+    if (hours == -1 && minutes == -1 && seconds == -1) {
+        if (hasFraction)
+            return invalid();
+        unset = true;
+        timecode = 0;
+        fraction = -1.0f;
+        semicolon = semi;
+        return true;
+    }
+    if (!timecodePart(framesText, frames))
+        return invalid();
+    const int wholeRate = rate == -1.0f ? 30 : static_cast<int>(std::floor(rate + 0.5f));
+    ZtTimecode tc(hours, minutes, seconds, frames, wholeRate);
+    if (wholeRate < 1 || wholeRate >= 158)
+        return invalid();
+    if (!tc.isValid()) {
+        tc.frame = wholeRate - 1;
+        if (!tc.isValid())
+            return invalid();
+        adjusted = true;
+    }
+    int packed = 0;
+    tc.pack(packed);
+    unset = false;
+    timecode = packed;
+    fraction = hasFraction ? fractionValue : -1.0f;
+    semicolon = semi;
+    return true;
+}
+
+void ZaAMCTimecodeSpec::printOn(std::ostream& out) const
+{
+    if (!name.isNull())
+        name.printOn(out);
+    out << ' ';
+    if (rateUnknown) {
+        out << "unknown";
+    } else {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(rate));
+        out << buffer << (dropFrameUnknown ? "--" : dropFrame ? "df" : "");
+    }
+    for (const ZtStr& body : bodies) {
+        out << ' ';
+        if (!body.isNull())
+            body.printOn(out);
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// Small text helpers
+
+void ZaAMCReadQuotedString(std::istream& in, ZtStr& out)
+{
+    in >> std::ws;
+    if (in.peek() != '"') {
+        ZtGlobalStatus().error("Expected beginning double quote for string value.");
+        return;
+    }
+    std::string raw;
+    raw += static_cast<char>(in.get());
+    int c;
+    bool escaped = false;
+    while ((c = in.get()) != std::char_traits<char>::eof()) {
+        raw += static_cast<char>(c);
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            out = raw.c_str();
+            return;
+        }
+    }
+    ZtGlobalStatus().error("Expected ending double quote for string value.");
+    out = raw.c_str();
+}
+
+ZtStr ZaAMCStripQuotes(const ZtStr& raw)
+{
+    if (raw.isNull() || raw.length() < 2)
+        return ZtStr("");
+    return raw.substring(1, raw.length() - 2);
+}
+
+bool ZaAMCIsSampleNumber(const ZtStr& word, int* number)
+{
+    if (word.isNull())
+        return false;
+    const char* s = word.chars();
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (s[i] == '\0')
+        return false;
+    for (size_t j = i; s[j]; ++j)
+        if (!std::isdigit(static_cast<unsigned char>(s[j])))
+            return false;
+    if (number) {
+        const long long v = std::strtoll(s, nullptr, 10);
+        *number = v > INT_MAX ? INT_MAX : v < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(v);
+    }
+    return true;
+}
+
+ZtStr ZaAMCStripComment(const ZtStr& text)
+{
+    if (text.isNull())
+        return text;
+    int position = 0;
+    if (!text.find('#', &position))
+        return text;
+    ZtStr out = text.substring(0, position);
+    out.stripTrailingSpace();
+    return out;
+}
