@@ -334,7 +334,9 @@ void ZaAddSurfaceToBodyGeometry(ZaModel& model, ZaSkinElementContext& context, c
     const int64_t countU = surface.parmU.count() - orderU;
     const int64_t countV = surface.parmV.count() - orderV;
     std::vector<Point4> control;
-    if (surface.degreeU < 0 || surface.degreeV < 0 || countU < 1 || countV < 1 ||
+    // The evaluator needs at least order control points in each direction.
+    if (surface.degreeU < 0 || surface.degreeV < 0 || countU < 1 || countV < 1 || countU < orderU ||
+        countV < orderV ||
         !controlPoints(document, surface.element, countU * countV, context.scale, control)) {
         reportBadSpline("surface");
         return;
@@ -381,7 +383,7 @@ void ZaAddCurveToBodyGeometry(ZaModel& model, ZaSkinElementContext& context, con
     const int64_t order = static_cast<int64_t>(curve.degree) + 1;
     const int64_t count = curve.parmU.count() - order;
     std::vector<Point4> control;
-    if (curve.is2D || curve.degree < 0 || count < 1 ||
+    if (curve.is2D || curve.degree < 0 || count < 1 || count < order ||
         !controlPoints(document, curve.element, count, context.scale, control)) {
         reportBadSpline("curve");
         return;

@@ -13,16 +13,48 @@
 
 namespace {
 
-// Every error added to the chain since the mark becomes a warning, newest first.
-void demoteErrorsSince(const ZtStatusChain& chain, unsigned long errorsBefore)
+// The messages a step added to a chain: the chain only grows at its newest end, so the
+// newest (length now - length before) messages are the step's own. Errors demoted to
+// warnings stay counted as messages, so a demoted step no longer counts as failed.
+class ZaImportMark
 {
-    unsigned long pending = chain.errorsAdded() - errorsBefore;
-    for (ZtStatus* s = chain.latest(); s && pending != 0; s = s->older())
-        if (s->isError()) {
-            s->setWarning();
-            --pending;
-        }
-}
+public:
+    explicit ZaImportMark(const ZtStatusChain& chain) : chain_(chain), before_(length(chain)) {}
+
+    bool failed() const
+    {
+        bool error = false;
+        visitNew([&error](ZtStatus& s) { error = error || s.isError(); });
+        return error;
+    }
+    void demote() const
+    {
+        visitNew([](ZtStatus& s) {
+            if (s.isError())
+                s.setWarning();
+        });
+    }
+
+private:
+    static size_t length(const ZtStatusChain& chain)
+    {
+        size_t n = 0;
+        for (const ZtStatus* s = chain.latest(); s; s = s->older())
+            ++n;
+        return n;
+    }
+    template <class F>
+    void visitNew(F f) const
+    {
+        const size_t now = length(chain_);
+        size_t pending = now > before_ ? now - before_ : 0;
+        for (ZtStatus* s = chain_.latest(); s && pending != 0; s = s->older(), --pending)
+            f(*s);
+    }
+
+    const ZtStatusChain& chain_;
+    size_t before_;
+};
 
 // Adds a line to the newest message when it is a warning, else a new warning.
 void warnOrDetail(const char* text)
@@ -255,12 +287,12 @@ void ZaSkinFileParams::setFromASFSkin(const ZaASFSkin& skin)
 
 bool ZaWFSkin::read(const char* path, ZtStatusChain& status, bool skipNormals)
 {
-    const ZtStatusMark mark(status);
+    const ZaImportMark mark(status);
     ZaWFObject::read(path, status, skipNormals);
     if (mark.failed())
         return true;
     readMaterialLibraryFor(path, status);
-    return status.lastIsError();
+    return mark.failed();
 }
 
 void ZaWFSkin::readMaterialLibraryFor(const char* path, ZtStatusChain& status)
@@ -289,12 +321,11 @@ void ZaWFSkin::readMaterialLibrary(const ZtStr& directory, ZtStatusChain& status
         else
             chosen = resolved.isNull() ? materialLibrary : resolved;
     }
-    const unsigned long errorsBefore = status.errorsAdded();
-    const ZtStatusMark mark(status);
+    const ZaImportMark mark(status);
     library.read(chosen.chars(), status);
-    if (mark.failed() || status.lastIsError()) {
+    if (mark.failed()) {
         status.error("Unable to read material library '%s'.", chosen.chars());
-        demoteErrorsSince(status, errorsBefore);
+        mark.demote();
         library.clear();
         return;
     }
@@ -442,25 +473,23 @@ void ZaModel::importSkinFile(const ZaSkinFileParams& skin, ZtPath* libraryOut, b
 {
     ZtStatusChain& chain = ZtGlobalStatus();
     const ZtStr path = skin.path.isNull() ? ZtStr("") : ZtExpandPathVars(skin.path);
-    const unsigned long errorsBefore = chain.errorsAdded();
-    const ZtStatusMark mark(chain);
+    const ZaImportMark mark(chain);
 
     if (skin.isModelDataFile()) {
         ZaModelData data;
         data.readFile(path.chars(), true);
         if (mark.failed()) {
-            demoteErrorsSince(chain, errorsBefore);
+            mark.demote();
             return;
         }
         if (data.materialsExternal) {
             ZaWFMaterialLibrary library;
             const ZtStr libraryPath = ZaWFDefaultMaterialLibraryPath();
             if (!libraryPath.isNull() && ZtFileExists(libraryPath.chars())) {
-                const unsigned long before = chain.errorsAdded();
-                const ZtStatusMark libraryMark(chain);
+                const ZaImportMark libraryMark(chain);
                 library.read(libraryPath.chars(), chain);
                 if (libraryMark.failed()) {
-                    demoteErrorsSince(chain, before);
+                    libraryMark.demote();
                     library.clear();
                 }
             }
@@ -497,7 +526,7 @@ void ZaModel::importSkinFile(const ZaSkinFileParams& skin, ZtPath* libraryOut, b
         }
         data.addGeometryToModel(*this, true, nullptr);
         if (mark.failed()) {
-            demoteErrorsSince(chain, errorsBefore);
+            mark.demote();
             ZtWarning("Unable to import skin file '%s' into model.", path.chars());
         }
         return;
@@ -509,7 +538,7 @@ void ZaModel::importSkinFile(const ZaSkinFileParams& skin, ZtPath* libraryOut, b
         importSkinGroups(document, skin.link, skin.replacePrefix, skin.withPrefix, skin.replaceSuffix,
                          skin.withSuffix, skin.scale, false, removeRepeatedVertices, reportRemovals, forceStrayBody);
     if (mark.failed()) {
-        demoteErrorsSince(chain, errorsBefore);
+        mark.demote();
         ZtWarning("Unable to import skin file '%s' into model.", path.chars());
         return;
     }
