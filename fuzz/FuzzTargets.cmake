@@ -50,3 +50,6 @@ function(rigsmith_fuzz_link executable name)
   endforeach()
   target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
 endfunction()
+list(APPEND RIGSMITH_FUZZ_TARGETS skin_import)
+set(RIGSMITH_FUZZ_LIBS_skin_import rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
+    rigsmith_toolkit)

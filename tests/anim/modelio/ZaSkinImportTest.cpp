@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ModelBuild.h"
+#include "ZaASFDocument.h"
 #include "ModelioTestUtil.h"
 #include "ZtStatus.h"
 
@@ -846,4 +851,81 @@ TEST_F(SkinFixture, InstalledObjModelsImportOntoOneBody)
         ++imported;
     }
     EXPECT_GT(imported, 10);
+}
+
+// --- The record, the library choice and the localising entry point
+
+TEST(ZaSkinFileParamsTest, FromASFSkinTakesOnlyTheGivenPairs)
+{
+    ZaASFSkin asf;
+    asf.path = ZtPath(ZtStr("/skins/body.obj"));
+    asf.link = "root";
+    asf.units = ZaASFUnits(1.0f, true, ZaASFUnits::Centimetres);
+    asf.prefixFrom = "L_";
+    asf.prefixTo = "left_";
+    ZaSkinFileParams params;
+    params.replaceSuffix = "";
+    params.withSuffix = "_kept";
+    params.setFromASFSkin(asf);
+    EXPECT_EQ(std::string(params.path.chars()), "/skins/body.obj");
+    EXPECT_EQ(std::string(params.link.chars()), "root");
+    EXPECT_EQ(std::string(params.replacePrefix.chars()), "L_");
+    EXPECT_EQ(std::string(params.withPrefix.chars()), "left_");
+    EXPECT_EQ(std::string(params.withSuffix.chars()), "_kept");   // suffix pair not set in the skin
+    EXPECT_NEAR(params.scale, 0.39370078f, 1e-6f);
+    EXPECT_FALSE(params.isModelDataFile());
+}
+
+TEST_F(SkinFixture, LibraryNameResolvedAgainstTheObjDirectoryFirst)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+    writeText(dir.file("sub/skin.obj"), "mtllib lib.mtl\nv 0 0 0\n");
+    writeText(dir.file("sub/lib.mtl"), "newmtl near\n");
+    ZaWFSkin skin;
+    ASSERT_FALSE(skin.read(dir.file("sub/skin.obj").c_str(), ZtGlobalStatus(), false));
+    ASSERT_NE(skin.library.find("near"), nullptr);
+    EXPECT_EQ(std::string(skin.library.directory.chars()), dir.file("sub"));
+
+    // A name that exists only as written (here: absolute) is used as written.
+    writeText(dir.file("other.mtl"), "newmtl far\n");
+    writeText(dir.file("sub/abs.obj"), "mtllib " + dir.file("other.mtl") + "\nv 0 0 0\n");
+    ZaWFSkin second;
+    ASSERT_FALSE(second.read(dir.file("sub/abs.obj").c_str(), ZtGlobalStatus(), false));
+    EXPECT_NE(second.library.find("far"), nullptr);
+    EXPECT_FALSE(ZtGlobalStatus().hasMessages());
+}
+
+TEST_F(SkinFixture, ImportSkinLocalisesIntoTheBodyFrames)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeText(dir.file("arm.obj"), "v 10 0 0\nv 11 0 0\nv 10 1 0\ng arm\nf 1 2 3\n");
+    setenv("SKINTEST_DIR", dir.path().c_str(), 1);
+    ZaModel model;
+    startModel(model);
+    addBody(model, 1, 0, "left_arm", ZtPoint(10, 0, 0));
+    ZtPath library;
+    model.importSkin("$SKINTEST_DIR/arm.obj", ZtStr(), "", "left_", "", "", 1.0f, &library, true, false);
+    EXPECT_FALSE(anyError(ZtGlobalStatus()));
+    const ZaBody* arm = model.findBody("left_arm");
+    ASSERT_EQ(arm->polygons().count(), 1);
+    EXPECT_EQ(arm->polygons()[0]->vertices[0].x, 0.0f);
+    EXPECT_EQ(arm->polygons()[0]->vertices[1].x, 1.0f);
+    ASSERT_NE(model.findBody("stray_element_body"), nullptr);   // always made here
+}
+
+TEST(ZaSkinBodyNamesTest, BodyAndDescendants)
+{
+    ZaModel model;
+    armModel(model);
+    addBody(model, 3, 0, "other");
+    addBody(model, 4, 2, "finger");
+    std::set<ZtStr> names;
+    ZaModel::collectBodyNames(*model.findBody("left_arm"), names);
+    std::vector<std::string> got;
+    for (const ZtStr& n : names)
+        got.push_back(n.chars());
+    EXPECT_EQ(got, (std::vector<std::string>{"finger", "left_arm", "left_hand"}));
 }
