@@ -97,9 +97,12 @@ const char* const ZaStrayElementBodyName = "stray_element_body";
 
 // --- The builder
 
+// Body names in model data carry no blanks (the model's conversion writes them as '_').
 ZaBodyGeometryBuilder::ZaBodyGeometryBuilder(ZaModelData& data, const ZtStr& name)
     : geometry(nullptr), bodyName(name), modelData(&data)
 {
+    if (!bodyName.isNull())
+        bodyName.replaceAll(" ", "_");
     ZtList<ZaMDGeometry*> found;
     data.findGeometries(found, name);
     if (found.count() == 0)

@@ -929,3 +929,18 @@ TEST(ZaSkinBodyNamesTest, BodyAndDescendants)
         got.push_back(n.chars());
     EXPECT_EQ(got, (std::vector<std::string>{"finger", "left_arm", "left_hand"}));
 }
+
+TEST_F(SkinFixture, BodyNamesWithBlanksKeepTheirGeometry)
+{
+    ZaModel model;
+    startModel(model);
+    addBody(model, 1, 0, "left arm");
+    ZaWFSkin skin;
+    addVertices(skin, 3);
+    skin.addElement(face({1, 2, 3}, skin.addGroup("left")));
+    model.importSkinGroups(skin, ZtStr(), "", "", "", " arm", 1.0f, false, false, false, false);
+    EXPECT_FALSE(anyError(ZtGlobalStatus()));
+    ASSERT_NE(model.body(1), nullptr);
+    EXPECT_EQ(model.body(1)->polygons().count(), 1);
+    EXPECT_EQ(model.findBody("stray_element_body"), nullptr);
+}
