@@ -53,3 +53,6 @@ function(rigsmith_fuzz_link executable name)
   target_link_libraries(${executable} PRIVATE ${RIGSMITH_FUZZ_LIBS_${name}})
   target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
 endfunction()
+list(APPEND RIGSMITH_FUZZ_TARGETS skin_import)
+set(RIGSMITH_FUZZ_LIBS_skin_import rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
+    rigsmith_toolkit)

@@ -150,6 +150,19 @@ void ZaModel::collectBodyNames(std::set<ZtStr>& names) const
     });
 }
 
+void ZaModel::collectBodyNames(const ZaGenericBody& body, std::set<ZtStr>& names)
+{
+    std::vector<const ZaGenericBody*> pending(1, &body);
+    while (!pending.empty()) {
+        const ZaGenericBody* b = pending.back();
+        pending.pop_back();
+        names.insert(b->name());
+        for (int i = b->childCount() - 1; i >= 0; --i)
+            if (const ZaGenericBody* c = b->child(i))
+                pending.push_back(c);
+    }
+}
+
 void ZaModel::leafBodies(ZtList<ZaBody*>& leaves) const
 {
     ZaBody* root = body(0);

@@ -43,6 +43,10 @@ class ZaConstVertexVisitor;
 class ZaFrame;
 class ZaMapping;
 class ZaVertexVisitor;
+class ZaSkinFileParams;
+class ZaWFGroup;
+class ZaWFSkin;
+class ZtPath;
 
 class ZaModel
 {
@@ -78,6 +82,8 @@ public:
     // Both ids must name bodies.
     void swapBodyIds(int a, int b);
     void collectBodyNames(std::set<ZtStr>& names) const;
+    // The body's name and those of all its descendants.
+    static void collectBodyNames(const ZaGenericBody& body, std::set<ZtStr>& names);
     void leafBodies(ZtList<ZaBody*>& leaves) const;
     // For every body from index 1: parent pointer from its parent id (null when no body is
     // there; a parent id below 0 is an error), and entry in
@@ -255,6 +261,24 @@ public:
     void merge(const ZaModel& other, int bodyIdOffset, const char* bodyNameSuffix);
     void mergeBody(const ZaBody& body, int bodyIdOffset, const char* bodyNameSuffix,
                    const ZtArray<int>& materialIdMap);
+    // Skins (ZaSkinImport.cpp). Every OBJ import runs on this model's data and rebuilds the
+    // model from it, so bodies and materials obtained before are replaced. Failures end as
+    // warnings.
+    void importSkin(const ZtStr& path, const ZtStr& link, const ZtStr& replacePrefix, const ZtStr& withPrefix,
+                    const ZtStr& replaceSuffix, const ZtStr& withSuffix, float scale, ZtPath* libraryOut,
+                    bool removeRepeatedVertices, bool reportRemovals);
+    void importSkinFiles(const ZtArray<ZaSkinFileParams>& skins, ZtArray<ZtPath>* libraryPaths, bool cleanUp,
+                         bool reportRemovals, bool forceStrayBody);
+    void importSkinFile(const ZaSkinFileParams& skin, ZtPath* libraryOut, bool removeRepeatedVertices,
+                        bool reportRemovals, bool forceStrayBody);
+    void importSkinGroups(const ZaWFSkin& skin, const ZtStr& link, const ZtStr& replacePrefix,
+                          const ZtStr& withPrefix, const ZtStr& replaceSuffix, const ZtStr& withSuffix, float scale,
+                          bool intoBodyFrames, bool removeRepeatedVertices, bool reportRemovals,
+                          bool forceStrayBody);
+    void importWavefrontObject(int bodyId, const ZaWFSkin& skin, bool removeRepeatedVertices, bool reportRemovals,
+                               float scale);
+    int importWavefrontGroup(const ZaWFSkin& skin, int bodyId, const ZaWFGroup* group, bool intoBodyFrame,
+                             float scale, bool removeRepeatedVertices, bool reportRemovals);
 
 private:
     // The keyword form read into this model (ZaModelIO.cpp): the model-data document reads

@@ -31,6 +31,8 @@ class ZaGenericBody;
 class ZaModel;
 class ZaVertex;
 class ZaMDVertexTable;
+class ZaWFGroup;
+class ZaWFSkin;
 
 // Deletes every non-null entry of an array of owned records, then empties it.
 template <class T>
@@ -608,6 +610,17 @@ public:
     // table may be null for a body with bones only.
     void addGeometryFromBody(const ZaModel& model, const ZaBody& body, const ZaMDVertexTable* table);
     // --- end of conversions ---
+
+    // Skin imports on the document itself (the model-import layer, ZaSkinImport.cpp);
+    // bodies and materials are looked up in a model made from it without geometry.
+    void importSkinGroups(const ZaWFSkin& skin, const ZtStr& link, const ZtStr& replacePrefix,
+                          const ZtStr& withPrefix, const ZtStr& replaceSuffix, const ZtStr& withSuffix, float scale,
+                          bool intoBodyFrames, bool removeRepeatedVertices, bool reportRemovals,
+                          bool forceStrayBody);
+    void importWavefrontObject(int bodyId, const ZaWFSkin& skin, bool removeRepeatedVertices, bool reportRemovals,
+                               float scale);
+    int importWavefrontGroup(const ZaWFSkin& skin, int bodyId, const ZaWFGroup* group, bool intoBodyFrame,
+                             float scale, bool removeRepeatedVertices, bool reportRemovals);
 
     bool bodiesExternal;
     bool materialsExternal;
