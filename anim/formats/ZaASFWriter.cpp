@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "ZaASFText.h"
+#include "ZaTextFileSave.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -589,31 +590,6 @@ void ZaASFDocument::write(std::ostream& out) const
 
 void ZaASFDocument::writeFile(const char* path) const
 {
-    ZtOwnMessages scope;
-    const char* shown = path ? path : "";
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
-        return;
-    bool reported = false;
-    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
-        ZtCompOFStream out;
-        out.open(file, ZtGlobalStatus());
-        if (out.fail() || ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            ZtError("Unable to open '%s'.", shown);
-            reported = true;
-            return false;
-        }
-        ZtStatusMark mark;
-        write(out);
-        const bool wrote = !mark.failed() && !out.fail();
-        const bool closed = out.close(ZtGlobalStatus());
-        if (!wrote || !closed) {
-            ZtError("Unable to write '%s'.", shown);
-            reported = true;
-            return false;
-        }
-        return true;
-    });
-    if (!saved && !reported)
-        ZtError("Unable to write '%s'.", shown);
+    ZaSaveTextFile(path, "Unable to open '%s'.", "Unable to write '%s'.",
+                   [&](std::ostream& out) { write(out); });
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "ZaTextFileSave.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -538,33 +539,8 @@ void ZaBVHDocument::write(std::ostream& out) const
 
 void ZaBVHDocument::writeFile(const char* path) const
 {
-    ZtOwnMessages scope;
-    const char* shown = path ? path : "";
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
-        return;
-    bool reported = false;
-    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
-        ZtCompOFStream out;
-        out.open(file, ZtGlobalStatus());
-        if (out.fail() || ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            ZtError("Unable to open file \"%s\".", shown);
-            reported = true;
-            return false;
-        }
-        ZtStatusMark mark;
-        write(out);
-        const bool wrote = !mark.failed() && !out.fail();
-        const bool closed = out.close(ZtGlobalStatus());
-        if (!wrote || !closed) {
-            ZtError("Unable to write file \"%s\".", shown);
-            reported = true;
-            return false;
-        }
-        return true;
-    });
-    if (!saved && !reported)
-        ZtError("Unable to write file \"%s\".", shown);
+    ZaSaveTextFile(path, "Unable to open file \"%s\".", "Unable to write file \"%s\".",
+                   [&](std::ostream& out) { write(out); });
 }
 
 bool ZaIsBVHFile(const char* path)
