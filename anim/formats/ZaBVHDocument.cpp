@@ -193,7 +193,8 @@ bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
     return true;
 }
 
-bool ZaBVHReader::readFloat(float* value)
+template <typename T>
+bool ZaBVHReader::readNumber(T& number, const char* failed)
 {
     int c = in_.peek();
     while (c != EOF && isSpace(c)) {
@@ -204,37 +205,30 @@ bool ZaBVHReader::readFloat(float* value)
         const bool report = endIsError_;
         reportEnd();
         if (report)
-            ZtError("Unable to read floating point value.");
+            ZtError("%s", failed);
         return false;
     }
+    if (!(in_ >> number)) {
+        ZtError("%s", failed);
+        return false;
+    }
+    return true;
+}
+
+bool ZaBVHReader::readFloat(float* value)
+{
     double d = 0.0;
-    if (!(in_ >> d)) {
-        ZtError("Unable to read floating point value.");
+    if (!readNumber(d, "Unable to read floating point value."))
         return false;
-    }
     *value = static_cast<float>(d);
     return true;
 }
 
 bool ZaBVHReader::readInt(int* value)
 {
-    int c = in_.peek();
-    while (c != EOF && isSpace(c)) {
-        in_.get();
-        c = in_.peek();
-    }
-    if (c == EOF) {
-        const bool report = endIsError_;
-        reportEnd();
-        if (report)
-            ZtError("Unable to read integer value.");
-        return false;
-    }
     int n = 0;
-    if (!(in_ >> n)) {
-        ZtError("Unable to read integer value.");
+    if (!readNumber(n, "Unable to read integer value."))
         return false;
-    }
     *value = n;
     return true;
 }
