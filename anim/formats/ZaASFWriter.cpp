@@ -1,6 +1,7 @@
 // Writing an ASF file: the header, the roots, bones, hierarchy and skins, or the short
 // import form of a document whose imports were not merged.
 #include "ZaASFDocument.h"
+#include "ZaListWalk.h"
 
 #include <cfloat>
 #include <cmath>
@@ -19,14 +20,6 @@
 namespace {
 
 const float kDegreesPerRadian = 57.295776f;
-
-template <class T, class F>
-void forEach(const ZtList<T*>& list, F f)
-{
-    typename ZtList<T*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        f(ZtList<T*>::cell(r.begin));
-}
 
 bool streamFailed(std::ostream& out)
 {
@@ -129,7 +122,7 @@ void writeAttrs(std::ostream& out, const ZaASFNode& node, const char* indent)
 {
     if (node.attrs.count() > 0) {
         out << indent << "attr";
-        forEach(node.attrs, [&](ZaASFAttr* a) { out << " " << a->name.chars(); });
+        ZaForEachCell(node.attrs, [&](ZaASFAttr* a) { out << " " << a->name.chars(); });
         out << "\n";
     }
 }
@@ -138,7 +131,7 @@ void writeConsts(std::ostream& out, const ZaASFNode& node, const char* indent)
 {
     if (node.consts.count() > 0) {
         out << indent << "const";
-        forEach(node.consts, [&](ZaASFConst* c) {
+        ZaForEachCell(node.consts, [&](ZaASFConst* c) {
             out << " " << c->name.chars() << " ";
             if (c->isString()) {
                 const ZtStr& text = static_cast<ZaASFStrConst*>(c)->value;
@@ -204,7 +197,7 @@ bool constantsCanBeWritten(const ZaASFNode& node)
         return false;
     }
     bool ok = true;
-    forEach(node.consts, [&](ZaASFConst* c) {
+    ZaForEachCell(node.consts, [&](ZaASFConst* c) {
         if (ok && !isPlainToken(c->name)) {
             ZtError("Constant name \"%s\" cannot be written in an ASF file.", c->name.isNull() ? "" : c->name.chars());
             ok = false;
@@ -231,7 +224,7 @@ bool skinsCanBeWritten(const ZaASFDocument& doc, bool importForm)
         }
     }
     bool ok = true;
-    forEach(doc.skins, [&](ZaASFSkin* s) {
+    ZaForEachCell(doc.skins, [&](ZaASFSkin* s) {
         if (!ok || (importForm && !s->fromImportingFile))
             return;
         const ZtStr p = collapsed(s->path.path());
@@ -516,7 +509,7 @@ void ZaASFDocument::write(std::ostream& out) const
             return;
         }
         ZtOSStream gathered;
-        forEach(skins, [&](ZaASFSkin* s) {
+        ZaForEachCell(skins, [&](ZaASFSkin* s) {
             if (s->fromImportingFile)
                 s->write(gathered);
         });
@@ -584,7 +577,7 @@ void ZaASFDocument::write(std::ostream& out) const
     }
     if (skins.count() > 0) {
         out << ":skin\n";
-        forEach(skins, [&](ZaASFSkin* s) { s->write(out); });
+        ZaForEachCell(skins, [&](ZaASFSkin* s) { s->write(out); });
     }
 }
 
