@@ -384,6 +384,21 @@ bool readTextCounts(std::istream& in, int& frameCount, int& sysVars)
 
 namespace {
 
+// Opens path for reading; false when the stream reported the failure itself or, with an
+// error of its own, when the file would not open.
+bool openToRead(ZtCompIFStream& in, const char* path)
+{
+    ZtStatusMark opened;
+    in.open(path, ZtGlobalStatus());
+    if (opened.failed())
+        return false;
+    if (in.fail()) {
+        ZtError("Unable to open file '%s'.", path);
+        return false;
+    }
+    return true;
+}
+
 // Reads count frames with readOne into motion, checking the order of their ids and asking
 // the cancel hook after every 20th. The array grows as frames arrive. False after a
 // failure, which leaves no frames.
@@ -497,14 +512,8 @@ bool ZaMotion::read(std::istream& in)
 bool ZaMotion::load(const char* path)
 {
     ZtCompIFStream in;
-    ZtStatusMark opened;
-    in.open(path, ZtGlobalStatus());
-    if (opened.failed())
+    if (!openToRead(in, path))
         return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
     ZtStatusMark mark;
     read(in);
     in.close();
@@ -575,14 +584,8 @@ bool ZaMotion::readPrediction(std::istream& in)
 bool ZaMotion::loadPrediction(const char* path)
 {
     ZtCompIFStream in;
-    ZtStatusMark opened;
-    in.open(path, ZtGlobalStatus());
-    if (opened.failed())
+    if (!openToRead(in, path))
         return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
     const bool ok = readPrediction(in);
     in.close();
     return ok;
