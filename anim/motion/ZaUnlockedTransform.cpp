@@ -226,9 +226,41 @@ bool ZaRotation::operator==(const ZaUnlockedTransform& other) const
 
 // ---------------------------------------------------------------- combination kinds
 
+ZaCombTransform::ZaCombTransform(int kind, int axis, const ZtArray<float>& coefficients,
+                                 const ZtArray<int>& ids, float constant)
+    : ZaUnlockedTransform(kind, axis), ZaSysVarComb(constant, coefficients, ids)
+{
+}
+
+void ZaCombTransform::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    applyAmount(value(frame), cs);
+}
+
+float ZaCombTransform::value(const ZaFrame& frame) const
+{
+    return ZaSysVarComb::value(frame);
+}
+
+void ZaCombTransform::setValue(ZaFrame& frame, float x) const
+{
+    ZaSysVarComb::setValue(frame, x);
+}
+
+void ZaCombTransform::printTitled(std::ostream& out, const char* title) const
+{
+    out << title << "  " << axisValue(axis()) << "  " << std::endl;
+    ZaSysVarComb::printOn(out);
+}
+
+bool ZaCombTransform::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+}
+
 ZaCombTranslation::ZaCombTranslation(int axis, const ZtArray<float>& coefficients,
                                      const ZtArray<int>& ids, float constant)
-    : ZaUnlockedTransform(ZaKindCombTranslation, axis), ZaSysVarComb(constant, coefficients, ids)
+    : ZaCombTransform(ZaKindCombTranslation, axis, coefficients, ids, constant)
 {
 }
 
@@ -237,35 +269,14 @@ bool ZaCombTranslation::kindHook(void* argument)
     return callHook(combTranslationHook, argument);
 }
 
-void ZaCombTranslation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
-{
-    applyAmount(value(frame), cs);
-}
-
-float ZaCombTranslation::value(const ZaFrame& frame) const
-{
-    return ZaSysVarComb::value(frame);
-}
-
-void ZaCombTranslation::setValue(ZaFrame& frame, float x) const
-{
-    ZaSysVarComb::setValue(frame, x);
-}
-
 void ZaCombTranslation::printOn(std::ostream& out) const
 {
-    out << "CombTranslation  " << axisValue(axis()) << "  " << std::endl;
-    ZaSysVarComb::printOn(out);
-}
-
-bool ZaCombTranslation::operator==(const ZaUnlockedTransform& other) const
-{
-    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+    printTitled(out, "CombTranslation");
 }
 
 ZaCombRotation::ZaCombRotation(int axis, const ZtArray<float>& coefficients,
                                const ZtArray<int>& ids, float constant)
-    : ZaUnlockedTransform(ZaKindCombRotation, axis), ZaSysVarComb(constant, coefficients, ids)
+    : ZaCombTransform(ZaKindCombRotation, axis, coefficients, ids, constant)
 {
 }
 
@@ -274,30 +285,9 @@ bool ZaCombRotation::kindHook(void* argument)
     return callHook(combRotationHook, argument);
 }
 
-void ZaCombRotation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
-{
-    applyAmount(value(frame), cs);
-}
-
-float ZaCombRotation::value(const ZaFrame& frame) const
-{
-    return ZaSysVarComb::value(frame);
-}
-
-void ZaCombRotation::setValue(ZaFrame& frame, float x) const
-{
-    ZaSysVarComb::setValue(frame, x);
-}
-
 void ZaCombRotation::printOn(std::ostream& out) const
 {
-    out << "CombRotation  " << axisValue(axis()) << "  " << std::endl;
-    ZaSysVarComb::printOn(out);
-}
-
-bool ZaCombRotation::operator==(const ZaUnlockedTransform& other) const
-{
-    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+    printTitled(out, "CombRotation");
 }
 
 // ---------------------------------------------------------------- names
