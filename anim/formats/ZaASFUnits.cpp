@@ -184,21 +184,17 @@ bool ZaWriteUnitsSection(std::ostream& out, bool version1Form, const ZaASFUnits*
         }
         return true;
     }
-    if (mass) {
-        out << "  ";
-        mass->writeMass(out);
-        out << '\n';
-    }
-    if (length) {
-        out << "  ";
-        length->writeLength(out);
-        out << '\n';
-    }
-    if (angle) {
-        out << "  ";
-        angle->writeAngle(out);
-        out << '\n';
-    }
+    // Each given quantity on its own indented line.
+    auto entryLine = [&out](const ZaASFUnits* units, auto write) {
+        if (units) {
+            out << "  ";
+            write(*units);
+            out << '\n';
+        }
+    };
+    entryLine(mass, [&out](const ZaASFUnits& u) { u.writeMass(out); });
+    entryLine(length, [&out](const ZaASFUnits& u) { u.writeLength(out); });
+    entryLine(angle, [&out](const ZaASFUnits& u) { u.writeAngle(out); });
     return true;
 }
 

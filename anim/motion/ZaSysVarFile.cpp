@@ -22,6 +22,21 @@ using namespace ZaSysVarFormat;
 
 namespace {
 
+// Opens path for reading; false after "Unable to open file '%s'." or the stream's own
+// message.
+bool openInput(ZtCompIFStream& in, const char* path)
+{
+    ZtStatusMark mark;
+    in.open(path, ZtGlobalStatus());
+    if (mark.failed())
+        return false;
+    if (in.fail()) {
+        ZtError("Unable to open file '%s'.", path);
+        return false;
+    }
+    return true;
+}
+
 const char* const kTextTitle = "Zel System Variable File";
 const char* const kBinaryTitle = "Zel System Variable File Binary";
 const char* const kPredictionTitle = "Zel System Variable Prediction File";
@@ -384,21 +399,6 @@ bool readTextCounts(std::istream& in, int& frameCount, int& sysVars)
 
 namespace {
 
-// Opens path for reading; false when the stream reported the failure itself or, with an
-// error of its own, when the file would not open.
-bool openToRead(ZtCompIFStream& in, const char* path)
-{
-    ZtStatusMark opened;
-    in.open(path, ZtGlobalStatus());
-    if (opened.failed())
-        return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
-    return true;
-}
-
 // Reads count frames with readOne into motion, checking the order of their ids and asking
 // the cancel hook after every 20th. The array grows as frames arrive. False after a
 // failure, which leaves no frames.
@@ -512,7 +512,7 @@ bool ZaMotion::read(std::istream& in)
 bool ZaMotion::load(const char* path)
 {
     ZtCompIFStream in;
-    if (!openToRead(in, path))
+    if (!openInput(in, path))
         return false;
     ZtStatusMark mark;
     read(in);
@@ -584,7 +584,7 @@ bool ZaMotion::readPrediction(std::istream& in)
 bool ZaMotion::loadPrediction(const char* path)
 {
     ZtCompIFStream in;
-    if (!openToRead(in, path))
+    if (!openInput(in, path))
         return false;
     const bool ok = readPrediction(in);
     in.close();
@@ -594,21 +594,6 @@ bool ZaMotion::loadPrediction(const char* path)
 // ---------------------------------------------------------------- probes and scanners
 
 namespace {
-
-// Opens path for reading; false after "Unable to open file '%s'." or the stream's own
-// message.
-bool openInput(ZtCompIFStream& in, const char* path)
-{
-    ZtStatusMark mark;
-    in.open(path, ZtGlobalStatus());
-    if (mark.failed())
-        return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
-    return true;
-}
 
 // Reads the rest of the input away, so that a decompressing command finishes its work.
 void drain(std::istream& in)
