@@ -110,6 +110,17 @@ bool readHeader(std::istream& in, bool prediction, float& version, int& kind)
     return true;
 }
 
+// readHeader, with "Unable to validate datafile header." and then invalid on failure.
+bool readCheckedHeader(std::istream& in, bool prediction, float& version, int& kind,
+                       const char* invalid)
+{
+    if (readHeader(in, prediction, version, kind))
+        return true;
+    ZtError("Unable to validate datafile header.");
+    ZtError("%s", invalid);
+    return false;
+}
+
 // ---------------------------------------------------------------- what a file can carry
 
 // The record size of the binary form: base + 2 without tags, else base + T + 3.
@@ -494,11 +505,9 @@ bool ZaMotion::read(std::istream& in)
 {
     float version = 0.0f;
     int fileKind = 0;
-    if (!readHeader(in, false, version, fileKind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zel System Variable File.");
+    if (!readCheckedHeader(in, false, version, fileKind,
+                           "Not a valid Zel System Variable File."))
         return false;
-    }
     kind = fileKind;
     ZtStatusMark mark;
     const bool ok = kind == BinaryKind ? readBinaryBody(*this, in) : readTextBody(*this, in);
@@ -564,11 +573,9 @@ bool ZaMotion::readPrediction(std::istream& in)
 {
     float version = 0.0f;
     int fileKind = 0;
-    if (!readHeader(in, true, version, fileKind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zel System Variable Prediction File.");
+    if (!readCheckedHeader(in, true, version, fileKind,
+                           "Not a valid Zel System Variable Prediction File."))
         return false;
-    }
     clearFrames();
     std::unique_ptr<ZaFrame> frame(new ZaFrame);
     if (!frame->readPredictionText(in)) {
@@ -620,11 +627,9 @@ bool scanFrameIds(const char* path, bool reportNegativeCount, Visit visit)
         return false;
     float version = 0.0f;
     int kind = 0;
-    if (!readHeader(in, false, version, kind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Invalid Zel System Variable File.");
+    if (!readCheckedHeader(in, false, version, kind,
+                           "Invalid Zel System Variable File."))
         return false;
-    }
     ZtStatusMark mark;
     int count = 0;
     int sysVars = 0;
@@ -713,9 +718,8 @@ bool ZaReadSysVarFileCounts(const char* path, int* frames, int* sysVars)
         return false;
     float version = 0.0f;
     int kind = 0;
-    if (!readHeader(in, false, version, kind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zel System Variable File.");
+    if (!readCheckedHeader(in, false, version, kind,
+                           "Not a valid Zel System Variable File.")) {
         ZtError("Unable to read file '%s'.", path);
         return false;
     }
