@@ -34,6 +34,14 @@ void writeEntry(const ZaASFUnits& units, std::ostream& out, const char* label, c
     units.writeFactorIfNotOne(out);
 }
 
+// An older form's indented conversion line: the label, a blank and the factor to 5 places.
+void writeFactorLine(std::ostream& out, const char* label, float factor)
+{
+    out << "  " << label << ' ';
+    ZtWriteFixed(out, 5, factor);
+    out << '\n';
+}
+
 bool isEnd(const char* token)
 {
     return token[0] == '\0' || ZtStreamTokenizer::endOfSectionToken == token;
@@ -169,18 +177,14 @@ bool ZaWriteUnitsSection(std::ostream& out, bool version1Form, const ZaASFUnits*
             }
         }
         if (mass) {
-            out << "  mass ";
-            ZtWriteFixed(out, 5, mass->kilogramsToMass(1.0f));
-            out << '\n';
+            writeFactorLine(out, "mass", mass->kilogramsToMass(1.0f));
             if (!out) {
                 ZtError("Unable to write mass conversion factor.");
                 return false;
             }
         }
         if (length) {
-            out << "  length ";
-            ZtWriteFixed(out, 5, length->inchesToLength(1.0f));
-            out << '\n';
+            writeFactorLine(out, "length", length->inchesToLength(1.0f));
         }
         return true;
     }
