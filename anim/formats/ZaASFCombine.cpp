@@ -1,5 +1,6 @@
 // Merging an imported skeleton into the importing document.
 #include "ZaASFDocument.h"
+#include "ZaListWalk.h"
 
 #include <cfloat>
 #include <memory>
@@ -9,14 +10,6 @@
 #include "ZtStatus.h"
 
 namespace {
-
-template <class T, class F>
-void forEach(const ZtList<T*>& list, F f)
-{
-    typename ZtList<T*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        f(ZtList<T*>::cell(r.begin));
-}
 
 ZtStr affixed(const ZtStr& prefix, const ZtStr& name, const ZtStr& suffix)
 {
@@ -80,8 +73,8 @@ void ZaASFNode::copyForImport(const ZaASFNode& source, const ZtStr& prefix, cons
     if (source.rotorder.count() == 3)
         rotorder = source.rotorder;
     dofs = source.dofs;
-    forEach(source.consts, [this](ZaASFConst* c) { addConst(*c); });
-    forEach(source.attrs, [this](ZaASFAttr* a) { addAttr(*a); });
+    ZaForEachCell(source.consts, [this](ZaASFConst* c) { addConst(*c); });
+    ZaForEachCell(source.attrs, [this](ZaASFAttr* a) { addAttr(*a); });
     if (source.bodymass > 0.0f)
         bodymass = source.bodymass;
     if (source.cofmassValue != -FLT_MAX)
@@ -194,7 +187,7 @@ void ZaASFDocument::combine(const ZaASFDocument& sub, const ZtStr& prefix, const
     linkAppended();
 
     ZtStr firstRootName = sub.roots.count() > 0 ? sub.roots[0]->nameOrNull() : ZtStr();
-    forEach(sub.skins, [&](ZaASFSkin* source) {
+    ZaForEachCell(sub.skins, [&](ZaASFSkin* source) {
         ZaASFSkin skin;
         skin.name = joined(joined(prefix, source->name), suffix);
         skin.link = affixed(prefix, source->link.isNull() ? firstRootName : source->link, suffix);

@@ -1,4 +1,5 @@
 #include "ZaASFDocument.h"
+#include "ZaListWalk.h"
 
 #include <algorithm>
 #include <map>
@@ -7,14 +8,6 @@
 #include <vector>
 
 namespace {
-
-template <class T, class F>
-void forEach(const ZtList<T*>& list, F f)
-{
-    typename ZtList<T*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        f(ZtList<T*>::cell(r.begin));
-}
 
 // Byte order with the null string before every other, so that null and "" stay apart.
 struct NullFirstLess
@@ -80,7 +73,7 @@ ZaASFDocument& ZaASFDocument::operator=(const ZaASFDocument& other)
     }
 
     skinPaths = other.skinPaths;
-    forEach(other.skins, [this](ZaASFSkin* s) { appendSkinCopy(*s); });
+    ZaForEachCell(other.skins, [this](ZaASFSkin* s) { appendSkinCopy(*s); });
     return *this;
 }
 
@@ -294,7 +287,7 @@ bool ZaASFDocument::isBelow(const ZtStr& boneName, const ZtStr& ancestorName) co
 ZaASFSkin* ZaASFDocument::findSkin(const ZtStr& name) const
 {
     ZaASFSkin* found = nullptr;
-    forEach(skins, [&](ZaASFSkin* s) {
+    ZaForEachCell(skins, [&](ZaASFSkin* s) {
         if (!found && s->name == name)
             found = s;
     });
@@ -306,7 +299,7 @@ int ZaASFDocument::skinIndexForLink(const ZtStr& nodeName) const
     const ZtStr wanted = nodeName.isNull() ? ZtStr("root") : nodeName;
     int index = 0;
     int found = -1;
-    forEach(skins, [&](ZaASFSkin* s) {
+    ZaForEachCell(skins, [&](ZaASFSkin* s) {
         if (found < 0 && !s->link.isNull() && s->link == wanted)
             found = index;
         ++index;
@@ -347,7 +340,7 @@ std::vector<int> ZaASFDocument::usedSkinIndices() const
             if (index < 0) {
                 ZtList<ZaASFBone*> under;
                 bonesUnderRoot(rootName, under);
-                forEach(under, [&](ZaASFBone* b) {
+                ZaForEachCell(under, [&](ZaASFBone* b) {
                     if (index < 0)
                         index = skinIndexOf(*b);
                 });
@@ -386,7 +379,7 @@ bool ZaASFDocument::skinFilesChanged() const
     }
     if (header.version == ZaASFVersion21 || header.version == ZaASFVersion22) {
         bool changed = false;
-        forEach(skins, [&](ZaASFSkin* s) {
+        ZaForEachCell(skins, [&](ZaASFSkin* s) {
             if (!changed && pathChanged(s->path))
                 changed = true;
         });
@@ -431,7 +424,7 @@ void ZaASFDocument::refreshSkinTimes()
         for (int i = 0; i < skinPaths.count(); ++i)
             skinPaths[i].updateTime(true);
     } else if (header.version == ZaASFVersion21 || header.version == ZaASFVersion22) {
-        forEach(skins, [](ZaASFSkin* s) { s->path.updateTime(true); });
+        ZaForEachCell(skins, [](ZaASFSkin* s) { s->path.updateTime(true); });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ZaASFNode.h"
+#include "ZaListWalk.h"
 
 #include <cstring>
 #include <set>
@@ -6,15 +7,6 @@
 namespace {
 
 const char* const kDofNames[] = {"tx", "ty", "tz", "rx", "ry", "rz", "l", "sx", "sy", "sz"};
-
-// The cells of a pointer list walked in order.
-template <class T, class F>
-void forEach(const ZtList<T*>& list, F f)
-{
-    typename ZtList<T*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        f(ZtList<T*>::cell(r.begin));
-}
 
 template <class T>
 void deleteAll(ZtList<T*>& list)
@@ -205,8 +197,8 @@ ZaASFNode::ZaASFNode(const ZaASFNode& other)
     : checkWord(), id(other.id), name(other.name), rotorder(other.rotorder), dofs(other.dofs),
       bodymass(other.bodymass), cofmassValue(other.cofmassValue), cofmass(other.cofmass)
 {
-    forEach(other.consts, [this](ZaASFConst* c) { addConst(*c); });
-    forEach(other.attrs, [this](ZaASFAttr* a) { addAttr(*a); });
+    ZaForEachCell(other.consts, [this](ZaASFConst* c) { addConst(*c); });
+    ZaForEachCell(other.attrs, [this](ZaASFAttr* a) { addAttr(*a); });
 }
 
 ZaASFNode::~ZaASFNode()
@@ -218,7 +210,7 @@ ZaASFNode::~ZaASFNode()
 ZaASFConst* ZaASFNode::findConst(const char* constName) const
 {
     ZaASFConst* found = nullptr;
-    forEach(consts, [&](ZaASFConst* c) {
+    ZaForEachCell(consts, [&](ZaASFConst* c) {
         if (!found && c->name == constName)
             found = c;
     });
@@ -228,7 +220,7 @@ ZaASFConst* ZaASFNode::findConst(const char* constName) const
 ZaASFAttr* ZaASFNode::findAttr(const char* attrName) const
 {
     ZaASFAttr* found = nullptr;
-    forEach(attrs, [&](ZaASFAttr* a) {
+    ZaForEachCell(attrs, [&](ZaASFAttr* a) {
         if (!found && a->name == attrName)
             found = a;
     });
@@ -256,7 +248,7 @@ bool ZaASFNode::isOverridable(const char* constName) const
 
 void ZaASFNode::overridableConstNames(std::vector<ZtStr>& names) const
 {
-    forEach(consts, [&](ZaASFConst* c) {
+    ZaForEachCell(consts, [&](ZaASFConst* c) {
         if (!c->name.isNull() && isOverridable(c->name.chars()))
             names.push_back(c->name);
     });
@@ -318,12 +310,12 @@ ZA_ASF_TYPE_QUERY(typeIsString, "string")
 void ZaASFNode::addImplicitTypeConsts()
 {
     std::set<ZtStr> names;
-    forEach(consts, [&](ZaASFConst* c) {
+    ZaForEachCell(consts, [&](ZaASFConst* c) {
         if (!c->name.isNull())
             names.insert(c->name);
     });
     std::vector<std::pair<ZtStr, bool>> missing;   // type name, is a string constant
-    forEach(consts, [&](ZaASFConst* c) {
+    ZaForEachCell(consts, [&](ZaASFConst* c) {
         if (c->name.isNull() || c->name.find('.'))
             return;
         ZtStr typeName = c->name + ".type";

@@ -17,6 +17,31 @@ const char* const kLengthNames[] = {"mm", "cm", "m", "in", "ft", "yd"};
 const char* const kMassNames[] = {"mg", "g", "kg"};
 const char* const kAngleNames[] = {"deg", "rad"};
 
+// The name of unit code 1..N, null for any other code.
+template <int N>
+const char* unitName(const char* const (&names)[N], int unit)
+{
+    return unit >= 1 && unit <= N ? names[unit - 1] : nullptr;
+}
+
+// One units entry without its line break: the label, a blank, the unit name if any and the
+// factor unless it is 1.
+void writeEntry(const ZaASFUnits& units, std::ostream& out, const char* label, const char* name)
+{
+    out << label << ' ';
+    if (name)
+        out << name;
+    units.writeFactorIfNotOne(out);
+}
+
+// An older form's indented conversion line: the label, a blank and the factor to 5 places.
+void writeFactorLine(std::ostream& out, const char* label, float factor)
+{
+    out << "  " << label << ' ';
+    ZtWriteFixed(out, 5, factor);
+    out << '\n';
+}
+
 bool isEnd(const char* token)
 {
     return token[0] == '\0' || ZtStreamTokenizer::endOfSectionToken == token;
@@ -102,7 +127,8 @@ int ZaASFUnits::lengthUnitFromName(const ZtStr& name)
 
 ZtStr ZaASFUnits::lengthUnitName() const
 {
-    return unit >= 1 && unit <= 6 ? ZtStr(kLengthNames[unit - 1]) : ZtStr();
+    const char* name = unitName(kLengthNames, unit);
+    return name ? ZtStr(name) : ZtStr();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -121,30 +147,17 @@ void ZaASFUnits::writeFactorIfNotOne(std::ostream& out) const
 
 void ZaASFUnits::writeMass(std::ostream& out) const
 {
-    out << "mass ";
-    if (unit >= 1 && unit <= 3)
-        out << kMassNames[unit - 1];
-    writeFactorIfNotOne(out);
+    writeEntry(*this, out, "mass", unitName(kMassNames, unit));
 }
 
 void ZaASFUnits::writeLength(std::ostream& out, const char* label) const
 {
-    if (label)
-        out << label << ' ';
-    else
-        out << "length ";
-    ZtStr name = lengthUnitName();
-    if (!name.isNull())
-        out << name.chars();
-    writeFactorIfNotOne(out);
+    writeEntry(*this, out, label ? label : "length", unitName(kLengthNames, unit));
 }
 
 void ZaASFUnits::writeAngle(std::ostream& out) const
 {
-    out << "angle ";
-    if (unit >= 1 && unit <= 2)
-        out << kAngleNames[unit - 1];
-    writeFactorIfNotOne(out);
+    writeEntry(*this, out, "angle", unitName(kAngleNames, unit));
 }
 
 bool ZaWriteUnitsSection(std::ostream& out, bool version1Form, const ZaASFUnits* mass,
@@ -164,36 +177,28 @@ bool ZaWriteUnitsSection(std::ostream& out, bool version1Form, const ZaASFUnits*
             }
         }
         if (mass) {
-            out << "  mass ";
-            ZtWriteFixed(out, 5, mass->kilogramsToMass(1.0f));
-            out << '\n';
+            writeFactorLine(out, "mass", mass->kilogramsToMass(1.0f));
             if (!out) {
                 ZtError("Unable to write mass conversion factor.");
                 return false;
             }
         }
         if (length) {
-            out << "  length ";
-            ZtWriteFixed(out, 5, length->inchesToLength(1.0f));
-            out << '\n';
+            writeFactorLine(out, "length", length->inchesToLength(1.0f));
         }
         return true;
     }
-    if (mass) {
-        out << "  ";
-        mass->writeMass(out);
-        out << '\n';
-    }
-    if (length) {
-        out << "  ";
-        length->writeLength(out);
-        out << '\n';
-    }
-    if (angle) {
-        out << "  ";
-        angle->writeAngle(out);
-        out << '\n';
-    }
+    // Each given quantity on its own indented line.
+    auto entryLine = [&out](const ZaASFUnits* units, auto write) {
+        if (units) {
+            out << "  ";
+            write(*units);
+            out << '\n';
+        }
+    };
+    entryLine(mass, [&out](const ZaASFUnits& u) { u.writeMass(out); });
+    entryLine(length, [&out](const ZaASFUnits& u) { u.writeLength(out); });
+    entryLine(angle, [&out](const ZaASFUnits& u) { u.writeAngle(out); });
     return true;
 }
 

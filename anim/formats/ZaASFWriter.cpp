@@ -1,6 +1,7 @@
 // Writing an ASF file: the header, the roots, bones, hierarchy and skins, or the short
 // import form of a document whose imports were not merged.
 #include "ZaASFDocument.h"
+#include "ZaListWalk.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <ostream>
 
 #include "ZaASFText.h"
+#include "ZaTextFileSave.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -18,14 +20,6 @@
 namespace {
 
 const float kDegreesPerRadian = 57.295776f;
-
-template <class T, class F>
-void forEach(const ZtList<T*>& list, F f)
-{
-    typename ZtList<T*>::ReadRange r(list);
-    for (; r.begin != r.end; r.begin.next())
-        f(ZtList<T*>::cell(r.begin));
-}
 
 bool streamFailed(std::ostream& out)
 {
@@ -128,7 +122,7 @@ void writeAttrs(std::ostream& out, const ZaASFNode& node, const char* indent)
 {
     if (node.attrs.count() > 0) {
         out << indent << "attr";
-        forEach(node.attrs, [&](ZaASFAttr* a) { out << " " << a->name.chars(); });
+        ZaForEachCell(node.attrs, [&](ZaASFAttr* a) { out << " " << a->name.chars(); });
         out << "\n";
     }
 }
@@ -137,7 +131,7 @@ void writeConsts(std::ostream& out, const ZaASFNode& node, const char* indent)
 {
     if (node.consts.count() > 0) {
         out << indent << "const";
-        forEach(node.consts, [&](ZaASFConst* c) {
+        ZaForEachCell(node.consts, [&](ZaASFConst* c) {
             out << " " << c->name.chars() << " ";
             if (c->isString()) {
                 const ZtStr& text = static_cast<ZaASFStrConst*>(c)->value;
@@ -203,7 +197,7 @@ bool constantsCanBeWritten(const ZaASFNode& node)
         return false;
     }
     bool ok = true;
-    forEach(node.consts, [&](ZaASFConst* c) {
+    ZaForEachCell(node.consts, [&](ZaASFConst* c) {
         if (ok && !isPlainToken(c->name)) {
             ZtError("Constant name \"%s\" cannot be written in an ASF file.", c->name.isNull() ? "" : c->name.chars());
             ok = false;
@@ -230,7 +224,7 @@ bool skinsCanBeWritten(const ZaASFDocument& doc, bool importForm)
         }
     }
     bool ok = true;
-    forEach(doc.skins, [&](ZaASFSkin* s) {
+    ZaForEachCell(doc.skins, [&](ZaASFSkin* s) {
         if (!ok || (importForm && !s->fromImportingFile))
             return;
         const ZtStr p = collapsed(s->path.path());
@@ -515,7 +509,7 @@ void ZaASFDocument::write(std::ostream& out) const
             return;
         }
         ZtOSStream gathered;
-        forEach(skins, [&](ZaASFSkin* s) {
+        ZaForEachCell(skins, [&](ZaASFSkin* s) {
             if (s->fromImportingFile)
                 s->write(gathered);
         });
@@ -583,37 +577,12 @@ void ZaASFDocument::write(std::ostream& out) const
     }
     if (skins.count() > 0) {
         out << ":skin\n";
-        forEach(skins, [&](ZaASFSkin* s) { s->write(out); });
+        ZaForEachCell(skins, [&](ZaASFSkin* s) { s->write(out); });
     }
 }
 
 void ZaASFDocument::writeFile(const char* path) const
 {
-    ZtOwnMessages scope;
-    const char* shown = path ? path : "";
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
-        return;
-    bool reported = false;
-    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
-        ZtCompOFStream out;
-        out.open(file, ZtGlobalStatus());
-        if (out.fail() || ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            ZtError("Unable to open '%s'.", shown);
-            reported = true;
-            return false;
-        }
-        ZtStatusMark mark;
-        write(out);
-        const bool wrote = !mark.failed() && !out.fail();
-        const bool closed = out.close(ZtGlobalStatus());
-        if (!wrote || !closed) {
-            ZtError("Unable to write '%s'.", shown);
-            reported = true;
-            return false;
-        }
-        return true;
-    });
-    if (!saved && !reported)
-        ZtError("Unable to write '%s'.", shown);
+    ZaSaveTextFile(path, "Unable to open '%s'.", "Unable to write '%s'.",
+                   [&](std::ostream& out) { write(out); });
 }

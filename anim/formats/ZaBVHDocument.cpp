@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "ZaTextFileSave.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -192,7 +193,8 @@ bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
     return true;
 }
 
-bool ZaBVHReader::readFloat(float* value)
+template <typename T>
+bool ZaBVHReader::readNumber(T& number, const char* failed)
 {
     int c = in_.peek();
     while (c != EOF && isSpace(c)) {
@@ -203,37 +205,30 @@ bool ZaBVHReader::readFloat(float* value)
         const bool report = endIsError_;
         reportEnd();
         if (report)
-            ZtError("Unable to read floating point value.");
+            ZtError("%s", failed);
         return false;
     }
+    if (!(in_ >> number)) {
+        ZtError("%s", failed);
+        return false;
+    }
+    return true;
+}
+
+bool ZaBVHReader::readFloat(float* value)
+{
     double d = 0.0;
-    if (!(in_ >> d)) {
-        ZtError("Unable to read floating point value.");
+    if (!readNumber(d, "Unable to read floating point value."))
         return false;
-    }
     *value = static_cast<float>(d);
     return true;
 }
 
 bool ZaBVHReader::readInt(int* value)
 {
-    int c = in_.peek();
-    while (c != EOF && isSpace(c)) {
-        in_.get();
-        c = in_.peek();
-    }
-    if (c == EOF) {
-        const bool report = endIsError_;
-        reportEnd();
-        if (report)
-            ZtError("Unable to read integer value.");
-        return false;
-    }
     int n = 0;
-    if (!(in_ >> n)) {
-        ZtError("Unable to read integer value.");
+    if (!readNumber(n, "Unable to read integer value."))
         return false;
-    }
     *value = n;
     return true;
 }
@@ -538,33 +533,8 @@ void ZaBVHDocument::write(std::ostream& out) const
 
 void ZaBVHDocument::writeFile(const char* path) const
 {
-    ZtOwnMessages scope;
-    const char* shown = path ? path : "";
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
-        return;
-    bool reported = false;
-    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
-        ZtCompOFStream out;
-        out.open(file, ZtGlobalStatus());
-        if (out.fail() || ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            ZtError("Unable to open file \"%s\".", shown);
-            reported = true;
-            return false;
-        }
-        ZtStatusMark mark;
-        write(out);
-        const bool wrote = !mark.failed() && !out.fail();
-        const bool closed = out.close(ZtGlobalStatus());
-        if (!wrote || !closed) {
-            ZtError("Unable to write file \"%s\".", shown);
-            reported = true;
-            return false;
-        }
-        return true;
-    });
-    if (!saved && !reported)
-        ZtError("Unable to write file \"%s\".", shown);
+    ZaSaveTextFile(path, "Unable to open file \"%s\".", "Unable to write file \"%s\".",
+                   [&](std::ostream& out) { write(out); });
 }
 
 bool ZaIsBVHFile(const char* path)

@@ -101,6 +101,8 @@ public:
 
 private:
     void reportEnd();
+    // Skips white space and reads one number; failed is the message of a missing or bad one.
+    template <typename T> bool readNumber(T& number, const char* failed);
 
     std::istream& in_;
     bool atEnd_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "ZaTextFileSave.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -683,10 +684,6 @@ void ZaHTRDocument::write(std::ostream& out) const
 
 void ZaHTRDocument::writeFile(const char* path, const char* comment) const
 {
-    ZtOwnMessages scope;
-    const char* shown = path ? path : "";
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
-        return;
     ZtStr block("# ");
     ZtStr wrapped = ZtStr(comment ? comment : "").wordWrapped(75, 8);
     for (int i = 0; i < wrapped.length(); ++i) {
@@ -698,27 +695,9 @@ void ZaHTRDocument::writeFile(const char* path, const char* comment) const
     }
     block.append("\n");
 
-    bool reported = false;
-    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
-        ZtCompOFStream out;
-        out.open(file, ZtGlobalStatus());
-        if (out.fail() || ZtLastStatusIsError()) {
-            out.close(ZtGlobalStatus());
-            reported = true;
-            return false;
-        }
-        ZtStatusMark mark;
+    // The stream reports a failed open itself; the save adds no message of its own there.
+    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", [&](std::ostream& out) {
         out << block.chars();
         write(out);
-        const bool wrote = !mark.failed() && !out.fail();
-        const bool closed = out.close(ZtGlobalStatus());
-        if (!wrote || !closed) {
-            ZtError("Unable to write file '%s'.", shown);
-            reported = true;
-            return false;
-        }
-        return true;
     });
-    if (!saved && !reported)
-        ZtError("Unable to write file '%s'.", shown);
 }

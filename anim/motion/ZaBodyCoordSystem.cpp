@@ -14,25 +14,10 @@
 
 namespace {
 
-bool isDriven(const ZaUnlockedTransform& t)
-{
-    return t.isCombination() || ZaUnlockedTransformList::simpleId(&t) != 0;
-}
-
 // The value of a system variable; 0 for an id the frame does not hold.
 float sysVarValue(const ZaFrame& frame, int id)
 {
     return id >= 1 && id <= frame.count() ? frame[id - 1].value : 0.0f;
-}
-
-void applyElementaryRotation(ZtMatrix3& m, int axis, float angle)
-{
-    if (axis == 0)
-        m.rotateX(angle);
-    else if (axis == 1)
-        m.rotateY(angle);
-    else
-        m.rotateZ(angle);
 }
 
 const ZaUnlockedBodyMap* mapOf(const ZaReadOnlyBodyMapArray& maps, int id)
@@ -44,6 +29,21 @@ const ZaUnlockedBodyMap* mapOf(const ZaReadOnlyBodyMapArray& maps, int id)
 
 }  // namespace
 
+bool ZaIsDrivenTransform(const ZaUnlockedTransform& t)
+{
+    return t.isCombination() || ZaUnlockedTransformList::simpleId(&t) != 0;
+}
+
+void ZaRotateAboutAxis(ZtMatrix3& m, int axis, float angle)
+{
+    if (axis == 0)
+        m.rotateX(angle);
+    else if (axis == 1)
+        m.rotateY(angle);
+    else
+        m.rotateZ(angle);
+}
+
 void ZaLocalCoordSystem(ZtCoordSystem& out, const ZaFrame& frame, const ZaReadOnlyBodyMapWrapper& body)
 {
     ZaLocalCoordSystem(out, frame, *body.bodyMap);
@@ -54,7 +54,7 @@ void ZaLocalCoordSystem(ZtCoordSystem& out, const ZaFrame& frame, const ZaUnlock
     out.set(ZtIdentityCoordSystem);
     for (int i = 0; i < bodyMap.count(); ++i) {
         const ZaUnlockedTransform& t = *bodyMap[i];
-        if (isDriven(t))
+        if (ZaIsDrivenTransform(t))
             t.applyTo(frame, out);
     }
 }
@@ -73,8 +73,8 @@ void ZaRotationMatrix(ZtMatrix3& out, const ZaFrame& frame, const ZaUnlockedBody
     out.set(ZtIdentityMatrix3);
     for (int i = 0; i < bodyMap.count(); ++i) {
         const ZaUnlockedTransform& t = *bodyMap[i];
-        if (t.isRotation() && isDriven(t))
-            applyElementaryRotation(out, t.axis(), t.value(frame));
+        if (t.isRotation() && ZaIsDrivenTransform(t))
+            ZaRotateAboutAxis(out, t.axis(), t.value(frame));
     }
 }
 
@@ -83,7 +83,7 @@ static void drivenValues(ZtPoint& out, const ZaFrame& frame, const ZaUnlockedBod
     out = ZtPoint(0, 0, 0);
     for (int i = 0; i < bodyMap.count(); ++i) {
         const ZaUnlockedTransform& t = *bodyMap[i];
-        if (t.isRotation() == rotation && isDriven(t))
+        if (t.isRotation() == rotation && ZaIsDrivenTransform(t))
             out[t.axis()] = t.value(frame);
     }
 }

@@ -24,8 +24,14 @@ class ZaGenericBody;
 class ZaMapping;
 class ZaMotion;
 class ZaTransformValueSetter;
+class ZaUnlockedTransform;
 
 typedef ZtDArray<ZtWrapperPtr<ZaReadOnlyBodyMapWrapper> > ZaReadOnlyBodyMapArray;
+
+// A combination, or a simple kind with a system variable id.
+bool ZaIsDrivenTransform(const ZaUnlockedTransform& t);
+// m rotated by angle about axis 0 (x), 1 (y) or any other (z).
+void ZaRotateAboutAxis(ZtMatrix3& m, int axis, float angle);
 
 // The body map must not be null.
 void ZaLocalCoordSystem(ZtCoordSystem& out, const ZaFrame& frame, const ZaReadOnlyBodyMapWrapper& body);

@@ -258,6 +258,17 @@ float ZaFrame::getTimecodeFraction(const ZtStr& name) const
     return getTimecode(name, packed, fraction) ? fraction : 0.0f;
 }
 
+void ZaFrame::takeMasterTimecode(const ZaFrame& from)
+{
+    if (!from.noMasterTimecode) {
+        masterTimecode = from.masterTimecode;
+        noMasterTimecode = false;
+    } else {
+        noMasterTimecode = true;
+    }
+    masterFraction = from.masterFraction;
+}
+
 void ZaFrame::setTimecode(const ZtStr& name, int packed, float fraction)
 {
     if (isMaster(name)) {

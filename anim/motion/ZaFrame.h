@@ -101,6 +101,8 @@ public:
     float getTimecodeFraction(const ZtStr& name) const;   // 0 without the timecode
     // A fraction of -1 writes a named timecode without a fraction part.
     void setTimecode(const ZtStr& name, int packed, float fraction);
+    // The master timecode (or its absence) and fraction of from.
+    void takeMasterTimecode(const ZaFrame& from);
     void removeTimecode(const ZtStr& name);
     // Inserts "master" and the stream name of every named-timecode tag.
     void addTimecodeNames(std::set<ZtStr>& names) const;

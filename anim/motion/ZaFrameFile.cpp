@@ -98,6 +98,14 @@ bool readFrameNumber(std::istream& in, int32_t& id)
     return true;
 }
 
+// The frame's values become exactly values.
+void takeValues(ZaFrame& frame, const std::vector<float>& values)
+{
+    frame.setNumSysVars(static_cast<int>(values.size()));
+    for (int i = 0; i < frame.count(); ++i)
+        frame[i] = values[i];
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- text
@@ -181,9 +189,7 @@ void ZaFrame::readText(std::istream& in, int numValues)
         clear();
         return;
     }
-    setNumSysVars(static_cast<int>(values.size()));
-    for (int i = 0; i < count(); ++i)
-        (*this)[i] = values[i];
+    takeValues(*this, values);
 }
 
 bool ZaFrame::readPredictionText(std::istream& in)
@@ -212,9 +218,7 @@ bool ZaFrame::readPredictionText(std::istream& in)
         clear();
         return false;
     }
-    setNumSysVars(static_cast<int>(values.size()));
-    for (int i = 0; i < count(); ++i)
-        (*this)[i] = values[i];
+    takeValues(*this, values);
     return true;
 }
 

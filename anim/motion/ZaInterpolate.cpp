@@ -87,17 +87,6 @@ void ZaInterpolateBodyValues(ZaFrame& target, const ZaFrame& a, const ZaFrame& b
     }
 }
 
-static void takeTimecode(ZaFrame& frame, const ZaFrame& from)
-{
-    if (!from.noMasterTimecode) {
-        frame.masterTimecode = from.masterTimecode;
-        frame.noMasterTimecode = false;
-    } else {
-        frame.noMasterTimecode = true;
-    }
-    frame.masterFraction = from.masterFraction;
-}
-
 void ZaFrame::interpolate(const ZaFrame& a, const ZaFrame& b, const ZaMapping& mapping, bool merge, float t)
 {
     // Values a frame does not hold count as 0.
@@ -110,7 +99,7 @@ void ZaFrame::interpolate(const ZaFrame& a, const ZaFrame& b, const ZaMapping& m
         // A weight that is not a number picks b.
         const ZaFrame& nearer = t < 0.5f ? a : b;
         ZaAssignTags(tags, nearer.tags, true);
-        takeTimecode(*this, nearer);
+        takeMasterTimecode(nearer);
     }
     std::set<ZtStr> attributeTags;
     for (ZtList<ZaUnlockedBodyMap*>::ReadRange r(mapping.bodyMaps); r.begin != r.end; r.begin.next()) {

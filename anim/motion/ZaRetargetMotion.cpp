@@ -28,13 +28,7 @@ void addMessage(const std::string& text, bool warning)
 void takeFrameDetails(ZaFrame& frame, const ZaFrame& from)
 {
     ZaAssignTags(frame.tags, from.tags, true);
-    if (!from.noMasterTimecode) {
-        frame.masterTimecode = from.masterTimecode;
-        frame.noMasterTimecode = false;
-    } else {
-        frame.noMasterTimecode = true;
-    }
-    frame.masterFraction = from.masterFraction;
+    frame.takeMasterTimecode(from);
 }
 
 const ZaUnlockedBodyMap* writableMapOf(const ZaRetargetRecord& record, int id)

@@ -16,27 +16,12 @@ namespace {
 const float quarterTurn = 1.5707964f;
 const float halfTurn = 3.1415927f;
 
-bool isDriven(const ZaUnlockedTransform& t)
-{
-    return t.isCombination() || ZaUnlockedTransformList::simpleId(&t) != 0;
-}
-
-void rotateAbout(ZtMatrix3& m, int axis, float angle)
-{
-    if (axis == 0)
-        m.rotateX(angle);
-    else if (axis == 1)
-        m.rotateY(angle);
-    else
-        m.rotateZ(angle);
-}
-
 void setDrivenValues(ZaFrame& frame, const ZaWritableBodyMapWrapper& body, const ZtPoint& values, bool rotation)
 {
     const ZaUnlockedBodyMap& map = *body.bodyMap;
     for (int i = 0; i < map.count(); ++i) {
         const ZaUnlockedTransform& t = *map[i];
-        if (t.isRotation() == rotation && isDriven(t))
+        if (t.isRotation() == rotation && ZaIsDrivenTransform(t))
             ZaTransformValueSetter(t, body.fixedSet).setValue(frame, values[t.axis()]);
     }
 }
@@ -128,8 +113,8 @@ bool ZaSolveBodyValues(const ZtMatrix3& rotation, const ZtPoint& translation, Za
             ZtTransformPointByTranspose(carried, m, translation);
             wanted[t.axis()] = carried[t.axis()];
             ++handled;
-        } else if (isDriven(t)) {
-            rotateAbout(m, t.axis(), modified[t.axis()]);
+        } else if (ZaIsDrivenTransform(t)) {
+            ZaRotateAboutAxis(m, t.axis(), modified[t.axis()]);
         }
     }
     ZaSetTranslationValues(frame, body, wanted);

@@ -22,6 +22,21 @@ using namespace ZaSysVarFormat;
 
 namespace {
 
+// Opens path for reading; false after "Unable to open file '%s'." or the stream's own
+// message.
+bool openInput(ZtCompIFStream& in, const char* path)
+{
+    ZtStatusMark mark;
+    in.open(path, ZtGlobalStatus());
+    if (mark.failed())
+        return false;
+    if (in.fail()) {
+        ZtError("Unable to open file '%s'.", path);
+        return false;
+    }
+    return true;
+}
+
 const char* const kTextTitle = "Zel System Variable File";
 const char* const kBinaryTitle = "Zel System Variable File Binary";
 const char* const kPredictionTitle = "Zel System Variable Prediction File";
@@ -93,6 +108,17 @@ bool readHeader(std::istream& in, bool prediction, float& version, int& kind)
     version = number;
     kind = found;
     return true;
+}
+
+// readHeader, with "Unable to validate datafile header." and then invalid on failure.
+bool readCheckedHeader(std::istream& in, bool prediction, float& version, int& kind,
+                       const char* invalid)
+{
+    if (readHeader(in, prediction, version, kind))
+        return true;
+    ZtError("Unable to validate datafile header.");
+    ZtError("%s", invalid);
+    return false;
 }
 
 // ---------------------------------------------------------------- what a file can carry
@@ -479,11 +505,9 @@ bool ZaMotion::read(std::istream& in)
 {
     float version = 0.0f;
     int fileKind = 0;
-    if (!readHeader(in, false, version, fileKind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zel System Variable File.");
+    if (!readCheckedHeader(in, false, version, fileKind,
+                           "Not a valid Zel System Variable File."))
         return false;
-    }
     kind = fileKind;
     ZtStatusMark mark;
     const bool ok = kind == BinaryKind ? readBinaryBody(*this, in) : readTextBody(*this, in);
@@ -497,14 +521,8 @@ bool ZaMotion::read(std::istream& in)
 bool ZaMotion::load(const char* path)
 {
     ZtCompIFStream in;
-    ZtStatusMark opened;
-    in.open(path, ZtGlobalStatus());
-    if (opened.failed())
+    if (!openInput(in, path))
         return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
     ZtStatusMark mark;
     read(in);
     in.close();
@@ -555,11 +573,9 @@ bool ZaMotion::readPrediction(std::istream& in)
 {
     float version = 0.0f;
     int fileKind = 0;
-    if (!readHeader(in, true, version, fileKind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zel System Variable Prediction File.");
+    if (!readCheckedHeader(in, true, version, fileKind,
+                           "Not a valid Zel System Variable Prediction File."))
         return false;
-    }
     clearFrames();
     std::unique_ptr<ZaFrame> frame(new ZaFrame);
     if (!frame->readPredictionText(in)) {
@@ -575,14 +591,8 @@ bool ZaMotion::readPrediction(std::istream& in)
 bool ZaMotion::loadPrediction(const char* path)
 {
     ZtCompIFStream in;
-    ZtStatusMark opened;
-    in.open(path, ZtGlobalStatus());
-    if (opened.failed())
+    if (!openInput(in, path))
         return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
     const bool ok = readPrediction(in);
     in.close();
     return ok;
@@ -591,21 +601,6 @@ bool ZaMotion::loadPrediction(const char* path)
 // ---------------------------------------------------------------- probes and scanners
 
 namespace {
-
-// Opens path for reading; false after "Unable to open file '%s'." or the stream's own
-// message.
-bool openInput(ZtCompIFStream& in, const char* path)
-{
-    ZtStatusMark mark;
-    in.open(path, ZtGlobalStatus());
-    if (mark.failed())
-        return false;
-    if (in.fail()) {
-        ZtError("Unable to open file '%s'.", path);
-        return false;
-    }
-    return true;
-}
 
 // Reads the rest of the input away, so that a decompressing command finishes its work.
 void drain(std::istream& in)
@@ -632,11 +627,9 @@ bool scanFrameIds(const char* path, bool reportNegativeCount, Visit visit)
         return false;
     float version = 0.0f;
     int kind = 0;
-    if (!readHeader(in, false, version, kind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Invalid Zel System Variable File.");
+    if (!readCheckedHeader(in, false, version, kind,
+                           "Invalid Zel System Variable File."))
         return false;
-    }
     ZtStatusMark mark;
     int count = 0;
     int sysVars = 0;
@@ -725,9 +718,8 @@ bool ZaReadSysVarFileCounts(const char* path, int* frames, int* sysVars)
         return false;
     float version = 0.0f;
     int kind = 0;
-    if (!readHeader(in, false, version, kind)) {
-        ZtError("Unable to validate datafile header.");
-        ZtError("Not a valid Zel System Variable File.");
+    if (!readCheckedHeader(in, false, version, kind,
+                           "Not a valid Zel System Variable File.")) {
         ZtError("Unable to read file '%s'.", path);
         return false;
     }

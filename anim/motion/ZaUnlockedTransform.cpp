@@ -73,14 +73,9 @@ ZtDArray<int> ZaUnlockedTransform::sysVarIds() const
 {
     ZtDArray<int> ids;
     switch (kind_) {
-    case ZaKindTranslation: {
-        int id = static_cast<const ZaTranslation*>(this)->sysVarId();
-        if (id > 0)
-            ids.append(id);
-        break;
-    }
+    case ZaKindTranslation:
     case ZaKindRotation: {
-        int id = static_cast<const ZaRotation*>(this)->sysVarId();
+        int id = static_cast<const ZaSimpleTransform*>(this)->sysVarId();
         if (id > 0)
             ids.append(id);
         break;
@@ -104,10 +99,8 @@ bool ZaUnlockedTransform::usesSysVar(int id) const
 
 void ZaUnlockedTransform::setSysVarId(int id)
 {
-    if (kind_ == ZaKindTranslation)
-        static_cast<ZaTranslation*>(this)->setSysVarId(id);
-    else if (kind_ == ZaKindRotation)
-        static_cast<ZaRotation*>(this)->setSysVarId(id);
+    if (kind_ == ZaKindTranslation || kind_ == ZaKindRotation)
+        static_cast<ZaSimpleTransform*>(this)->setSysVarId(id);
 }
 
 int ZaUnlockedTransform::dofCode() const
@@ -152,83 +145,97 @@ void ZaUnlockedTransform::applyAmount(float v, ZtCoordSystem& cs) const
 
 // ---------------------------------------------------------------- simple kinds
 
-ZaTranslation::ZaTranslation(int axis) : ZaUnlockedTransform(ZaKindTranslation, axis), id_(0) {}
+void ZaSimpleTransform::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    if (id_ == 0)
+        return;
+    applyAmount(value(frame), cs);
+}
 
-ZaTranslation::ZaTranslation(int axis, int id) : ZaUnlockedTransform(ZaKindTranslation, axis), id_(id) {}
+float ZaSimpleTransform::value(const ZaFrame& frame) const
+{
+    return simpleValue(frame, id_);
+}
+
+void ZaSimpleTransform::setValue(ZaFrame& frame, float x) const
+{
+    setSimpleValue(frame, id_, x);
+}
+
+void ZaSimpleTransform::printTitled(std::ostream& out, const char* title) const
+{
+    out << title << "  " << axisValue(axis()) << "  " << id_;
+}
+
+bool ZaSimpleTransform::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) &&
+           id_ == static_cast<const ZaSimpleTransform&>(other).id_;
+}
+
+ZaTranslation::ZaTranslation(int axis) : ZaSimpleTransform(ZaKindTranslation, axis, 0) {}
+
+ZaTranslation::ZaTranslation(int axis, int id) : ZaSimpleTransform(ZaKindTranslation, axis, id) {}
 
 bool ZaTranslation::kindHook(void* argument)
 {
     return callHook(translationHook, argument);
 }
 
-void ZaTranslation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
-{
-    if (id_ == 0)
-        return;
-    applyAmount(value(frame), cs);
-}
-
-float ZaTranslation::value(const ZaFrame& frame) const
-{
-    return simpleValue(frame, id_);
-}
-
-void ZaTranslation::setValue(ZaFrame& frame, float x) const
-{
-    setSimpleValue(frame, id_, x);
-}
-
 void ZaTranslation::printOn(std::ostream& out) const
 {
-    out << "Translation  " << axisValue(axis()) << "  " << id_;
+    printTitled(out, "Translation");
 }
 
-bool ZaTranslation::operator==(const ZaUnlockedTransform& other) const
-{
-    return ZaUnlockedTransform::operator==(other) &&
-           id_ == static_cast<const ZaTranslation&>(other).id_;
-}
-
-ZaRotation::ZaRotation(int axis, int id) : ZaUnlockedTransform(ZaKindRotation, axis), id_(id) {}
+ZaRotation::ZaRotation(int axis, int id) : ZaSimpleTransform(ZaKindRotation, axis, id) {}
 
 bool ZaRotation::kindHook(void* argument)
 {
     return callHook(rotationHook, argument);
 }
 
-void ZaRotation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
-{
-    if (id_ == 0)
-        return;
-    applyAmount(value(frame), cs);
-}
-
-float ZaRotation::value(const ZaFrame& frame) const
-{
-    return simpleValue(frame, id_);
-}
-
-void ZaRotation::setValue(ZaFrame& frame, float x) const
-{
-    setSimpleValue(frame, id_, x);
-}
-
 void ZaRotation::printOn(std::ostream& out) const
 {
-    out << "Rotation  " << axisValue(axis()) << "  " << id_;
-}
-
-bool ZaRotation::operator==(const ZaUnlockedTransform& other) const
-{
-    return ZaUnlockedTransform::operator==(other) &&
-           id_ == static_cast<const ZaRotation&>(other).id_;
+    printTitled(out, "Rotation");
 }
 
 // ---------------------------------------------------------------- combination kinds
 
+ZaCombTransform::ZaCombTransform(int kind, int axis, const ZtArray<float>& coefficients,
+                                 const ZtArray<int>& ids, float constant)
+    : ZaUnlockedTransform(kind, axis), ZaSysVarComb(constant, coefficients, ids)
+{
+}
+
+void ZaCombTransform::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
+{
+    applyAmount(value(frame), cs);
+}
+
+float ZaCombTransform::value(const ZaFrame& frame) const
+{
+    return ZaSysVarComb::value(frame);
+}
+
+void ZaCombTransform::setValue(ZaFrame& frame, float x) const
+{
+    ZaSysVarComb::setValue(frame, x);
+}
+
+void ZaCombTransform::printTitled(std::ostream& out, const char* title) const
+{
+    out << title << "  " << axisValue(axis()) << "  " << std::endl;
+    ZaSysVarComb::printOn(out);
+}
+
+bool ZaCombTransform::operator==(const ZaUnlockedTransform& other) const
+{
+    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+}
+
 ZaCombTranslation::ZaCombTranslation(int axis, const ZtArray<float>& coefficients,
                                      const ZtArray<int>& ids, float constant)
-    : ZaUnlockedTransform(ZaKindCombTranslation, axis), ZaSysVarComb(constant, coefficients, ids)
+    : ZaCombTransform(ZaKindCombTranslation, axis, coefficients, ids, constant)
 {
 }
 
@@ -237,35 +244,14 @@ bool ZaCombTranslation::kindHook(void* argument)
     return callHook(combTranslationHook, argument);
 }
 
-void ZaCombTranslation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
-{
-    applyAmount(value(frame), cs);
-}
-
-float ZaCombTranslation::value(const ZaFrame& frame) const
-{
-    return ZaSysVarComb::value(frame);
-}
-
-void ZaCombTranslation::setValue(ZaFrame& frame, float x) const
-{
-    ZaSysVarComb::setValue(frame, x);
-}
-
 void ZaCombTranslation::printOn(std::ostream& out) const
 {
-    out << "CombTranslation  " << axisValue(axis()) << "  " << std::endl;
-    ZaSysVarComb::printOn(out);
-}
-
-bool ZaCombTranslation::operator==(const ZaUnlockedTransform& other) const
-{
-    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+    printTitled(out, "CombTranslation");
 }
 
 ZaCombRotation::ZaCombRotation(int axis, const ZtArray<float>& coefficients,
                                const ZtArray<int>& ids, float constant)
-    : ZaUnlockedTransform(ZaKindCombRotation, axis), ZaSysVarComb(constant, coefficients, ids)
+    : ZaCombTransform(ZaKindCombRotation, axis, coefficients, ids, constant)
 {
 }
 
@@ -274,30 +260,9 @@ bool ZaCombRotation::kindHook(void* argument)
     return callHook(combRotationHook, argument);
 }
 
-void ZaCombRotation::applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const
-{
-    applyAmount(value(frame), cs);
-}
-
-float ZaCombRotation::value(const ZaFrame& frame) const
-{
-    return ZaSysVarComb::value(frame);
-}
-
-void ZaCombRotation::setValue(ZaFrame& frame, float x) const
-{
-    ZaSysVarComb::setValue(frame, x);
-}
-
 void ZaCombRotation::printOn(std::ostream& out) const
 {
-    out << "CombRotation  " << axisValue(axis()) << "  " << std::endl;
-    ZaSysVarComb::printOn(out);
-}
-
-bool ZaCombRotation::operator==(const ZaUnlockedTransform& other) const
-{
-    return ZaUnlockedTransform::operator==(other) && *combination() == *other.combination();
+    printTitled(out, "CombRotation");
 }
 
 // ---------------------------------------------------------------- names

@@ -85,8 +85,30 @@ private:
     int axis_;
 };
 
+// The simple kinds: the amount is one system variable (none while the id is 0).
+class ZaSimpleTransform : public ZaUnlockedTransform
+{
+public:
+    void applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const override;
+    float value(const ZaFrame& frame) const override;
+    void setValue(ZaFrame& frame, float x) const override;
+    bool operator==(const ZaUnlockedTransform& other) const override;
+
+    int sysVarId() const { return id_; }
+    void setSysVarId(int id) { id_ = id; }
+
+protected:
+    ZaSimpleTransform(int kind, int axis, int id) : ZaUnlockedTransform(kind, axis), id_(id) {}
+    ZaSimpleTransform(const ZaSimpleTransform& other) = default;
+    // The kind's title, "  ", the axis, "  ", the id; no line break.
+    void printTitled(std::ostream& out, const char* title) const;
+
+private:
+    int id_;
+};
+
 // Kind 0: a translation along the axis by one system variable.
-class ZaTranslation : public ZaUnlockedTransform
+class ZaTranslation : public ZaSimpleTransform
 {
 public:
     explicit ZaTranslation(int axis);   // locked (id 0)
@@ -94,82 +116,67 @@ public:
     ZaTranslation(const ZaTranslation& other) = default;
 
     bool kindHook(void* argument) override;
-    void applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const override;
-    float value(const ZaFrame& frame) const override;
-    void setValue(ZaFrame& frame, float x) const override;
     // "Translation  ", the axis, "  ", the id; no line break.
     void printOn(std::ostream& out) const override;
-    bool operator==(const ZaUnlockedTransform& other) const override;
-
-    int sysVarId() const { return id_; }
-    void setSysVarId(int id) { id_ = id; }
-
-private:
-    int id_;
 };
 
 // Kind 2: a rotation about the axis by one system variable.
-class ZaRotation : public ZaUnlockedTransform
+class ZaRotation : public ZaSimpleTransform
 {
 public:
     ZaRotation(int axis, int id);
     ZaRotation(const ZaRotation& other) = default;
 
     bool kindHook(void* argument) override;
+    // "Rotation  ", the axis, "  ", the id; no line break.
+    void printOn(std::ostream& out) const override;
+};
+
+// The combination kinds: the amount is the value of a linear combination of system variables.
+class ZaCombTransform : public ZaUnlockedTransform, public ZaSysVarComb
+{
+public:
+    ZaSysVarComb& sysVarComb() { return *this; }
+    const ZaSysVarComb& sysVarComb() const { return *this; }
+
     void applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const override;
     float value(const ZaFrame& frame) const override;
     void setValue(ZaFrame& frame, float x) const override;
-    // "Rotation  ", the axis, "  ", the id; no line break.
-    void printOn(std::ostream& out) const override;
     bool operator==(const ZaUnlockedTransform& other) const override;
+    using ZaUnlockedTransform::operator!=;
 
-    int sysVarId() const { return id_; }
-    void setSysVarId(int id) { id_ = id; }
-
-private:
-    int id_;
+protected:
+    ZaCombTransform(int kind, int axis, const ZtArray<float>& coefficients, const ZtArray<int>& ids,
+                    float constant);
+    ZaCombTransform(const ZaCombTransform& other) = default;
+    // The kind's title, the axis, "  ", a line break, then the combination's text.
+    void printTitled(std::ostream& out, const char* title) const;
 };
 
 // Kind 1: a translation along the axis by a linear combination.
-class ZaCombTranslation : public ZaUnlockedTransform, public ZaSysVarComb
+class ZaCombTranslation : public ZaCombTransform
 {
 public:
     ZaCombTranslation(int axis, const ZtArray<float>& coefficients, const ZtArray<int>& ids,
                       float constant);
     ZaCombTranslation(const ZaCombTranslation& other) = default;
 
-    ZaSysVarComb& sysVarComb() { return *this; }
-    const ZaSysVarComb& sysVarComb() const { return *this; }
-
     bool kindHook(void* argument) override;
-    void applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const override;
-    float value(const ZaFrame& frame) const override;
-    void setValue(ZaFrame& frame, float x) const override;
     // "CombTranslation  ", the axis, "  ", a line break, then the combination's text.
     void printOn(std::ostream& out) const override;
-    bool operator==(const ZaUnlockedTransform& other) const override;
-    using ZaUnlockedTransform::operator!=;
 };
 
 // Kind 3: a rotation about the axis by a linear combination.
-class ZaCombRotation : public ZaUnlockedTransform, public ZaSysVarComb
+class ZaCombRotation : public ZaCombTransform
 {
 public:
     ZaCombRotation(int axis, const ZtArray<float>& coefficients, const ZtArray<int>& ids,
                    float constant);
     ZaCombRotation(const ZaCombRotation& other) = default;
 
-    ZaSysVarComb& sysVarComb() { return *this; }
-    const ZaSysVarComb& sysVarComb() const { return *this; }
-
     bool kindHook(void* argument) override;
-    void applyTo(const ZaFrame& frame, ZtCoordSystem& cs) const override;
-    float value(const ZaFrame& frame) const override;
-    void setValue(ZaFrame& frame, float x) const override;
     // "CombRotation  ", the axis, "  ", a line break, then the combination's text.
     void printOn(std::ostream& out) const override;
-    bool operator==(const ZaUnlockedTransform& other) const override;
-    using ZaUnlockedTransform::operator!=;
 };
 
 // The kind's name as kindName gives it; empty for a kind outside 0..3.

@@ -1,0 +1,15 @@
+#ifndef ZATEXTFILESAVE_H
+#define ZATEXTFILESAVE_H
+
+#include <functional>
+#include <ostream>
+
+// Saves a text document through the checked replacing save, in its own messages scope.
+// openFailed and writeFailed are printf formats taking the path as their one %s; with a null
+// openFailed a file that will not open leaves only the stream's own messages. writeFailed
+// also covers a save that failed without saying why. A null path is refused quietly.
+// Returns whether the file was replaced.
+bool ZaSaveTextFile(const char* path, const char* openFailed, const char* writeFailed,
+                    const std::function<void(std::ostream& out)>& write);
+
+#endif
