@@ -28,7 +28,7 @@ bool anyError(const ZtStatusChain& chain)
 
 bool hasMessage(const ZtStatusChain& chain, const std::string& text)
 {
-    for (const std::string& m : messagesOf(chain))
+    for (const std::string& m : messageTexts(chain))
         if (m == text)
             return true;
     return false;
@@ -224,7 +224,7 @@ TEST_F(SkinFixture, ModelImportRebuildsTheModelFromItsData)
     ZtGlobalStatus().clear();
     model.importSkinFile(params, nullptr, false, false, false);
     EXPECT_FALSE(anyError(ZtGlobalStatus()));
-    const std::vector<std::string> m = messagesOf(ZtGlobalStatus());
+    const std::vector<std::string> m = messageTexts(ZtGlobalStatus());
     bool warned = false;
     for (const std::string& text : m)
         warned = warned || text.find("Skin file does not specify any materials to be used.\n"
@@ -286,13 +286,13 @@ TEST_F(SkinFixture, LinkAndLibraryFailuresLeaveWarningsOnly)
     };
     for (const Case& c : cases) {
         ZtGlobalStatus().clear();
-        TempDir dir;
-        ASSERT_TRUE(dir.ok());
-        writeText(dir.file("skin.obj"), c.objText);
-        writeText(dir.file("bad.mtl"), "newmtl red\nNs x\n");
+        ScratchDir dir;
+        ASSERT_FALSE(dir.path().empty());
+        writeFile(dir.at("skin.obj"), c.objText);
+        writeFile(dir.at("bad.mtl"), "newmtl red\nNs x\n");
         ZaModel model;
         armModel(model);
-        model.importSkin(dir.file("skin.obj").c_str(), c.link ? ZtStr(c.link) : ZtStr(), "", "", "", "", 1.0f,
+        model.importSkin(dir.at("skin.obj").c_str(), c.link ? ZtStr(c.link) : ZtStr(), "", "", "", "", 1.0f,
                          nullptr, true, false);
         EXPECT_FALSE(anyError(ZtGlobalStatus())) << c.label;
         std::string expected = c.expectedWarning;
@@ -553,7 +553,7 @@ TEST_F(SkinFixture, RepeatedVerticesAndDegenerateFaces)
         ZaModelData data;
         data.fromModel(model, true);
         data.importWavefrontObject(1, skin, c.removeRepeated, c.report, 1.0f);
-        std::vector<std::string> warnings = messagesOf(ZtGlobalStatus());
+        std::vector<std::string> warnings = messageTexts(ZtGlobalStatus());
         std::reverse(warnings.begin(), warnings.end());
         EXPECT_EQ(warnings, c.expectedWarnings) << c.label;
         const ZaMDGeometry* g = geometryOf(data, "left_arm");
@@ -762,7 +762,7 @@ TEST_F(SkinFixture, InvalidSplinesAndFacesAreSkipped)
             EXPECT_FALSE(ZtGlobalStatus().hasMessages()) << c.label;
             EXPECT_TRUE(arm->hasGeometry()) << c.label;
         } else {
-            EXPECT_EQ(messagesOf(ZtGlobalStatus()), (std::vector<std::string>{c.warning})) << c.label;
+            EXPECT_EQ(messageTexts(ZtGlobalStatus()), (std::vector<std::string>{c.warning})) << c.label;
             EXPECT_FALSE(arm->hasGeometry()) << c.label;
         }
     }
@@ -789,10 +789,10 @@ TEST_F(SkinFixture, IntoBodyFrameMovesPointsIntoTheBody)
 
 TEST_F(SkinFixture, ListImportsObjSkinsThenKeywordSkins)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     // A keyword skin for left_hand, listed first.
-    writeText(dir.file("hand.mdl"),
+    writeFile(dir.at("hand.mdl"),
               "Zel Graphic Model File\nv2.00\n"
               "BODY {\n  NAME: left_hand\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
               "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
@@ -800,15 +800,15 @@ TEST_F(SkinFixture, ListImportsObjSkinsThenKeywordSkins)
               "VERTICES {\n  NAME: left_hand_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n    0 1 0\n  }\n}\n"
               "GEOMETRY {\n  BODY: left_hand\n  VERTICES: left_hand_vertices\n"
               "  MATERIAL_GROUP {\n    MATERIAL: hand_material\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n");
-    writeText(dir.file("arm.obj"), "v 10 0 0\nv 11 0 0\nv 10 1 0\ng left_arm\nf 1 2 3\n");
+    writeFile(dir.at("arm.obj"), "v 10 0 0\nv 11 0 0\nv 10 1 0\ng left_arm\nf 1 2 3\n");
     ZaModel model;
     startModel(model);
     addBody(model, 1, 0, "left_arm", ZtPoint(10, 0, 0));
     addBody(model, 2, 1, "left_hand", ZtPoint(0, 5, 0));
     ZtArray<ZaSkinFileParams> skins;
     skins.setSize(2);
-    skins[0].path = dir.file("hand.mdl").c_str();
-    skins[1].path = dir.file("arm.obj").c_str();
+    skins[0].path = dir.at("hand.mdl").c_str();
+    skins[1].path = dir.at("arm.obj").c_str();
     for (int i = 0; i < 2; ++i)
         skins[i].replacePrefix = skins[i].withPrefix = skins[i].replaceSuffix = skins[i].withSuffix = "";
     EXPECT_TRUE(skins[0].isModelDataFile());
@@ -829,7 +829,7 @@ TEST_F(SkinFixture, ListImportsObjSkinsThenKeywordSkins)
 
 TEST_F(SkinFixture, InstalledObjModelsImportOntoOneBody)
 {
-    const std::vector<std::string> files = packageFiles("assimp-testmodels", {".obj"});
+    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".obj"});
     ASSERT_FALSE(files.empty()) << "the package assimp-testmodels is not installed";
     int imported = 0;
     for (const std::string& path : files) {
@@ -878,30 +878,30 @@ TEST(ZaSkinFileParamsTest, FromASFSkinTakesOnlyTheGivenPairs)
 
 TEST_F(SkinFixture, LibraryNameResolvedAgainstTheObjDirectoryFirst)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
-    writeText(dir.file("sub/skin.obj"), "mtllib lib.mtl\nv 0 0 0\n");
-    writeText(dir.file("sub/lib.mtl"), "newmtl near\n");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0700), 0);
+    writeFile(dir.at("sub/skin.obj"), "mtllib lib.mtl\nv 0 0 0\n");
+    writeFile(dir.at("sub/lib.mtl"), "newmtl near\n");
     ZaWFSkin skin;
-    ASSERT_FALSE(skin.read(dir.file("sub/skin.obj").c_str(), ZtGlobalStatus(), false));
+    ASSERT_FALSE(skin.read(dir.at("sub/skin.obj").c_str(), ZtGlobalStatus(), false));
     ASSERT_NE(skin.library.find("near"), nullptr);
-    EXPECT_EQ(std::string(skin.library.directory.chars()), dir.file("sub"));
+    EXPECT_EQ(std::string(skin.library.directory.chars()), dir.at("sub"));
 
     // A name that exists only as written (here: absolute) is used as written.
-    writeText(dir.file("other.mtl"), "newmtl far\n");
-    writeText(dir.file("sub/abs.obj"), "mtllib " + dir.file("other.mtl") + "\nv 0 0 0\n");
+    writeFile(dir.at("other.mtl"), "newmtl far\n");
+    writeFile(dir.at("sub/abs.obj"), "mtllib " + dir.at("other.mtl") + "\nv 0 0 0\n");
     ZaWFSkin second;
-    ASSERT_FALSE(second.read(dir.file("sub/abs.obj").c_str(), ZtGlobalStatus(), false));
+    ASSERT_FALSE(second.read(dir.at("sub/abs.obj").c_str(), ZtGlobalStatus(), false));
     EXPECT_NE(second.library.find("far"), nullptr);
     EXPECT_FALSE(ZtGlobalStatus().hasMessages());
 }
 
 TEST_F(SkinFixture, ImportSkinLocalisesIntoTheBodyFrames)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    writeText(dir.file("arm.obj"), "v 10 0 0\nv 11 0 0\nv 10 1 0\ng arm\nf 1 2 3\n");
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    writeFile(dir.at("arm.obj"), "v 10 0 0\nv 11 0 0\nv 10 1 0\ng arm\nf 1 2 3\n");
     setenv("SKINTEST_DIR", dir.path().c_str(), 1);
     ZaModel model;
     startModel(model);

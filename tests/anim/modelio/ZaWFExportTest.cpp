@@ -201,15 +201,15 @@ TEST(ZaWFExportTest, ExportWriteReadImportKeepsPolygons)
     ZaWFSkin skin;
     ZaExportModelToWavefront(skin, model, 0, 1.0f);
 
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
     skin.materialLibrary = "out.mtl";
-    skin.write(ZtStr(dir.file("out.obj").c_str()), ZtGlobalStatus());
-    skin.library.write(dir.file("out.mtl").c_str(), ZtGlobalStatus());
+    skin.write(ZtStr(dir.at("out.obj").c_str()), ZtGlobalStatus());
+    skin.library.write(dir.at("out.mtl").c_str(), ZtGlobalStatus());
     ASSERT_FALSE(ZtLastStatusIsError());
 
     ZaWFSkin back;
-    ASSERT_FALSE(back.read(dir.file("out.obj").c_str(), ZtGlobalStatus(), false));
+    ASSERT_FALSE(back.read(dir.at("out.obj").c_str(), ZtGlobalStatus(), false));
     ZaModel target;
     startModel(target);
     addBody(target, 1, 0, "all");
