@@ -116,7 +116,7 @@ public:
     bool semicolon;
 };
 
-// One entry of a timecode specification section.
+// One entry of the :timecode-specification section.
 class ZaAMCTimecodeSpec
 {
 public:
