@@ -29,6 +29,14 @@ bool floatLess(float a, float b)
 
 bool floatEqual(float a, float b) { return !floatLess(a, b) && !floatLess(b, a); }
 
+// The key's array index; 0 for a key the map lacks (a null vertex), so that no index
+// points outside the arrays.
+unsigned arrayIndex(const ZagArrayVertexMap& map, const ZagArrayVertexKey& key)
+{
+    const int i = map.find(key);
+    return i < 0 ? 0u : static_cast<unsigned>(i);
+}
+
 void drawIndices(GLenum mode, const ZtDArray<unsigned>& indices, int count)
 {
     if (count > 0 && indices.items())
@@ -203,8 +211,8 @@ void ZagTMeshRenderElement::build(const ZagArrayVertexMap& map)
     smoothIndices.resize(indexCount);
     flatIndices.resize(indexCount);
     for (int i = 0; i < indexCount; ++i) {
-        smoothIndices[i] = static_cast<unsigned>(map.find(ZagArrayKey(*mesh, i, false)));
-        flatIndices[i] = static_cast<unsigned>(map.find(ZagArrayKey(*mesh, i, true)));
+        smoothIndices[i] = arrayIndex(map, ZagArrayKey(*mesh, i, false));
+        flatIndices[i] = arrayIndex(map, ZagArrayKey(*mesh, i, true));
     }
 }
 
@@ -242,7 +250,7 @@ void buildGroup(const ZagArrayVertexMap& map, const std::vector<P*>& run, ZagTri
         for (const P* p : run) {
             idx.assign(p->vertexCount > 0 ? p->vertexCount : 0, 0u);
             for (int i = 0; i < p->vertexCount; ++i)
-                idx[i] = static_cast<unsigned>(map.find(ZagArrayKey(*p, i, pass == 1)));
+                idx[i] = arrayIndex(map, ZagArrayKey(*p, i, pass == 1));
             (pass == 0 ? smooth : flat).appendFan(idx.data(), p->vertexCount);
         }
     }

@@ -3,6 +3,7 @@
 // elements built from the lists, deferral, animated geometry and texel transparency.
 #include "ZagBody.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,34 @@ TEST(ZagBodyDrawLists, ArrayVerticesAreSharedByKey)
         EXPECT_EQ(b.positionArray[3 * s[i]], k.vertex->x);
         EXPECT_EQ(b.normalArray[3 * s[i] + 1], k.vertex->normal[1]);
     }
+}
+
+TEST(ZagBodyDrawLists, ArrayKeysTellTextureCoordinatesAndNormalsApart)
+{
+    ZagVertex v;
+    auto key = [&](bool coords, float s, float t, float nz) {
+        ZagArrayVertexKey k;
+        k.vertex = &v;
+        k.hasCoords = coords;
+        k.s = s;
+        k.t = t;
+        k.normal[2] = nz;
+        return k;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ZagArrayVertexMap map;
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.0f, 1)), 0);
+    EXPECT_EQ(map.insert(key(false, 0.5f, 0.0f, 1)), 1);   // no pair: another key
+    EXPECT_EQ(map.insert(key(false, 0.9f, 0.9f, 1)), 1);   // coordinates of "none" ignored
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.25f, 1)), 2);
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.0f, -1)), 3);
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.0f, 0.0f)), 4);
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.0f, -0.0f)), 4);   // equal floats
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.0f, nan)), 5);
+    EXPECT_EQ(map.insert(key(true, 0.5f, 0.0f, nan)), 5);     // stays ordered
+    EXPECT_EQ(map.find(key(true, 0.5f, 0.25f, 1)), 2);
+    EXPECT_EQ(map.find(key(true, 0.5f, 0.25f, 2)), -1);
+    EXPECT_EQ(map.count(), 6);
 }
 
 TEST(ZagBodyDrawLists, QuadBecomesAFan)
