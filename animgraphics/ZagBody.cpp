@@ -42,6 +42,7 @@ ZagBody::ZagBody()
       mainMaterial(nullptr),
       overrideMaterial(nullptr),
       flatColor(0),
+      flatColorSet(false),
       animatedGeometry(nullptr),
       elementCount(0),
       renderElementCount(0),

@@ -13,6 +13,7 @@
 #include "ZagBodyElement.h"
 #include "ZagBone.h"
 #include "ZagMaterial.h"
+#include "ZagTexelCoverage.h"
 #include "ZagVertex.h"
 #include "ZtArray.h"
 #include "ZtCheckWord.h"
@@ -27,6 +28,8 @@ class ZaMDMaterialGroup;
 class ZaMDVertices;
 class ZaTextureCoords;
 class ZagAnimatedGeometry;
+class ZagArrayVertexMap;
+class ZagBodyUpdateContext;
 class ZagModel;
 class ZagShadowVolume;
 class ZagSliderGroup;
@@ -199,6 +202,49 @@ public:
     bool hasTransparentMaterial() const;
     void chooseMainMaterial();
 
+    // Deformation, always from the rest data of the effect-vertex table (records first ..
+    // first + count - 1): blend, then flex undoing the pose flex (when given), then flex2
+    // toward bodies of the owning model (an id naming no body contributes nothing).
+    // Nothing while freezeVertices is set; with an animated-geometry binding every vertex
+    // takes its rest position plus its three slider values, whatever the range.
+    void restoreVertices(int first, int count);
+    void restoreAllVertices();
+    void storeRestPositions();
+    void resetVertices();
+    void deformVertices(int first, int count, const ZtCoordSystem* flex);
+    void deformAllVertices(const ZtCoordSystem* flex);
+    void applyBlendEffects(int first, int count);
+    void applyFlexEffects(const ZtCoordSystem& m, int first, int count);
+    void applyFlex2Effects(int first, int count);
+
+    // Draw lists, vertex arrays and render elements. The forms without a context use a
+    // fresh one.
+    void sortDrawLists(ZagBodyUpdateContext& context);
+    void sortDrawLists();
+    // Sorts first when given a context, then walks the children; answers and stores
+    // hasTransparentSubtree.
+    bool markTransparentSubtrees(ZagBodyUpdateContext* context);
+    void groupElementsByMaterial(ZagBodyUpdateContext& context);
+    void updateDrawLists(ZagBodyUpdateContext& context);
+    void updateDrawLists();
+    // Nothing while vertex arrays are off or the context defers the body.
+    void rebuildVertexArrays(ZagBodyUpdateContext& context);
+    void buildAnimatedGeometry();
+    // Smooth then flat key of every vertex of the first count elements that have render
+    // elements of their own.
+    static void buildArrayVertexMap(int count, Zag_BodyElement* const* elements, ZagArrayVertexMap& out);
+    void buildRenderElements(const ZtDArray<Zag_BodyElement*>& list, bool transparent, const ZagArrayVertexMap& map);
+    // Whether the element draws in the transparent pass (materials only; see sortDrawLists).
+    bool isElementTransparent(const Zag_BodyElement& element) const;
+
+    // Texel transparency of the textured polygons and strips; a strip whose triangles
+    // differ is replaced by textured polygons.
+    void computeTextureTransparency(ZagTexelSumCache& cache);
+    static void clearTexelSumCache(ZagTexelSumCache& cache) { ZagClearTexelSumCache(cache); }
+
+    bool isBoneTransparent(const ZagBone& bone) const;
+    bool hasTransparentBone() const;
+
     // Shadow volume (built by the shadow code).
     void deleteShadowVolume();
 
@@ -244,7 +290,8 @@ public:
     const ZtDArray<ZagMaterial*>* axisMaterials;   // the model's; not owned
     ZagMaterial* mainMaterial;       // not owned
     ZagMaterial* overrideMaterial;   // not owned
-    unsigned flatColor;
+    unsigned flatColor;              // red in the low byte, alpha in the top byte
+    bool flatColorSet;               // false: the body draws with materials
     ZtRedBlackTree newVertices;      // ordered by position
     ZtDArray<ZagVertex*> vertices;   // owned
     ZtDArray<ZagBody_EffectVertex> effectVertices;
@@ -267,10 +314,14 @@ private:
     // The vertex for 1-based model index i through the group's index map; null when the
     // index lies outside the coordinates.
     ZagVertex* lookUpVertex(int index, ZtArray<int>& map, const ZaMDVertices& data, int& used);
+    void appendRenderElement(Zag_BodyRenderElement* element);
     void attachEffects(const ZaMDVertices& data, const ZtArray<int>& map, const ZtArray<ZagBody*>& bodies,
                        const ZtArray<ZagSliderGroup*>& sliderGroups);
     bool elementListValid(const ZtDArray<Zag_BodyElement*>& list, int count) const;
 };
+
+// Vertex arrays and render elements are in use (the drawing reads it too).
+extern bool ZagVertexArraysInUse;
 
 // Removes every vertex equal in position to the one before it (with its pair in coords,
 // when given), then the last when it equals the first. Answers whether anything went.

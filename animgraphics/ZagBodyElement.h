@@ -6,6 +6,7 @@
 #define ZAGBODYELEMENT_H
 
 #include "ZaMaterial.h"
+#include "ZagTexelCoverage.h"
 #include "ZagVertex.h"
 #include "ZtArray.h"
 #include "ZtCheckWord.h"
@@ -110,6 +111,10 @@ public:
                const ZtDArray<ZagSliderGroup*>& groups);
     // vertexCount records from the first of coords (which holds at least that many).
     void setTextureCoords(const ZtArray<ZaTextureCoords>& coords);
+    // hasTransparentTexels: whether the polygon shows a non-opaque texel of its material's
+    // first enabled texture (false without material, such a texture, or when the material
+    // marks its texture opaque, or for a texture that is not two-dimensional).
+    void computeTexelTransparency(ZagTexelSumCache& cache);
 
     void drawSmooth() override;
     void drawFlat() override;

@@ -391,8 +391,9 @@ TEST(ZagBody, OverrideMaterialWithoutTheTagInvalidatesTheBodyAndItsAncestors)
 TEST(ZagBody, OwnedPartsGoWithTheBody)
 {
     static int deleted = 0;
-    struct Counted : Zag_BodyRenderElement
+    struct Counted : ZagBasicRenderElement
     {
+        Counted() : ZagBasicRenderElement(nullptr, false) {}
         ~Counted() override { ++deleted; }
     };
     deleted = 0;
