@@ -91,16 +91,6 @@ std::vector<std::string> splitWords(const std::string& s)
     return words;
 }
 
-std::string replaceAllStd(std::string s, const std::string& from, const std::string& to)
-{
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return s;
-}
-
 bool wholeFiniteNumber(const std::string& word, double& value)
 {
     if (word.empty())
@@ -194,8 +184,8 @@ void ZaAMCReadConstantEntries(ZtStreamTokenizer& tokenizer, ZaAMCConstantList& l
             if (mark.failed())
                 return;
             std::string value = ZaAMCStripQuotes(raw).chars();
-            value = replaceAllStd(value, "\\\\", "\\");
-            value = replaceAllStd(value, "\\\"", "\"");
+            value = ZaAMCReplaceAll(value, "\\\\", "\\");
+            value = ZaAMCReplaceAll(value, "\\\"", "\"");
             text = value.c_str();
             isString = true;
             std::string after;

@@ -269,16 +269,6 @@ size_t scanQuoted(const std::string& s, size_t pos, std::string& raw)
     return std::string::npos;
 }
 
-std::string replaceAllStd(std::string s, const std::string& from, const std::string& to)
-{
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return s;
-}
-
 bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
 {
     ZtStatusChain& status = ZtGlobalStatus();
@@ -339,8 +329,8 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
                 status.error("Unable to read value for \"%s\".", channel.c_str());
                 return false;
             }
-            raw = replaceAllStd(raw, "\\\"", "\"");
-            raw = replaceAllStd(raw, "\\\\", "\\");
+            raw = ZaAMCReplaceAll(raw, "\\\"", "\"");
+            raw = ZaAMCReplaceAll(raw, "\\\\", "\\");
             value.type = ZaAMCChannelValue::Quoted;
             value.text = raw.c_str();
             pos = after;
@@ -687,4 +677,14 @@ ZtStr ZaAMCStripComment(const ZtStr& text)
     ZtStr out = text.substring(0, position);
     out.stripTrailingSpace();
     return out;
+}
+
+std::string ZaAMCReplaceAll(std::string s, const std::string& from, const std::string& to)
+{
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
 }

@@ -116,7 +116,7 @@ public:
     bool semicolon;
 };
 
-// One entry of the :timecode-specification section.
+// One timecode stream entry of an AMC header.
 class ZaAMCTimecodeSpec
 {
 public:
@@ -138,6 +138,8 @@ public:
 void ZaAMCReadQuotedString(std::istream& in, ZtStr& out);
 // The text between the quotes of a raw quoted string ("" for two quotes alone).
 ZtStr ZaAMCStripQuotes(const ZtStr& raw);
+// s with every occurrence of from replaced by to, left to right, never rescanning a replacement.
+std::string ZaAMCReplaceAll(std::string s, const std::string& from, const std::string& to);
 // An optional '-' and at least one decimal digit, nothing else.
 bool ZaAMCIsSampleNumber(const ZtStr& word, int* number);
 // The text before the first '#' with trailing white space removed.
