@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ZtStr.h"
 
 class ZaBone;
+class ZaFixedVarMapping;
 class ZaFlexiblePolygon;
 class ZaLine;
 class ZaPolygon;
@@ -229,6 +231,16 @@ public:
     // Deletes the flex2 effects naming a body outside the set, here and in the children;
     // true when any went.
     bool removeFlex2EffectsToMissingBodies(const std::set<int>& bodyIds);
+    // Defined in the model-import layer (anim/modelio):
+    // A vertex without effects takes the flex weights of the flexible cells next to its
+    // own along the edges of the body's polygons and strips, at the current flexing
+    // tolerance. A body without parent is left alone.
+    void flexFromNeighbours();
+    // True when the children of this body and of other pair up, recursively (trial pairs
+    // stay recorded in names, later ones replacing earlier).
+    bool matchChildren(const ZaBody& other, const ZaFixedVarMapping& mapping,
+                       const ZaFixedVarMapping& otherMapping, std::map<ZtStr, ZtStr>& names,
+                       bool ignoreDrivenTranslations) const;
     // The distinct material ids of the bones, polygons, textured polygons, meshes, textured
     // meshes and lines, in order of first use (ZaModelToModelData.cpp).
     void materialIds(ZtArray<int>& ids) const;

@@ -40,6 +40,7 @@ class ZaBodyHierarchy;
 class Zt_GeoObj;
 // Defined with the model utilities of the model-import layer.
 class ZaConstVertexVisitor;
+class ZaFixedVarMapping;
 class ZaFrame;
 class ZaMapping;
 class ZaVertexVisitor;
@@ -261,6 +262,23 @@ public:
     void merge(const ZaModel& other, int bodyIdOffset, const char* bodyNameSuffix);
     void mergeBody(const ZaBody& body, int bodyIdOffset, const char* bodyNameSuffix,
                    const ZtArray<int>& materialIdMap);
+    // Vertex flexing (ZaVertexFlex.cpp). Both store the tolerance (inches, above 0) as the
+    // flexing tolerance first. flexVertices: vertices of different bodies of the tree below
+    // root that lie within the tolerance of one place follow all the bodies there with equal
+    // weights; an empty id list admits every pair of bodies, else a pair with a listed body.
+    // flexFromNeighbours: ZaBody::flexFromNeighbours on every body with a parent (or on the
+    // listed ones). Failures are errors in the global chain.
+    void flexVertices(const ZaBody* root, const ZtList<int>& bodyIds, float tolerance);
+    void flexFromNeighbours(const ZtList<int>& bodyIds, float tolerance);
+    // Moves every polygon and textured polygon to the body dominating its vertices' flex
+    // weights, in that body's frame (ZaDominantBody.cpp).
+    void movePolygonsToDominantBodies();
+    // True when other's body tree, under otherMapping, has this tree's shape under mapping;
+    // then names (when given) is replaced by the pairs of body names found. A model
+    // without bodies matches nothing (ZaHierarchyMatch.cpp).
+    bool matchHierarchy(const ZaFixedVarMapping& mapping, const ZaModel& other,
+                        const ZaFixedVarMapping& otherMapping, std::map<ZtStr, ZtStr>* names,
+                        bool ignoreDrivenTranslations) const;
     // Skins (ZaSkinImport.cpp). Every OBJ import runs on this model's data and rebuilds the
     // model from it, so bodies and materials obtained before are replaced. Failures end as
     // warnings.
