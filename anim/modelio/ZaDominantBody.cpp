@@ -83,7 +83,8 @@ void moveElements(ZaModel& model, ZaBody& from, std::vector<T*>& elements, ZaEle
         T* added = (model.*add)(d, copy);
         if (!added)
             continue;
-        // The copy must be found again when it is removed or moved on.
+        // The copy is found again when it is moved on or removed (the removal of the
+        // original records it once more when it moves the copy into the hole).
         indexer.insert(added, static_cast<int>(elements.size()) - 1);
         (model.*remove)(b, i, indexer);
 
