@@ -245,6 +245,15 @@ public:
     // meshes and lines, in order of first use (ZaModelToModelData.cpp).
     void materialIds(ZtArray<int>& ids) const;
 
+    // Scales the bones and the vertices of the polygons, flexible polygons, textured
+    // polygons and both mesh kinds by the scale transform at this body's id; a flex or
+    // flex2 effect adds its weight's share of where its body's scaling takes the vertex.
+    // The arrays (world transforms before and after the corrections, scale transforms)
+    // are indexed by body id; bodies is the model's body array, so that effects naming no
+    // body are skipped (defined in the animation-assembly layer, anim/assembly).
+    void applyScaling(const ZtArray<ZtCoordSystem>& worldBefore, const ZtArray<ZtCoordSystem>& worldAfter,
+                      const ZtArray<ZtCoordSystem>& scale, const ZtDArray<ZaBody*>& bodies);
+
 private:
     ZaBodyElementList<ZaPolygon> polygons_;
     ZaBodyElementList<ZaFlexiblePolygon> flexiblePolygons_;

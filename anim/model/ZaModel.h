@@ -43,6 +43,7 @@ class ZaConstVertexVisitor;
 class ZaFixedVarMapping;
 class ZaFrame;
 class ZaMapping;
+class ZaScaling;
 class ZaVertexVisitor;
 class ZaSkinFileParams;
 class ZaWFGroup;
@@ -297,6 +298,12 @@ public:
                                float scale);
     int importWavefrontGroup(const ZaWFSkin& skin, int bodyId, const ZaWFGroup* group, bool intoBodyFrame,
                              float scale, bool removeRepeatedVertices, bool reportRemovals);
+
+    // --- Body scalings (defined in the animation-assembly layer, anim/assembly)
+    // Stretches the model for good: each scaled body's offset from its parent becomes the
+    // scaling's correction, its bones and vertices are scaled along the scaling's axes, and
+    // flexing vertices follow the bodies they flex with. Body 0 is never changed.
+    void applyScaling(const ZaScaling& scaling);
 
 private:
     // The keyword form read into this model (ZaModelIO.cpp): the model-data document reads

@@ -1,0 +1,568 @@
+// The scaling file: the header, the body records, the correction section and the INCLUDE
+// blocks; loading with includes and the checked replacing save.
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "ZaBody.h"
+#include "ZaScaling.h"
+#include "ZtDataFileHeader.h"
+#include "ZtFile.h"
+#include "ZtFileReplace.h"
+#include "ZtLoadNesting.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtSystemEnv.h"
+#include "ZtTaggedBlock.h"
+
+namespace {
+
+const char* const ScalingTitle = "Zel Graphic Scaling File";
+const float ScalingVersion = 1.0f;
+// Slots the set grows by while reading.
+const int SlotStep = 50;
+const int FieldWidth = 15;
+
+// The scaling files being loaded, outermost first, with the bounds of one top-level load.
+ZtLoadNesting& loadingScalings()
+{
+    static ZtLoadNesting files("Scaling file \"%s\" includes itself.",
+                               "Scaling file \"%s\" nests its includes too deeply (more than 100 levels).",
+                               "Scaling file \"%s\" includes too many scaling files (more than 10000).");
+    return files;
+}
+
+void skipRestOfLine(std::istream& in)
+{
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// Up to three leading integers of a line, as a scanf of "%d %d %d" finds them; values
+// beyond the range of a long long saturate.
+int scanIntegers(const char* text, long long values[3])
+{
+    int n = 0;
+    while (n < 3) {
+        const char* p = text;
+        while (std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+        if (!std::isdigit(static_cast<unsigned char>(*digits)))
+            break;
+        char* end = nullptr;
+        errno = 0;
+        values[n++] = std::strtoll(p, &end, 10);
+        text = end;
+    }
+    return n;
+}
+
+// Three numbers read as double precision and stored as floats; a value beyond the float
+// range fails like a number that does not read.
+bool readDoubleRow(std::istream& in, ZtPoint& row, double& lengthSquared)
+{
+    double v[3];
+    if (!(in >> v[0] >> v[1] >> v[2]))
+        return false;
+    for (double x : v)
+        if (!(std::fabs(x) <= FLT_MAX))
+            return false;
+    lengthSquared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    row = ZtPoint(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+    return true;
+}
+
+// The single-precision square root of a sum of squares (a sum beyond the float range
+// through double precision, so that it stays finite).
+float rowLength(double lengthSquared)
+{
+    if (lengthSquared <= FLT_MAX)
+        return std::sqrt(static_cast<float>(lengthSquared));
+    const double length = std::sqrt(lengthSquared);
+    return length <= FLT_MAX ? static_cast<float>(length) : FLT_MAX;
+}
+
+bool readPoint(std::istream& in, ZtPoint& p)
+{
+    float x, y, z;
+    if (!(in >> x >> y >> z))
+        return false;
+    p = ZtPoint(x, y, z);
+    return true;
+}
+
+// Writes a number in its field; a number that fills the field gets a blank before it,
+// so that it never runs into the one before.
+void writeField(std::ostream& out, const char* text)
+{
+    if (text[0] != ' ')
+        out << ' ';
+    out << text;
+}
+
+void writeInt(std::ostream& out, int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%*d", FieldWidth, value);
+    writeField(out, text);
+}
+
+void writeFloat(std::ostream& out, float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%*.6f", FieldWidth, static_cast<double>(value));
+    writeField(out, text);
+}
+
+void writePoint(std::ostream& out, const ZtPoint& p)
+{
+    writeFloat(out, p.x);
+    writeFloat(out, p.y);
+    writeFloat(out, p.z);
+    out << '\n';
+}
+
+bool isFinite(const ZtPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A value written after "KEY: " inside a block that reads back as written.
+bool isWritableValue(const ZtStr& value)
+{
+    if (value.isNull())
+        return false;
+    const char* text = value.chars();
+    const int n = value.length();
+    if (static_cast<int>(std::strlen(text)) != n || std::strpbrk(text, "\r\n{}"))
+        return false;
+    if (n > 0 && (std::isspace(static_cast<unsigned char>(text[0])) ||
+                  std::isspace(static_cast<unsigned char>(text[n - 1])) || text[n - 1] == '\\'))
+        return false;
+    return true;
+}
+
+ZtStr writtenFileName(const ZtStr& fileName)
+{
+    return ZtCollapseEnvVar(fileName, ZtDataDirVariableName(), nullptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Header
+
+bool ZaScaling::readHeader(std::istream& in, float* version)
+{
+    ZtStr line;
+    if (!line.readLine(in)) {
+        ZtError("Unable to read from file.");
+        return false;
+    }
+    if (line.compare(ScalingTitle, static_cast<int>(std::strlen(ScalingTitle))) != 0) {
+        ZtError("Invalid datafile header id.");
+        return false;
+    }
+    char v = 0;
+    if (!(in >> v)) {
+        ZtError("Unable to read version identifier.");
+        return false;
+    }
+    if (v != 'v') {
+        ZtError("Version identifier not found.");
+        return false;
+    }
+    float number = 0.0f;
+    if (!(in >> number)) {
+        ZtError("Unable to read datafile version number.");
+        return false;
+    }
+    if (number > ScalingVersion || std::floor(number) != std::floor(ScalingVersion)) {
+        ZtError("Unsupported datafile version %.2f. Application uses version %.2f.", static_cast<double>(number),
+                static_cast<double>(ScalingVersion));
+        return false;
+    }
+    skipRestOfLine(in);
+    if (version)
+        *version = number;
+    return true;
+}
+
+bool ZaScaling::checkHeader(const char* path, float* version)
+{
+    std::ifstream in(path ? path : "");
+    if (!path || !in.is_open()) {
+        ZtError("Unable to open file \"%s\".", path ? path : "");
+        return false;
+    }
+    return readHeader(in, version);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+// One INCLUDE block's entries into the set; false after an error.
+bool readIncludeBlock(ZaScaling& scaling, const ZtStr& text)
+{
+    ZtISStream in(text.isNull() ? "" : text.chars());
+    ZtStr fileName;
+    int offset = 0;
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isValue = false;
+        const ZtEntryResult result = ZtNextEntry(in, tag, value, isValue);
+        if (result == ZtEntryResult::Malformed)
+            return false;
+        if (result == ZtEntryResult::End)
+            break;
+        if (tag.compareNoCase("FILE_NAME") == 0) {
+            fileName = ZtExpandPathVars(value.isNull() ? ZtStr("") : value);
+        } else if (tag.compareNoCase("BODY_ID_OFFSET") == 0) {
+            ZtStr number = value.isNull() ? ZtStr("") : value;
+            if (!number.readInt(&offset)) {
+                ZtError("Invalid value for %s.", tag.chars());
+                return false;
+            }
+        } else {
+            ZtError(ZtStr("Unexpected key word \"") + tag + "\".");
+            return false;
+        }
+    }
+    if (fileName.isNull()) {
+        ZtError("No FILE_NAME specified.");
+        return false;
+    }
+    scaling.addInclude(fileName, offset);
+    return true;
+}
+
+}  // namespace
+
+void ZaScaling::read(std::istream& in, bool withIncludes)
+{
+    if (!readHeader(in, nullptr)) {
+        ZtError("Unable to validate datafile header.");
+        ZtError("Invalid datafile.");
+        return;
+    }
+    clear();
+    bodyScalings.resize(SlotStep, nullptr);
+    int highest = -1;
+    int records = 0;
+
+    bool corrections = false;
+    long long firstCorrectionId = 0;
+    in >> std::ws;
+    if (!std::isdigit(in.peek())) {
+        bodyScalings.resize(0);
+        bodyCount = 0;
+    } else {
+        for (;;) {
+            ZtStr line;
+            if (!line.readLine(in)) {
+                if (records == 0) {
+                    bodyScalings.resize(0);
+                    bodyCount = 0;
+                    break;
+                }
+                ZtError("Unexpected end of file.");
+                clear();
+                return;
+            }
+            long long numbers[3];
+            const int n = scanIntegers(line.chars(), numbers);
+            if (n == 2) {
+                corrections = true;
+                firstCorrectionId = numbers[1];
+                break;
+            }
+            if (n < 2) {
+                ZtError("Unable to read the body id of a scaling record.");
+                return;
+            }
+            const long long id = numbers[2];
+
+            std::unique_ptr<ZaBodyScaling> record(new ZaBodyScaling);
+            if (!(in >> record->weightedBodyId)) {
+                ZtError("Error reading file.");
+                ZtError("Could not read other body id.");
+                return;
+            }
+            if (id < 1 || id > ZaMaxBodyId) {
+                clear();
+                ZtError("Invalid body id %lld or number of bodies does not match number in mapping.", id);
+                return;
+            }
+            record->bodyId = static_cast<int>(id);
+
+            static const char* const rowNames[3] = {"first", "second", "third"};
+            for (int r = 0; r < 3; ++r) {
+                double lengthSquared = 0.0;
+                ZtPoint row;
+                if (!readDoubleRow(in, row, lengthSquared)) {
+                    ZtError("Unable to read the %s row of the rotation matrix for body %d", rowNames[r],
+                            record->bodyId);
+                    return;
+                }
+                const float length = rowLength(lengthSquared);
+                if (std::fabs(length - 1.0f) >= 0.0001f) {
+                    ZtWarning("The scaling rotation matrix for body %d was not normalized in the scaling file.",
+                              record->bodyId);
+                    // A zero row has no direction and stays as it is.
+                    if (length > 0.0f)
+                        row = ZtPoint(row.x / length, row.y / length, row.z / length);
+                }
+                record->rotation[r] = row;
+            }
+
+            if (!readPoint(in, record->scaling)) {
+                ZtError("Unable to read scaling vector for body %d.", record->bodyId);
+                return;
+            }
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(record->scaling[k]) < 0.001f)
+                    record->scaling[k] = 0.001f;
+
+            const int id32 = record->bodyId;
+            if (id32 >= bodyScalings.count()) {
+                const int grown = bodyScalings.count() + SlotStep;
+                bodyScalings.resize(id32 < grown ? grown : id32 + SlotStep, nullptr);
+            }
+            delete bodyScalings[id32];
+            ZaBodyScaling* stored = record.release();
+            bodyScalings[id32] = stored;
+            if (id32 > highest)
+                highest = id32;
+
+            int childCount = 0;
+            if (!(in >> childCount)) {
+                ZtError("Unable to read number of child bodies for body %d.", id32);
+                return;
+            }
+            // Gathered first: the count read never sizes anything.
+            std::vector<int> children;
+            for (int c = 0; c < childCount; ++c) {
+                int child = 0;
+                if (!(in >> child)) {
+                    ZtError("Unable to read child body id for scaling of body %d.", id32);
+                    return;
+                }
+                children.push_back(child);
+            }
+            stored->childBodies.resize(static_cast<int>(children.size()));
+            for (size_t c = 0; c < children.size(); ++c)
+                stored->childBodies[static_cast<int>(c)] = children[c];
+
+            skipRestOfLine(in);
+            ++records;
+        }
+    }
+
+    if (corrections) {
+        bodyScalings.resize(highest + 1, nullptr);
+        bodyCount = records;
+        long long id = firstCorrectionId;
+        for (int k = 0; k < bodyCount; ++k) {
+            if (id < 0 || id > ZaMaxBodyId || !hasBodyScaling(static_cast<int>(id))) {
+                clear();
+                ZtError("Unable to locate body id %lld for origin to origin correction vector.", id);
+                return;
+            }
+            if (!readPoint(in, bodyScalings[static_cast<int>(id)]->correction)) {
+                ZtError("Unable to read origin to origin correction vector.");
+                return;
+            }
+            if (k + 1 < bodyCount) {
+                int ignored = 0;
+                int next = 0;
+                if (!(in >> ignored >> next)) {
+                    ZtError("Expected %d origin to origin correction vectors but there are only %d.", bodyCount,
+                            k + 1);
+                    ZtError("Unexpected end of file.");
+                    return;
+                }
+                id = next;
+            }
+        }
+    }
+
+    for (;;) {
+        ZtStr tag;
+        ZtStr value;
+        bool isValue = false;
+        const ZtEntryResult result = ZtNextEntry(in, tag, value, isValue);
+        if (result == ZtEntryResult::Malformed)
+            return;
+        if (result == ZtEntryResult::End)
+            break;
+        if (tag.compareNoCase("INCLUDE") != 0) {
+            ZtError(ZtStr("Unexpected key word ") + tag + ".");
+            return;
+        }
+        if (!readIncludeBlock(*this, value)) {
+            ZtError("Unable to read %s section.", tag.chars());
+            return;
+        }
+    }
+    if (withIncludes)
+        processIncludes();
+}
+
+void ZaScaling::load(const char* path, bool withIncludes)
+{
+    if (!path || !ZtCheckReadable(path, ZtGlobalStatus()))
+        return;
+    ZtStatusMark mark;
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        ZtError("Unable to open \"%s\".", path);
+        return;
+    }
+    {
+        // A top-level load; an included file was entered by processIncludes.
+        std::unique_ptr<ZtLoadNesting::Scope> topLevel;
+        if (!loadingScalings().isLoading())
+            topLevel.reset(new ZtLoadNesting::Scope(loadingScalings(), ZtStr(path), ZtGlobalStatus()));
+        read(in, withIncludes);
+    }
+    if (mark.failed())
+        ZtError("Unable to read \"%s\".", path);
+}
+
+void ZaScaling::processIncludes()
+{
+    if (includes.count() == 0)
+        return;
+    // Processing on its own (the set was read without it) starts a top-level load.
+    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
+    if (!loadingScalings().isLoading())
+        topLevel.reset(new ZtLoadNesting::Scope(loadingScalings(), ZtStr(), ZtGlobalStatus()));
+
+    std::vector<std::unique_ptr<ZaScaling>> loaded;
+    std::vector<int> offsets;
+    for (const ZaScalingInclude* include : includes) {
+        ZtStatusMark mark;
+        std::unique_ptr<ZaScaling> sub(new ZaScaling);
+        {
+            ZtLoadNesting::Scope scope(loadingScalings(), include->fileName, ZtGlobalStatus());
+            if (scope.entered())
+                sub->load(include->fileName.chars(), true);
+        }
+        if (mark.failed()) {
+            ZtError("Unable to include sub-scaling.");
+            return;
+        }
+        loaded.push_back(std::move(sub));
+        offsets.push_back(include->bodyIdOffset);
+    }
+
+    ZaScaling working(*this);
+    working.clearIncludes();
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        ZtStatusMark mark;
+        working.combine(working, *loaded[i], offsets[i]);
+        if (mark.failed()) {
+            ZtError("Unable to include sub-scaling.");
+            return;
+        }
+    }
+    clear();
+    bodyScalings.resize(working.bodyScalings.count(), nullptr);
+    for (int i = 0; i < working.bodyScalings.count(); ++i) {
+        bodyScalings[i] = working.bodyScalings[i];
+        working.bodyScalings[i] = nullptr;
+    }
+    bodyCount = working.bodyCount;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+void ZaScaling::write(std::ostream& out) const
+{
+    ZtWriteDataFileHeader(out, ScalingTitle, ScalingVersion);
+    out.flush();
+    for (int i = 0; i < bodyScalings.count(); ++i) {
+        const ZaBodyScaling* s = bodyScalings[i];
+        if (!s)
+            continue;
+        writeInt(out, 0);
+        writeInt(out, 0);
+        writeInt(out, s->bodyId);
+        out << '\n';
+        writeInt(out, s->weightedBodyId);
+        out << '\n';
+        for (int r = 0; r < 3; ++r)
+            writePoint(out, s->rotation[r]);
+        writePoint(out, s->scaling);
+        writeInt(out, 0);
+        out << '\n';
+    }
+    for (int i = 0; i < bodyScalings.count(); ++i) {
+        const ZaBodyScaling* s = bodyScalings[i];
+        if (!s)
+            continue;
+        writeInt(out, 0);
+        writeInt(out, s->bodyId);
+        out << '\n';
+        writePoint(out, s->correction);
+    }
+    for (const ZaScalingInclude* include : includes) {
+        out << "INCLUDE {\n"
+            << "  FILE_NAME: " << writtenFileName(include->fileName).chars() << '\n'
+            << "  BODY_ID_OFFSET: " << include->bodyIdOffset << '\n'
+            << "}\n";
+    }
+    out.flush();
+}
+
+bool ZaScaling::checkWritable() const
+{
+    for (int i = 0; i < bodyScalings.count(); ++i) {
+        const ZaBodyScaling* s = bodyScalings[i];
+        if (!s)
+            continue;
+        if (!isFinite(s->rotation[0]) || !isFinite(s->rotation[1]) || !isFinite(s->rotation[2]) ||
+            !isFinite(s->scaling) || !isFinite(s->correction)) {
+            ZtError("The body scaling for body %d holds a number that cannot be written in the scaling file.",
+                    s->bodyId);
+            return false;
+        }
+    }
+    for (const ZaScalingInclude* include : includes) {
+        if (!isWritableValue(writtenFileName(include->fileName))) {
+            ZtError("The include file name \"%s\" cannot be written in the scaling file.",
+                    include->fileName.chars());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZaScaling::save(const char* path) const
+{
+    ZtOwnMessages scope;
+    if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
+        return false;
+    bool saved = checkWritable();
+    if (saved)
+        saved = ZtReplaceFile(ZtStr(path), [this](const char* file) {
+            return ZtWriteCheckedFile(file, [this](std::ostream& out) { write(out); }, true);
+        });
+    if (!saved)
+        ZtError("Unable to save \"%s\".", path);
+    return saved;
+}
