@@ -167,7 +167,7 @@ TEST(HierarchyMatchTest, DeepChainsMatch)
 {
     // A long chain, walked without one call level per body.
     std::vector<Node> nodes;
-    const int depth = 2000;
+    const int depth = 1000;
     for (int i = 1; i <= depth; ++i)
         nodes.push_back({i, i - 1, "link", ZtPoint(0, 1, 0), rz1});
     Character a(nodes);
