@@ -163,6 +163,26 @@ TEST(HierarchyMatchTest, VariableSetsMustAgreeWhereBodyMapsAreCompared)
     EXPECT_TRUE(match(a, b).first);
 }
 
+TEST(HierarchyMatchTest, PairsOfRejectedTrialsStayRecorded)
+{
+    // a is tried against b2 (which fits) and then b1, whose trial pairs x before failing on
+    // y; that later write of x stays. z fails against b2 and fits b1.
+    Character a({{1, 0, "a", ZtPoint(1, 0, 0), {}},
+                 {2, 0, "z", ZtPoint(1, 0, 0), {}},
+                 {3, 1, "x", ZtPoint(0, 1, 0), rz2},
+                 {4, 1, "y", ZtPoint(0, 2, 0), rz3},
+                 {5, 2, "zx", ZtPoint(0, 1, 0), rz2},
+                 {6, 2, "zy", ZtPoint(0, 5, 0), rz3}});
+    Character b({{1, 0, "b2", ZtPoint(1, 0, 0), {}},
+                 {2, 0, "b1", ZtPoint(1, 0, 0), {}},
+                 {3, 1, "x2", ZtPoint(0, 1, 0), rz2},
+                 {4, 1, "y2", ZtPoint(0, 2, 0), rz3},
+                 {5, 2, "x1", ZtPoint(0, 1, 0), rz2},
+                 {6, 2, "y1", ZtPoint(0, 5, 0), rz3}});
+    EXPECT_EQ(match(a, b), std::make_pair(true, Names({{"root", "root"}, {"a", "b2"}, {"x", "x1"}, {"y", "y2"},
+                                                      {"z", "b1"}, {"zx", "x1"}, {"zy", "y1"}})));
+}
+
 TEST(HierarchyMatchTest, DeepChainsMatch)
 {
     // A long chain, walked without one call level per body.

@@ -96,6 +96,16 @@ TEST_F(VertexFlexTest, TwoBodiesAtOnePlaceFollowEachOtherByHalves)
     EXPECT_EQ(ZaFlexingTolerance(), 0.001f);
 }
 
+TEST_F(VertexFlexTest, TheParentlessRootFollowsByFlex2EffectsOnly)
+{
+    FlexModel f;
+    ZaPolygon* root = addPolygon(f.model, 0, {ZtPoint(2, 2, 2), ZtPoint(90, 0, 0), ZtPoint(0, 90, 0)});
+    ZaPolygon* one = f.triangle(1, ZtPoint(2, 2, 2));
+    f.model.flexVertices(f.model.body(0), noIds, 0.001f);
+    EXPECT_EQ(effects(root->vertices[0]), Effects({"flex2 1 0.5000"}));
+    EXPECT_EQ(effects(one->vertices[0]), Effects({"flex 0.5000"}));
+}
+
 TEST_F(VertexFlexTest, ThreeBodiesAtOnePlaceTakeThirds)
 {
     FlexModel f;
