@@ -66,6 +66,8 @@ ZagMaterial* ZagAxisMaterial(int colorIndex)
     return m;
 }
 
+bool ZagModel::leftError(const ZtStatusMark& mark) { return mark.failed() && ZtLastStatusIsError(); }
+
 // Lifecycle
 
 ZagModel::ZagModel() : bodyCount(0), combineVertexNormals(true), empty(true) {}
@@ -149,7 +151,7 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
             continue;
         const ZtStatusMark mark;
         materials[k] = new ZagMaterial(*data.materials[k], k + 1);
-        if (mark.failed()) {
+        if (leftError(mark)) {
             clear();
             return;
         }
@@ -393,7 +395,7 @@ void ZagModel::addLegacyGeometry(const ZaModel& model)
         auto made = std::make_unique<ZagMaterial>(*m);
         made->setId(id);
         materials[id - 1] = made.release();
-        if (mark.failed()) {
+        if (leftError(mark)) {
             clear();
             return;
         }

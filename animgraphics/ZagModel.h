@@ -19,6 +19,7 @@
 #include "ZtStr.h"
 
 class ZaLightingModel;
+class ZtStatusMark;
 class ZaMaterial;
 class ZaMDSliderGroup;
 class ZaModel;
@@ -169,6 +170,9 @@ public:
     bool empty;
 
 private:
+    // An error was added since the mark and is still the newest message (texture errors
+    // demoted to warnings do not count).
+    static bool leftError(const ZtStatusMark& mark);
     // The explicit ids in range, then no parent chain that returns to its start; the
     // message and clear() otherwise.
     bool checkExplicitBodyIds(const ZaModelData& data);

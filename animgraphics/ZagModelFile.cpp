@@ -160,7 +160,7 @@ void ZagModel::read(const char* path)
     const ZtStatusMark reading;
     read(in, directory, ZtStr(path));
     in.close();
-    if (reading.failed()) {
+    if (leftError(reading)) {
         ZtError("Unable to read \"%s\".", path);
         clear();
     }

@@ -512,3 +512,19 @@ TEST_F(Status, TexelSplitKeepsBlendSliderGroups)
         EXPECT_EQ(static_cast<const ZagVertexBlendEffect*>(x->effects[0])->sliderGroup, group) << i;
     }
 }
+
+TEST_F(Status, UnreadableTextureIsAWarningOnly)
+{
+    ZaModelData data = dataWith({{"a", 1, "GLOBAL"}});
+    ZaMDMaterial m = materialSection("painted", 1.0f);
+    ZaMDTexture t;
+    t.name = "/nonexistent/rigsmith/painted.tif";
+    m.textures.append(t);
+    data.addMaterial(m);
+    ZagModel model;
+    model.setFromModelData(data);
+    EXPECT_FALSE(ZtGlobalStatus().lastIsError());
+    EXPECT_EQ(model.bodyCount, 1);
+    EXPECT_EQ(model.materialCount(), 1);
+    EXPECT_FALSE(model.isEmpty());
+}
