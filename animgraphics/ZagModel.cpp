@@ -683,7 +683,10 @@ void ZagModel::updateDrawListsWith(ZagBodyUpdateContext& context)
         bodies[0]->markTransparentSubtrees(&context);
 }
 
-bool ZagModel::hasTransparentGeometry() const { return bodies[0]->hasTransparentSubtree; }
+bool ZagModel::hasTransparentGeometry() const
+{
+    return bodies.count() > 0 && bodies[0] && bodies[0]->hasTransparentSubtree;
+}
 
 bool ZagModel::hasElements() const
 {
