@@ -198,6 +198,14 @@ public:
     void updateBones();
     void setBoneSides(int sides);
 
+    // --- ASF scale and masses (ZagModelBodyScale.cpp)
+    // Every vertex position transformed by m (row vectors, divided by w); rest data stored.
+    void transformVertices(const ZtCoordSystem& m);
+    // With children of this id: one bone from the origin to their mean offset and, for two
+    // or more, one from the mean to each child not at it; childless (when asked) a single
+    // zero bone unless there is exactly one. Nothing for a null material or body 0.
+    void generateBones(ZagMaterial* material, bool boneWhenChildless);
+
     // Materials of the geometry.
     // Distinct materials of the bones, then the elements, in first appearance; null once.
     void collectMaterials(ZtArray<ZagMaterial*>& out) const;
