@@ -18,6 +18,8 @@
 #include "ZtStr.h"
 
 class ZaASFDocument;
+class ZaASFNode;
+class ZaBodyConstant;
 class ZtNameRewriter;
 
 // A :scale entry; a null body is the default entry.
@@ -134,6 +136,21 @@ public:
     bool addASFScaleSection(const ZaAMCASFScaleSection& section);
     // True after reporting a bone named in two entries.
     bool checkASFScaleNames() const;
+    // From every group, the first entry of each name; true when any was removed.
+    bool removeASFScaleEntries(const ZtArray<ZtStr>& names);
+    // Each entry into the group of its node's root (else the group without root, made
+    // when missing), replacing an entry of its name; true when anything changed.
+    bool setASFScales(const ZaASFDocument& asf, const std::vector<ZaAMCASFScale>& entries);
+
+    // Per-body :const-override entries and body constants (ZaBodyConstant.cpp).
+    // The per-body entries become those of the list that name an overridable constant of
+    // a skeleton node with a fitting kind; true when the header changed.
+    bool setBodyOverrides(const ZaASFDocument& asf, const ZtList<ZaBodyConstant*>& list);
+    // Takes over other's overrides of the skeleton's overridable constants: missing
+    // entries are added, texts replaced (replaceTexts) or joined with "|", numbers kept.
+    // Nothing (false) unless both headers and the skeleton are of version 2.1 or later.
+    bool mergeOverridesFrom(const ZaAMCHeader& other, const ZaASFDocument& asf, bool replaceTexts);
+    bool mergeNodeOverrides(const ZaAMCHeader& other, const ZaASFNode& node, bool replaceTexts);
 
     // Comparison.
     void differences(const ZaAMCHeader& other, ZtDArray<Difference>& out) const;
@@ -180,6 +197,9 @@ public:
     ZaAMCConstantList constants;
     ZaAMCConstantList constantOverrides;
 };
+
+// Deletes each operation and empties the vector.
+void ZaDeleteScaleOperations(std::vector<ZaAMCASFScale::ScaleOperation*>& operations);
 
 // The units in force: each quantity from the header when given there, else from the
 // skeleton when it states it, else the defaults (inches, degrees, unit 3 mass).
