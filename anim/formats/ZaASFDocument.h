@@ -115,6 +115,9 @@ public:
     int countRootsWithDofs() const;
     int countBonesWithOwnDofs() const;
     int countRootsWithOwnDofs() const;
+    // Whether the version's level (1.1: 1, 2.1: 2, 2.2: 3) is at least level; a document
+    // without a version aborts. Defined with the animation assembly (anim/assembly).
+    bool supportsLevel(int level) const;
     void collectNodes(ZtList<ZaASFNode*>& nodes) const;            // roots, then bones
     void collectNodesWithAttrs(ZtList<ZaASFNode*>& nodes) const;
     // Bones without a parent bone whose root is named rootName, in bone order.
