@@ -5,6 +5,7 @@
 #define ZAAMCHEADER_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@ class ZaASFDocument;
 class ZaASFNode;
 class ZaBodyConstant;
 class ZtNameRewriter;
+class ZtStatusChain;
 
 // A :scale entry; a null body is the default entry.
 struct ZaAMCScaleFactor
@@ -85,6 +87,19 @@ public:
 
     // Back to the reset values; referenceWriteMode stays.
     void clear();
+
+    // Reads the header part of a motion file (after clear()). baseDirectory makes a
+    // relative :asf path absolute (null: such a path fails). Unless skipASF, the skeletons
+    // it names are loaded once the header is complete. Errors to the global chain.
+    void read(std::istream& in, const ZtStr& baseDirectory, bool skipASF);
+    // The header part as text, up to ":samples" (from version 2.1) or the angle line
+    // (version 1.1). Messages to status; those of the reference skeleton's writer to the
+    // global chain. Nothing is written when checkWritableTexts refuses.
+    void write(std::ostream& out, ZtStatusChain& status) const;
+    // False after reporting a text the header would write but not read back: a text
+    // constant holding '#' or a line break, a float constant that is not finite, a name or
+    // :asf path holding '#' or a line break.
+    bool checkWritableTexts(ZtStatusChain& status) const;
 
     void getFrameRange(ZaAMCFrameRange& range) const;
     void setFrameRange(const ZaAMCFrameRange& range);
@@ -200,6 +215,13 @@ public:
 
 // Deletes each operation and empties the vector.
 void ZaDeleteScaleOperations(std::vector<ZaAMCASFScale::ScaleOperation*>& operations);
+
+// Reads a header into header, or into a scratch header when it is null (see
+// ZaAMCHeader::read); true when the read added no error.
+bool ZaReadAMCHeader(std::istream& in, ZaAMCHeader* header, const ZtStr& baseDirectory, bool skipASF);
+// The same from a file (possibly compressed), with "Unable to open \"%s\"." and
+// "Unable to read \"%s\"."; a relative :asf path is taken against the file's directory.
+bool ZaReadAMCHeaderFile(const char* path, ZaAMCHeader* header, bool skipASF);
 
 // The units in force: each quantity from the header when given there, else from the
 // skeleton when it states it, else the defaults (inches, degrees, unit 3 mass).
