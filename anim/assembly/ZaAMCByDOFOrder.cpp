@@ -306,6 +306,7 @@ private:
         ZtArray<bool> hasFraction;
         hasFraction.setSize(static_cast<int>(amc_.timecodeSpecs.size()), false);
         std::set<ZtStr> missing, extra;
+        const std::vector<ZaAMCChannelValue> none;
 
         // The attributes kept in tags, node by node (roots, then bones).
         std::vector<std::pair<const ZaASFNode*, ZtStr>> tagAttributes;
@@ -319,27 +320,29 @@ private:
         for (int s = 0; s < amc_.samples.count(); ++s) {
             const ZaAMCSample& sample = amc_.samples[s];
             std::vector<PendingAttribute> pending;
-            const int groups = std::min(sample.dofGroups.count(), static_cast<int>(targets_.size()));
-            for (int j = 0; j < groups; ++j) {
-                const std::vector<ChannelTarget>& targets = targets_[static_cast<size_t>(j)];
+            for (size_t j = 0; j < targets_.size(); ++j) {
+                const std::vector<ChannelTarget>& targets = targets_[j];
                 if (targets.empty())
                     continue;
-                const ZaAMCDOFGroup& group = sample.dofGroups[j];
-                const ZtStr name = ZaAMCNameToStr(amc_.nodeNames.names[static_cast<size_t>(j)]);
+                // A sample that holds no group for the node gives it no values.
+                const int g = static_cast<int>(j);
+                const std::vector<ZaAMCChannelValue>& given =
+                    g < sample.dofGroups.count() ? sample.dofGroups[g].values : none;
+                const ZtStr name = ZaAMCNameToStr(amc_.nodeNames.names[j]);
                 size_t expected = 0;
                 for (const ChannelTarget& t : targets)
                     expected += t.sysVarId != kNoTarget;
-                if (group.values.size() < expected)
+                if (given.size() < expected)
                     missing.insert(name);
-                else if (group.values.size() > expected)
+                else if (given.size() > expected)
                     extra.insert(name);
-                for (size_t k = 0; k < group.values.size() && k < targets.size(); ++k) {
+                for (size_t k = 0; k < given.size() && k < targets.size(); ++k) {
                     const ChannelTarget& t = targets[k];
                     if (t.sysVarId == kNoTarget)
                         continue;
                     if (t.sysVarId < 1)
-                        pending.push_back(PendingAttribute{&group.values[k], t.attribute, t.node});
-                    else if (!storeValue(t, group.values[k], values))
+                        pending.push_back(PendingAttribute{&given[k], t.attribute, t.node});
+                    else if (!storeValue(t, given[k], values))
                         return;
                 }
             }
