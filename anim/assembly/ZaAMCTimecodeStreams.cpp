@@ -30,9 +30,14 @@ void ZaAddAMCTimecodeStreams(ZtArray<ZtTimecodeStream>& streams, const ZaAMCDocu
             }
             stream.dropFrame = spec.dropFrameUnknown ? -1 : (drop ? 1 : 0);
         }
+        // Arrays hold exactly their count: grow by one, keeping the streams before.
         const int n = streams.count();
-        streams.setSize(n + 1);
-        streams[n] = stream;
+        ZtArray<ZtTimecodeStream> grown;
+        grown.setSize(n + 1);
+        for (int i = 0; i < n; ++i)
+            grown[i] = streams[i];
+        grown[n] = stream;
+        streams = grown;
     }
 
     ZtDArray<ZtStr> fractional;
