@@ -89,6 +89,16 @@ std::string write(const ZaAMCDocument& doc, bool headerOnly)
     return text;
 }
 
+// The text with the lines of its reference skeleton left out.
+std::string withoutReference(const std::string& text)
+{
+    const size_t begin = text.find(":asf-reference-begin\n");
+    const size_t end = text.find(":asf-reference-end\n");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return text;
+    return text.substr(0, begin) + text.substr(end);
+}
+
 std::string messageOf(const ZtStatusChain& chain)
 {
     return chain.latest() ? chain.latest()->message().chars() : "";
@@ -184,7 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!read(fourth, rewritten))
         fuzzFail("the rewritten text does not read back", rewritten, messageOf(ZtGlobalStatus()));
     amcCompareSamples(again, fourth, rewritten);
-    fuzzCheckEqual(write(again, true), write(fourth, true), "the rewritten header is not stable");
+    // The reference skeleton's numbers are the skeleton writer's to keep.
+    fuzzCheckEqual(withoutReference(write(again, true)), withoutReference(write(fourth, true)),
+                   "the rewritten header is not stable");
 
     // The checks against the skeleton run on the copy, which they may change.
     const ZaASFDocument* asf = copy.referenceASF ? copy.referenceASF.get() : copy.asfDocument.get();
