@@ -36,10 +36,12 @@ inline std::string valueText(const ZaAMCChannelValue& v)
     if (v.channel.isSet())
         out << v.channel.text() << "=";
     out << "t" << v.type << (v.unknown ? "?" : "");
-    if (v.type == ZaAMCChannelValue::Quoted || v.type == ZaAMCChannelValue::Word)
-        out << "'" << (v.text.isNull() ? "<null>" : v.text.chars()) << "'";
-    else
+    if (v.type != ZaAMCChannelValue::Quoted && v.type != ZaAMCChannelValue::Word)
         out << ":" << v.number;
+    if (!v.text.isNull())
+        out << "'" << v.text.chars() << "'";
+    else if (v.type == ZaAMCChannelValue::Quoted || v.type == ZaAMCChannelValue::Word)
+        out << "<null>";
     return out.str();
 }
 

@@ -360,6 +360,9 @@ TEST_F(AMCReader, SampleFailuresResetTheDocument)
         {":version 2.1\n:samples\n1\nroot 1\n2\nwho 2\n",
          {"Unexpected root/bone name \"who\" in sample 2.", "Unable to read sample."}},
         {":version 2.1\n:samples\n0\n", {"Unable to read sample."}},
+        {":version 2.1\n:timecode-specification\n  master 35555555555550\n:samples\n1 10:00:00:00\n",
+         {"Invalid value \"10:00:00:00\" for timecode.", "Unable to read timecode for sample 1.",
+          "Unable to read sample."}},
         {":fully-specified\n:degrees\nroot 1 2\n", {"Unable to read sample number.", "Unable to read sample."}},
     };
     for (const Case& c : cases) {
