@@ -18,6 +18,7 @@
 #include "ZtList.h"
 #include "ZtStr.h"
 
+class ZaASFDocument;
 class ZaModel;
 
 struct ZaMappingSlider
@@ -80,6 +81,11 @@ public:
     // equals to or holds no body map; a target outside 0..ZaMaxBodyId is refused.
     bool moveBodyMap(int from, int to);
     void bodyIds(ZtDArray<int>& ids) const;   // in list order
+    // Appends a body map for every root and every bone with DOFs or attributes of the
+    // skeleton, numbering their system variables from 1 (each root, then its bones), then
+    // updateNumSysVars. Numeric attributes get variables only withAttributes. Defined with
+    // the skeleton formats (anim/formats).
+    void addASFBodyMaps(const ZaASFDocument& asf, bool withAttributes);
 
     // --- System variables
     // The largest id of any transform, attribute or scale of a body map; 0 when none.

@@ -19,7 +19,11 @@
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
+class ZaAMCDocument;
+class ZaAMCHeader;
+class ZaASFDocument;
 class ZtStatusChain;
+class ZtTimecodeStream;
 
 // An analysed frame: a frame id and one (key, value) record per system variable.
 struct ZaAnalyzedFrame
@@ -133,6 +137,17 @@ public:
     // Failures go to status and change nothing. True when restriped.
     bool restripeTimecode(int maxDeviation, ZtStatusChain& status, float timecodeRate,
                           float frameRate);
+
+    // ---- motion-capture files (defined with the animation assembly, anim/assembly)
+    // Adds a frame per sample of the AMC applied onto the skeleton: asf, else the AMC's
+    // own, else its reference. withAttributes goes to ZaMapping::addASFBodyMaps. The
+    // motion is not cleared first; reports go to the global chain.
+    void setFromAMC(const ZaASFDocument* asf, ZaAMCDocument& amc, bool withAttributes);
+    // Reads the AMC file (dropping that fraction of samples) and applies it as setFromAMC;
+    // then, when no error came, copies its header to *header and adds its timecode
+    // streams to *streams, each when given.
+    void readAMCFile(const char* path, const ZaASFDocument* asf, ZaAMCHeader* header,
+                     ZtArray<ZtTimecodeStream>* streams, float dropFraction);
 
     // ---- system-variable files (ZaSysVarFile.cpp). Readers report on the global chain;
     // a failed read after the header leaves no frames and 0 variables, a failed header
