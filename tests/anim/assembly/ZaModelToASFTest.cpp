@@ -394,12 +394,16 @@ TEST(ZaModelToASFTest, Errors)
     }
 }
 
-TEST(ZaModelToASFTest, VersionZeroAborts)
+TEST(ZaModelToASFTest, CallerFaultsAbort)
 {
     ZaModel model;
     armsModel(model);
     ZtDArray<ZaASFDocument> docs;
     EXPECT_DEATH(ZaBuildASFFromModel(model, ZaMapping(), ZtStr("s"), ZtStr(), 0, docs, nullptr), "^Invalid case.\n");
+    ZaASFDocument doc;
+    EXPECT_DEATH(ZaAddASFBones(doc, model, ZaMapping(), *model.body(1), ZtCoordSystem(), ZtPoint(0, 0, 0), nullptr,
+                               nullptr),
+                 "root node");
 }
 
 // Version 1 makes a document per root body, each root named "root"; versions 2 and 3 put
