@@ -373,9 +373,11 @@ TEST(ZaModelToASFTest, Errors)
         EXPECT_EQ(docs[0].roots.count(), c.roots) << c.what;
         EXPECT_EQ(boneNames(docs[0]), c.bones) << c.what;
         // The first error ends the call before the dummies are renumbered.
-        for (int i = 0; i < docs[0].bones.count(); ++i)
-            if (boneNames(docs[0])[static_cast<size_t>(i)] == "ok_dummy")
+        for (int i = 0; i < docs[0].bones.count(); ++i) {
+            if (nameOf(docs[0].bones[i]) == "ok_dummy") {
                 EXPECT_EQ(docs[0].bones[i]->id, -2);
+            }
+        }
     }
 
     ZaModel model;
