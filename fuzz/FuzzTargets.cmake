@@ -61,3 +61,6 @@ set(RIGSMITH_FUZZ_LIBS_scaling_file rigsmith_assembly rigsmith_modelio rigsmith_
     rigsmith_model rigsmith_math rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS amc_file)
 set(RIGSMITH_FUZZ_LIBS_amc_file rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS asf_model)
+set(RIGSMITH_FUZZ_LIBS_asf_model rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
+    rigsmith_math rigsmith_toolkit)
