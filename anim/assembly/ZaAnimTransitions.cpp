@@ -12,6 +12,7 @@
 #include "ZaMapping.h"
 #include "ZaModel.h"
 #include "ZaMotion.h"
+#include "ZtFatal.h"
 #include "ZtInterpCurve.h"
 #include "ZtStatus.h"
 
@@ -26,8 +27,10 @@ void reportMissingFrame(long long id)
 
 // Every id from from to to (either way round) is a frame of the motion; otherwise false
 // after naming the first that is missing.
-bool hasFrames(const ZaMotion* motion, int from, int to)
+bool hasFrames(const ZaMotion* motion, const ZaMotion* output, int from, int to)
 {
+    if (output && output == motion)
+        ZtFatal("ZaAnimation: a transition cannot write into the motion it reads.");
     if (!motion || motion->frameCount() == 0) {
         reportMissingFrame(from);
         return false;
@@ -173,7 +176,7 @@ int ZaTransitionFrameCount(int from, int to, float startSpeed, float endSpeed)
 bool ZaAnimation::addTransition(int from, int to, int count, ZaMotion* output, const ZtInterpCurve* curve,
                                 ZaTransitionCallback callback, void* user)
 {
-    if (!output || !hasFrames(motion, from, to))
+    if (!output || !hasFrames(motion, output, from, to))
         return false;
     const long long renumbered = count >= 2 ? static_cast<long long>(from) + count - 1 : from + (count == 1);
     if (!idsFit(*motion, renumbered, to))
@@ -203,7 +206,7 @@ bool ZaAnimation::addTransition(int from, int to, int count, ZaMotion* output, c
 bool ZaAnimation::addFractionalTransition(int from, int to, ZaMotion* output, const ZtInterpCurve* curve,
                                           ZaFractionalTransitionCallback callback, float count, void* user)
 {
-    if (!output || !hasFrames(motion, from, to))
+    if (!output || !hasFrames(motion, output, from, to))
         return false;
     const float m = count - 1.0f;
     const float lastId = static_cast<float>(from) + count - 1.0f;

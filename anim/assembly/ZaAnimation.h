@@ -102,6 +102,7 @@ public:
     // frames towards to, then the frames from to on renumbered so that the ids run on.
     // Every frame from..to must exist; otherwise nothing is written and false comes after
     // an error. A callback's false stops the transition (frames written so far stay).
+    // output must not be this animation's motion.
     // count: 2 or more blends count - 2 frames and ends on frame to; 1 writes one frame
     // halfway and drops from..to; 0 (or less) drops from..to.
     bool addTransition(int from, int to, int count, ZaMotion* output, const ZtInterpCurve* curve,

@@ -358,3 +358,10 @@ TEST_F(Bodies, AnimationBodyWorldTransformAndPlacement)
     animation.mapping = nullptr;
     animation.motion = nullptr;
 }
+
+TEST(ZaAnimationTransitionDeathTest, WritingIntoItsOwnMotionAborts)
+{
+    Source source(range(1, 5));
+    EXPECT_DEATH(source.animation.addTransition(1, 3, 3, source.animation.motion, nullptr, nullptr, nullptr),
+                 "cannot write into the motion it reads");
+}
