@@ -19,6 +19,7 @@
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
+class ZaBVHDocument;
 class ZtStatusChain;
 
 // An analysed frame: a frame id and one (key, value) record per system variable.
@@ -98,6 +99,10 @@ public:
     // ---- system variables and tags
     int setNumSysVars(int n);                     // every frame resized; returns the frame count
     void selectSysVars(const ZtArray<int>& ids);  // ids in 1..numSysVars
+    // Frames 1, 2, ... from the document's rows, each with as many values as the first row
+    // (missing ones 0), in the file's units; the rate 1 / frame time when the frame time is
+    // above 0. Nothing for a document without rows (defined in anim/assembly).
+    void setFromBVH(const ZaBVHDocument& bvh);
     void removeTag(const ZtStr& name);
     std::vector<ZtStr> tagNames(bool skipLibraryTags) const;
 
