@@ -56,3 +56,8 @@ endfunction()
 list(APPEND RIGSMITH_FUZZ_TARGETS skin_import)
 set(RIGSMITH_FUZZ_LIBS_skin_import rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
     rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS bvh_convert htr_convert)
+foreach(name bvh_convert htr_convert)
+  set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
+      rigsmith_math rigsmith_toolkit)
+endforeach()

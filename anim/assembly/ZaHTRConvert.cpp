@@ -291,8 +291,8 @@ void ZaImportHTR(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaH
     const int numFrames = htr.header.numFrames < 0 ? 0 : htr.header.numFrames;
     const long long slots = static_cast<long long>(numFrames) * (next - 1 > 1 ? next - 1 : 1);
     if (slots > ZaHTRDocument::MaxFrameSlots) {
-        ZtError("Unable to import HTR motion: %d frames of %d channels are more than %d values.", numFrames,
-                next - 1, static_cast<int>(ZaHTRDocument::MaxFrameSlots));
+        ZtError("Unable to import HTR motion: %d frames of %d system variables are more than %d values.",
+                numFrames, next - 1, static_cast<int>(ZaHTRDocument::MaxFrameSlots));
         return;
     }
     ZaMotion built(next - 1, numFrames);

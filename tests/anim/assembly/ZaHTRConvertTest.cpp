@@ -425,6 +425,34 @@ TEST(ZaHTRConvertTest, ShortSegmentsAndNegativeFrameCounts)
     ZtGlobalStatus().clear();
 }
 
+// NumFrames decides the motion's size: bounded as the reader bounds frame slots.
+TEST(ZaHTRConvertTest, TooManyFramesAreRefused)
+{
+    struct Case
+    {
+        int numFrames;
+        bool withMotion;
+        const char* error;
+    };
+    const Case cases[] = {
+        {30000000, true, "Unable to import HTR motion: 30000000 frames of 1 system variables are more than "
+                         "20000000 values."},
+        {25000000, false, "Unable to import HTR motion: 25000000 frames of 0 system variables are more than "
+                          "20000000 values."},
+    };
+    for (const Case& c : cases) {
+        ZtGlobalStatus().clear();
+        ZaHTRDocument doc = rootsDocument({segment("a", {htrFrame(1, 0, 0, 0, 1, 0, 0)})}, c.numFrames, "degrees");
+        if (!c.withMotion)
+            doc.segMotions.resize(0);
+        Imported in;
+        ZaImportHTR(in.model, in.mapping, in.motion, doc);
+        EXPECT_EQ(messageTexts(ZtGlobalStatus()), std::vector<std::string>{c.error});
+        EXPECT_EQ(in.motion.frameCount(), 0);
+    }
+    ZtGlobalStatus().clear();
+}
+
 TEST(ZaHTRConvertTest, FrameRateFromDataFrameRate)
 {
     for (float rate : {0.0f, -5.0f, 120.0f}) {
