@@ -1,6 +1,6 @@
 // Fuzz target of the BVH conversions. A file that reads without error imports and exports
-// without error into the same joints, channels and rows; when every exported number is
-// finite, the written export reads and imports again into the same mapping.
+// without error into the same joints, channels and rows; when every number (offsets, end
+// sites, values) is finite, the written export reads and imports again into the same mapping.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -22,8 +22,9 @@ void shapeOf(const ZaBVHJoint& joint, std::ostringstream& out, bool& finite)
     out << "[" << joint.channels.count();
     for (int i = 0; i < joint.channels.count(); ++i)
         out << " " << joint.channels[i];
-    finite = finite && std::isfinite(joint.offset.x) && std::isfinite(joint.offset.y) &&
-             std::isfinite(joint.offset.z);
+    const ZtPoint points[2] = {joint.offset, joint.endSite ? *joint.endSite : ZtPoint(0, 0, 0)};
+    for (const ZtPoint& p : points)
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     for (int i = 0; i < joint.children.count(); ++i)
         shapeOf(joint.children[i], out, finite);
     out << "]";

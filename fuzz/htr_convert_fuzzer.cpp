@@ -1,7 +1,7 @@
 // Fuzz target of the HTR conversions, on all frames and on first frames only. A file that
 // reads and imports without error exports with its own header and hierarchy into one
 // segment per hierarchy entry and one row per motion frame, unless the header lacks an
-// Euler order; the mapping built alone is the import's.
+// Euler order; the mapping built alone is the import's, as written.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -34,9 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (mark.failed())
             continue;
         fuzzCheck(motion.frameCount() == doc.header.numFrames, "the motion has not NumFrames frames");
+        // Compared as written: a segment with two base positions leaves two maps of its body.
         ZaMapping alone;
         ZaBuildHTRMapping(alone, doc);
-        fuzzCheck(!mark.failed() && alone == mapping, "the mapping alone differs from the import's");
+        fuzzCheck(!mark.failed(), "building the mapping alone failed");
+        std::ostringstream importedText, aloneText;
+        mapping.write(importedText);
+        alone.write(aloneText);
+        fuzzCheckEqual(importedText.str(), aloneText.str(), "the mapping alone differs from the import's");
 
         ZaHTRDocument exported;
         ZtStatusChain status;
