@@ -220,6 +220,7 @@ void ZaMotion::setFromBVH(const ZaBVHDocument& bvh)
         for (int i = 0; i < rows; ++i)
             insertFrame(*frameOf(i));
     }
+    // No rate for a frame time of 0 or less, nor for one so small that the rate is infinite.
     if (bvh.frameTime > 0.0f) {
         const float rate = 1.0f / bvh.frameTime;
         if (rate <= 3.4028235e38f)

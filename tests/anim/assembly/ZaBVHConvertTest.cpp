@@ -254,6 +254,7 @@ TEST(ZaBVHConvertTest, MotionFromRows)
         {"no rows", 0.04f, {}, 0},
         {"frame time 0", 0.0f, {row({1, 2})}, 0},
         {"negative frame time", -0.5f, {row({1, 2})}, 0},
+        {"frame time too small for a rate", 1e-45f, {row({1, 2})}, 0},
         {"frame time 1/25", 0.04f, {row({1, 2})}, 25},
     };
     for (const Case& c : cases) {
