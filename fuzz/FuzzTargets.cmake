@@ -64,3 +64,8 @@ set(RIGSMITH_FUZZ_LIBS_amc_file rigsmith_formats rigsmith_motion rigsmith_model 
 list(APPEND RIGSMITH_FUZZ_TARGETS asf_model)
 set(RIGSMITH_FUZZ_LIBS_asf_model rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
     rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS bvh_convert htr_convert)
+foreach(name bvh_convert htr_convert)
+  set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
+      rigsmith_math rigsmith_toolkit)
+endforeach()

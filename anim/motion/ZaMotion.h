@@ -22,6 +22,7 @@
 class ZaAMCDocument;
 class ZaAMCHeader;
 class ZaASFDocument;
+class ZaBVHDocument;
 class ZtStatusChain;
 class ZtTimecodeStream;
 
@@ -102,6 +103,10 @@ public:
     // ---- system variables and tags
     int setNumSysVars(int n);                     // every frame resized; returns the frame count
     void selectSysVars(const ZtArray<int>& ids);  // ids in 1..numSysVars
+    // Frames 1, 2, ... from the document's rows, each with as many values as the first row
+    // (missing ones 0), in the file's units; the rate 1 / frame time when the frame time is
+    // above 0. Nothing for a document without rows (defined in anim/assembly).
+    void setFromBVH(const ZaBVHDocument& bvh);
     void removeTag(const ZtStr& name);
     std::vector<ZtStr> tagNames(bool skipLibraryTags) const;
 
