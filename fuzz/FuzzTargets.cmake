@@ -62,3 +62,13 @@ set(RIGSMITH_FUZZ_LIBS_scaling_file rigsmith_assembly rigsmith_modelio rigsmith_
 list(APPEND RIGSMITH_FUZZ_TARGETS graphic_model)
 set(RIGSMITH_FUZZ_LIBS_graphic_model rigsmith_animgraphics rigsmith_assembly rigsmith_modelio rigsmith_formats
     rigsmith_motion rigsmith_model rigsmith_graphics rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS amc_file)
+set(RIGSMITH_FUZZ_LIBS_amc_file rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS asf_model)
+set(RIGSMITH_FUZZ_LIBS_asf_model rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
+    rigsmith_math rigsmith_toolkit)
+list(APPEND RIGSMITH_FUZZ_TARGETS bvh_convert htr_convert)
+foreach(name bvh_convert htr_convert)
+  set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
+      rigsmith_math rigsmith_toolkit)
+endforeach()

@@ -20,6 +20,7 @@
 #include "ZaAMCDocument.h"
 #include "ZtStreamTokenizer.h"
 #include "ZtStatus.h"
+#include "amc_check.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -79,51 +80,6 @@ std::string writeAll(ZaAMCDocument& doc)
         doc.samples[i].write(out, doc, status);
     fuzzCheck(!status.hasMessages(), "writing read samples reported a problem");
     return out.str();
-}
-
-bool closeEnough(double a, double b)
-{
-    return a == b || std::fabs(a - b) <= 1e-14 * std::max(std::fabs(a), std::fabs(b));
-}
-
-void compare(const ZaAMCDocument& a, const ZaAMCDocument& b, const std::string& text)
-{
-    if (a.samples.count() != b.samples.count() || a.nodeNames.count() != b.nodeNames.count())
-        fuzzFail("written samples read back to another count", text, "");
-    for (int n = 0; n < a.nodeNames.count(); ++n)
-        fuzzCheckEqual(a.nodeNames.names[static_cast<size_t>(n)].text(),
-                       b.nodeNames.names[static_cast<size_t>(n)].text(), "a node name changed");
-    for (int s = 0; s < a.samples.count(); ++s) {
-        const ZaAMCSample& x = a.samples[s];
-        const ZaAMCSample& y = b.samples[s];
-        fuzzCheck(x.number == y.number, "a sample number changed");
-        fuzzCheck(x.timecodes.count() == y.timecodes.count() || a.version < 2.1f, "a timecode went missing");
-        if (a.version >= 2.1f)
-            for (int t = 0; t < x.timecodes.count(); ++t) {
-                const ZaAMCSampleTimecode& p = *x.timecodes[t];
-                const ZaAMCSampleTimecode& q = *y.timecodes[t];
-                fuzzCheck(p.unset == q.unset && p.semicolon == q.semicolon, "a timecode's form changed");
-                fuzzCheck(p.unset || p.timecode == q.timecode, "a timecode changed");
-                // The written fraction has four decimals; 0.99995 and above print as .0000.
-                if (p.fraction > 0.0f && p.fraction < 0.9999f)
-                    fuzzCheck(std::fabs(p.fraction - q.fraction) <= 0.00006f, "a timecode fraction changed");
-            }
-        for (int g = 0; g < x.dofGroups.count(); ++g) {
-            const std::vector<ZaAMCChannelValue>& u = x.dofGroups[g].values;
-            const std::vector<ZaAMCChannelValue>& v = y.dofGroups[g].values;
-            if (u.size() != v.size())
-                fuzzFail("a node line read back to another value count", text, x.dofGroups[g].nameText());
-            for (size_t i = 0; i < u.size(); ++i) {
-                fuzzCheck(u[i].unknown == v[i].unknown && u[i].type == v[i].type, "a value's kind changed");
-                fuzzCheckEqual(u[i].channel.text(), v[i].channel.text(), "a channel name changed");
-                if (u[i].type == ZaAMCChannelValue::Quoted || u[i].type == ZaAMCChannelValue::Word)
-                    fuzzCheckEqual(u[i].text.isNull() ? "" : u[i].text.chars(),
-                                   v[i].text.isNull() ? "" : v[i].text.chars(), "a text value changed");
-                else if (!u[i].unknown)
-                    fuzzCheck(closeEnough(u[i].number, v[i].number), "a number changed");
-            }
-        }
-    }
 }
 
 void sections(uint8_t mode, const std::string& text)
@@ -220,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!readAll(again, written, numbersAgain))
         fuzzFail("written samples do not read back", written,
                  ZtGlobalStatus().latest() ? ZtGlobalStatus().latest()->message().chars() : "");
-    compare(doc, again, written);
+    amcCompareSamples(doc, again, written);
     ZtStatusChain status;
     doc.checkFiniteValues(status);
     fuzzCheck(!status.hasMessages(), "read values are not finite");

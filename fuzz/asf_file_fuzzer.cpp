@@ -2,7 +2,8 @@
 // without error is written, and the text written must read back without error into the
 // same roots, bones, links and skins; only skin names and paths the format cannot carry
 // may refuse the write. Inputs that import other files are left out, as
-// imports open paths the input names.
+// imports open paths the input names. The skeleton's mapping and body constants are
+// built from every document that reads.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "ZaASFDocument.h"
+#include "ZaBodyConstant.h"
+#include "ZaMapping.h"
 #include "ZtStatus.h"
 #include "fuzz_support.h"
 
@@ -39,6 +42,22 @@ std::string shape(const ZaASFDocument& doc)
     }
     out << " skins " << doc.skins.count() << " paths " << doc.skinPaths.count();
     return out.str();
+}
+
+// The mapping numbers at most one variable per DOF entry and attribute.
+void checkDerived(const ZaASFDocument& doc)
+{
+    int channels = 0;
+    for (int i = 0; i < doc.roots.count(); ++i)
+        channels += doc.roots[i]->dofs.count() + doc.roots[i]->attrs.count();
+    for (int i = 0; i < doc.bones.count(); ++i)
+        channels += doc.bones[i]->dofs.count() + doc.bones[i]->attrs.count();
+    ZaMapping mapping;
+    mapping.addASFBodyMaps(doc, true);
+    fuzzCheck(mapping.numSysVars() <= channels, "the mapping numbers more variables than channels");
+    ZtList<ZaBodyConstant*> constants;
+    ZaAddASFBodyConstants(constants, doc);
+    ZaDeleteBodyConstants(constants);
 }
 
 }  // namespace
@@ -75,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (mark.failed())
         fuzzFail("the written text does not read back", text, out.str());
     fuzzCheckEqual(shape(doc), shape(back), "the written text reads back differently");
+    checkDerived(doc);
     return 0;
 }

@@ -17,6 +17,8 @@
 #include "ZtPoint.h"
 #include "ZtStr.h"
 
+class ZaAMCASFScaleSection;
+class ZaASFDocument;
 class ZaGenericBody;
 class ZtStatusChain;
 
@@ -126,6 +128,16 @@ public:
     // True when every number is finite and every include file name reads back as written;
     // otherwise false after an error naming the first that does not.
     bool checkWritable() const;
+
+    // --- Building (ZaScalingApply.cpp)
+    // Adds one record per root and bone of the skeleton (the set is expected to be empty),
+    // the groups' scale matrices accumulated from parent to child; the body count stays.
+    // An empty list makes this set empty. Errors go to the global chain.
+    void buildFromASFScale(const ZtList<ZaAMCASFScaleSection>& sections, const ZaASFDocument& asf);
+    // The step for one body whose origin lies at offset in its parent, with the incoming
+    // scale matrix, and its descendants.
+    void addASFScaleScalings(const ZaGenericBody& body, const ZtPoint& offset,
+                             const ZtList<ZaAMCASFScaleSection>& sections, const ZtMatrix3& incoming);
 
     ZtDArray<ZaBodyScaling*> bodyScalings;   // slot i: the record of body i or null (owned)
     int bodyCount;                           // records counted by the last read or combine

@@ -1,7 +1,11 @@
 // Body scalings applied to a model: world transforms before and after the corrections,
-// the scale transform of every body, and each body's bones and vertices moved by them.
+// the scale transform of every body, and each body's bones and vertices moved by them;
+// and body scalings built from the :asf-scale groups of an AMC motion over its skeleton.
 #include <vector>
 
+#include "ZaAMCConstant.h"
+#include "ZaASFDocument.h"
+#include "ZaASFModel.h"
 #include "ZaBody.h"
 #include "ZaBone.h"
 #include "ZaFlexiblePolygon.h"
@@ -9,6 +13,7 @@
 #include "ZaPolygon.h"
 #include "ZaScaling.h"
 #include "ZaVertex.h"
+#include "ZtStatus.h"
 
 namespace {
 
@@ -186,4 +191,109 @@ void ZaModel::applyScaling(const ZaScaling& scaling)
     for (int i = 1; i < slots; ++i)
         if (bodies[i])
             bodies[i]->applyScaling(before, after, scale, bodies);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scalings from :asf-scale groups
+
+namespace {
+
+// The entry named like the body in a group, or null.
+const ZaAMCASFScale* entryFor(const ZaAMCASFScaleSection& section, const ZtStr& name)
+{
+    for (const ZaAMCASFScale& e : section.entries)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+// The first group that holds an entry for the name, or null.
+const ZaAMCASFScaleSection* sectionFor(const ZtList<ZaAMCASFScaleSection>& sections, const ZtStr& name)
+{
+    for (const ZaAMCASFScaleSection& section : sections)
+        if (entryFor(section, name))
+            return &section;
+    return nullptr;
+}
+
+bool compensates(const ZaAMCASFScale* e, int first, int second)
+{
+    return e && (e->scaleCompensation == first || e->scaleCompensation == second);
+}
+
+// One body of the walk: the body, its origin's offset and the incoming scale matrix.
+struct PendingBody
+{
+    const ZaGenericBody* body;
+    ZtPoint offset;
+    ZtMatrix3 incoming;
+};
+
+}  // namespace
+
+void ZaScaling::buildFromASFScale(const ZtList<ZaAMCASFScaleSection>& sections, const ZaASFDocument& asf)
+{
+    if (sections.count() == 0) {
+        clear();
+        bodyCount = 0;
+        return;
+    }
+    ZaModel bodies;
+    ZaBuildASFBodies(bodies, asf);
+    const ZaBody* root = bodies.body(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i) {
+        const ZaGenericBody* child = root->child(i);
+        ZtCoordSystem local;
+        child->localTransform(local);
+        addASFScaleScalings(*child, local.translation(), sections, ZtIdentityMatrix3);
+    }
+}
+
+void ZaScaling::addASFScaleScalings(const ZaGenericBody& body, const ZtPoint& offset,
+                                    const ZtList<ZaAMCASFScaleSection>& sections, const ZtMatrix3& incoming)
+{
+    // Depth first without recursion, children in order: a deep skeleton must not exhaust
+    // the stack.
+    std::vector<PendingBody> pending(1, PendingBody{&body, offset, incoming});
+    while (!pending.empty()) {
+        const PendingBody b = pending.back();
+        pending.pop_back();
+
+        ZtCoordSystem local;
+        b.body->localTransform(local);
+        ZtMatrix3 l;
+        local.getRotation(l);
+        ZtMatrix3 lt;
+        lt.setTranspose(l);
+        ZtMatrix3 s;
+        s.setProduct(l, b.incoming);
+        s.setProduct(s, lt);
+        const ZaAMCASFScaleSection* section = sectionFor(sections, b.body->name());
+        const ZaAMCASFScale* entry = section ? entryFor(*section, b.body->name()) : nullptr;
+        if (entry)
+            entry->scaleMatrix(s);
+
+        ZaBodyScaling scaling;
+        scaling.bodyId = b.body->id();
+        scaling.setFromMatrix(s);
+        scaling.correction = b.offset;
+        addBodyScaling(scaling, ZtGlobalStatus());
+
+        for (int i = b.body->childCount() - 1; i >= 0; --i) {
+            const ZaGenericBody* child = b.body->child(i);
+            ZtCoordSystem childLocal;
+            child->localTransform(childLocal);
+            PendingBody next;
+            next.body = child;
+            ZtTransformPoint(next.offset, childLocal.translation(), s);
+            const bool compensated =
+                (section && compensates(entryFor(*section, child->name()), ZaAMCASFScale::Parent,
+                                        ZaAMCASFScale::Both)) ||
+                compensates(entry, ZaAMCASFScale::Child, ZaAMCASFScale::Both);
+            next.incoming = compensated ? b.incoming : s;
+            pending.push_back(next);
+        }
+    }
 }

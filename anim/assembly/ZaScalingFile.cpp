@@ -1,7 +1,6 @@
 // The scaling file: the header, the body records, the correction section and the INCLUDE
 // blocks; loading with includes and the checked replacing save.
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -60,7 +59,6 @@ int scanIntegers(const char* text, long long values[3])
         if (!std::isdigit(static_cast<unsigned char>(*digits)))
             break;
         char* end = nullptr;
-        errno = 0;
         values[n++] = std::strtoll(p, &end, 10);
         text = end;
     }

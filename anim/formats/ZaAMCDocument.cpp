@@ -231,7 +231,7 @@ std::string stripLeading(const std::string& s)
 }  // namespace
 
 bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
-                       bool firstSample, int& nextNumber)
+                       bool firstSample, int& nextNumber, bool* adjustedOut)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     deleteTags();
@@ -259,6 +259,8 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
             bool adjusted = false;
             ZtStatusMark mark;
             tc.read(words, header.timecodeSpecs[stream], adjusted, status);
+            if (adjusted && adjustedOut)
+                *adjustedOut = true;
             if (mark.failed()) {
                 status.error("Unable to read timecode for sample %d.", number);
                 return false;

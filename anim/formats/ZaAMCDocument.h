@@ -8,12 +8,15 @@
 #include <deque>
 #include <iosfwd>
 #include <map>
+#include <vector>
 
 #include "ZaAMCHeader.h"
 #include "ZaAMCValues.h"
 #include "ZtArray.h"
 #include "ZtList.h"
 
+class ZaASFDocument;
+class ZaASFNode;
 class ZaTagList;
 class ZtNameRewriter;
 
@@ -58,8 +61,9 @@ public:
     // Reads one sample block. nextNumber: in, the number already read or INT_MIN; out, the
     // number that ended the block or INT_MIN. firstSample: the names are taken from this
     // sample into names. False at a quiet end of input or after an error (global chain).
+    // adjusted, when given, becomes true when a timecode's frames were lowered.
     bool read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
-              bool firstSample, int& nextNumber);
+              bool firstSample, int& nextNumber, bool* adjusted = nullptr);
 
     ZaTagList* tags;                       // owned, null when none
     const ZaAMCNodeNames* nodeNames;       // not owned
@@ -72,15 +76,68 @@ public:
 // the number that ended it, INT_MIN when none. Errors to the global chain.
 void ZaAMCSkipSample(std::istream& in, int number, int* next);
 
+// The channels a node line of each skeleton node carries: its DOF names, then its
+// attribute names; a node without a name is "root"; the first node of a name counts.
+class ZaAMCExpectedChannels
+{
+public:
+    void addNode(const ZaASFNode& node);
+    // Roots in order, then bones.
+    void addNodes(const ZaASFDocument& asf);
+
+    std::map<ZtStr, ZtDArray<ZtStr>> channels;
+};
+
 class ZaAMCDocument : public ZaAMCHeader
 {
 public:
     ZaAMCDocument() {}
     ~ZaAMCDocument() override;
-    ZaAMCDocument(const ZaAMCDocument&) = delete;
-    ZaAMCDocument& operator=(const ZaAMCDocument&) = delete;
+    // Deep copies; the samples are relinked to the copy's node names.
+    ZaAMCDocument(const ZaAMCDocument& other);
+    ZaAMCDocument& operator=(const ZaAMCDocument& other);
 
     void reset();
+    // Every sample's groups linked to the node names of the same position.
+    void relink();
+    // New node names; every sample must hold a group per name.
+    void setNodeNames(const std::vector<ZaOptionalText>& names);
+    // Copies of the given samples, relinked to this document's node names.
+    void setSamples(const ZtDArray<ZaAMCSample>& given);
+
+    // Reads a motion file (possibly compressed), keeping 1 - dropFraction of the samples
+    // (0 keeps all). A relative :asf path is taken against the file's directory. Errors
+    // to the global chain, then "Unable to read \"%s\".". A document read before is reset
+    // once the new header has been read; a failed header leaves it as it was, a failure
+    // after the header leaves it reset, a failed channel check leaves the samples.
+    void readFile(const char* path, float dropFraction = 0.0f);
+    void read(std::istream& in, const ZtStr& baseDirectory, float dropFraction = 0.0f);
+    // sampleLimit 0: no limit.
+    void read(std::istream& in, const ZtStr& baseDirectory, int sampleLimit, float dropFraction);
+    // The header and the first sample; the rest of the input is read away.
+    void readFirstSample(std::istream& in, const ZtStr& baseDirectory);
+    void readFirstSampleFile(const char* path);
+    // Sets each sample timecode's drop-frame mark to its stream's where the stream states
+    // one, with a warning naming the streams changed.
+    void checkDropFrameIndicators();
+
+    // Every node of every sample must be a skeleton node with exactly its channels in
+    // order: strict stops at the first problem (error), lenient gathers them (warnings).
+    void checkChannels(const ZaASFDocument& asf, bool lenient);
+    // Settles resolvedUnits, checks the :asf-scale groups against the skeleton and then
+    // the values (checkValues with the reference skeleton when there is one).
+    void validateASFScale(const ZaASFDocument& asf);
+    // DOF values must be numbers (made single precision); attribute values are converted
+    // to the types the skeleton declares, with warnings naming the nodes.
+    void checkValues(const ZaASFDocument& asf);
+
+    // The header, then every sample block. Messages to status (see ZaAMCHeader::write).
+    void write(std::ostream& out, ZtStatusChain& status);
+    // Saves through the checked replacing save: a document with values that are not
+    // finite or texts that would not read back is refused before the file is touched, and
+    // an existing file is replaced only by a complete new one. Messages to status, those
+    // of the skeleton writer and the sample writer to the global chain.
+    void writeFile(const char* path, ZtStatusChain& status);
 
     int nodeIndex(const ZaOptionalText& name) const { return nodeNames.indexOf(name); }
     int findSampleIndex(int number) const;

@@ -523,6 +523,71 @@ bool ZaAMCHeader::checkASFScaleNames() const
     return false;
 }
 
+bool ZaAMCHeader::removeASFScaleEntries(const ZtArray<ZtStr>& names)
+{
+    bool removed = false;
+    for (int n = 0; n < names.count(); ++n)
+        for (int i = 0; i < asfScaleSections.count(); ++i)
+            if (asfScaleSections[i]->removeScale(names[n]))
+                removed = true;
+    return removed;
+}
+
+namespace {
+
+// The root a node belongs to: itself for a root; for a bone the root of its topmost
+// bone, the walk bounded by the number of bones. Null when there is none.
+const ZaASFRoot* rootOf(const ZaASFDocument& asf, const ZaASFNode& node)
+{
+    if (node.isRoot())
+        return static_cast<const ZaASFRoot*>(&node);
+    if (!node.isBone())
+        return nullptr;
+    const ZaASFBone* bone = static_cast<const ZaASFBone*>(&node);
+    for (int steps = 0; bone->parent; ++steps) {
+        if (steps > asf.bones.count())
+            return nullptr;   // the parent links form a cycle
+        bone = bone->parent;
+    }
+    return bone->root;
+}
+
+}  // namespace
+
+bool ZaAMCHeader::setASFScales(const ZaASFDocument& asf, const std::vector<ZaAMCASFScale>& entries)
+{
+    bool changed = false;
+    for (const ZaAMCASFScale& entry : entries) {
+        const ZaASFNode* node = entry.name.isNull() ? nullptr : asf.findNode(entry.name.chars());
+        const ZaASFRoot* root = node ? rootOf(asf, *node) : nullptr;
+        if (!root)
+            continue;
+        ZaAMCASFScaleSection* section = findASFScaleSection(root->nameOrNull());
+        if (!section)
+            section = defaultASFScaleSection();
+        if (!section) {
+            asfScaleSections.append(ZaAMCASFScaleSection());
+            section = asfScaleSections[asfScaleSections.count() - 1];
+        }
+        if (ZaAMCASFScale* found = section->findScale(entry.name)) {
+            if (found->differsFrom(entry))
+                changed = true;
+            *found = entry;
+        } else {
+            section->entries.push_back(entry);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void ZaDeleteScaleOperations(std::vector<ZaAMCASFScale::ScaleOperation*>& operations)
+{
+    for (ZaAMCASFScale::ScaleOperation* op : operations)
+        delete op;
+    operations.clear();
+}
+
 // ----------------------------------------------------------------------------------------
 // Comparison
 

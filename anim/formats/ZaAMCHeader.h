@@ -5,6 +5,7 @@
 #define ZAAMCHEADER_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,10 @@
 #include "ZtStr.h"
 
 class ZaASFDocument;
+class ZaASFNode;
+class ZaBodyConstant;
 class ZtNameRewriter;
+class ZtStatusChain;
 
 // A :scale entry; a null body is the default entry.
 struct ZaAMCScaleFactor
@@ -84,6 +88,19 @@ public:
     // Back to the reset values; referenceWriteMode stays.
     void clear();
 
+    // Reads the header part of a motion file (after clear()). baseDirectory makes a
+    // relative :asf path absolute (null: such a path fails). Unless skipASF, the skeletons
+    // it names are loaded once the header is complete. Errors to the global chain.
+    void read(std::istream& in, const ZtStr& baseDirectory, bool skipASF);
+    // The header part as text, up to ":samples" (from version 2.1) or the angle line
+    // (version 1.1). Messages to status; those of the reference skeleton's writer to the
+    // global chain. Nothing is written when checkWritableTexts refuses.
+    void write(std::ostream& out, ZtStatusChain& status) const;
+    // False after reporting a text the header would write but not read back: a text
+    // constant holding '#' or a line break, a float constant that is not finite, a name or
+    // :asf path holding '#' or a line break.
+    bool checkWritableTexts(ZtStatusChain& status) const;
+
     void getFrameRange(ZaAMCFrameRange& range) const;
     void setFrameRange(const ZaAMCFrameRange& range);
 
@@ -134,6 +151,21 @@ public:
     bool addASFScaleSection(const ZaAMCASFScaleSection& section);
     // True after reporting a bone named in two entries.
     bool checkASFScaleNames() const;
+    // From every group, the first entry of each name; true when any was removed.
+    bool removeASFScaleEntries(const ZtArray<ZtStr>& names);
+    // Each entry into the group of its node's root (else the group without root, made
+    // when missing), replacing an entry of its name; true when anything changed.
+    bool setASFScales(const ZaASFDocument& asf, const std::vector<ZaAMCASFScale>& entries);
+
+    // Per-body :const-override entries and body constants (ZaBodyConstant.cpp).
+    // The per-body entries become those of the list that name an overridable constant of
+    // a skeleton node with a fitting kind; true when the header changed.
+    bool setBodyOverrides(const ZaASFDocument& asf, const ZtList<ZaBodyConstant*>& list);
+    // Takes over other's overrides of the skeleton's overridable constants: missing
+    // entries are added, texts replaced (replaceTexts) or joined with "|", numbers kept.
+    // Nothing (false) unless both headers and the skeleton are of version 2.1 or later.
+    bool mergeOverridesFrom(const ZaAMCHeader& other, const ZaASFDocument& asf, bool replaceTexts);
+    bool mergeNodeOverrides(const ZaAMCHeader& other, const ZaASFNode& node, bool replaceTexts);
 
     // Comparison.
     void differences(const ZaAMCHeader& other, ZtDArray<Difference>& out) const;
@@ -180,6 +212,16 @@ public:
     ZaAMCConstantList constants;
     ZaAMCConstantList constantOverrides;
 };
+
+// Deletes each operation and empties the vector.
+void ZaDeleteScaleOperations(std::vector<ZaAMCASFScale::ScaleOperation*>& operations);
+
+// Reads a header into header, or into a scratch header when it is null (see
+// ZaAMCHeader::read); true when the read added no error.
+bool ZaReadAMCHeader(std::istream& in, ZaAMCHeader* header, const ZtStr& baseDirectory, bool skipASF);
+// The same from a file (possibly compressed), with "Unable to open \"%s\"." and
+// "Unable to read \"%s\"."; a relative :asf path is taken against the file's directory.
+bool ZaReadAMCHeaderFile(const char* path, ZaAMCHeader* header, bool skipASF);
 
 // The units in force: each quantity from the header when given there, else from the
 // skeleton when it states it, else the defaults (inches, degrees, unit 3 mass).

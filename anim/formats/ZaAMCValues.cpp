@@ -575,10 +575,12 @@ bool ZaAMCSampleTimecode::read(std::istream& in, const ZaAMCTimecodeSpec& stream
     }
     if (!timecodePart(framesText, frames))
         return invalid();
-    const int wholeRate = rate == -1.0f ? 30 : static_cast<int>(std::floor(rate + 0.5f));
-    ZtTimecode tc(hours, minutes, seconds, frames, wholeRate);
-    if (wholeRate < 1 || wholeRate >= 158)
+    // A rate that a packed timecode cannot carry is refused before it is made an int.
+    const float roundedRate = rate == -1.0f ? 30.0f : std::floor(rate + 0.5f);
+    if (!(roundedRate >= 1.0f && roundedRate < 158.0f))
         return invalid();
+    const int wholeRate = static_cast<int>(roundedRate);
+    ZtTimecode tc(hours, minutes, seconds, frames, wholeRate);
     if (!tc.isValid()) {
         tc.frame = wholeRate - 1;
         if (!tc.isValid())

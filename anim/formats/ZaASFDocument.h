@@ -82,6 +82,9 @@ public:
     // Writes the document, or only its header, imports and imported skins when the
     // imports were not merged. Problems go to the global status chain.
     void write(std::ostream& out) const;
+    // The same in the chosen form: importForm writes only the header, the imports and
+    // the skins read from this file.
+    void write(std::ostream& out, bool importForm) const;
     // Saves through a checked replacing save; an existing file is replaced only by a
     // complete new one. Success is judged by this call's own messages.
     void writeFile(const char* path) const;
@@ -115,6 +118,9 @@ public:
     int countRootsWithDofs() const;
     int countBonesWithOwnDofs() const;
     int countRootsWithOwnDofs() const;
+    // Whether the version's level (1.1: 1, 2.1: 2, 2.2: 3) is at least level; a document
+    // without a version aborts. Defined with the animation assembly (anim/assembly).
+    bool supportsLevel(int level) const;
     void collectNodes(ZtList<ZaASFNode*>& nodes) const;            // roots, then bones
     void collectNodesWithAttrs(ZtList<ZaASFNode*>& nodes) const;
     // Bones without a parent bone whose root is named rootName, in bone order.

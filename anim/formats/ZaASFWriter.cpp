@@ -486,8 +486,12 @@ bool ZaWriteASFHeader(std::ostream& out, const ZaASFDocument& doc, bool importFo
 
 void ZaASFDocument::write(std::ostream& out) const
 {
+    write(out, !header.imports.empty() && !header.importsCombined);
+}
+
+void ZaASFDocument::write(std::ostream& out, bool importForm) const
+{
     ZtStatusMark mark;
-    const bool importForm = !header.imports.empty() && !header.importsCombined;
     if (!header.name.isNull() && (header.name.length() == 0 || header.name.find('\n') || header.name.find('\r'))) {
         ZtError("Skeleton name \"%s\" cannot be written in an ASF file.", header.name.chars());
         return;

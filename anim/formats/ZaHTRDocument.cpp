@@ -592,6 +592,11 @@ const ZaTagPair* ZaHTRDocument::findHierarchyEntry(const ZtStr& name) const
 
 ZaHTRSegMotion* ZaHTRDocument::findSegMotion(const ZtStr& name)
 {
+    return const_cast<ZaHTRSegMotion*>(static_cast<const ZaHTRDocument*>(this)->findSegMotion(name));
+}
+
+const ZaHTRSegMotion* ZaHTRDocument::findSegMotion(const ZtStr& name) const
+{
     for (int i = 0; i < segMotions.count(); ++i)
         if (segMotions[i].name == name)
             return &segMotions[i];

@@ -88,6 +88,7 @@ public:
     // The hierarchy pair of the segment (exact name), or null.
     const ZaTagPair* findHierarchyEntry(const ZtStr& name) const;
     ZaHTRSegMotion* findSegMotion(const ZtStr& name);
+    const ZaHTRSegMotion* findSegMotion(const ZtStr& name) const;
 
     // Clears the document and reads it; at most maxFrames frames are kept per segment
     // (all when maxFrames is below 1). A failed read leaves what was read before the error.

@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <set>
+#include <vector>
 
 #include "ZaTagList.h"
 #include "ZtArray.h"
 #include "ZtStr.h"
 
+class ZaAMCSample;
+class ZaAMCTimecodeSpec;
 class ZaMapping;
 class ZtStatusChain;
 
@@ -106,6 +109,13 @@ public:
     void removeTimecode(const ZtStr& name);
     // Inserts "master" and the stream name of every named-timecode tag.
     void addTimecodeNames(std::set<ZtStr>& names) const;
+    // The set timecodes of a motion-capture sample (value i belongs to spec i; "master"
+    // is this frame's own); a stream whose value had a fraction above 0 gets its flag
+    // set. Defined with the animation assembly (anim/assembly).
+    void setTimecodesFromAMCSample(ZtArray<bool>& streamHasFraction,
+                                   const std::vector<ZaAMCTimecodeSpec>& specs, const ZaAMCSample& sample);
+    // The sample's tags, except those whose names begin with "$$" (anim/assembly).
+    void copyTagsFromAMCSample(const ZaAMCSample& sample);
 
     // Sets every tag of other not named in exclude (when given) into this frame, in order;
     // a name already present is renamed by appending 2, 3, ... until it is free.

@@ -18,7 +18,10 @@
 #include "ZtList.h"
 #include "ZtStr.h"
 
+class ZaASFDocument;
+class ZaBVHDocument;
 class ZaModel;
+struct ZaHTRSegMotion;
 
 struct ZaMappingSlider
 {
@@ -80,6 +83,23 @@ public:
     // equals to or holds no body map; a target outside 0..ZaMaxBodyId is refused.
     bool moveBodyMap(int from, int to);
     void bodyIds(ZtDArray<int>& ids) const;   // in list order
+    // Appends a body map for every root and every bone with DOFs or attributes of the
+    // skeleton, numbering their system variables from 1 (each root, then its bones), then
+    // updateNumSysVars. Numeric attributes get variables only withAttributes. Defined with
+    // the skeleton formats (anim/formats).
+    void addASFBodyMaps(const ZaASFDocument& asf, bool withAttributes);
+
+    // --- Body maps of motion-capture skeletons (defined in anim/assembly)
+    // The map of one HTR segment for bodyId, ids drawn from nextSysVar (left one past the
+    // last given): X, Y, Z translations when any translation channel is used, then a
+    // rotation per used channel in rotationOrder (axis numbers 1..3; another aborts); the
+    // rest locked. No map when no channel, scale included, is used.
+    void addHTRBodyMap(int& nextSysVar, int bodyId, const ZtArray<int>& rotationOrder,
+                       const ZaHTRSegMotion& segment);
+    // One map per joint in pre-order (body ids and system variables from 1, a variable per
+    // channel): rotations in degrees, positions times scale, less the offset times scale
+    // when positionsIncludeOffset.
+    void addBVHBodyMaps(const ZaBVHDocument& bvh, bool positionsIncludeOffset, float scale);
 
     // --- System variables
     // The largest id of any transform, attribute or scale of a body map; 0 when none.

@@ -19,7 +19,12 @@
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
+class ZaAMCDocument;
+class ZaAMCHeader;
+class ZaASFDocument;
+class ZaBVHDocument;
 class ZtStatusChain;
+class ZtTimecodeStream;
 
 // An analysed frame: a frame id and one (key, value) record per system variable.
 struct ZaAnalyzedFrame
@@ -98,6 +103,10 @@ public:
     // ---- system variables and tags
     int setNumSysVars(int n);                     // every frame resized; returns the frame count
     void selectSysVars(const ZtArray<int>& ids);  // ids in 1..numSysVars
+    // Frames 1, 2, ... from the document's rows, each with as many values as the first row
+    // (missing ones 0), in the file's units; the rate 1 / frame time when the frame time is
+    // above 0. Nothing for a document without rows (defined in anim/assembly).
+    void setFromBVH(const ZaBVHDocument& bvh);
     void removeTag(const ZtStr& name);
     std::vector<ZtStr> tagNames(bool skipLibraryTags) const;
 
@@ -133,6 +142,17 @@ public:
     // Failures go to status and change nothing. True when restriped.
     bool restripeTimecode(int maxDeviation, ZtStatusChain& status, float timecodeRate,
                           float frameRate);
+
+    // ---- motion-capture files (defined with the animation assembly, anim/assembly)
+    // Adds a frame per sample of the AMC applied onto the skeleton: asf, else the AMC's
+    // own, else its reference. withAttributes goes to ZaMapping::addASFBodyMaps. The
+    // motion is not cleared first; reports go to the global chain.
+    void setFromAMC(const ZaASFDocument* asf, ZaAMCDocument& amc, bool withAttributes);
+    // Reads the AMC file (dropping that fraction of samples) and applies it as setFromAMC;
+    // then, when no error came, copies its header to *header and adds its timecode
+    // streams to *streams, each when given.
+    void readAMCFile(const char* path, const ZaASFDocument* asf, ZaAMCHeader* header,
+                     ZtArray<ZtTimecodeStream>* streams, float dropFraction);
 
     // ---- system-variable files (ZaSysVarFile.cpp). Readers report on the global chain;
     // a failed read after the header leaves no frames and 0 variables, a failed header

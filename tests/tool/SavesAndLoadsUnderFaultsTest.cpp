@@ -232,7 +232,8 @@ TEST_F(SavesAndLoadsUnderFaultsTest, ASignalInTheMiddleOfASaveLeavesTheOldOutput
                     break;
                 }
                 std::vector<std::string> open = leftovers();
-                if (!open.empty() && fs::file_size(path(open[0])) > 0) {
+                std::error_code gone;   // the save may finish between the listing and the size
+                if (!open.empty() && fs::file_size(path(open[0]), gone) > 0 && !gone) {
                     ::kill(pid, c.signal);
                     signalled = true;
                     break;

@@ -1,10 +1,13 @@
 // Body scalings applied to a model: corrections, bones, vertices and flexing vertices.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AssemblyTestSupport.h"
+#include "ZaAMCConstant.h"
+#include "ZaASFDocument.h"
 #include "ZaModel.h"
 #include "ZaScaling.h"
 
@@ -161,4 +164,107 @@ TEST_F(ScaledModel, AFlexingVertexStaysWithItsBodyWhenItsOwnBodyMoves)
     // Where body 1's scaling puts it in the world, (2, 3, 0), seen from body 2 at (0, 5, 0).
     expectNear(flexed(), ZtPoint(2, -2, 0));
     EXPECT_EQ(model.body(2)->polygons()[0]->vertices[1], ZtPoint(0, 1, 0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Scalings from :asf-scale groups
+
+namespace {
+
+// A root with two bones in a row along x: upper (id 1), then lower (id 2), each 2 long.
+const char* const ArmASF = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
+                           ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
+                           ":bonedata\n"
+                           "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
+                           "    axis 0 0 0 XYZ\n  end\n"
+                           "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
+                           "    axis 0 0 0 XYZ\n  end\n"
+                           ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
+
+class ASFScale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZtGlobalStatus().clear();
+        std::istringstream in(ArmASF);
+        asf.read(in, ZtStr("."));
+        ASSERT_TRUE(messages().empty()) << messages()[0];
+    }
+
+    // A group with one uniform factor for the named bone and that compensation.
+    void scale(const char* name, float factor, int compensation)
+    {
+        ZaAMCASFScaleSection section;
+        ZaAMCASFScale entry;
+        entry.name = name;
+        entry.scaleCompensation = compensation;
+        entry.operations.push_back(new ZaAMCASFScale::UniformFactor(factor));
+        section.entries.push_back(entry);
+        sections.append(section);
+    }
+
+    const ZaBodyScaling& record(int id) const { return scaling.bodyScaling(id); }
+
+    ZaASFDocument asf;
+    ZtList<ZaAMCASFScaleSection> sections;
+    ZaScaling scaling;
+};
+
+}  // namespace
+
+TEST_F(ASFScale, AFactorPassesToTheChildrenUnlessCompensated)
+{
+    const struct
+    {
+        const char* name;
+        int compensation;     // of the entry for upper
+        bool lowerParent;     // an entry for lower with compensation parent
+        float lowerFactor;
+    } cases[] = {
+        {"none", ZaAMCASFScale::None, false, 2.0f},
+        {"child", ZaAMCASFScale::Child, false, 1.0f},
+        {"both", ZaAMCASFScale::Both, false, 1.0f},
+        {"lower compensates its parent", ZaAMCASFScale::None, true, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sections.clear();
+        scaling.clear();
+        scale("upper", 2.0f, c.compensation);
+        if (c.lowerParent)
+            sections.begin()->entries.push_back([] {
+                ZaAMCASFScale e;
+                e.name = "lower";
+                e.scaleCompensation = ZaAMCASFScale::Parent;
+                return e;
+            }());
+        ZtGlobalStatus().clear();
+        scaling.buildFromASFScale(sections, asf);
+        EXPECT_TRUE(messages().empty());
+        ASSERT_TRUE(scaling.hasBodyScaling(1) && scaling.hasBodyScaling(2));
+        EXPECT_EQ(scaling.bodyCount, 0);
+        const ZaBodyScaling& upper = record(1);
+        EXPECT_NEAR(upper.scaling.x * upper.scaling.y * upper.scaling.z, 8.0f, 1e-4);
+        EXPECT_EQ(upper.correction, ZtPoint(0, 0, 0));   // starts at the root
+        const ZaBodyScaling& lower = record(2);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(lower.scaling[k], c.lowerFactor, 1e-5) << k;
+        // Its offset is scaled by the matrix upper received, compensated or not.
+        EXPECT_NEAR(lower.correction.x, 4.0f, 1e-5);
+        EXPECT_NEAR(lower.correction.y, 0.0f, 1e-5);
+    }
+}
+
+TEST_F(ASFScale, AnEmptyListEmptiesTheSet)
+{
+    ZaBodyScaling b;
+    b.bodyId = 3;
+    scaling.addBodyScaling(b, ZtGlobalStatus());
+    scaling.bodyCount = 1;
+    scaling.addInclude("x.scl", 0);
+    scaling.buildFromASFScale(sections, asf);
+    EXPECT_EQ(scaling.slotCount(), 0);
+    EXPECT_EQ(scaling.bodyCount, 0);
+    EXPECT_EQ(scaling.includes.count(), 0);
 }

@@ -170,6 +170,12 @@ TEST(ZaScalingFile, NumbersAreCleanedAsRead)
     EXPECT_EQ(b.rotation[2], ZtPoint(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(b.scaling, ZtPoint(0.001f, 0.001f, 3.0f));
     EXPECT_EQ(b.correction, ZtPoint(1.0f, 2.0f, 3.0f));
+
+    // A zero row has no length to divide by: it stays zero (no NaN), with the warning.
+    readText(s, scalingFile("0 0 1\n0\n1 0 0\n0 0 0\n0 0 1\n1 1 1\n0\n", correction("1")));
+    EXPECT_EQ(messages(),
+              Messages{"W: The scaling rotation matrix for body 1 was not normalized in the scaling file."});
+    EXPECT_EQ(s.bodyScaling(1).rotation[1], ZtPoint(0.0f, 0.0f, 0.0f));
 }
 
 TEST(ZaScalingFile, HeaderVersions)
@@ -261,6 +267,8 @@ TEST_F(ScalingFiles, CyclesAreRefusedAndDiamondsLoad)
     EXPECT_EQ(messages(), (Messages{"Unable to read \"" + path("a.scl") + "\".", "Unable to include sub-scaling.",
                                     "Unable to read \"" + path("b.scl") + "\".", "Unable to include sub-scaling.",
                                     "Scaling file \"" + path("a.scl") + "\" includes itself."}));
+    EXPECT_TRUE(s.hasBodyScaling(1));   // a's own record and include entry stay
+    EXPECT_EQ(s.includes.count(), 1);
 
     ZtGlobalStatus().clear();
     s.load(path("self.scl").c_str(), true);

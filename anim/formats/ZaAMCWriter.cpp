@@ -1,0 +1,306 @@
+// Writing motion-capture sample files: the header part in its fixed order, the embedded
+// reference skeleton, the constants, the samples, and the checked save by path.
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "ZaAMCDocument.h"
+#include "ZaASFDocument.h"
+#include "ZaASFText.h"
+#include "ZtCompStream.h"
+#include "ZtFile.h"
+#include "ZtFileReplace.h"
+#include "ZtSStream.h"
+#include "ZtStatus.h"
+#include "ZtSystemEnv.h"
+
+namespace {
+
+bool holdsHashOrLineBreak(const std::string& s)
+{
+    return s.find_first_of("#\n\r") != std::string::npos;
+}
+
+bool holdsHashOrLineBreak(const ZtStr& s)
+{
+    return !s.isNull() && holdsHashOrLineBreak(std::string(s.chars(), static_cast<size_t>(s.length())));
+}
+
+// The constant as a message names it: its name, and its node when it has one.
+ZtStr constantLabel(const ZaAMCConstant& c)
+{
+    ZtStr label = ZtStr("\"") + ZtMessageQuote(c.name.isNull() ? ZtStr("") : c.name) + "\"";
+    if (!c.node.isNull())
+        label = label + " of \"" + ZtMessageQuote(c.node) + "\"";
+    return label;
+}
+
+bool constantsWritable(const ZaAMCConstantList& list, const char* section, ZtStatusChain& status)
+{
+    for (const ZaAMCConstant* c : list) {
+        if (c->isString() && holdsHashOrLineBreak(static_cast<const ZaAMCStrConstant*>(c)->value)) {
+            status.error(ZtStr("Unable to write the :") + section + " constant " + constantLabel(*c) +
+                         ": its text holds a '#' or a line break, which would not read back.");
+            return false;
+        }
+        if (c->isFloat() && !std::isfinite(static_cast<const ZaAMCFloatConstant*>(c)->value)) {
+            status.error(ZtStr("Unable to write the :") + section + " constant " + constantLabel(*c) +
+                         ": its value is not a finite number.");
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeUnitLines(std::ostream& out, const ZaASFUnits& mass, const ZaASFUnits& length,
+                    const ZaASFUnits& angle)
+{
+    if (mass.unit == 0 && length.unit == 0 && angle.unit == 0)
+        return;
+    out << ":units\n";
+    if (mass.unit != 0) {
+        out << "  ";
+        mass.writeMass(out);
+        out << "\n";
+    }
+    if (length.unit != 0) {
+        out << "  ";
+        length.writeLength(out);
+        out << "\n";
+    }
+    if (angle.unit != 0) {
+        out << "  ";
+        angle.writeAngle(out);
+        out << "\n";
+    }
+}
+
+void writeConstantSection(std::ostream& out, const char* keyword, const ZaAMCConstantList& list)
+{
+    if (list.empty())
+        return;
+    out << ":" << keyword << "\n";
+    std::vector<ZaAMCConstantLine> lines;
+    ZaGroupAMCConstants(list, lines);
+    for (const ZaAMCConstantLine& line : lines)
+        ZaAMCWriteConstantLine(out, line);
+}
+
+void writeReference(std::ostream& out, const ZaASFDocument& asf, int mode)
+{
+    out << ":asf-reference-begin\n";
+    const bool imports = !asf.header.imports.empty();
+    if ((mode == 0 && imports) || (mode == 1 && imports && asf.roots.count() == 0))
+        asf.write(out, true);
+    else if (mode == 0 || mode == 1)
+        asf.write(out);   // the import form for imports not merged
+    out << ":asf-reference-end\n";
+}
+
+}  // namespace
+
+bool ZaAMCHeader::checkWritableTexts(ZtStatusChain& status) const
+{
+    if (version >= 2.1f && name.isSet() && holdsHashOrLineBreak(name.text())) {
+        status.error(ZtStr("Unable to write the name \"") + ZtMessageQuote(ZtStr(name.text().c_str())) +
+                     "\": it holds a '#' or a line break, which would not read back.");
+        return false;
+    }
+    if (version >= 2.1f && asfPath.isSet() && holdsHashOrLineBreak(asfPath.text())) {
+        status.error(ZtStr("Unable to write the :asf path \"") + ZtMessageQuote(ZtStr(asfPath.text().c_str())) +
+                     "\": it holds a '#' or a line break, which would not read back.");
+        return false;
+    }
+    if (version < 2.1f)
+        return true;
+    return constantsWritable(constants, "const", status) &&
+           constantsWritable(constantOverrides, "const-override", status);
+}
+
+void ZaAMCHeader::write(std::ostream& out, ZtStatusChain& status) const
+{
+    if (!checkWritableTexts(status))
+        return;
+    const bool from21 = version >= 2.1f;
+    if (comment.isSet())
+        out << comment.text();
+    if (from21) {
+        out << ":version ";
+        ZtWriteFixed(out, 2, version);
+        out << "\n";
+        if (name.isSet())
+            out << ":name " << name.text() << "\n";
+        if (asfPath.isSet()) {
+            ZtStr path(asfPath.text().c_str());
+            path.collapseEnvVar(ZtDataDirVariableName());
+            out << ":asf " << path.chars() << "\n";
+        }
+    }
+    if (samplesPerSecond > 0.0f)
+        out << ":samples-per-second " << samplesPerSecond << "\n";
+    if (from21 && sampleOffset != 0)
+        out << ":sample-offset " << sampleOffset << "\n";
+
+    const ZaASFUnits& length = resolvedUnits ? resolvedUnits->length : lengthUnits;
+    const ZaASFUnits& angle = resolvedUnits ? resolvedUnits->angle : angleUnits;
+    const ZaASFUnits& mass = resolvedUnits ? resolvedUnits->mass : massUnits;
+    if (from21) {
+        if (framesPerSecond > 0.0f) {
+            out << ":frame-range ";
+            if (startUnknown)
+                out << "unknown ";
+            else {
+                ZtWriteFixed(out, 4, start);
+                out << " ";
+            }
+            if (endUnknown)
+                out << "unknown ";
+            else {
+                ZtWriteFixed(out, 4, end);
+                out << " ";
+            }
+            ZtWriteFixed(out, 4, framesPerSecond);
+            out << "\n";
+        }
+        if (documentation.isSet())
+            ZaWriteDocumentation(out, documentation.str());
+        writeUnitLines(out, mass, length, angle);
+        if (!timecodeSpecs.empty()) {
+            out << ":timecode-specification\n";
+            for (const ZaAMCTimecodeSpec& spec : timecodeSpecs) {
+                out << "  ";
+                spec.printOn(out);
+                out << "\n";
+            }
+        }
+        for (int i = 0; i < scaleFactors.count(); ++i) {
+            const ZaAMCScaleFactor& e = *scaleFactors[i];
+            out << ":scale ";
+            ZtWriteFixed(out, 4, e.factor);
+            if (!e.body.isNull())
+                out << " " << e.body.chars();
+            out << "\n";
+        }
+        for (int i = 0; i < rotateOffsets.count(); ++i) {
+            const ZaAMCRotateOffset& e = *rotateOffsets[i];
+            out << ":rotate-offset ";
+            for (int k = 0; k < 3; ++k) {
+                ZtWriteFloat(out, e.angles[k]);
+                out << " ";
+            }
+            ZaWriteAxisOrder(out, e.order);
+            if (!e.body.isNull())
+                out << " " << e.body.chars();
+            out << "\n";
+        }
+        for (int i = 0; i < translateOffsets.count(); ++i) {
+            const ZaAMCTranslateOffset& e = *translateOffsets[i];
+            out << ":translate-offset ";
+            for (int k = 0; k < 3; ++k) {
+                if (k > 0)
+                    out << " ";
+                ZtWriteFloat(out, e.offset[k]);
+            }
+            if (!e.body.isNull())
+                out << " " << e.body.chars();
+            out << "\n";
+        }
+    }
+    for (int i = 0; i < asfScaleSections.count(); ++i)
+        asfScaleSections[i]->printOn(out);
+
+    if (dataMode == 0)
+        out << ":fully-specified\n";
+    else if (dataMode == 1)
+        out << ":fully-specified-by-channel\n";
+    if (out.fail()) {
+        status.error("Unable to write data format.");
+        return;
+    }
+    if (version == 1.1f) {
+        out << (angle.unit == ZaASFUnits::Degrees ? ":degrees\n" : ":radians\n");
+        if (out.fail()) {
+            status.error("Unable to write angular units.");
+            return;
+        }
+    }
+    if (!from21)
+        return;
+
+    if (referenceASF) {
+        ZtStatusMark asfMark;
+        writeReference(out, *referenceASF, referenceWriteMode);
+        if (asfMark.failed())   // the skeleton writer's messages are on the global chain
+            return;
+    }
+    writeConstantSection(out, "const", constants);
+    writeConstantSection(out, "const-override", constantOverrides);
+    out << ":samples\n";
+}
+
+void ZaAMCDocument::write(std::ostream& out, ZtStatusChain& status)
+{
+    ZtStatusMark own(status);
+    ZtStatusMark global;
+    ZaAMCHeader::write(out, status);
+    if (own.failed() || global.failed() || samples.count() == 0)
+        return;
+    for (int i = 0; i < samples.count(); ++i) {
+        ZtStatusMark sampleMark(status);
+        samples[i].write(out, *this, status);
+        if (sampleMark.failed()) {
+            ZtError("Unable to write sample.");
+            return;
+        }
+        if (i > 0 && samples[i].dofGroups.count() != samples[i - 1].dofGroups.count()) {
+            status.error("The number of skeleton nodes in sample %d differs from the number of skeleton "
+                         "nodes in previous samples.",
+                         samples[i].number);
+            return;
+        }
+    }
+}
+
+void ZaAMCDocument::writeFile(const char* path, ZtStatusChain& status)
+{
+    // The save's own messages decide: those already in the chains do not.
+    ZtOwnMessages scope;
+    ZtStatusMark own(status);
+    ZtStatusMark global;
+    const char* shown = path ? path : "";
+    if (!path || !ZtCheckWritable(path, status))
+        return;
+    checkFiniteValues(status);
+    if (own.failed() || global.failed()) {
+        if (ZtFileExists(shown))
+            status.error("The AMC data one or more invalid floating point values, save aborted.  The existing "
+                         "file \"%s\" has not be overwritten.",
+                         shown);
+        else
+            status.error("The AMC data has one or more invalid floating point values, save aborted.");
+        return;
+    }
+    if (!checkWritableTexts(status)) {
+        status.error("Unable to write \"%s\".", shown);
+        return;
+    }
+    bool reported = false;
+    const bool saved = ZtReplaceFile(ZtStr(path), [&](const char* file) {
+        ZtCompOFStream out;
+        out.open(file, status);
+        if (!out.good()) {
+            out.close(status);
+            status.error("Unable to create \"%s\".", shown);
+            reported = true;
+            return false;
+        }
+        ZtStatusMark writeOwn(status);
+        ZtStatusMark writeGlobal;
+        write(out, status);
+        const bool wrote = !writeOwn.failed() && !writeGlobal.failed() && !out.fail();
+        const bool closed = out.close(status);
+        return wrote && closed && !writeOwn.failed();
+    });
+    if (!saved && !reported)
+        status.error("Unable to write \"%s\".", shown);
+}

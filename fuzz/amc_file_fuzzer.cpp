@@ -1,0 +1,213 @@
+// Fuzz target of the motion-capture sample file reader: a whole file read from memory,
+// with its header keywords and sections, embedded skeleton, samples and the checks after
+// them, as readFile reads it against a scratch directory that holds the skeleton of the
+// seeds. A file that reads without an error is copied (the copy must hold the same
+// samples), written, and what was written must read back without an error to the same
+// samples and, but for the numbers the header writes with fewer digits, the same header;
+// its header, read and written once more, gives the same text. The first sample alone and
+// a read that drops half the samples run over the same text. Inputs that mention imports,
+// '/' or '$' are left out, as they could name any file of the machine.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ZaAMCDocument.h"
+#include "ZaASFDocument.h"
+#include "ZtStatus.h"
+#include "amc_check.h"
+#include "fuzz_support.h"
+
+namespace {
+
+// The skeleton that the :asf line of the seeds names.
+const char* const kSkeleton =
+    ":version 2.10\n:units\n  mass kg\n  length in\n  angle deg\n"
+    ":root\n  id 1\n  name hips\n  axis XYZ\n  order tx ty tz rx ry rz\n  position 0 0 0\n  orientation 0 0 0\n"
+    ":bonedata\n  begin\n    id 2\n    name lfemur\n    direction 0 -1 0\n    length 10\n    axis 0 0 0 XYZ\n"
+    "    dof rx ry rz\n    const weight 1.5 color \"red\" weight.overridable \"true\"\n    attr stiffness\n  end\n"
+    "  begin\n    id 3\n    name ltibia\n    direction 0 -1 0\n    length 9\n    axis 0 0 0 XYZ\n    dof rx\n  end\n"
+    ":hierarchy\n  begin\n    hips lfemur\n    lfemur ltibia\n  end\n";
+
+const std::string& scratch()
+{
+    static const std::string dir = [] {
+        const std::string d = fuzzScratchDirectory("amc_file");
+        FILE* f = fopen((d + "/amc_reference21.asf").c_str(), "w");
+        if (!f || fputs(kSkeleton, f) < 0 || fclose(f) != 0)
+            fuzzFail("the scratch skeleton cannot be written", d, "");
+        return d;
+    }();
+    return dir;
+}
+
+bool leftOut(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.find("import") != std::string::npos || lower.find_first_of("/$") != std::string::npos;
+}
+
+bool read(ZaAMCDocument& doc, const std::string& text, float dropFraction = 0.0f)
+{
+    ZtGlobalStatus().clear();
+    std::istringstream in(text);
+    ZtStatusMark mark;
+    doc.read(in, ZtStr(scratch().c_str()), dropFraction);
+    return !mark.failed();
+}
+
+// The document's text, or its header's; problem gets the newest message of a write that
+// reported one.
+std::string write(const ZaAMCDocument& doc, bool headerOnly, std::string& problem)
+{
+    std::ostringstream out;
+    ZtStatusChain status;
+    ZtGlobalStatus().clear();
+    if (headerOnly)
+        doc.ZaAMCHeader::write(out, status);
+    else
+        const_cast<ZaAMCDocument&>(doc).write(out, status);
+    problem.clear();
+    if (status.hasMessages())
+        problem = status.latest()->message().chars();
+    else if (ZtGlobalStatus().hasMessages())
+        problem = ZtGlobalStatus().latest()->message().chars();
+    ZtGlobalStatus().clear();
+    return out.str();
+}
+
+std::string write(const ZaAMCDocument& doc, bool headerOnly)
+{
+    std::string problem;
+    const std::string text = write(doc, headerOnly, problem);
+    if (!problem.empty())
+        fuzzFail("writing a document that was written before reported a problem", text, problem);
+    return text;
+}
+
+// The text with the lines of its reference skeleton left out.
+std::string withoutReference(const std::string& text)
+{
+    const size_t begin = text.find(":asf-reference-begin\n");
+    const size_t end = text.find(":asf-reference-end\n");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return text;
+    return text.substr(0, begin) + text.substr(end);
+}
+
+std::string messageOf(const ZtStatusChain& chain)
+{
+    return chain.latest() ? chain.latest()->message().chars() : "";
+}
+
+// Node lines of every sample are one group per node name when the first sample gave them.
+bool sameGroupCounts(const ZaAMCDocument& doc)
+{
+    for (int i = 1; i < doc.samples.count(); ++i)
+        if (doc.samples[i].dofGroups.count() != doc.samples[i - 1].dofGroups.count())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStatusScope scope;
+    const std::string text = fuzzText(data, size);
+    if (leftOut(text))
+        return 0;
+
+    ZaAMCDocument doc;
+    const bool ok = read(doc, text);
+    {
+        // Skipping follows no continuations, so a dropping read may meet other blocks.
+        ZaAMCDocument dropped;
+        read(dropped, text, 0.5f);
+        ZaAMCDocument first;
+        ZtGlobalStatus().clear();
+        std::istringstream in(text);
+        ZtStatusMark mark;
+        first.readFirstSample(in, ZtStr(scratch().c_str()));
+        if (ok) {
+            fuzzCheck(!mark.failed(), "the first sample of a file that reads does not read");
+            fuzzCheck(first.samples.count() == (doc.samples.count() > 0 ? 1 : 0), "not one first sample");
+            if (first.samples.count() == 1)
+                fuzzCheck(first.samples[0].number == doc.samples[0].number, "another first sample");
+        }
+    }
+    if (!ok)
+        return 0;
+
+    std::set<int> numbers;
+    for (int i = 0; i < doc.samples.count(); ++i) {
+        fuzzCheck(doc.samples[i].number >= 1, "a sample numbered below 1");
+        fuzzCheck(numbers.insert(doc.samples[i].number).second, "a sample number read twice");
+        fuzzCheck(doc.samples[i].nodeNames == &doc.nodeNames, "a sample not linked to the node names");
+    }
+
+    ZaAMCDocument copy(doc);
+    amcCompareSamples(doc, copy, text);
+    fuzzCheck(copy.samples.count() == 0 || copy.samples[0].nodeNames == &copy.nodeNames, "a copy not relinked");
+
+    ZtStatusChain check;
+    if (!doc.checkWritableTexts(check))
+        return 0;
+    if (!sameGroupCounts(doc)) {
+        // The node names came from a later sample than the first: the writer refuses.
+        std::ostringstream out;
+        ZtStatusChain status;
+        doc.write(out, status);
+        fuzzCheck(status.lastIsError(), "samples of different node counts were written");
+        return 0;
+    }
+    std::string problem;
+    const std::string written = write(doc, false, problem);
+    if (!problem.empty()) {
+        // Only a reference skeleton the ASF format cannot carry may refuse the write.
+        fuzzCheck(problem.find("cannot be written in an ASF file.") != std::string::npos,
+                  "writing a document that read without error failed");
+        return 0;
+    }
+    ZaAMCDocument again;
+    if (!read(again, written))
+        fuzzFail("the written text does not read back", written, messageOf(ZtGlobalStatus()));
+    amcCompareSamples(doc, again, written);
+
+    // The header writes some numbers with fewer digits; written once, they stay.
+    ZtDArray<ZaAMCHeader::Difference> found;
+    doc.differences(again, found);
+    for (int i = 0; i < found.count(); ++i) {
+        const ZaAMCHeader::Difference d = found[i];
+        if (d != ZaAMCHeader::SamplesPerSecondDiffers && d != ZaAMCHeader::FrameRangeDiffers &&
+            d != ZaAMCHeader::TimecodeSpecsDiffer && d != ZaAMCHeader::ASFScaleDiffers &&
+            d != ZaAMCHeader::ScaleFactorsDiffer && d != ZaAMCHeader::ScaleFactorDefaultsDiffer &&
+            d != ZaAMCHeader::ASFReferenceTextDiffers)
+            fuzzFail("the written header reads back differently", text, written);
+    }
+    const std::string rewritten = write(again, false);
+    ZaAMCDocument fourth;
+    if (!read(fourth, rewritten))
+        fuzzFail("the rewritten text does not read back", rewritten, messageOf(ZtGlobalStatus()));
+    amcCompareSamples(again, fourth, rewritten);
+    // The reference skeleton's numbers are the skeleton writer's to keep.
+    fuzzCheckEqual(withoutReference(write(again, true)), withoutReference(write(fourth, true)),
+                   "the rewritten header is not stable");
+
+    // The checks against the skeleton run on the copy, which they may change.
+    const ZaASFDocument* asf = copy.referenceASF ? copy.referenceASF.get() : copy.asfDocument.get();
+    if (asf) {
+        ZtGlobalStatus().clear();
+        copy.checkChannels(*asf, true);
+        copy.checkChannels(*asf, false);
+        ZtGlobalStatus().clear();
+        copy.validateASFScale(*asf);
+        fuzzCheck(copy.resolvedUnits != nullptr, "no units in force after validation");
+        ZtGlobalStatus().clear();
+    }
+    return 0;
+}
