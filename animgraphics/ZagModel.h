@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <set>
 
+#include "ZaScaling.h"
 #include "ZtArray.h"
 #include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
@@ -188,6 +190,23 @@ public:
     void exportBodiesGeometry(ZaModelData& data, const ZtDArray<ZagBody*>& list) const;
     // The name with every blank replaced by an underscore (null stays null).
     static ZtStr exportName(const ZtStr& name);
+
+    // --- Scalings (ZagModelScaling.cpp)
+    // The scaling in force undone, its undo recorded, then the scaling applied to bodies,
+    // bones and vertices; vertex arrays rebuilt once per body. The caller keeps scaling.
+    void applyScalings(const ZaScaling& scaling);
+    // The unscaled geometry back when a scaling is in force; nothing otherwise.
+    void removeScalings();
+    // The geometric step from the rest data: new origins, every vertex and bone scaled by
+    // its body's scaling, flexing vertices blended toward where the other body's scaling
+    // puts them (an effect toward no body adds nothing); the rest data stored.
+    void applyScalingTransforms(const ZaScaling& scaling);
+    void applyScalingTransformsAndRefresh(const ZaScaling& scaling, ZagBodyUpdateContext& context);
+    // For each body from the last id down to 1 that applied scales: its inverse record
+    // added to undo (a second record of one body is an error on the global chain).
+    void buildUndoScaling(const ZaScaling& applied, ZaScaling& undo) const;
+    // Undoes the scaling in force; null when none is.
+    std::unique_ptr<ZaScaling> undoScaling;
 
     ZtCheckWord<0x661774AULL> checkWord;
     ZtDArray<ZagMaterial*> axisMaterials;     // owned; red, green, blue after set-up
