@@ -148,7 +148,7 @@ void ZagBody::unscaleEffectVertices(const ZaBodyScaling& s1, const ZaBodyScaling
 
 void ZagBody::scaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies)
 {
-    transformVertices(vertices, alongAxes(s.scaling, s.rotation));
+    ::transformVertices(vertices, alongAxes(s.scaling, s.rotation));
     const ZtCoordSystem offsetMap = acrossAxes(s.scaling, s.rotation);
     for (int i = 0; i < s.childBodies.count(); ++i) {
         ZagBody* child = bodyAt(bodies, s.childBodies[i]);
@@ -166,7 +166,7 @@ void ZagBody::scaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<Zag
         ZtCoordSystem carry;
         carry.setProduct(before, offsetMap);
         carry.setProduct(carry, back);
-        transformVertices(child->vertices, carry);
+        ::transformVertices(child->vertices, carry);
         child->extentsValid = false;
     }
     extentsValid = false;
@@ -175,7 +175,7 @@ void ZagBody::scaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<Zag
 void ZagBody::unscaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies)
 {
     const ZtPoint inverse = reciprocal(s.scaling);
-    transformVertices(vertices, alongAxes(inverse, s.rotation));
+    ::transformVertices(vertices, alongAxes(inverse, s.rotation));
     const ZtCoordSystem offsetMap = acrossAxes(inverse, s.rotation);
     for (int i = 0; i < s.childBodies.count(); ++i) {
         ZagBody* child = bodyAt(bodies, s.childBodies[i]);
@@ -191,7 +191,7 @@ void ZagBody::unscaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<Z
         ZtCoordSystem carry;
         carry.setProduct(scaled, offsetMap);
         carry.setProduct(carry, back);
-        transformVertices(child->vertices, carry);
+        ::transformVertices(child->vertices, carry);
         child->extentsValid = false;
     }
     extentsValid = false;

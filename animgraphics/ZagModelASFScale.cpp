@@ -1,10 +1,12 @@
 // The :asf-scale sections of an AMC header on a drawable model: the uniform factors of the
-// root children, and the sections that give them back.
+// root children, the body scalings the sections give over a skeleton, and the sections
+// that give the factors back.
 #include <cmath>
 #include <set>
 #include <vector>
 
 #include "ZaAMCConstant.h"
+#include "ZaScaling.h"
 #include "ZagBody.h"
 #include "ZagModel.h"
 
@@ -72,6 +74,22 @@ bool ZagModel::applyASFScaleFactors(const ZtList<ZaAMCASFScaleSection>& sections
         if (std::fabs(children[i]->scaleFactor - before[i]) > FactorTolerance)
             return true;
     return false;
+}
+
+bool ZagModel::applyASFScaleScalings(const ZtList<ZaAMCASFScaleSection>& sections, const ZaASFDocument& asf)
+{
+    ZaScaling scaling;
+    scaling.buildFromASFScale(sections, asf);
+    bool changed = false;
+    if (scaling.highestBodyId() > 0 || scaling.includes.count() > 0) {
+        applyScalings(scaling);
+        changed = true;
+    } else if (undoScaling) {
+        removeScalings();
+        changed = true;
+    }
+    scaling.clear();
+    return changed;
 }
 
 void ZagModel::asfScaleSections(ZtList<ZaAMCASFScaleSection>& list) const

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "ZaAMCConstant.h"
+#include "ZaASFDocument.h"
+#include "ZaScaling.h"
 #include "ZaModelData.h"
 #include "ZagBody.h"
+#include "ZagBodyTestSupport.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -191,4 +195,96 @@ TEST_F(Figure, SectionsRoundTrip)
     setFactors({1, 1, 1, 1});
     EXPECT_TRUE(model.applyASFScaleFactors(list));
     EXPECT_EQ(factors(), (std::vector<float>{2, 1, 3, 1}));
+}
+
+namespace {
+
+// A root with upper (id 1) and then lower (id 2) along x, each 2 long.
+const char* const ArmASF = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
+                           ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
+                           ":bonedata\n"
+                           "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
+                           "    axis 0 0 0 XYZ\n  end\n"
+                           "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
+                           "    axis 0 0 0 XYZ\n  end\n"
+                           ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
+
+// The drawable arm of that skeleton: one vertex at (1, 1, 1) in each body.
+struct Arm : public ::testing::Test
+{
+    void SetUp() override
+    {
+        ZtGlobalStatus().clear();
+        std::istringstream in(ArmASF);
+        asf.read(in, ZtStr("."));
+        ZaModelData data;
+        data.addBody(bodySection("upper", 1, "GLOBAL"));
+        data.addBody(bodySection("lower", 2, "upper", ZtPoint(2, 0, 0)));
+        model.setFromModelData(data);
+        ASSERT_EQ(takeMessageTexts(), std::vector<std::string>{});
+        for (int id = 1; id <= 2; ++id) {
+            model.body(id)->vertices.resize(0);
+            zagtest::addVertex(*model.body(id), 1, 1, 1);
+            model.body(id)->rebuildEffectVertices();
+            model.body(id)->storeRestPositions();
+        }
+    }
+    void TearDown() override { ZtGlobalStatus().clear(); }
+
+    ZtPoint vertex(int id) const
+    {
+        const ZagVertex* v = model.body(id)->vertices[0];
+        return ZtPoint(v->x, v->y, v->z);
+    }
+    ZtPoint offset(int id) const { return model.body(id)->localTransformRef().translation(); }
+
+    ZaASFDocument asf;
+    ZagModel model;
+};
+
+void expectNear(const ZtPoint& a, const ZtPoint& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5);
+    EXPECT_NEAR(a.y, b.y, 1e-5);
+    EXPECT_NEAR(a.z, b.z, 1e-5);
+}
+
+} // namespace
+
+TEST_F(Arm, ScalingsFromSectionsAppliedThenRemoved)
+{
+    ZaAMCASFScaleSection doubled;
+    ZaAMCASFScale entry;
+    entry.name = "upper";
+    entry.operations.push_back(new ZaAMCASFScale::UniformFactor(2.0f));
+    doubled.entries.push_back(entry);
+    const ZtList<ZaAMCASFScaleSection> sections = listOf({doubled});
+
+    EXPECT_TRUE(model.applyASFScaleScalings(sections, asf));
+    EXPECT_EQ(takeMessageTexts(), std::vector<std::string>{});
+    ASSERT_TRUE(model.undoScaling != nullptr);
+    expectNear(vertex(1), ZtPoint(2, 2, 2));
+    expectNear(vertex(2), ZtPoint(2, 2, 2));   // lower takes the factor it inherits
+    expectNear(offset(2), ZtPoint(4, 0, 0));
+
+    // Applying again starts from the unscaled model.
+    EXPECT_TRUE(model.applyASFScaleScalings(sections, asf));
+    expectNear(vertex(1), ZtPoint(2, 2, 2));
+    expectNear(offset(2), ZtPoint(4, 0, 0));
+
+    const ZtList<ZaAMCASFScaleSection> none;
+    EXPECT_TRUE(model.applyASFScaleScalings(none, asf));
+    EXPECT_TRUE(model.undoScaling == nullptr);
+    expectNear(vertex(1), ZtPoint(1, 1, 1));
+    expectNear(vertex(2), ZtPoint(1, 1, 1));
+    expectNear(offset(2), ZtPoint(2, 0, 0));
+}
+
+TEST_F(Arm, NoScalingsAndNoneInForceChangeNothing)
+{
+    const ZtList<ZaAMCASFScaleSection> none;
+    EXPECT_FALSE(model.applyASFScaleScalings(none, asf));
+    EXPECT_TRUE(model.undoScaling == nullptr);
+    EXPECT_EQ(vertex(1), ZtPoint(1, 1, 1));
+    EXPECT_EQ(offset(2), ZtPoint(2, 0, 0));
 }
