@@ -44,17 +44,17 @@ ZaMDMaterial materialSection(const char* name, float red)
     return m;
 }
 
-struct BodySpec
+struct BodyEntry
 {
     const char* name;
     int id;
     const char* parent;
 };
 
-ZaModelData dataWith(const std::vector<BodySpec>& list)
+ZaModelData dataWith(const std::vector<BodyEntry>& list)
 {
     ZaModelData data;
-    for (const BodySpec& b : list)
+    for (const BodyEntry& b : list)
         data.addBody(bodySection(b.name, b.id, b.parent));
     return data;
 }
@@ -129,7 +129,7 @@ TEST_F(Status, BodyIdsAndSlots)
     struct Case
     {
         const char* what;
-        std::vector<BodySpec> bodies;
+        std::vector<BodyEntry> bodies;
         std::vector<int> ids;
         int slots;
     };
@@ -204,7 +204,7 @@ TEST_F(Status, FailedBuildsClearOrKeepTheModel)
     struct Case
     {
         const char* what;
-        std::vector<BodySpec> bodies;
+        std::vector<BodyEntry> bodies;
         std::string message;
     };
     const Case cases[] = {
