@@ -59,9 +59,6 @@ set(RIGSMITH_FUZZ_LIBS_skin_import rigsmith_modelio rigsmith_formats rigsmith_mo
 list(APPEND RIGSMITH_FUZZ_TARGETS scaling_file)
 set(RIGSMITH_FUZZ_LIBS_scaling_file rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion
     rigsmith_model rigsmith_math rigsmith_toolkit)
-list(APPEND RIGSMITH_FUZZ_TARGETS graphic_model)
-set(RIGSMITH_FUZZ_LIBS_graphic_model rigsmith_animgraphics rigsmith_assembly rigsmith_modelio rigsmith_formats
-    rigsmith_motion rigsmith_model rigsmith_graphics rigsmith_math rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS amc_file)
 set(RIGSMITH_FUZZ_LIBS_amc_file rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 list(APPEND RIGSMITH_FUZZ_TARGETS asf_model)
@@ -72,3 +69,6 @@ foreach(name bvh_convert htr_convert)
   set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
       rigsmith_math rigsmith_toolkit)
 endforeach()
+list(APPEND RIGSMITH_FUZZ_TARGETS graphic_model)
+set(RIGSMITH_FUZZ_LIBS_graphic_model rigsmith_animgraphics rigsmith_assembly rigsmith_modelio rigsmith_formats
+    rigsmith_motion rigsmith_model rigsmith_graphics rigsmith_math rigsmith_toolkit)
