@@ -285,12 +285,18 @@ TEST_F(Scalings, ASecondRecordOfOneBodyIsReported)
     EXPECT_EQ(std::string(ZtGlobalStatus().latest()->message().chars()), "There is already a body scaling for body 2.");
 }
 
-TEST_F(Scalings, ClearDropsTheUndoRecord)
+TEST_F(Scalings, ClearDropsTheUndoRecordAndAnEmptyModelScalesNothing)
 {
     ZaScaling s;
     add(s, bodyScaling(1, ZtPoint(2, 2, 2), ZtPoint(1, 2, 3)));
     model.applyScalings(s);
     ASSERT_TRUE(model.undoScaling);
     model.clear();
+    EXPECT_FALSE(model.undoScaling);
+    // A model without bodies: nothing to scale, nothing recorded.
+    model.applyScalings(s);
+    ASSERT_TRUE(model.undoScaling);
+    EXPECT_EQ(model.undoScaling->highestBodyId(), 0);
+    model.removeScalings();
     EXPECT_FALSE(model.undoScaling);
 }
