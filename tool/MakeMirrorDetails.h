@@ -61,8 +61,16 @@ ZtStr mirrorBodyName(const ZtStr& name);
 ZtDArray<MirrorBodyPair> findMirrorBodyPairs(const ZagModel& model, const ZaMapping& mapping,
                                              std::ostream& out);
 
-// How far each pair's body, reflected across the plane x = 0, lies from its mirror body,
-// from the positions of mirrorBodyPositions.
+// The body's origin in world coordinates through its accumulated rest coordinate system
+// (scalings in, no motion).
+ZtPoint bodyOrigin(const ZagBody& body);
+
+// (origin of body, origin of mirrorBody) for every pair in order.
+ZtDArray<std::pair<ZtPoint, ZtPoint> > mirrorBodyPositions(const ZtDArray<MirrorBodyPair>& pairs);
+
+// How far each pair's body, reflected across the plane x = 0, lies from its mirror body.
+MirrorError computeMirrorError(const ZtDArray<MirrorBodyPair>& pairs);
+// The same from the positions of mirrorBodyPositions.
 MirrorError computeMirrorError(const ZtDArray<std::pair<ZtPoint, ZtPoint> >& positions);
 
 // The report lines of the error: the mean, the worst distance and, when there is a worst
@@ -106,6 +114,11 @@ struct MirrorChannels
 
 // The source's name is written escaped as an expression name.
 MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, const Options& options);
+
+// The texts of the pair (source, mirror): the channels that both bodies drive in the
+// mapping, the rotation offset between their global rest systems.
+MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
+                                            const ZaMapping& mapping, const Options& options);
 
 }  // namespace MakeMirrorDetails
 

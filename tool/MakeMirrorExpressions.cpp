@@ -140,4 +140,21 @@ MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, cons
     return texts;
 }
 
+MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
+                                            const ZaMapping& mapping, const Options& options)
+{
+    ZtCoordSystem sourceGlobal;
+    ZtCoordSystem mirrorGlobal;
+    ZagBody::globalCoordSystem(sourceGlobal, &source);
+    ZagBody::globalCoordSystem(mirrorGlobal, &mirror);
+    MirrorChannels channels;
+    channels.sourceName = source.name();
+    channels.translations = drivesTranslation(source, mapping) && drivesTranslation(mirror, mapping);
+    channels.rotations = drivesRotation(source, mapping) && drivesRotation(mirror, mapping);
+    // A body without a parent gets no prefix.
+    channels.topBody = source.parent() != nullptr && source.parentId() == 0;
+    channels.offset = mirrorRotationOffset(sourceGlobal, mirrorGlobal);
+    return mirrorExpressionTexts(channels, options);
+}
+
 }  // namespace MakeMirrorDetails

@@ -92,6 +92,26 @@ ZtDArray<MirrorBodyPair> findMirrorBodyPairs(const ZagModel& model, const ZaMapp
     return pairs;
 }
 
+ZtPoint bodyOrigin(const ZagBody& body)
+{
+    ZtPoint origin;
+    ZagBody::toGlobal(origin, &body, ZtPoint(0, 0, 0));
+    return origin;
+}
+
+ZtDArray<std::pair<ZtPoint, ZtPoint> > mirrorBodyPositions(const ZtDArray<MirrorBodyPair>& pairs)
+{
+    ZtDArray<std::pair<ZtPoint, ZtPoint> > positions;
+    for (int i = 0; i < pairs.count(); ++i)
+        positions.append(std::make_pair(bodyOrigin(*pairs[i].body), bodyOrigin(*pairs[i].mirrorBody)));
+    return positions;
+}
+
+MirrorError computeMirrorError(const ZtDArray<MirrorBodyPair>& pairs)
+{
+    return computeMirrorError(mirrorBodyPositions(pairs));
+}
+
 MirrorError computeMirrorError(const ZtDArray<std::pair<ZtPoint, ZtPoint> >& positions)
 {
     MirrorError error;
