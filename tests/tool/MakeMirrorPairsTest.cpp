@@ -44,7 +44,7 @@ TEST(MakeMirrorBodyName, SidePrefixesSwap)
         EXPECT_EQ(c.mirror, textOf(mirrorBodyName(ZtStr(c.name)))) << c.name;
 }
 
-struct BodySpec
+struct BodyEntry
 {
     const char* name;
     int id;
@@ -70,16 +70,16 @@ struct MirrorModel : public ::testing::Test
     void SetUp() override { ZtGlobalStatus().clear(); }
     void TearDown() override { ZtGlobalStatus().clear(); }
 
-    void build(const std::vector<BodySpec>& specs)
+    void build(const std::vector<BodyEntry>& entries)
     {
         ZaModelData data;
-        for (const BodySpec& s : specs) {
+        for (const BodyEntry& e : entries) {
             ZaMDBody b;
-            b.name = s.name;
-            b.id.set(s.id);
-            b.parentName = s.parent;
-            b.coordinateSystem.translation = s.translation;
-            b.coordinateSystem.rotation = ZtPoint(0, s.yDegrees * kDegree, 0);
+            b.name = e.name;
+            b.id.set(e.id);
+            b.parentName = e.parent;
+            b.coordinateSystem.translation = e.translation;
+            b.coordinateSystem.rotation = ZtPoint(0, e.yDegrees * kDegree, 0);
             data.addBody(b);
         }
         model.setFromModelData(data);
@@ -158,12 +158,12 @@ TEST_F(MirrorModel, OnlyMappedBodiesTakePart)
 {
     // Bodies 4 and 9 mapped: the by-id count (10) bounds the ids, not the list's (2). The
     // unmapped l_x has no twin and no warning.
-    std::vector<BodySpec> specs;
+    std::vector<BodyEntry> entries;
     const char* names[] = {"a", "b", "l_x", "d", "e", "f", "g", "h", "l_y"};
     for (int id = 1; id <= 9; ++id)
-        specs.push_back({names[id - 1], id, "GLOBAL", ZtPoint(), 0});
-    specs.push_back({"r_y", 10, "GLOBAL", ZtPoint(), 0});
-    build(specs);
+        entries.push_back({names[id - 1], id, "GLOBAL", ZtPoint(), 0});
+    entries.push_back({"r_y", 10, "GLOBAL", ZtPoint(), 0});
+    build(entries);
     mapBody(mapping, 4, true, false);
     mapBody(mapping, 9, false, true);
     ZtDArray<MirrorBodyPair> pairs;
