@@ -114,6 +114,13 @@ public:
     void updateWorldCoordSystem(const ZtCoordSystem& pose);
     // Scales and local transforms from the body up to, not including, the reference body.
     static void accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& out);
+    // The body's global system: its accumulated rest system (no motion applied).
+    static void globalCoordSystem(ZtCoordSystem& out, const ZagBody* body);
+    // A point of the body's frame in global coordinates, and back (orthogonal inverse).
+    static void toGlobal(ZtPoint& out, const ZagBody* body, const ZtPoint& p);
+    static void toLocal(ZtPoint& out, const ZagBody* body, const ZtPoint& p);
+    // out = r x the inverse of the global system's 3x3 part.
+    static void rotationToLocal(ZtMatrix3& out, const ZagBody* body, const ZtMatrix3& r);
     void localRotation(ZtMatrix3& out) const { localTransform_.getRotation(out); }
     // drawTransform := drawTransform x m, formed on the OpenGL matrix stack (a current
     // context is needed); the local transform follows.
