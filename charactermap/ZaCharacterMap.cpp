@@ -386,6 +386,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
     // but not what an earlier input said about INCLUDE and APPLY_TIMECODE sections.
     bool includeRead = false;
     timecodeSectionRead = false;
+    ReadNamesScope names(*this);
     for (;;) {
         ZtStr tag;
         ZtStr value;
@@ -395,6 +396,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         // No entry: the input is used up. An entry that ended the input (a last line
         // without a line feed) is taken first.
         if (tag.isNull()) {
+            names.end();
             endOfInput();
             if (processIncludes)
                 this->processIncludes();
@@ -457,10 +459,12 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         } else if (cmdTagIs(tag, "DEFINE_VARIABLES")) {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);
-            if (mark.failed())
+            if (mark.failed()) {
                 delete vars;
-            else
+            } else {
                 passes.append(vars);
+                notePassNames(*vars);
+            }
         } else {
             continue;   // not a section: skipped
         }
