@@ -78,9 +78,15 @@ bool readRange(std::istream& in, RangeFields& range)
 
 ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 
+const ZtStr& ZaCMDText::nullText()
+{
+    static const ZtStr null;
+    return null;
+}
+
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
-    : curve(), value(initialValue), expression(), driverExpression(), specified(false),
-      type(Interactive), hasMin(false), min(0.0f), hasMax(false), max(0.0f), enforce(true)
+    : value(initialValue), curve(), expression(), driverExpression(), type(Interactive), min(0.0f),
+      max(0.0f), specified(false), hasMin(false), hasMax(false), enforce(true)
 {
 }
 

@@ -18,7 +18,64 @@
 #include "ZtFCurve.h"
 #include "ZtStr.h"
 
+// A text of a channel in one pointer: null, or a string of its own. Most channels hold
+// no text, so they pay one pointer for it rather than a string handle. Reads as the
+// ZtStr it holds (a null ZtStr when null); assigning a null string empties it.
+class ZaCMDText
+{
+public:
+    ZaCMDText() : text_(nullptr) {}
+    ZaCMDText(const ZtStr& text) : text_(text.isNull() ? nullptr : new ZtStr(text)) {}
+    ZaCMDText(const char* text) : ZaCMDText(ZtStr(text)) {}
+    ZaCMDText(const ZaCMDText& other) : ZaCMDText(other.str()) {}
+    ZaCMDText(ZaCMDText&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+    ~ZaCMDText() { delete text_; }
+
+    ZaCMDText& operator=(const ZtStr& text)
+    {
+        if (text.isNull()) {
+            delete text_;
+            text_ = nullptr;
+        } else if (text_) {
+            *text_ = text;
+        } else {
+            text_ = new ZtStr(text);
+        }
+        return *this;
+    }
+    ZaCMDText& operator=(const char* text) { return *this = ZtStr(text); }
+    ZaCMDText& operator=(const ZaCMDText& other) { return *this = other.str(); }
+    ZaCMDText& operator=(ZaCMDText&& other) noexcept
+    {
+        ZtStr* old = text_;
+        text_ = other.text_;
+        other.text_ = old;
+        return *this;
+    }
+
+    const ZtStr& str() const { return text_ ? *text_ : nullText(); }
+    operator const ZtStr&() const { return str(); }
+    // The held string to change in place; null when the text is null.
+    ZtStr* edit() { return text_; }
+
+    bool isNull() const { return text_ == nullptr; }
+    const char* chars() const { return str().chars(); }
+    int length() const { return str().length(); }
+    bool operator==(const ZaCMDText& other) const { return str() == other.str(); }
+    bool operator==(const ZtStr& other) const { return str() == other; }
+    bool operator==(const char* other) const { return str() == other; }
+    bool operator!=(const ZaCMDText& other) const { return !(*this == other); }
+    bool operator!=(const ZtStr& other) const { return !(*this == other); }
+    bool operator!=(const char* other) const { return !(*this == other); }
+
+private:
+    static const ZtStr& nullText();
+
+    ZtStr* text_;
+};
+
 // One channel. Copied by value; owned by the expression, variable or vector holding it.
+// Fields are laid out by size; nothing outside sees the layout.
 class ZaCMDChannelValue
 {
 public:
@@ -40,17 +97,17 @@ public:
     bool isValid() const { return checkWord.isValid(); }
     bool isExplicit() const { return type == Explicit; }
 
-    ZtCheckWord<CheckWord> checkWord;
-    ZtFCurve curve;             // KEY entries; empty for a constant
-    float value;                // VALUE (also written when keys exist)
-    ZtStr expression;           // EXPRESSION; null when none
-    ZtStr driverExpression;     // DRIVER_EXPRESSION; null and "frame_id" mean the frame
-    bool specified;             // set by reading, never written
-    int32_t type;               // Interactive or Explicit (TYPE)
-    bool hasMin;
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
+    float value;                  // VALUE (also written when keys exist)
+    ZtFCurve curve;               // KEY entries; empty for a constant
+    ZaCMDText expression;         // EXPRESSION; null when none
+    ZaCMDText driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
+    int32_t type;                 // Interactive or Explicit (TYPE)
     float min;
-    bool hasMax;
     float max;
+    bool specified;               // set by reading, never written
+    bool hasMin;
+    bool hasMax;
     bool enforce;
 };
 

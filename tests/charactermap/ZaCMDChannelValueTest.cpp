@@ -80,6 +80,30 @@ TEST_F(ZaCMDChannelValueTest, EqualityTakesEveryFieldAndCopiesKeepTheirCheckWord
     EXPECT_FALSE(nan == nanCopy);
 }
 
+TEST_F(ZaCMDChannelValueTest, ChannelTextsKeepNullEmptyAndOwnCopies)
+{
+    ZaCMDChannelValue c;
+    EXPECT_TRUE(c.expression.isNull());
+    EXPECT_TRUE(c.expression.str().isNull());
+    c.expression = "";
+    EXPECT_FALSE(c.expression.isNull());   // empty is not null
+    EXPECT_EQ(0, c.expression.length());
+    c.expression = ZtStr("a.rx");
+    ZaCMDChannelValue copy = c;
+    ZtStr* text = copy.expression.edit();
+    ASSERT_NE(nullptr, text);
+    text->append("_L");
+    EXPECT_STREQ("a.rx", c.expression.chars());   // the copy changed alone
+    EXPECT_TRUE(copy.expression == "a.rx_L");
+    EXPECT_TRUE(c != copy);
+    copy = c;
+    EXPECT_TRUE(c == copy);
+    c.expression = ZtStr();
+    EXPECT_TRUE(c.expression.isNull());
+    EXPECT_EQ(nullptr, c.expression.edit());
+    EXPECT_FALSE(copy.expression.isNull());
+}
+
 TEST_F(ZaCMDChannelValueTest, VectorClearKeepsExpressionsAndRanges)
 {
     ZaCMDVectorValue v(1, 2, 3);
