@@ -563,6 +563,32 @@ ScanResult scanBody(Source& source, const ZtStr& tag, ZtStatusChain& status, con
     return ScanError;
 }
 
+// Short tags and values repeat all through a file (keywords, "0", "NO", body names):
+// the last string made for each of a few hundred hash slots is handed out again, shared,
+// instead of a new one. Strings are copy-on-write, so sharing is not visible.
+class ShortTexts
+{
+public:
+    enum { MaxLength = 24, Slots = 512 };
+
+    ZtStr get(const char* begin, size_t length)
+    {
+        if (length > MaxLength)
+            return ZtStr(begin, static_cast<int>(length));
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<unsigned char>(begin[i])) * 16777619u;
+        ZtStr& slot = slots_[(hash ^ (hash >> 15)) % Slots];
+        if (slot.isNull() || static_cast<size_t>(slot.length()) != length ||
+            memcmp(slot.chars(), begin, length) != 0)
+            slot = ZtStr(begin, static_cast<int>(length));
+        return slot;
+    }
+
+private:
+    ZtStr slots_[Slots];
+};
+
 // The text (which holds no zero byte) without its leading and trailing white space.
 ZtStr trimmed(const char* begin, const char* end)
 {
@@ -570,7 +596,8 @@ ZtStr trimmed(const char* begin, const char* end)
         ++begin;
     while (end > begin && isSpaceChar(end[-1]))
         --end;
-    return ZtStr(begin, static_cast<int>(end - begin));
+    static thread_local ShortTexts shortTexts;
+    return shortTexts.get(begin, static_cast<size_t>(end - begin));
 }
 
 // The next line with its leading white space stripped, taken straight from the stream's
