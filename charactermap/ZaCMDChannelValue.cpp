@@ -78,11 +78,7 @@ bool readRange(std::istream& in, RangeFields& range)
 
 ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 
-const ZtStr& ZaCMDText::nullText()
-{
-    static const ZtStr null;
-    return null;
-}
+const ZtStr ZaCMDText::nullText_;
 
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
     : value(initialValue), curve(), expression(), driverExpression(), type(Interactive), min(0.0f),

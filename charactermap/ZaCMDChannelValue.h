@@ -53,7 +53,7 @@ public:
         return *this;
     }
 
-    const ZtStr& str() const { return text_ ? *text_ : nullText(); }
+    const ZtStr& str() const { return text_ ? *text_ : nullText_; }
     operator const ZtStr&() const { return str(); }
     // The held string to change in place; null when the text is null.
     ZtStr* edit() { return text_; }
@@ -69,7 +69,7 @@ public:
     bool operator!=(const char* other) const { return !(*this == other); }
 
 private:
-    static const ZtStr& nullText();
+    static const ZtStr nullText_;
 
     ZtStr* text_;
 };
@@ -156,7 +156,7 @@ public:
 
     bool isValid() const { return checkWord.isValid(); }
 
-    ZtCheckWord<CheckWord> checkWord;
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
     int32_t kind;        // 1 when the source body is the target body itself
     ZtStr name;          // SOURCE_BODY
     bool sameAsTarget;   // SAME_AS_TARGET given as true
