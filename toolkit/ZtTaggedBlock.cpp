@@ -575,18 +575,41 @@ public:
     {
         if (length > MaxLength)
             return ZtStr(begin, static_cast<int>(length));
-        uint32_t hash = 2166136261u;
-        for (size_t i = 0; i < length; ++i)
-            hash = (hash ^ static_cast<unsigned char>(begin[i])) * 16777619u;
-        ZtStr& slot = slots_[(hash ^ (hash >> 15)) % Slots];
-        if (slot.isNull() || static_cast<size_t>(slot.length()) != length ||
-            memcmp(slot.chars(), begin, length) != 0)
-            slot = ZtStr(begin, static_cast<int>(length));
-        return slot;
+        // The length and the first and last eight characters decide the slot.
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (length >= 8) {
+            memcpy(&head, begin, 8);
+            memcpy(&tail, begin + length - 8, 8);
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                head = (head << 8) | static_cast<unsigned char>(begin[i]);
+        }
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + length) * 0xC2B2AE3D27D4EB4Full);
+        Slot& slot = slots_[(hash >> 40) % Slots];
+        if (slot.length != length || slot.text.isNull() || !sameChars(slot.text.chars(), begin, length)) {
+            slot.text = ZtStr(begin, static_cast<int>(length));
+            slot.length = length;
+        }
+        return slot.text;
     }
 
 private:
-    ZtStr slots_[Slots];
+    struct Slot
+    {
+        ZtStr text;
+        size_t length = 0;
+    };
+
+    static bool sameChars(const char* a, const char* b, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    Slot slots_[Slots];
 };
 
 // The text (which holds no zero byte) without its leading and trailing white space.
