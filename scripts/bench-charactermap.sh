@@ -35,8 +35,9 @@ for scale in 1 2 4; do
   bytes=$(cat map$scale*.cm | wc -c)
   cat_s=""
   for ((run = 0; run < repeat; run++)); do
-    /usr/bin/time -f "%e" -o "$work/time" cat map$scale*.cm >/dev/null
-    read -r t < "$work/time"
+    start=$(date +%s%N)
+    cat map$scale*.cm >/dev/null
+    t=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
     if [ -z "$cat_s" ] || awk -v a="$t" -v b="$cat_s" 'BEGIN { exit !(a < b) }'; then cat_s=$t; fi
   done
   for op in removeemptypasses removepass addsourcesuffix; do
@@ -57,7 +58,7 @@ for scale in 1 2 4; do
     awk -v op="$op" -v s="$scale" -v b="$bytes" -v t="$seconds" -v k="$kbytes" -v c="$cat_s" \
         -v t1="${first[$op]}" 'BEGIN {
       mb = b / 1e6; if (t <= 0) t = 0.01; if (t1 <= 0) t1 = 0.01;
-      printf "%-18s %4dx %9.1f %8.2f %8.1f %9.1f %7.1f %7.2f %6.2f\n", op, s, mb, t, mb / t, k / 1024,
+      printf "%-18s %4dx %9.1f %8.2f %8.1f %9.1f %7.1f %7.4f %6.2f\n", op, s, mb, t, mb / t, k / 1024,
              k * 1024 / b, c, t / (t1 * s) }'
     rm -f out.cm
   done
