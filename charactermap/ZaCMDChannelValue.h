@@ -88,6 +88,9 @@ public:
     // Every field but the check word, which is set, not copied.
     ZaCMDChannelValue(const ZaCMDChannelValue& other) = default;
     ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other) = default;
+    // Moves leave the other a valid channel (what it holds then is unspecified).
+    ZaCMDChannelValue(ZaCMDChannelValue&& other) = default;
+    ZaCMDChannelValue& operator=(ZaCMDChannelValue&& other) = default;
 
     // Type, curve, value, both texts, specified and the five range fields exactly equal
     // (floats with ==, so a NaN never is; a null text equals only a null text).
@@ -121,6 +124,8 @@ public:
     ZaCMDVectorValue(float x, float y, float z);
     ZaCMDVectorValue(const ZaCMDVectorValue& other) = default;
     ZaCMDVectorValue& operator=(const ZaCMDVectorValue& other) = default;   // channel by channel
+    ZaCMDVectorValue(ZaCMDVectorValue&& other) = default;
+    ZaCMDVectorValue& operator=(ZaCMDVectorValue&& other) = default;
 
     // x, y and z equal (check words not compared).
     bool operator==(const ZaCMDVectorValue& other) const;
