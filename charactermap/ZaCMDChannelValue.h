@@ -18,64 +18,21 @@
 #include "ZtFCurve.h"
 #include "ZtStr.h"
 
-// A text of a channel in one pointer: null, or a string of its own. Most channels hold
-// no text, so they pay one pointer for it rather than a string handle. Reads as the
-// ZtStr it holds (a null ZtStr when null); assigning a null string empties it.
-class ZaCMDText
+// What few channels hold: the expression texts and a range (RANGE MIN, MAX, ENFORCE).
+struct ZaCMDChannelExtras
 {
-public:
-    ZaCMDText() : text_(nullptr) {}
-    ZaCMDText(const ZtStr& text) : text_(text.isNull() ? nullptr : new ZtStr(text)) {}
-    ZaCMDText(const char* text) : ZaCMDText(ZtStr(text)) {}
-    ZaCMDText(const ZaCMDText& other) : ZaCMDText(other.str()) {}
-    ZaCMDText(ZaCMDText&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
-    ~ZaCMDText() { delete text_; }
-
-    ZaCMDText& operator=(const ZtStr& text)
-    {
-        if (text.isNull()) {
-            delete text_;
-            text_ = nullptr;
-        } else if (text_) {
-            *text_ = text;
-        } else {
-            text_ = new ZtStr(text);
-        }
-        return *this;
-    }
-    ZaCMDText& operator=(const char* text) { return *this = ZtStr(text); }
-    ZaCMDText& operator=(const ZaCMDText& other) { return *this = other.str(); }
-    ZaCMDText& operator=(ZaCMDText&& other) noexcept
-    {
-        ZtStr* old = text_;
-        text_ = other.text_;
-        other.text_ = old;
-        return *this;
-    }
-
-    const ZtStr& str() const { return text_ ? *text_ : nullText_; }
-    operator const ZtStr&() const { return str(); }
-    // The held string to change in place; null when the text is null.
-    ZtStr* edit() { return text_; }
-
-    bool isNull() const { return text_ == nullptr; }
-    const char* chars() const { return str().chars(); }
-    int length() const { return str().length(); }
-    bool operator==(const ZaCMDText& other) const { return str() == other.str(); }
-    bool operator==(const ZtStr& other) const { return str() == other; }
-    bool operator==(const char* other) const { return str() == other; }
-    bool operator!=(const ZaCMDText& other) const { return !(*this == other); }
-    bool operator!=(const ZtStr& other) const { return !(*this == other); }
-    bool operator!=(const char* other) const { return !(*this == other); }
-
-private:
-    static const ZtStr nullText_;
-
-    ZtStr* text_;
+    ZtStr expression;         // EXPRESSION; null when none
+    ZtStr driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool enforce = true;
 };
 
 // One channel. Copied by value; owned by the expression, variable or vector holding it.
-// Fields are laid out by size; nothing outside sees the layout.
+// The texts and the range are held out of line, made when one of them is first set: most
+// channels have none, and a channel is then four words. Nothing outside sees the layout.
 class ZaCMDChannelValue
 {
 public:
@@ -86,11 +43,12 @@ public:
     ZaCMDChannelValue();
     explicit ZaCMDChannelValue(float initialValue);
     // Every field but the check word, which is set, not copied.
-    ZaCMDChannelValue(const ZaCMDChannelValue& other) = default;
-    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other) = default;
+    ZaCMDChannelValue(const ZaCMDChannelValue& other);
+    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other);
     // Moves leave the other a valid channel (what it holds then is unspecified).
-    ZaCMDChannelValue(ZaCMDChannelValue&& other) = default;
-    ZaCMDChannelValue& operator=(ZaCMDChannelValue&& other) = default;
+    ZaCMDChannelValue(ZaCMDChannelValue&& other) noexcept;
+    ZaCMDChannelValue& operator=(ZaCMDChannelValue&& other) noexcept;
+    ~ZaCMDChannelValue();
 
     // Type, curve, value, both texts, specified and the five range fields exactly equal
     // (floats with ==, so a NaN never is; a null text equals only a null text).
@@ -100,18 +58,37 @@ public:
     bool isValid() const { return checkWord.isValid(); }
     bool isExplicit() const { return type == Explicit; }
 
+    // The texts and the range.
+    const ZtStr& expression() const { return extras().expression; }
+    const ZtStr& driverExpression() const { return extras().driverExpression; }
+    bool hasMin() const { return extras().hasMin; }
+    float min() const { return extras().min; }
+    bool hasMax() const { return extras().hasMax; }
+    float max() const { return extras().max; }
+    bool enforce() const { return extras().enforce; }
+    void setExpression(const ZtStr& text);
+    void setDriverExpression(const ZtStr& text);
+    void setHasMin(bool set) { if (set != hasMin()) editExtras().hasMin = set; }
+    void setMin(float bound);
+    void setHasMax(bool set) { if (set != hasMax()) editExtras().hasMax = set; }
+    void setMax(float bound);
+    void setEnforce(bool set) { if (set != enforce()) editExtras().enforce = set; }
+    // The expression to change in place; null when it is null.
+    ZtStr* editExpression() { return extras_ && !extras_->expression.isNull() ? &extras_->expression : nullptr; }
+
     ZtCheckWord<CheckWord, uint32_t> checkWord;
-    float value;                  // VALUE (also written when keys exist)
-    ZtFCurve curve;               // KEY entries; empty for a constant
-    ZaCMDText expression;         // EXPRESSION; null when none
-    ZaCMDText driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
-    int32_t type;                 // Interactive or Explicit (TYPE)
-    float min;
-    float max;
-    bool specified;               // set by reading, never written
-    bool hasMin;
-    bool hasMax;
-    bool enforce;
+    float value;       // VALUE (also written when keys exist)
+    ZtFCurve curve;    // KEY entries; empty for a constant
+    int32_t type;      // Interactive or Explicit (TYPE)
+    bool specified;    // set by reading, never written
+
+private:
+    const ZaCMDChannelExtras& extras() const { return extras_ ? *extras_ : noExtras_; }
+    ZaCMDChannelExtras& editExtras();
+
+    static const ZaCMDChannelExtras noExtras_;
+
+    ZaCMDChannelExtras* extras_;   // null: the defaults
 };
 
 // Three channels X, Y, Z.

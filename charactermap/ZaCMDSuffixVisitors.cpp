@@ -37,13 +37,13 @@ void RenameOperation::apply(ZtStr& text) const
 
 void AddSuffixToChannelVisitor::visit(ZaCMDChannelValue& channel)
 {
-    if (ZtStr* text = channel.expression.edit())
+    if (ZtStr* text = channel.editExpression())
         apply(*text);
 }
 
 void RenameVarChannelVisitor::visit(ZaCMDChannelValue& channel)
 {
-    if (ZtStr* text = channel.expression.edit())
+    if (ZtStr* text = channel.editExpression())
         apply(*text);
 }
 
