@@ -81,12 +81,12 @@ ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 const ZaCMDChannelExtras ZaCMDChannelValue::noExtras_;
 
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
-    : value(initialValue), curve(), type(Interactive), specified(false), extras_(nullptr)
+    : value(initialValue), type(Interactive), specified(false), extras_(nullptr)
 {
 }
 
 ZaCMDChannelValue::ZaCMDChannelValue(const ZaCMDChannelValue& other)
-    : value(other.value), curve(other.curve), type(other.type), specified(other.specified),
+    : value(other.value), type(other.type), specified(other.specified),
       extras_(other.extras_ ? new ZaCMDChannelExtras(*other.extras_) : nullptr)
 {
 }
@@ -96,7 +96,6 @@ ZaCMDChannelValue& ZaCMDChannelValue::operator=(const ZaCMDChannelValue& other)
     if (this == &other)
         return *this;
     value = other.value;
-    curve = other.curve;
     type = other.type;
     specified = other.specified;
     if (!other.extras_) {
@@ -111,8 +110,7 @@ ZaCMDChannelValue& ZaCMDChannelValue::operator=(const ZaCMDChannelValue& other)
 }
 
 ZaCMDChannelValue::ZaCMDChannelValue(ZaCMDChannelValue&& other) noexcept
-    : value(other.value), curve(std::move(other.curve)), type(other.type), specified(other.specified),
-      extras_(other.extras_)
+    : value(other.value), type(other.type), specified(other.specified), extras_(other.extras_)
 {
     other.extras_ = nullptr;
 }
@@ -120,7 +118,6 @@ ZaCMDChannelValue::ZaCMDChannelValue(ZaCMDChannelValue&& other) noexcept
 ZaCMDChannelValue& ZaCMDChannelValue::operator=(ZaCMDChannelValue&& other) noexcept
 {
     value = other.value;
-    curve = std::move(other.curve);
     type = other.type;
     specified = other.specified;
     ZaCMDChannelExtras* old = extras_;
@@ -139,6 +136,17 @@ ZaCMDChannelExtras& ZaCMDChannelValue::editExtras()
     if (!extras_)
         extras_ = new ZaCMDChannelExtras;
     return *extras_;
+}
+
+void ZaCMDChannelValue::setCurve(const ZtFCurve& keys)
+{
+    // A curve as a new one is (no keys, the default end) needs no room of its own.
+    static const ZtFCurve fresh;
+    const float slope = keys.endSlope();
+    const float freshSlope = fresh.endSlope();
+    if (extras_ || keys.keyCount() > 0 || keys.endType() != fresh.endType() ||
+        std::memcmp(&slope, &freshSlope, sizeof slope) != 0)
+        editExtras().curve = keys;
 }
 
 void ZaCMDChannelValue::setExpression(const ZtStr& text)
@@ -179,7 +187,7 @@ bool ZaCMDChannelValue::operator==(const ZaCMDChannelValue& other) const
 {
     const ZaCMDChannelExtras& a = extras();
     const ZaCMDChannelExtras& b = other.extras();
-    return type == other.type && curve == other.curve && value == other.value &&
+    return type == other.type && a.curve == b.curve && value == other.value &&
            a.expression == b.expression && a.driverExpression == b.driverExpression &&
            specified == other.specified && a.hasMin == b.hasMin && a.min == b.min &&
            a.hasMax == b.hasMax && a.max == b.max && a.enforce == b.enforce;
@@ -205,7 +213,8 @@ void ZaCMDVectorValue::clear()
     for (ZaCMDChannelValue* c : channels) {
         c->value = 0.0f;
         c->specified = false;
-        c->curve.clearKeys();
+        if (c->curve().keyCount() > 0)
+            c->editCurve().clearKeys();
         c->type = ZaCMDChannelValue::Interactive;
         c->setDriverExpression(ZtStr());
     }
@@ -249,7 +258,7 @@ void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValu
 {
     const bool range = rangeAllowed && (c.hasMin() || c.hasMax());
     const bool driven = !c.driverExpression().isNull() && c.driverExpression() != "frame_id";
-    if (c.curve.keyCount() > 0 || !c.expression().isNull() || range) {
+    if (c.curve().keyCount() > 0 || !c.expression().isNull() || range) {
         cmdOpenBlock(out, name);
         cmdWriteLine(out, c.type == ZaCMDChannelValue::Explicit ? "TYPE: EXPLICIT" : "TYPE: INTERACTIVE");
         if (range) {
@@ -266,7 +275,7 @@ void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValu
         cmdWriteEntry(out, "VALUE", c.value);
         if (!c.expression().isNull())
             writeExpressionLine(out, "EXPRESSION", c.expression());
-        writeChannelKeys(out, c.curve);
+        writeChannelKeys(out, c.curve());
         cmdCloseBlock(out);
     } else if (!driven) {
         cmdWriteEntry(out, name, c.value);
@@ -448,7 +457,7 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     }
     if (mark.failed())
         return;   // a malformed entry
-    channel.curve = curve;
+    channel.setCurve(curve);
     channel.setExpression(expression);
     channel.setDriverExpression(driver);
     channel.value = value;
@@ -489,7 +498,7 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
     }
     if (simpleEntry) {
         static const ZtFCurve noKeys;
-        target->curve = noKeys;
+        target->setCurve(noKeys);
         target->setExpression(ZtStr());
         target->setDriverExpression(ZtStr());
     }

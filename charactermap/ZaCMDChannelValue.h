@@ -18,9 +18,11 @@
 #include "ZtFCurve.h"
 #include "ZtStr.h"
 
-// What few channels hold: the expression texts and a range (RANGE MIN, MAX, ENFORCE).
+// What few channels hold: keys, the expression texts and a range (RANGE MIN, MAX,
+// ENFORCE).
 struct ZaCMDChannelExtras
 {
+    ZtFCurve curve;           // KEY entries; empty for a constant
     ZtStr expression;         // EXPRESSION; null when none
     ZtStr driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
     bool hasMin = false;
@@ -31,8 +33,9 @@ struct ZaCMDChannelExtras
 };
 
 // One channel. Copied by value; owned by the expression, variable or vector holding it.
-// The texts and the range are held out of line, made when one of them is first set: most
-// channels have none, and a channel is then four words. Nothing outside sees the layout.
+// The keys, texts and range are held out of line, made when one of them is first set:
+// most channels have none, and a channel is then three words. Nothing outside sees the
+// layout.
 class ZaCMDChannelValue
 {
 public:
@@ -58,7 +61,10 @@ public:
     bool isValid() const { return checkWord.isValid(); }
     bool isExplicit() const { return type == Explicit; }
 
-    // The texts and the range.
+    // The keys, the texts and the range.
+    const ZtFCurve& curve() const { return extras().curve; }
+    ZtFCurve& editCurve() { return editExtras().curve; }
+    void setCurve(const ZtFCurve& keys);
     const ZtStr& expression() const { return extras().expression; }
     const ZtStr& driverExpression() const { return extras().driverExpression; }
     bool hasMin() const { return extras().hasMin; }
@@ -78,7 +84,6 @@ public:
 
     ZtCheckWord<CheckWord, uint32_t> checkWord;
     float value;       // VALUE (also written when keys exist)
-    ZtFCurve curve;    // KEY entries; empty for a constant
     int32_t type;      // Interactive or Explicit (TYPE)
     bool specified;    // set by reading, never written
 

@@ -60,7 +60,7 @@ TEST_F(ZaCMDChannelValueTest, EqualityTakesEveryFieldAndCopiesKeepTheirCheckWord
         {"hasMin", [](ZaCMDChannelValue& c) { c.setHasMin(true); }},
         {"hasMax", [](ZaCMDChannelValue& c) { c.setHasMax(true); }},
         {"enforce", [](ZaCMDChannelValue& c) { c.setEnforce(false); }},
-        {"key", [](ZaCMDChannelValue& c) { c.curve.setKey(ZtTangentSpline, nullptr, 0, 1); }},
+        {"key", [](ZaCMDChannelValue& c) { c.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1); }},
     };
     for (const Change& change : changes) {
         ZaCMDChannelValue c;
@@ -136,7 +136,7 @@ TEST_F(ZaCMDChannelValueTest, VectorClearKeepsExpressionsAndRanges)
     v.x.specified = true;
     v.x.type = ZaCMDChannelValue::Explicit;
     v.x.setDriverExpression("blend");
-    v.x.curve.setKey(ZtTangentSpline, nullptr, 0, 1);
+    v.x.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1);
     ZaCMDVectorValue copy(v);
     EXPECT_TRUE(copy == v);
 
@@ -144,7 +144,7 @@ TEST_F(ZaCMDChannelValueTest, VectorClearKeepsExpressionsAndRanges)
     EXPECT_EQ(0.0f, v.x.value);
     EXPECT_EQ(0.0f, v.z.value);
     EXPECT_FALSE(v.x.specified);
-    EXPECT_EQ(0, v.x.curve.keyCount());
+    EXPECT_EQ(0, v.x.curve().keyCount());
     EXPECT_EQ(ZaCMDChannelValue::Interactive, v.x.type);
     EXPECT_TRUE(v.x.driverExpression().isNull());
     EXPECT_STREQ("a.rx", v.x.expression().chars());
@@ -194,9 +194,9 @@ TEST_F(ZaCMDChannelValueTest, WriteForms)
          "X {\n  TYPE: INTERACTIVE\n  VALUE: 0\n  EXPRESSION: a\\ \n}\n"},
         {"keys with tangents",
          [](ZaCMDChannelValue& c) {
-             c.curve.setKey(ZtTangentSpline, nullptr, 0, 1.5f);
-             int k = c.curve.setKey(ZtTangentSpline, nullptr, 10, -2);
-             c.curve.setTangentType(k, 3, ZtTangentFlat);
+             c.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1.5f);
+             int k = c.editCurve().setKey(ZtTangentSpline, nullptr, 10, -2);
+             c.editCurve().setTangentType(k, 3, ZtTangentFlat);
          },
          false,
          "X {\n  TYPE: INTERACTIVE\n  VALUE: 0\n"
@@ -225,14 +225,14 @@ TEST_F(ZaCMDChannelValueTest, WrittenChannelsReadBackEqual)
         {"explicit", [](ZaCMDChannelValue& c) { c.type = ZaCMDChannelValue::Explicit; c.setExpression("a\nb"); }},
         {"keys",
          [](ZaCMDChannelValue& c) {
-             c.curve.setKey(ZtTangentSpline, nullptr, 0, 1);
-             int k = c.curve.setKey(ZtTangentSpline, nullptr, 5, 2);
-             c.curve.setTangentType(k, 3, ZtTangentFixed);
-             c.curve.setTangentValue(k, 3, 0.5f);
-             k = c.curve.setKey(ZtTangentSpline, nullptr, 9, 0);
-             c.curve.setTangentsTied(k, false);
-             c.curve.setTangentType(k, 1, ZtTangentLinear);
-             c.curve.setTangentType(k, 2, ZtTangentFlat);
+             c.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1);
+             int k = c.editCurve().setKey(ZtTangentSpline, nullptr, 5, 2);
+             c.editCurve().setTangentType(k, 3, ZtTangentFixed);
+             c.editCurve().setTangentValue(k, 3, 0.5f);
+             k = c.editCurve().setKey(ZtTangentSpline, nullptr, 9, 0);
+             c.editCurve().setTangentsTied(k, false);
+             c.editCurve().setTangentType(k, 1, ZtTangentLinear);
+             c.editCurve().setTangentType(k, 2, ZtTangentFlat);
          }},
     };
     for (const Case& c : cases) {
@@ -261,14 +261,14 @@ TEST_F(ZaCMDChannelValueTest, ReadingFillsTheFieldsTheEntryNames)
     c.setExpression("kept");
     c.setHasMax(true);
     c.type = ZaCMDChannelValue::Explicit;
-    c.curve.setKey(ZtTangentSpline, nullptr, 1, 1);
+    c.editCurve().setKey(ZtTangentSpline, nullptr, 1, 1);
     EXPECT_TRUE(readInto(c, " 12.5 ", true, true).empty());
     EXPECT_EQ(12.5f, c.value);
     EXPECT_TRUE(c.specified);
     EXPECT_EQ(ZaCMDChannelValue::Interactive, c.type);
     EXPECT_STREQ("kept", c.expression().chars());
     EXPECT_TRUE(c.hasMax());
-    EXPECT_EQ(1, c.curve.keyCount());
+    EXPECT_EQ(1, c.curve().keyCount());
 
     // A block starts afresh; the last TYPE wins; frame_id is read as it stands.
     EXPECT_TRUE(readInto(c,
@@ -280,14 +280,14 @@ TEST_F(ZaCMDChannelValueTest, ReadingFillsTheFieldsTheEntryNames)
     EXPECT_EQ(4.0f, c.value);
     EXPECT_STREQ("a\nb", c.driverExpression().chars());
     EXPECT_STREQ("\"", c.expression().chars());   // one quote is no quoting
-    EXPECT_EQ(0, c.curve.keyCount());
+    EXPECT_EQ(0, c.curve().keyCount());
     EXPECT_TRUE(c.hasMax());   // RANGE ignored without rangeAllowed: the old range stays
 
     // Two keys at one time leave one key with the second value.
     ZaCMDChannelValue k;
     EXPECT_TRUE(readInto(k, "KEY {\n TIME: 2\n VALUE: 1\n}\nKEY {\n TIME: 2\n VALUE: 7\n}\n", false, true).empty());
-    ASSERT_EQ(1, k.curve.keyCount());
-    EXPECT_EQ(7.0f, k.curve.keyValue(0));
+    ASSERT_EQ(1, k.curve().keyCount());
+    EXPECT_EQ(7.0f, k.curve().keyValue(0));
 }
 
 TEST_F(ZaCMDChannelValueTest, OneSidedTangentsKeepTheCurvesOtherSide)
@@ -299,9 +299,9 @@ TEST_F(ZaCMDChannelValueTest, OneSidedTangentsKeepTheCurvesOtherSide)
                            " {\n      TYPE: flat\n    }\n  }\n}\n";
         std::vector<std::string> got = readInto(c, text, false, false);
         EXPECT_TRUE(got.empty()) << side << describe(got);
-        ASSERT_EQ(1, c.curve.keyCount()) << side;
-        EXPECT_FALSE(c.curve.isTied(0)) << side;
-        EXPECT_EQ(ZtTangentFlat, c.curve.tangentType(0, std::string(side) == "IN" ? 1 : 2)) << side;
+        ASSERT_EQ(1, c.curve().keyCount()) << side;
+        EXPECT_FALSE(c.curve().isTied(0)) << side;
+        EXPECT_EQ(ZtTangentFlat, c.curve().tangentType(0, std::string(side) == "IN" ? 1 : 2)) << side;
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
         v.x.setExpression("old");
         v.x.setDriverExpression("oldDriver");
         v.x.type = ZaCMDChannelValue::Explicit;
-        v.x.curve.setKey(1, nullptr, 0.0f, 9.0f);
+        v.x.editCurve().setKey(1, nullptr, 0.0f, 9.0f);
         ZaCMDChannelValue fresh;
         readInto(fresh, t.first, t.second, false);
         ZtGlobalStatus().clear();
@@ -423,7 +423,7 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
         EXPECT_TRUE(takeMessages().empty());
         EXPECT_TRUE(v.x == fresh);
         EXPECT_TRUE(v.x.isValid());
-        EXPECT_EQ(fresh.curve.keyCount(), v.x.curve.keyCount());
+        EXPECT_EQ(fresh.curve().keyCount(), v.x.curve().keyCount());
     }
 
     // An error of an earlier step does not make a good component fail: no message of its
