@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a large character map for the benchmark.
 
-gen-charactermap.py <bodies> <output.cm> [<includes>]
+gen-charactermap.py <bodies> <output.cm> [<includes>] [variables]
 
 Every pass and expression kind appears: global scalar, vector, rotation variables and
 variable groups, a DEFINE_VARIABLES pass, copy-motion passes with explicit and interactive
@@ -9,7 +9,8 @@ translation, rotation, degree-of-freedom, attribute, position and orientation ex
 (keys, ranges and expressions in channels), IK passes with position, orientation, floor
 and limit goals, transform weights and unaffected bodies, and the map-wide rules. With
 <includes> > 0 the bodies are spread over that many included files (each with a SUFFIX),
-written beside the output and named after it.
+written beside the output and named after it. With "variables" every body also gets one
+small global scalar variable of its own (thousands of variables for the name checks).
 """
 import os
 import sys
@@ -120,12 +121,16 @@ def main():
     bodies = int(sys.argv[1])
     output = sys.argv[2]
     includes = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    per_body = len(sys.argv) > 4 and sys.argv[4] == "variables"
+    globals_text = variables(50, "gain") + ("".join(
+        "VARIABLE {\n  NAME: v%d\n  TYPE: SCALAR\n  VALUE: %d\n}\n" % (i, i % 10) for i in range(bodies))
+        if per_body else "")
     if includes <= 0:
         with open(output, "w") as f:
-            f.write(HEADER + variables(50, "gain") + passes(0, bodies, bodies) + RULES)
+            f.write(HEADER + globals_text + passes(0, bodies, bodies) + RULES)
         return
     stem = os.path.splitext(output)[0]
-    top = [HEADER, variables(50, "gain"), RULES]
+    top = [HEADER, globals_text, RULES]
     step = (bodies + includes - 1) // includes
     for k in range(includes):
         name = "%s-part%d.cm" % (stem, k)

@@ -37,8 +37,8 @@ ZtStr commonSuffixOfSet(const std::set<ZtStr>& names)
 
 void ExplicitBodyNameVisitor::visit(const ZaCMDChannelValue& channel)
 {
-    if (channel.isExplicit() && !channel.expression.isNull())
-        collectBodyReferences(sources_, targets_, channel.expression);
+    if (channel.isExplicit() && !channel.expression().isNull())
+        collectBodyReferences(sources_, targets_, channel.expression());
 }
 
 void collectVariableBodyReferences(std::set<ZtStr>& sources, std::set<ZtStr>& targets,

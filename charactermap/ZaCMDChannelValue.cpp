@@ -78,18 +78,119 @@ bool readRange(std::istream& in, RangeFields& range)
 
 ZaCMDChannelValue::ZaCMDChannelValue() : ZaCMDChannelValue(0.0f) {}
 
+const ZaCMDChannelExtras ZaCMDChannelValue::noExtras_;
+
 ZaCMDChannelValue::ZaCMDChannelValue(float initialValue)
-    : curve(), value(initialValue), expression(), driverExpression(), specified(false),
-      type(Interactive), hasMin(false), min(0.0f), hasMax(false), max(0.0f), enforce(true)
+    : value(initialValue), type(Interactive), specified(false), extras_(nullptr)
 {
+}
+
+ZaCMDChannelValue::ZaCMDChannelValue(const ZaCMDChannelValue& other)
+    : value(other.value), type(other.type), specified(other.specified),
+      extras_(other.extras_ ? new ZaCMDChannelExtras(*other.extras_) : nullptr)
+{
+}
+
+ZaCMDChannelValue& ZaCMDChannelValue::operator=(const ZaCMDChannelValue& other)
+{
+    if (this == &other)
+        return *this;
+    value = other.value;
+    type = other.type;
+    specified = other.specified;
+    if (!other.extras_) {
+        delete extras_;
+        extras_ = nullptr;
+    } else if (extras_) {
+        *extras_ = *other.extras_;
+    } else {
+        extras_ = new ZaCMDChannelExtras(*other.extras_);
+    }
+    return *this;
+}
+
+ZaCMDChannelValue::ZaCMDChannelValue(ZaCMDChannelValue&& other) noexcept
+    : value(other.value), type(other.type), specified(other.specified), extras_(other.extras_)
+{
+    other.extras_ = nullptr;
+}
+
+ZaCMDChannelValue& ZaCMDChannelValue::operator=(ZaCMDChannelValue&& other) noexcept
+{
+    value = other.value;
+    type = other.type;
+    specified = other.specified;
+    ZaCMDChannelExtras* old = extras_;
+    extras_ = other.extras_;
+    other.extras_ = old;
+    return *this;
+}
+
+ZaCMDChannelValue::~ZaCMDChannelValue()
+{
+    delete extras_;
+}
+
+ZaCMDChannelExtras& ZaCMDChannelValue::editExtras()
+{
+    if (!extras_)
+        extras_ = new ZaCMDChannelExtras;
+    return *extras_;
+}
+
+void ZaCMDChannelValue::setCurve(const ZtFCurve& keys)
+{
+    // A curve as a new one is (no keys, the default end) needs no room of its own.
+    static const ZtFCurve fresh;
+    const float slope = keys.endSlope();
+    const float freshSlope = fresh.endSlope();
+    if (extras_ || keys.keyCount() > 0 || keys.endType() != fresh.endType() ||
+        std::memcmp(&slope, &freshSlope, sizeof slope) != 0)
+        editExtras().curve = keys;
+}
+
+void ZaCMDChannelValue::setExpression(const ZtStr& text)
+{
+    if (extras_ || !text.isNull())
+        editExtras().expression = text;
+}
+
+void ZaCMDChannelValue::setDriverExpression(const ZtStr& text)
+{
+    if (extras_ || !text.isNull())
+        editExtras().driverExpression = text;
+}
+
+namespace {
+
+// The default bound, +0 (a -0 is kept: it is written as "-0").
+bool isDefaultBound(float bound)
+{
+    return bound == 0.0f && !std::signbit(bound);
+}
+
+}  // namespace
+
+void ZaCMDChannelValue::setMin(float bound)
+{
+    if (extras_ || !isDefaultBound(bound))
+        editExtras().min = bound;
+}
+
+void ZaCMDChannelValue::setMax(float bound)
+{
+    if (extras_ || !isDefaultBound(bound))
+        editExtras().max = bound;
 }
 
 bool ZaCMDChannelValue::operator==(const ZaCMDChannelValue& other) const
 {
-    return type == other.type && curve == other.curve && value == other.value &&
-           expression == other.expression && driverExpression == other.driverExpression &&
-           specified == other.specified && hasMin == other.hasMin && min == other.min &&
-           hasMax == other.hasMax && max == other.max && enforce == other.enforce;
+    const ZaCMDChannelExtras& a = extras();
+    const ZaCMDChannelExtras& b = other.extras();
+    return type == other.type && a.curve == b.curve && value == other.value &&
+           a.expression == b.expression && a.driverExpression == b.driverExpression &&
+           specified == other.specified && a.hasMin == b.hasMin && a.min == b.min &&
+           a.hasMax == b.hasMax && a.max == b.max && a.enforce == b.enforce;
 }
 
 // ZaCMDVectorValue
@@ -112,9 +213,10 @@ void ZaCMDVectorValue::clear()
     for (ZaCMDChannelValue* c : channels) {
         c->value = 0.0f;
         c->specified = false;
-        c->curve.clearKeys();
+        if (c->curve().keyCount() > 0)
+            c->editCurve().clearKeys();
         c->type = ZaCMDChannelValue::Interactive;
-        c->driverExpression = ZtStr();
+        c->setDriverExpression(ZtStr());
     }
 }
 
@@ -154,32 +256,32 @@ void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelV
 
 void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& c, bool rangeAllowed)
 {
-    const bool range = rangeAllowed && (c.hasMin || c.hasMax);
-    const bool driven = !c.driverExpression.isNull() && c.driverExpression != "frame_id";
-    if (c.curve.keyCount() > 0 || !c.expression.isNull() || range) {
+    const bool range = rangeAllowed && (c.hasMin() || c.hasMax());
+    const bool driven = !c.driverExpression().isNull() && c.driverExpression() != "frame_id";
+    if (c.curve().keyCount() > 0 || !c.expression().isNull() || range) {
         cmdOpenBlock(out, name);
         cmdWriteLine(out, c.type == ZaCMDChannelValue::Explicit ? "TYPE: EXPLICIT" : "TYPE: INTERACTIVE");
         if (range) {
             cmdOpenBlock(out, "RANGE");
-            if (c.hasMin)
-                cmdWriteEntry(out, "MIN", c.min);
-            if (c.hasMax)
-                cmdWriteEntry(out, "MAX", c.max);
-            cmdWriteYesNoEntry(out, "ENFORCE", c.enforce);
+            if (c.hasMin())
+                cmdWriteEntry(out, "MIN", c.min());
+            if (c.hasMax())
+                cmdWriteEntry(out, "MAX", c.max());
+            cmdWriteYesNoEntry(out, "ENFORCE", c.enforce());
             cmdCloseBlock(out);
         }
         if (driven)
-            writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression);
+            writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression());
         cmdWriteEntry(out, "VALUE", c.value);
-        if (!c.expression.isNull())
-            writeExpressionLine(out, "EXPRESSION", c.expression);
-        writeChannelKeys(out, c.curve);
+        if (!c.expression().isNull())
+            writeExpressionLine(out, "EXPRESSION", c.expression());
+        writeChannelKeys(out, c.curve());
         cmdCloseBlock(out);
     } else if (!driven) {
         cmdWriteEntry(out, name, c.value);
     } else {
         cmdOpenBlock(out, name);
-        writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression);
+        writeExpressionLine(out, "DRIVER_EXPRESSION", c.driverExpression());
         cmdWriteEntry(out, "VALUE", c.value);
         cmdCloseBlock(out);
     }
@@ -334,11 +436,11 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
                 ZtError("Unable to read RANGE section.");
                 return;
             }
-            channel.hasMin = range.hasMin;
-            channel.min = range.min;
-            channel.hasMax = range.hasMax;
-            channel.max = range.max;
-            channel.enforce = range.enforce;
+            channel.setHasMin(range.hasMin);
+            channel.setMin(range.min);
+            channel.setHasMax(range.hasMax);
+            channel.setMax(range.max);
+            channel.setEnforce(range.enforce);
         } else if (cmdTagIs(tag, "VALUE")) {
             if (!cmdReadFloat(text, &value)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -355,9 +457,9 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     }
     if (mark.failed())
         return;   // a malformed entry
-    channel.curve = curve;
-    channel.expression = expression;
-    channel.driverExpression = driver;
+    channel.setCurve(curve);
+    channel.setExpression(expression);
+    channel.setDriverExpression(driver);
     channel.value = value;
     channel.specified = true;
     channel.type = isExplicit ? ZaCMDChannelValue::Explicit : ZaCMDChannelValue::Interactive;
@@ -396,15 +498,15 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
     }
     if (simpleEntry) {
         static const ZtFCurve noKeys;
-        target->curve = noKeys;
-        target->expression = ZtStr();
-        target->driverExpression = ZtStr();
+        target->setCurve(noKeys);
+        target->setExpression(ZtStr());
+        target->setDriverExpression(ZtStr());
     }
-    target->min = 0.0f;
-    target->max = 0.0f;
-    target->hasMin = false;
-    target->hasMax = false;
-    target->enforce = true;
+    target->setMin(0.0f);
+    target->setMax(0.0f);
+    target->setHasMin(false);
+    target->setHasMax(false);
+    target->setEnforce(true);
 }
 
 void readVectorValue(std::istream& in, ZaCMDVectorValue& v)

@@ -18,7 +18,24 @@
 #include "ZtFCurve.h"
 #include "ZtStr.h"
 
+// What few channels hold: keys, the expression texts and a range (RANGE MIN, MAX,
+// ENFORCE).
+struct ZaCMDChannelExtras
+{
+    ZtFCurve curve;           // KEY entries; empty for a constant
+    ZtStr expression;         // EXPRESSION; null when none
+    ZtStr driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool enforce = true;
+};
+
 // One channel. Copied by value; owned by the expression, variable or vector holding it.
+// The keys, texts and range are held out of line, made when one of them is first set:
+// most channels have none, and a channel is then three words. Nothing outside sees the
+// layout.
 class ZaCMDChannelValue
 {
 public:
@@ -29,8 +46,12 @@ public:
     ZaCMDChannelValue();
     explicit ZaCMDChannelValue(float initialValue);
     // Every field but the check word, which is set, not copied.
-    ZaCMDChannelValue(const ZaCMDChannelValue& other) = default;
-    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other) = default;
+    ZaCMDChannelValue(const ZaCMDChannelValue& other);
+    ZaCMDChannelValue& operator=(const ZaCMDChannelValue& other);
+    // Moves leave the other a valid channel (what it holds then is unspecified).
+    ZaCMDChannelValue(ZaCMDChannelValue&& other) noexcept;
+    ZaCMDChannelValue& operator=(ZaCMDChannelValue&& other) noexcept;
+    ~ZaCMDChannelValue();
 
     // Type, curve, value, both texts, specified and the five range fields exactly equal
     // (floats with ==, so a NaN never is; a null text equals only a null text).
@@ -40,18 +61,39 @@ public:
     bool isValid() const { return checkWord.isValid(); }
     bool isExplicit() const { return type == Explicit; }
 
-    ZtCheckWord<CheckWord> checkWord;
-    ZtFCurve curve;             // KEY entries; empty for a constant
-    float value;                // VALUE (also written when keys exist)
-    ZtStr expression;           // EXPRESSION; null when none
-    ZtStr driverExpression;     // DRIVER_EXPRESSION; null and "frame_id" mean the frame
-    bool specified;             // set by reading, never written
-    int32_t type;               // Interactive or Explicit (TYPE)
-    bool hasMin;
-    float min;
-    bool hasMax;
-    float max;
-    bool enforce;
+    // The keys, the texts and the range.
+    const ZtFCurve& curve() const { return extras().curve; }
+    ZtFCurve& editCurve() { return editExtras().curve; }
+    void setCurve(const ZtFCurve& keys);
+    const ZtStr& expression() const { return extras().expression; }
+    const ZtStr& driverExpression() const { return extras().driverExpression; }
+    bool hasMin() const { return extras().hasMin; }
+    float min() const { return extras().min; }
+    bool hasMax() const { return extras().hasMax; }
+    float max() const { return extras().max; }
+    bool enforce() const { return extras().enforce; }
+    void setExpression(const ZtStr& text);
+    void setDriverExpression(const ZtStr& text);
+    void setHasMin(bool set) { if (set != hasMin()) editExtras().hasMin = set; }
+    void setMin(float bound);
+    void setHasMax(bool set) { if (set != hasMax()) editExtras().hasMax = set; }
+    void setMax(float bound);
+    void setEnforce(bool set) { if (set != enforce()) editExtras().enforce = set; }
+    // The expression to change in place; null when it is null.
+    ZtStr* editExpression() { return extras_ && !extras_->expression.isNull() ? &extras_->expression : nullptr; }
+
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
+    float value;       // VALUE (also written when keys exist)
+    int32_t type;      // Interactive or Explicit (TYPE)
+    bool specified;    // set by reading, never written
+
+private:
+    const ZaCMDChannelExtras& extras() const { return extras_ ? *extras_ : noExtras_; }
+    ZaCMDChannelExtras& editExtras();
+
+    static const ZaCMDChannelExtras noExtras_;
+
+    ZaCMDChannelExtras* extras_;   // null: the defaults
 };
 
 // Three channels X, Y, Z.
@@ -64,6 +106,8 @@ public:
     ZaCMDVectorValue(float x, float y, float z);
     ZaCMDVectorValue(const ZaCMDVectorValue& other) = default;
     ZaCMDVectorValue& operator=(const ZaCMDVectorValue& other) = default;   // channel by channel
+    ZaCMDVectorValue(ZaCMDVectorValue&& other) = default;
+    ZaCMDVectorValue& operator=(ZaCMDVectorValue&& other) = default;
 
     // x, y and z equal (check words not compared).
     bool operator==(const ZaCMDVectorValue& other) const;
@@ -99,7 +143,7 @@ public:
 
     bool isValid() const { return checkWord.isValid(); }
 
-    ZtCheckWord<CheckWord> checkWord;
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
     int32_t kind;        // 1 when the source body is the target body itself
     ZtStr name;          // SOURCE_BODY
     bool sameAsTarget;   // SAME_AS_TARGET given as true

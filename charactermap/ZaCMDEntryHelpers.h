@@ -64,8 +64,11 @@ struct ZaCMDFieldTables
 template <class Record, class T>
 const ZaCMDField<Record, T>* cmdFindField(const ZaCMDField<Record, T>* fields, std::size_t count, const ZtStr& tag)
 {
+    // The first character settles most keys before the full comparison (a null tag's
+    // characters are "", which no key matches).
+    const char first = tag.chars()[0];
     for (std::size_t i = 0; i < count; ++i)
-        if (tag == fields[i].key)
+        if (fields[i].key[0] == first && tag == fields[i].key)
             return &fields[i];
     return nullptr;
 }

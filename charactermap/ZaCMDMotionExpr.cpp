@@ -37,7 +37,7 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : disabled(false), compositeType(CompositeReplace), percent(100.0f), isExplicit(false),
+    : compositeType(CompositeReplace), disabled(false), isExplicit(false), percent(100.0f),
       explicitText()
 {
 }

@@ -51,11 +51,11 @@ public:
     virtual void visitChannels(ZaCMDConstChannelVisitor& visitor) const = 0;
     virtual bool isValid() const = 0;
 
-    ZtCheckWord<CheckWord> checkWord;
-    bool disabled;               // DISABLED
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
     int32_t compositeType;       // COMPOSITE TYPE: 1 REPLACE, 2 ADD
-    ZaCMDChannelValue percent;   // COMPOSITE PERCENT
+    bool disabled;               // DISABLED
     bool isExplicit;             // an EXPLICIT block
+    ZaCMDChannelValue percent;   // COMPOSITE PERCENT
     ZtStr explicitText;          // its VALUE, unescaped
 
 protected:

@@ -62,10 +62,10 @@ public:
 
     void visit(ZaCMDChannelValue& channel) override
     {
-        if (!channel.driverExpression.isNull())
-            channel.driverExpression = filter_->filter(channel.driverExpression);
+        if (!channel.driverExpression().isNull())
+            channel.setDriverExpression(filter_->filter(channel.driverExpression()));
         if (channel.isExplicit())
-            channel.expression = filter_->filter(channel.expression);
+            channel.setExpression(filter_->filter(channel.expression()));
     }
 
 private:

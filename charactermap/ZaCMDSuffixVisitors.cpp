@@ -37,12 +37,14 @@ void RenameOperation::apply(ZtStr& text) const
 
 void AddSuffixToChannelVisitor::visit(ZaCMDChannelValue& channel)
 {
-    apply(channel.expression);
+    if (ZtStr* text = channel.editExpression())
+        apply(*text);
 }
 
 void RenameVarChannelVisitor::visit(ZaCMDChannelValue& channel)
 {
-    apply(channel.expression);
+    if (ZtStr* text = channel.editExpression())
+        apply(*text);
 }
 
 void AddSuffixToComplexVarExprVisitor::onScalar(ZaCMDScalarVar&) {}

@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <unordered_set>
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDIKExpr.h"
@@ -257,8 +259,78 @@ void ZaCharacterMap::visitChannels(ZaCMDChannelVisitor& visitor)
 
 // Reading
 
+namespace {
+
+// A name as ZtStr's == compares it: its characters up to the first zero byte.
+std::string nameKey(const ZtStr& name)
+{
+    return std::string(name.chars());
+}
+
+// Every variable name of the entry, nested groups (named or not) included, as
+// ZaCMDVarGroup::findVariable finds them.
+void collectNameKeys(const ZaCMDVarBase& variable, std::unordered_set<std::string>& out)
+{
+    if (const ZaCMDVarGroup* group = variable.asGroup()) {
+        for (int i = 0; i < group->children.count(); ++i)
+            collectNameKeys(*group->children[i], out);
+    } else if (!variable.name.isNull()) {
+        out.insert(nameKey(variable.name));
+    }
+}
+
+}  // namespace
+
+struct ZaCharacterMap::ReadNames
+{
+    std::unordered_set<std::string> global;
+    std::unordered_set<std::string> passes;
+};
+
+ZaCharacterMap::ReadNamesScope::ReadNamesScope(ZaCharacterMap& map) : map_(map), names_(new ZaCharacterMap::ReadNames)
+{
+    collectNameKeys(map.globalVars, names_->global);
+    for (ZaCMDPass* item : map.passes)
+        if (const ZaCMDVarPass* p = asVarPass(item))
+            collectNameKeys(p->group, names_->passes);
+    previous_ = map.readNames_;
+    map.readNames_ = names_;
+}
+
+ZaCharacterMap::ReadNamesScope::~ReadNamesScope()
+{
+    end();
+}
+
+void ZaCharacterMap::ReadNamesScope::end()
+{
+    if (!names_)
+        return;
+    map_.readNames_ = previous_;
+    delete names_;
+    names_ = nullptr;
+}
+
+void ZaCharacterMap::noteGlobalNames(const ZaCMDVarBase& added)
+{
+    if (readNames_)
+        collectNameKeys(added, readNames_->global);
+}
+
+void ZaCharacterMap::notePassNames(const ZaCMDVarPass& added)
+{
+    if (readNames_)
+        collectNameKeys(added.group, readNames_->passes);
+}
+
 bool ZaCharacterMap::nameTaken(const ZtStr& name, bool inPass) const
 {
+    if (readNames_) {
+        const std::string key = nameKey(name);
+        if (readNames_->global.count(key))
+            return true;
+        return !inPass && readNames_->passes.count(key) > 0;
+    }
     if (globalVars.hasVariable(name))
         return true;
     if (inPass)
@@ -386,16 +458,21 @@ bool ZaCharacterMap::readVariableEntry(const ZtStr& tag, const ZtStr& value, ZaC
         ZaCMDTextStream body(value.chars());
         ZaCMDVarBase* variable = readVariable(body, inPass);
         if (variable) {
-            group.add(*variable);
+            ZaCMDVarBase* added = group.add(*variable);
             delete variable;
+            if (added && &group == &globalVars)
+                noteGlobalNames(*added);
         }
         return true;
     }
     if (cmdTagIs(tag, "VARIABLE_GROUP")) {
         ZaCMDTextStream body(value.chars());
         ZaCMDVarGroup read;
-        if (readVariableGroup(body, read, inPass))
-            group.addGroup(read);
+        if (readVariableGroup(body, read, inPass)) {
+            ZaCMDVarGroup* added = group.addGroup(read);
+            if (&group == &globalVars)
+                noteGlobalNames(*added);
+        }
         return true;
     }
     return false;

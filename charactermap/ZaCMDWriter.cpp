@@ -33,18 +33,41 @@ ZaCMDIndent& cmdIndent()
 
 namespace {
 
+// The characters of the first blank levels once built (their strings never change).
+const size_t KnownBlankLevels = 64;
+const char* blankChars[KnownBlankLevels] = {};
+
 // The blank indentation of each level, built once and shared by reference.
 const ZtStr& blankIndent(size_t level)
 {
     static std::vector<ZtStr> levels;
-    while (levels.size() <= level)
+    while (levels.size() <= level) {
         levels.push_back(ZtStr(std::string(2 * levels.size(), ' ').c_str()));
+        if (levels.size() <= KnownBlankLevels)
+            blankChars[levels.size() - 1] = levels.back().chars();
+    }
     return levels[level];
+}
+
+// The level of indent when it is one of the shared blank strings (the usual case, told
+// by its characters' address); -1 otherwise.
+long sharedBlankLevel(const ZtStr& indent)
+{
+    const int length = indent.length();
+    if (length % 2 != 0)
+        return -1;
+    const size_t level = static_cast<size_t>(length / 2);
+    return level < KnownBlankLevels && !indent.isNull() && blankChars[level] == indent.chars()
+               ? static_cast<long>(level)
+               : -1;
 }
 
 // The level of an indentation of blanks only, two per level; -1 for anything else.
 long blankLevel(const ZtStr& indent)
 {
+    const long shared = sharedBlankLevel(indent);
+    if (shared >= 0)
+        return shared;
     if (indent.isNull() || indent.length() % 2 != 0)
         return -1;
     const char* p = indent.chars();
@@ -209,7 +232,11 @@ int defaultFloatText(std::ostream& out, float value, char* text)
 
 ZaCMDLine::ZaCMDLine() : start_(local_), put_(local_), end_(local_ + sizeof local_), broken_(false)
 {
-    add(cmdIndent().indent.chars());
+    const ZtStr& indent = cmdIndent().indent;
+    if (sharedBlankLevel(indent) >= 0)
+        add(indent.chars(), static_cast<size_t>(indent.length()));   // blanks only
+    else
+        add(indent.chars());
 }
 
 ZaCMDLine::~ZaCMDLine()

@@ -1,10 +1,12 @@
 #include "ZaCharacterMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "ZaCMDTagMatch.h"
@@ -56,6 +58,70 @@ bool recordsValid(const ZtList<T>& list)
             return false;
     return true;
 }
+
+// The saved text, collected in chunks that are written out as they are: no copy of the
+// whole text and no room reserved beyond the last chunk.
+class SaveText : public std::streambuf
+{
+public:
+    SaveText() {}
+
+    void writeTo(std::ostream& out) const
+    {
+        for (size_t i = 0; i < chunks_.size() && !out.fail(); ++i) {
+            const size_t used = i + 1 < chunks_.size() ? used_[i] : static_cast<size_t>(pptr() - pbase());
+            out.write(chunks_[i].get(), static_cast<std::streamsize>(used));
+        }
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        newChunk();
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        std::streamsize left = n;
+        while (left > 0) {
+            if (pptr() == epptr())
+                newChunk();
+            const std::streamsize room = epptr() - pptr();
+            const std::streamsize step = left < room ? left : room;
+            std::memcpy(pptr(), s, static_cast<size_t>(step));
+            pbump(static_cast<int>(step));
+            s += step;
+            left -= step;
+        }
+        return n;
+    }
+
+private:
+    enum : size_t { FirstChunk = 64 * 1024, LargestChunk = 1024 * 1024 };
+
+    void newChunk()
+    {
+        if (!chunks_.empty())
+            used_.back() = static_cast<size_t>(pptr() - pbase());
+        const size_t size = chunks_.empty() ? FirstChunk : std::min<size_t>(2 * sizes_.back(), LargestChunk);
+        chunks_.emplace_back(new char[size]);
+        sizes_.push_back(size);
+        used_.push_back(0);
+        setp(chunks_.back().get(), chunks_.back().get() + size);
+    }
+
+    SaveText(const SaveText&) = delete;
+    SaveText& operator=(const SaveText&) = delete;
+
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::vector<size_t> sizes_;
+    std::vector<size_t> used_;   // of every chunk but the last
+};
 
 }  // namespace
 
@@ -386,6 +452,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
     // but not what an earlier input said about INCLUDE and APPLY_TIMECODE sections.
     bool includeRead = false;
     timecodeSectionRead = false;
+    ReadNamesScope names(*this);
     for (;;) {
         ZtStr tag;
         ZtStr value;
@@ -395,6 +462,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         // No entry: the input is used up. An entry that ended the input (a last line
         // without a line feed) is taken first.
         if (tag.isNull()) {
+            names.end();
             endOfInput();
             if (processIncludes)
                 this->processIncludes();
@@ -457,10 +525,12 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         } else if (cmdTagIs(tag, "DEFINE_VARIABLES")) {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);
-            if (mark.failed())
+            if (mark.failed()) {
                 delete vars;
-            else
+            } else {
                 passes.append(vars);
+                notePassNames(*vars);
+            }
         } else {
             continue;   // not a section: skipped
         }
@@ -530,18 +600,18 @@ void ZaCharacterMap::save(const ZtStr& path) const
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
         return;
     // The text is built and checked before anything is written.
-    std::ostringstream body;
+    SaveText text;
+    std::ostream body(&text);
     if (!checkWritableTexts(&body)) {
         ZtError("Unable to save file \"%s\".", path.chars());
         return;
     }
-    const std::string text = body.str();
     const bool broken = body.fail();   // a null name set the bad state
     bool saved = ZtReplaceFile(path, [&text, broken](const char* file) {
         return ZtWriteCheckedFile(file, [&text, broken](std::ostream& out) {
             writeCharacterMapHeader(out);
             if (!out.fail())
-                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.writeTo(out);
             if (broken)
                 out.setstate(std::ios::badbit);
         });

@@ -255,6 +255,25 @@ private:
     ZaCMDVarBase* readVariable(std::istream& in, bool inPass);
     bool readVariableGroup(std::istream& in, ZaCMDVarGroup& group, bool inPass);
     bool nameTaken(const ZtStr& name, bool inPass) const;
+    // The names nameTaken looks at, hashed, while read() runs (null otherwise): those of
+    // the top-level variables and those of the variable passes, kept up to date as the
+    // reader adds to them.
+    struct ReadNames;
+    class ReadNamesScope
+    {
+    public:
+        explicit ReadNamesScope(ZaCharacterMap& map);   // indexes what the map holds
+        ~ReadNamesScope();
+        void end();   // the map goes back to the linear look-ups
+
+    private:
+        ZaCharacterMap& map_;
+        ReadNames* names_;
+        ReadNames* previous_;
+    };
+    ReadNames* readNames_ = nullptr;
+    void noteGlobalNames(const ZaCMDVarBase& added);
+    void notePassNames(const ZaCMDVarPass& added);
     // The loader's refusals that a merged map could meet on reading its written form: a
     // repeated variable name and a repeated timecode target stream. False after the
     // reader's message.

@@ -7,6 +7,33 @@
 
 namespace {
 
+bool freeMaps = true;
+ZaCharacterMap* keptMap = nullptr;   // still reachable when the process ends
+
+// The map of one operation: freed at the end of the operation, or kept for the process
+// exit after leaveMapsToProcessExit.
+class OperationMap
+{
+public:
+    OperationMap() : map_(new ZaCharacterMap) {}
+    ~OperationMap()
+    {
+        if (freeMaps) {
+            delete map_;
+            return;
+        }
+        delete keptMap;
+        keptMap = map_;
+    }
+    ZaCharacterMap& operator*() { return *map_; }
+
+private:
+    OperationMap(const OperationMap&) = delete;
+    OperationMap& operator=(const OperationMap&) = delete;
+
+    ZaCharacterMap* map_;
+};
+
 // The index of the first pass named passName, or -1.
 int findPass(const ZaCharacterMap& map, const ZtStr& passName)
 {
@@ -37,9 +64,15 @@ int saveAndReport(const ZaCharacterMap& map, const ZtStr& outputPath, std::ostre
 
 }  // namespace
 
+void leaveMapsToProcessExit()
+{
+    freeMaps = false;
+}
+
 int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath, std::ostream& out)
 {
-    ZaCharacterMap map;
+    OperationMap held;
+    ZaCharacterMap& map = *held;
     if (!loadAndReport(map, inputPath, out))
         return 1;
 
@@ -54,7 +87,8 @@ int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outpu
 
 int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out)
 {
-    ZaCharacterMap map;
+    OperationMap held;
+    ZaCharacterMap& map = *held;
     if (!loadAndReport(map, inputPath, out))
         return 1;
 
@@ -64,7 +98,8 @@ int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath, std::ostr
 
 int addSourceSuffix(const ZtStr& suffix, const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out)
 {
-    ZaCharacterMap map;
+    OperationMap held;
+    ZaCharacterMap& map = *held;
     if (!loadAndReport(map, inputPath, out))
         return 1;
 

@@ -24,4 +24,9 @@ int removeEmptyPasses(const ZtStr& inputPath, const ZtStr& outputPath, std::ostr
 // saves. Writes only the two reports; no "Saved" line.
 int addSourceSuffix(const ZtStr& suffix, const ZtStr& inputPath, const ZtStr& outputPath, std::ostream& out);
 
+// The process ends after the operation: each operation's map is then left for the exit
+// to reclaim instead of being freed record by record (the tool's optimised build only;
+// sanitizer and fuzz builds free everything so that leak checks stay meaningful).
+void leaveMapsToProcessExit();
+
 #endif

@@ -36,6 +36,9 @@ int main(int argc, char** argv)
 {
     // Memory that runs out ends the run with "ERROR: Out of memory." and status 1.
     ZtInstallOutOfMemoryHandler();
+#ifdef RIGSMITH_LEAVE_MAPS_TO_EXIT
+    leaveMapsToProcessExit();
+#endif
     OperationHandler handler;
     return handler.run(std::cerr, argc, argv);
 }

@@ -563,6 +563,55 @@ ScanResult scanBody(Source& source, const ZtStr& tag, ZtStatusChain& status, con
     return ScanError;
 }
 
+// Short tags and values repeat all through a file (keywords, "0", "NO", body names):
+// the last string made for each of a few hundred hash slots is handed out again, shared,
+// instead of a new one. Strings are copy-on-write, so sharing is not visible.
+class ShortTexts
+{
+public:
+    enum { MaxLength = 24, Slots = 512 };
+
+    ZtStr get(const char* begin, size_t length)
+    {
+        if (length > MaxLength)
+            return ZtStr(begin, static_cast<int>(length));
+        // The length and the first and last eight characters decide the slot.
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (length >= 8) {
+            memcpy(&head, begin, 8);
+            memcpy(&tail, begin + length - 8, 8);
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                head = (head << 8) | static_cast<unsigned char>(begin[i]);
+        }
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + length) * 0xC2B2AE3D27D4EB4Full);
+        Slot& slot = slots_[(hash >> 40) % Slots];
+        if (slot.length != length || slot.text.isNull() || !sameChars(slot.text.chars(), begin, length)) {
+            slot.text = ZtStr(begin, static_cast<int>(length));
+            slot.length = length;
+        }
+        return slot.text;
+    }
+
+private:
+    struct Slot
+    {
+        ZtStr text;
+        size_t length = 0;
+    };
+
+    static bool sameChars(const char* a, const char* b, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    Slot slots_[Slots];
+};
+
 // The text (which holds no zero byte) without its leading and trailing white space.
 ZtStr trimmed(const char* begin, const char* end)
 {
@@ -570,7 +619,8 @@ ZtStr trimmed(const char* begin, const char* end)
         ++begin;
     while (end > begin && isSpaceChar(end[-1]))
         --end;
-    return ZtStr(begin, static_cast<int>(end - begin));
+    static thread_local ShortTexts shortTexts;
+    return shortTexts.get(begin, static_cast<size_t>(end - begin));
 }
 
 // The next line with its leading white space stripped, taken straight from the stream's

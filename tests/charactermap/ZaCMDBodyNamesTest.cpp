@@ -85,8 +85,8 @@ TEST_F(ZaCMDBodyNamesTest, ExplicitChannelsOnlyAreScanned)
     ExplicitBodyNameVisitor visitor(sources, targets);
 
     ZaCMDChannelValue channel;
-    channel.expression = "T:a.rx + b.ry + sin(k)";
-    channel.driverExpression = "d.rx";
+    channel.setExpression("T:a.rx + b.ry + sin(k)");
+    channel.setDriverExpression("d.rx");
     visitor.visit(channel);   // interactive: nothing
     EXPECT_TRUE(sources.empty());
     EXPECT_TRUE(targets.empty());

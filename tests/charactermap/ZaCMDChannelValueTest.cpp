@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CharacterMapTestSupport.h"
@@ -50,16 +51,16 @@ TEST_F(ZaCMDChannelValueTest, EqualityTakesEveryFieldAndCopiesKeepTheirCheckWord
     };
     const std::vector<Change> changes = {
         {"value", [](ZaCMDChannelValue& c) { c.value = 1; }},
-        {"empty expression", [](ZaCMDChannelValue& c) { c.expression = ""; }},
-        {"driver", [](ZaCMDChannelValue& c) { c.driverExpression = "frame_id"; }},
+        {"empty expression", [](ZaCMDChannelValue& c) { c.setExpression(""); }},
+        {"driver", [](ZaCMDChannelValue& c) { c.setDriverExpression("frame_id"); }},
         {"specified", [](ZaCMDChannelValue& c) { c.specified = true; }},
         {"type", [](ZaCMDChannelValue& c) { c.type = ZaCMDChannelValue::Explicit; }},
-        {"unused min", [](ZaCMDChannelValue& c) { c.min = 5; }},
-        {"unused max", [](ZaCMDChannelValue& c) { c.max = 5; }},
-        {"hasMin", [](ZaCMDChannelValue& c) { c.hasMin = true; }},
-        {"hasMax", [](ZaCMDChannelValue& c) { c.hasMax = true; }},
-        {"enforce", [](ZaCMDChannelValue& c) { c.enforce = false; }},
-        {"key", [](ZaCMDChannelValue& c) { c.curve.setKey(ZtTangentSpline, nullptr, 0, 1); }},
+        {"unused min", [](ZaCMDChannelValue& c) { c.setMin(5); }},
+        {"unused max", [](ZaCMDChannelValue& c) { c.setMax(5); }},
+        {"hasMin", [](ZaCMDChannelValue& c) { c.setHasMin(true); }},
+        {"hasMax", [](ZaCMDChannelValue& c) { c.setHasMax(true); }},
+        {"enforce", [](ZaCMDChannelValue& c) { c.setEnforce(false); }},
+        {"key", [](ZaCMDChannelValue& c) { c.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1); }},
     };
     for (const Change& change : changes) {
         ZaCMDChannelValue c;
@@ -80,19 +81,62 @@ TEST_F(ZaCMDChannelValueTest, EqualityTakesEveryFieldAndCopiesKeepTheirCheckWord
     EXPECT_FALSE(nan == nanCopy);
 }
 
+TEST_F(ZaCMDChannelValueTest, TextsAndRangeKeepNullEmptyAndOwnCopies)
+{
+    ZaCMDChannelValue c;
+    EXPECT_TRUE(c.expression().isNull());
+    EXPECT_EQ(nullptr, c.editExpression());
+    c.setExpression("");
+    EXPECT_FALSE(c.expression().isNull());   // empty is not null
+    EXPECT_EQ(0, c.expression().length());
+    c.setExpression(ZtStr("a.rx"));
+    ZaCMDChannelValue copy = c;
+    ZtStr* text = copy.editExpression();
+    ASSERT_NE(nullptr, text);
+    text->append("_L");
+    EXPECT_STREQ("a.rx", c.expression().chars());   // the copy changed alone
+    EXPECT_TRUE(copy.expression() == "a.rx_L");
+    EXPECT_TRUE(c != copy);
+    copy = c;
+    EXPECT_TRUE(c == copy);
+    c.setExpression(ZtStr());
+    EXPECT_TRUE(c.expression().isNull());
+    EXPECT_EQ(nullptr, c.editExpression());
+    EXPECT_FALSE(copy.expression().isNull());
+
+    // A bound of -0 is kept (it is written so); setting the defaults keeps a channel equal
+    // to a fresh one, whether or not it held a range before.
+    ZaCMDChannelValue bounded;
+    bounded.setMin(-0.0f);
+    EXPECT_TRUE(std::signbit(bounded.min()));
+    EXPECT_TRUE(bounded == ZaCMDChannelValue());   // -0 == 0 as floats
+    ZaCMDChannelValue reset;
+    reset.setHasMax(true);
+    reset.setMax(3);
+    reset.setEnforce(false);
+    reset.setHasMax(false);
+    reset.setMax(0);
+    reset.setEnforce(true);
+    EXPECT_TRUE(reset == ZaCMDChannelValue());
+    ZaCMDChannelValue moved(std::move(copy));
+    EXPECT_STREQ("a.rx", moved.expression().chars());
+    copy = moved;   // a moved-from channel takes assignments
+    EXPECT_TRUE(copy == moved);
+}
+
 TEST_F(ZaCMDChannelValueTest, VectorClearKeepsExpressionsAndRanges)
 {
     ZaCMDVectorValue v(1, 2, 3);
     EXPECT_TRUE(v.isValid());
     EXPECT_EQ(2.0f, v.y.value);
-    v.x.expression = "a.rx";
-    v.x.hasMin = true;
-    v.x.min = -1;
-    v.x.enforce = false;
+    v.x.setExpression("a.rx");
+    v.x.setHasMin(true);
+    v.x.setMin(-1);
+    v.x.setEnforce(false);
     v.x.specified = true;
     v.x.type = ZaCMDChannelValue::Explicit;
-    v.x.driverExpression = "blend";
-    v.x.curve.setKey(ZtTangentSpline, nullptr, 0, 1);
+    v.x.setDriverExpression("blend");
+    v.x.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1);
     ZaCMDVectorValue copy(v);
     EXPECT_TRUE(copy == v);
 
@@ -100,13 +144,13 @@ TEST_F(ZaCMDChannelValueTest, VectorClearKeepsExpressionsAndRanges)
     EXPECT_EQ(0.0f, v.x.value);
     EXPECT_EQ(0.0f, v.z.value);
     EXPECT_FALSE(v.x.specified);
-    EXPECT_EQ(0, v.x.curve.keyCount());
+    EXPECT_EQ(0, v.x.curve().keyCount());
     EXPECT_EQ(ZaCMDChannelValue::Interactive, v.x.type);
-    EXPECT_TRUE(v.x.driverExpression.isNull());
-    EXPECT_STREQ("a.rx", v.x.expression.chars());
-    EXPECT_TRUE(v.x.hasMin);
-    EXPECT_EQ(-1.0f, v.x.min);
-    EXPECT_FALSE(v.x.enforce);
+    EXPECT_TRUE(v.x.driverExpression().isNull());
+    EXPECT_STREQ("a.rx", v.x.expression().chars());
+    EXPECT_TRUE(v.x.hasMin());
+    EXPECT_EQ(-1.0f, v.x.min());
+    EXPECT_FALSE(v.x.enforce());
     EXPECT_FALSE(copy == v);
 
     v.y.checkWord = 0;
@@ -125,34 +169,34 @@ TEST_F(ZaCMDChannelValueTest, WriteForms)
     const std::vector<Case> cases = {
         {"plain", [](ZaCMDChannelValue& c) { c.value = 100; }, true, "X: 100\n"},
         {"six digits", [](ZaCMDChannelValue& c) { c.value = 1.0f / 3; }, true, "X: 0.333333\n"},
-        {"frame_id driver is the frame", [](ZaCMDChannelValue& c) { c.driverExpression = "frame_id"; }, true,
+        {"frame_id driver is the frame", [](ZaCMDChannelValue& c) { c.setDriverExpression("frame_id"); }, true,
          "X: 0\n"},
-        {"driven constant", [](ZaCMDChannelValue& c) { c.driverExpression = "blend\n* 2"; c.value = 100; }, true,
+        {"driven constant", [](ZaCMDChannelValue& c) { c.setDriverExpression("blend\n* 2"); c.value = 100; }, true,
          "X {\n  DRIVER_EXPRESSION: blend\\n* 2\n  VALUE: 100\n}\n"},
         {"range only with MAX",
          [](ZaCMDChannelValue& c) {
-             c.hasMax = true;
-             c.max = 90;
-             c.min = 5;   // not set: not written
-             c.enforce = false;
+             c.setHasMax(true);
+             c.setMax(90);
+             c.setMin(5);   // not set: not written
+             c.setEnforce(false);
          },
          true, "X {\n  TYPE: INTERACTIVE\n  RANGE {\n    MAX: 90\n    ENFORCE: NO\n  }\n  VALUE: 0\n}\n"},
-        {"range not allowed", [](ZaCMDChannelValue& c) { c.hasMin = true; c.value = 2; }, false, "X: 2\n"},
+        {"range not allowed", [](ZaCMDChannelValue& c) { c.setHasMin(true); c.value = 2; }, false, "X: 2\n"},
         {"explicit expression",
          [](ZaCMDChannelValue& c) {
              c.type = ZaCMDChannelValue::Explicit;
-             c.expression = "let a = 1;\na";
-             c.driverExpression = "frame_id";
+             c.setExpression("let a = 1;\na");
+             c.setDriverExpression("frame_id");
          },
          true, "X {\n  TYPE: EXPLICIT\n  VALUE: 0\n  EXPRESSION: let a = 1;\\na\n}\n"},
         {"expression ending in a backslash keeps the next line apart",
-         [](ZaCMDChannelValue& c) { c.expression = "a\\"; }, false,
+         [](ZaCMDChannelValue& c) { c.setExpression("a\\"); }, false,
          "X {\n  TYPE: INTERACTIVE\n  VALUE: 0\n  EXPRESSION: a\\ \n}\n"},
         {"keys with tangents",
          [](ZaCMDChannelValue& c) {
-             c.curve.setKey(ZtTangentSpline, nullptr, 0, 1.5f);
-             int k = c.curve.setKey(ZtTangentSpline, nullptr, 10, -2);
-             c.curve.setTangentType(k, 3, ZtTangentFlat);
+             c.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1.5f);
+             int k = c.editCurve().setKey(ZtTangentSpline, nullptr, 10, -2);
+             c.editCurve().setTangentType(k, 3, ZtTangentFlat);
          },
          false,
          "X {\n  TYPE: INTERACTIVE\n  VALUE: 0\n"
@@ -176,19 +220,19 @@ TEST_F(ZaCMDChannelValueTest, WrittenChannelsReadBackEqual)
     };
     const std::vector<Case> cases = {
         {"constant", [](ZaCMDChannelValue& c) { c.value = -2.5f; }},
-        {"range", [](ZaCMDChannelValue& c) { c.hasMin = true; c.min = -1; c.hasMax = true; c.max = 1; }},
-        {"driven", [](ZaCMDChannelValue& c) { c.driverExpression = "w *\n2"; c.value = 3; }},
-        {"explicit", [](ZaCMDChannelValue& c) { c.type = ZaCMDChannelValue::Explicit; c.expression = "a\nb"; }},
+        {"range", [](ZaCMDChannelValue& c) { c.setHasMin(true); c.setMin(-1); c.setHasMax(true); c.setMax(1); }},
+        {"driven", [](ZaCMDChannelValue& c) { c.setDriverExpression("w *\n2"); c.value = 3; }},
+        {"explicit", [](ZaCMDChannelValue& c) { c.type = ZaCMDChannelValue::Explicit; c.setExpression("a\nb"); }},
         {"keys",
          [](ZaCMDChannelValue& c) {
-             c.curve.setKey(ZtTangentSpline, nullptr, 0, 1);
-             int k = c.curve.setKey(ZtTangentSpline, nullptr, 5, 2);
-             c.curve.setTangentType(k, 3, ZtTangentFixed);
-             c.curve.setTangentValue(k, 3, 0.5f);
-             k = c.curve.setKey(ZtTangentSpline, nullptr, 9, 0);
-             c.curve.setTangentsTied(k, false);
-             c.curve.setTangentType(k, 1, ZtTangentLinear);
-             c.curve.setTangentType(k, 2, ZtTangentFlat);
+             c.editCurve().setKey(ZtTangentSpline, nullptr, 0, 1);
+             int k = c.editCurve().setKey(ZtTangentSpline, nullptr, 5, 2);
+             c.editCurve().setTangentType(k, 3, ZtTangentFixed);
+             c.editCurve().setTangentValue(k, 3, 0.5f);
+             k = c.editCurve().setKey(ZtTangentSpline, nullptr, 9, 0);
+             c.editCurve().setTangentsTied(k, false);
+             c.editCurve().setTangentType(k, 1, ZtTangentLinear);
+             c.editCurve().setTangentType(k, 2, ZtTangentFlat);
          }},
     };
     for (const Case& c : cases) {
@@ -214,17 +258,17 @@ TEST_F(ZaCMDChannelValueTest, ReadingFillsTheFieldsTheEntryNames)
 {
     // A simple entry changes only value, type and specified.
     ZaCMDChannelValue c;
-    c.expression = "kept";
-    c.hasMax = true;
+    c.setExpression("kept");
+    c.setHasMax(true);
     c.type = ZaCMDChannelValue::Explicit;
-    c.curve.setKey(ZtTangentSpline, nullptr, 1, 1);
+    c.editCurve().setKey(ZtTangentSpline, nullptr, 1, 1);
     EXPECT_TRUE(readInto(c, " 12.5 ", true, true).empty());
     EXPECT_EQ(12.5f, c.value);
     EXPECT_TRUE(c.specified);
     EXPECT_EQ(ZaCMDChannelValue::Interactive, c.type);
-    EXPECT_STREQ("kept", c.expression.chars());
-    EXPECT_TRUE(c.hasMax);
-    EXPECT_EQ(1, c.curve.keyCount());
+    EXPECT_STREQ("kept", c.expression().chars());
+    EXPECT_TRUE(c.hasMax());
+    EXPECT_EQ(1, c.curve().keyCount());
 
     // A block starts afresh; the last TYPE wins; frame_id is read as it stands.
     EXPECT_TRUE(readInto(c,
@@ -234,16 +278,16 @@ TEST_F(ZaCMDChannelValueTest, ReadingFillsTheFieldsTheEntryNames)
                     .empty());
     EXPECT_EQ(ZaCMDChannelValue::Interactive, c.type);
     EXPECT_EQ(4.0f, c.value);
-    EXPECT_STREQ("a\nb", c.driverExpression.chars());
-    EXPECT_STREQ("\"", c.expression.chars());   // one quote is no quoting
-    EXPECT_EQ(0, c.curve.keyCount());
-    EXPECT_TRUE(c.hasMax);   // RANGE ignored without rangeAllowed: the old range stays
+    EXPECT_STREQ("a\nb", c.driverExpression().chars());
+    EXPECT_STREQ("\"", c.expression().chars());   // one quote is no quoting
+    EXPECT_EQ(0, c.curve().keyCount());
+    EXPECT_TRUE(c.hasMax());   // RANGE ignored without rangeAllowed: the old range stays
 
     // Two keys at one time leave one key with the second value.
     ZaCMDChannelValue k;
     EXPECT_TRUE(readInto(k, "KEY {\n TIME: 2\n VALUE: 1\n}\nKEY {\n TIME: 2\n VALUE: 7\n}\n", false, true).empty());
-    ASSERT_EQ(1, k.curve.keyCount());
-    EXPECT_EQ(7.0f, k.curve.keyValue(0));
+    ASSERT_EQ(1, k.curve().keyCount());
+    EXPECT_EQ(7.0f, k.curve().keyValue(0));
 }
 
 TEST_F(ZaCMDChannelValueTest, OneSidedTangentsKeepTheCurvesOtherSide)
@@ -255,9 +299,9 @@ TEST_F(ZaCMDChannelValueTest, OneSidedTangentsKeepTheCurvesOtherSide)
                            " {\n      TYPE: flat\n    }\n  }\n}\n";
         std::vector<std::string> got = readInto(c, text, false, false);
         EXPECT_TRUE(got.empty()) << side << describe(got);
-        ASSERT_EQ(1, c.curve.keyCount()) << side;
-        EXPECT_FALSE(c.curve.isTied(0)) << side;
-        EXPECT_EQ(ZtTangentFlat, c.curve.tangentType(0, std::string(side) == "IN" ? 1 : 2)) << side;
+        ASSERT_EQ(1, c.curve().keyCount()) << side;
+        EXPECT_FALSE(c.curve().isTied(0)) << side;
+        EXPECT_EQ(ZtTangentFlat, c.curve().tangentType(0, std::string(side) == "IN" ? 1 : 2)) << side;
     }
 }
 
@@ -290,7 +334,7 @@ TEST_F(ZaCMDChannelValueTest, MalformedBlocksLeaveTheChannelAndReport)
     };
     for (const Case& c : cases) {
         ZaCMDChannelValue channel(9);
-        channel.expression = "old";
+        channel.setExpression("old");
         const ZaCMDChannelValue before(channel);
         std::vector<std::string> got = readInto(channel, c.text, c.simple, true);
         EXPECT_EQ("", newestMismatch(got, c.messages)) << c.text << describe(got);
@@ -301,23 +345,23 @@ TEST_F(ZaCMDChannelValueTest, MalformedBlocksLeaveTheChannelAndReport)
     // A completed RANGE block stays stored when a later entry fails.
     ZaCMDChannelValue channel;
     readInto(channel, "RANGE {\n  MAX: 3\n}\nTYPE: ODD\n", false, true);
-    EXPECT_TRUE(channel.hasMax);
-    EXPECT_EQ(3.0f, channel.max);
+    EXPECT_TRUE(channel.hasMax());
+    EXPECT_EQ(3.0f, channel.max());
     EXPECT_FALSE(channel.specified);
 }
 
 TEST_F(ZaCMDChannelValueTest, VectorComponents)
 {
     ZaCMDVectorValue v(1, 2, 3);
-    v.x.expression = "old";
+    v.x.setExpression("old");
     // A component is read into a fresh channel; other tags are ignored.
     ZtISStream in("X: 5\nW: 7\nY {\n  DRIVER_EXPRESSION: d\n  VALUE: 6\n}\nCOORDINATE_SYSTEM: local\n");
     ZtStr system;
     readVectorValueWithSystem(in, system, v);
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(5.0f, v.x.value);
-    EXPECT_TRUE(v.x.expression.isNull());
-    EXPECT_STREQ("d", v.y.driverExpression.chars());
+    EXPECT_TRUE(v.x.expression().isNull());
+    EXPECT_STREQ("d", v.y.driverExpression().chars());
     EXPECT_EQ(3.0f, v.z.value);
     EXPECT_STREQ("local", system.chars());
 
@@ -346,7 +390,7 @@ TEST_F(ZaCMDChannelValueTest, VectorComponents)
     writeVectorValue(out, "OFFSET", s, true);
     EXPECT_EQ("OFFSET {\n  Y: 2\n}\n", out.str());
     std::ostringstream all;
-    s.x.hasMin = true;   // vectors write no ranges
+    s.x.setHasMin(true);   // vectors write no ranges
     writeVectorValue(all, "OFFSET", s, false);
     EXPECT_EQ("OFFSET {\n  X: 1\n  Y: 2\n  Z: 3\n}\n", all.str());
 }
@@ -363,15 +407,15 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
     for (const auto& t : texts) {
         SCOPED_TRACE(t.first);
         ZaCMDVectorValue v(1, 2, 3);
-        v.x.hasMin = true;
-        v.x.min = -4.0f;
-        v.x.hasMax = true;
-        v.x.max = 4.0f;
-        v.x.enforce = false;
-        v.x.expression = "old";
-        v.x.driverExpression = "oldDriver";
+        v.x.setHasMin(true);
+        v.x.setMin(-4.0f);
+        v.x.setHasMax(true);
+        v.x.setMax(4.0f);
+        v.x.setEnforce(false);
+        v.x.setExpression("old");
+        v.x.setDriverExpression("oldDriver");
         v.x.type = ZaCMDChannelValue::Explicit;
-        v.x.curve.setKey(1, nullptr, 0.0f, 9.0f);
+        v.x.editCurve().setKey(1, nullptr, 0.0f, 9.0f);
         ZaCMDChannelValue fresh;
         readInto(fresh, t.first, t.second, false);
         ZtGlobalStatus().clear();
@@ -379,7 +423,7 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
         EXPECT_TRUE(takeMessages().empty());
         EXPECT_TRUE(v.x == fresh);
         EXPECT_TRUE(v.x.isValid());
-        EXPECT_EQ(fresh.curve.keyCount(), v.x.curve.keyCount());
+        EXPECT_EQ(fresh.curve().keyCount(), v.x.curve().keyCount());
     }
 
     // An error of an earlier step does not make a good component fail: no message of its
@@ -409,7 +453,7 @@ TEST_F(ZaCMDChannelValueTest, ExpressionTextsTurnOnlyBackslashNPairs)
             ZaCMDChannelValue channel;
             const std::string text = std::string("VALUE: 1\n") + key + ": " + c.first + " \n";
             EXPECT_TRUE(readInto(channel, text, false, false).empty());
-            const ZtStr& read = std::string(key) == "EXPRESSION" ? channel.expression : channel.driverExpression;
+            const ZtStr& read = std::string(key) == "EXPRESSION" ? channel.expression() : channel.driverExpression();
             EXPECT_STREQ(c.second, read.chars());
         }
     }

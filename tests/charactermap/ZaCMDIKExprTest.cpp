@@ -110,7 +110,7 @@ std::vector<std::unique_ptr<ZaCMDIKExpr>> changedGoals()
     floor->local.x.value = 1;
     floor->height.value = 2;
     floor->normal.z.value = 1;
-    floor->weight.expression = "w";
+    floor->weight.setExpression("w");
     goals.emplace_back(floor);
     auto* limit = new ZaCMDILimit;
     limit->channel = ZaCMDILimit::TY;

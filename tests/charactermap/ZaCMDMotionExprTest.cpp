@@ -111,7 +111,7 @@ TEST(ZaCMDMotionExprTest, Equality)
         {"same as target", [](ZaCMDTrans& t) { t.source.sameAsTarget = true; }},
         {"parent offset", [](ZaCMDTrans& t) { t.parentOffset.z.value = 1; }},
         {"pre offset", [](ZaCMDTrans& t) { t.preOffset.y.specified = true; }},
-        {"post offset", [](ZaCMDTrans& t) { t.postOffset.x.expression = "q"; }},
+        {"post offset", [](ZaCMDTrans& t) { t.postOffset.x.setExpression("q"); }},
         {"scaling", [](ZaCMDTrans& t) { t.scalingPercent.value = 1; }},
         {"use source body", [](ZaCMDTrans& t) { t.useSourceBody = true; }},
         {"base scaling", [](ZaCMDTrans& t) { t.baseScalingPercent.value = 1; }},
@@ -213,7 +213,7 @@ TEST(ZaCMDMotionExprTest, SetOffsetResetsYAndZ)
 {
     ZaCMDDOF dof;
     dof.postOffset.y.value = 4;
-    dof.postOffset.z.expression = "a";
+    dof.postOffset.z.setExpression("a");
     ZaCMDChannelValue offset(2.5f);
     offset.specified = true;
     dof.setOffset(offset);

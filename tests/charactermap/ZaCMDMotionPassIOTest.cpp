@@ -648,8 +648,8 @@ TEST_F(ZaCMDMotionPassIOTest, OrientPostOffsetKeepsGlobalOffsetExpression)
     const ZaCMDOrient& orient = static_cast<const ZaCMDOrient&>(onlyExpr());
     EXPECT_EQ(orient.sourceOrientation.x.value, 2.0f);
     EXPECT_EQ(orient.sourceOrientation.y.value, 3.0f);
-    EXPECT_EQ(orient.sourceOrientation.x.expression, "lhip.rx");
-    EXPECT_EQ(orient.globalOffset.x.expression, "lhip.rx");
+    EXPECT_EQ(orient.sourceOrientation.x.expression(), "lhip.rx");
+    EXPECT_EQ(orient.globalOffset.x.expression(), "lhip.rx");
     EXPECT_EQ(orient.globalOffset.x.value, 0.0f);
     EXPECT_FALSE(orient.globalOffset.x.specified);
     EXPECT_FALSE(orient.globalOffset.y.specified);

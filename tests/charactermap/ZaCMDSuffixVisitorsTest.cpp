@@ -119,8 +119,8 @@ TEST(AddSourceSuffix, OneSuffixForBothSides)
     const ZaCMDScalarVar* gain = map.globalVars.children[0]->asScalar();
     ASSERT_NE(nullptr, gain);
     EXPECT_STREQ("gain_S", gain->name.chars());
-    EXPECT_STREQ("gain_S * hip_S.rx + T:hip_S.rx", gain->value.expression.chars());
-    EXPECT_STREQ("hip.rx", gain->value.driverExpression.chars());   // drivers are left alone
+    EXPECT_STREQ("gain_S * hip_S.rx + T:hip_S.rx", gain->value.expression().chars());
+    EXPECT_STREQ("hip.rx", gain->value.driverExpression().chars());   // drivers are left alone
 
     // A named group: its variables keep their names and are no references; only the
     // direct sub-group's DESCRIPTION takes the suffix.
@@ -162,7 +162,7 @@ TEST(AddSourceSuffix, EmptyTargetSuffixTouchesSourceNamesOnly)
     map.addSourceSuffix(ZtStr("_s"), ZtStr(""));
 
     EXPECT_STREQ("gain_s * hip_s.rx + T:hip.rx",
-                 map.globalVars.children[0]->asScalar()->value.expression.chars());
+                 map.globalVars.children[0]->asScalar()->value.expression().chars());
     EXPECT_STREQ("rx = elbow * gain_s * T:knee.rx", motionExpr(map, 0, 0, 0)->explicitText.chars());
     const ZaCMDIKPass* ik = static_cast<const ZaCMDIKPass*>(map.pass(1));
     EXPECT_STREQ("foot", ik->bodySets[0]->targetName.chars());
@@ -224,11 +224,11 @@ COPY_MOTION {
     map.visitVarKinds(vectors);
 
     const ZaCMDScalarVar* w = map.globalVars.children[0]->asScalar();
-    EXPECT_STREQ("v * w2", w->value.expression.chars());
-    EXPECT_STREQ("w", w->value.driverExpression.chars());
+    EXPECT_STREQ("v * w2", w->value.expression().chars());
+    EXPECT_STREQ("w", w->value.driverExpression().chars());
     EXPECT_STREQ("v.pos + T:v.pos", map.globalVars.children[1]->asVector()->expression.chars());
     const ZaCMDDOF* dof = static_cast<const ZaCMDDOF*>(motionExpr(map, 0, 0, 0));
-    EXPECT_STREQ("2 * v", dof->postOffset.x.expression.chars());
+    EXPECT_STREQ("2 * v", dof->postOffset.x.expression().chars());
 }
 
 // Records the expression of every channel the walk visits.

@@ -233,10 +233,10 @@ TEST(ZaCMDVarGroupTest, ValidityLooksAtChildCheckWordsOnly)
 TEST(ZaCMDVarGroupTest, VariableBlocks)
 {
     ZaCMDChannelValue ranged(45);
-    ranged.hasMin = true;
-    ranged.min = -1;
+    ranged.setHasMin(true);
+    ranged.setMin(-1);
     ZaCMDChannelValue line(1);
-    line.expression = "a\nb";
+    line.setExpression("a\nb");
     struct Case
     {
         const char* what;

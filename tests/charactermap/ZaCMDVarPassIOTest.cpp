@@ -139,6 +139,9 @@ TEST_F(ZaCMDVarPassIOTest, RepeatedNames)
         {"top level after pass", varPass(scalar("a")) + scalar("a"), "a"},
         {"top-level group after a pass group", varPass(group(scalar("a"))) + group(scalar("a")), "a"},
         {"group names are no variables", group("  NAME: a\n") + scalar("a"), nullptr},
+        {"names differ in case", scalar("a") + scalar("A") + varPass(scalar("B")) + scalar("b"), nullptr},
+        {"nested group after top level", scalar("a") + group(group(scalar("a"))), "a"},
+        {"the second of many", scalar("a") + scalar("b") + scalar("c") + varPass(scalar("d")) + scalar("d"), "d"},
     };
     for (const Case& c : cases) {
         ZaCharacterMap map;
@@ -156,6 +159,30 @@ TEST_F(ZaCMDVarPassIOTest, RepeatedNames)
         else
             EXPECT_EQ("", newestMismatch(got, {message})) << c.what << describe(got);
     }
+}
+
+TEST_F(ZaCMDVarPassIOTest, RepeatedNamesAcrossReads)
+{
+    // A document read into again keeps its variables, and the second input is judged
+    // against them.
+    ZaCharacterMap map;
+    auto readMore = [&map](const std::string& body) {
+        ZtGlobalStatus().clear();
+        std::istringstream in(body);
+        map.read(in, false);
+        return takeMessages();
+    };
+    ASSERT_TRUE(readMore(scalar("a") + varPass(scalar("p"))).empty());
+    std::vector<std::string> got = readMore(scalar("p"));
+    EXPECT_EQ("", newestMismatch(got, {"E:A variable named \"p\" occurs more than once."})) << describe(got);
+    got = readMore(varPass(scalar("a")));
+    EXPECT_EQ("", newestMismatch(got, {"E:Unable to read DEFINE_VARIABLES section.",
+                                       "E:A variable named \"a\" occurs more than once."}))
+        << describe(got);
+    // A read starts from what the document holds when it begins.
+    map.addGlobalScalar(ZtStr("added"), ZaCMDChannelValue());
+    got = readMore(scalar("added"));
+    EXPECT_EQ("", newestMismatch(got, {"E:A variable named \"added\" occurs more than once."})) << describe(got);
 }
 
 TEST_F(ZaCMDVarPassIOTest, PassesReadAndWriteBack)

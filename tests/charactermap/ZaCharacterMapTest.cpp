@@ -317,6 +317,27 @@ TEST_F(ZaCharacterMapTest, SaveToANewFile)
     EXPECT_EQ(std::vector<std::string>{"new.cm"}, entries());
 }
 
+TEST_F(ZaCharacterMapTest, LargeSaveIsTheWrittenTextWhole)
+{
+    // Several megabytes of variables: the saved file is the written text byte for byte,
+    // however the text is collected before the write.
+    std::string text = "Zel Character Map File\nv1.00\n";
+    for (int i = 0; i < 60000; ++i)
+        text += "VARIABLE {\n  NAME: v" + std::to_string(i) + "\n  TYPE: SCALAR\n  VALUE: " +
+                std::to_string(i % 7) + "\n}\n";
+    ZaCharacterMap map;
+    ASSERT_TRUE(readText(map, text).empty());
+    const std::string output = path("large.cm");
+    map.save(output.c_str());
+    EXPECT_TRUE(takeMessages().empty());
+    std::ifstream in(output, std::ios::binary);
+    std::ostringstream file;
+    file << in.rdbuf();
+    const std::string expected = saved(map);
+    EXPECT_GT(expected.size(), 3000000u);
+    EXPECT_TRUE(file.str() == expected) << file.str().size() << " bytes saved, " << expected.size() << " written";
+}
+
 TEST_F(ZaCharacterMapTest, SaveOverAnExistingFileKeepsItsMode)
 {
     const std::string output = path("old.cm");

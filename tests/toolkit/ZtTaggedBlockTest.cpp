@@ -210,6 +210,32 @@ TEST(ZtReadTaggedEntry, LinesAtTheLineReadersBlockSizeReadAlikeFromEverySource)
         expectAllSourcesAlike(c.second, c.first);
 }
 
+TEST(ZtReadTaggedEntry, RepeatedShortEntriesAreIndependentStrings)
+{
+    // The same tag and value again and again: changing one entry's strings leaves the
+    // others (and what later reads give) as they were read.
+    std::istringstream in("NAME: a\nNAME: a\nNAME: b\nNAME: a\n");
+    ZtStatusChain status;
+    std::vector<ZtStr> tags, values;
+    ZtStr tag, value;
+    bool isValue = false;
+    while (ZtNextEntry(in, tag, value, isValue, status) == ZtEntryResult::Entry) {
+        tags.push_back(tag);
+        values.push_back(value);
+        if (values.size() == 1) {
+            tags.back().append("_changed");
+            values.back().toUpper();
+        }
+    }
+    ASSERT_EQ(4u, values.size());
+    EXPECT_STREQ("NAME_changed", tags[0].chars());
+    EXPECT_STREQ("A", values[0].chars());
+    for (size_t i = 1; i < values.size(); ++i) {
+        EXPECT_STREQ("NAME", tags[i].chars()) << i;
+        EXPECT_STREQ(i == 2 ? "b" : "a", values[i].chars()) << i;
+    }
+}
+
 TEST(ZtReadTaggedEntry, EndOfInputLeavesTagAndValueAlone)
 {
     std::istringstream in("# only a comment\n");

@@ -89,6 +89,15 @@ public:
     ZtFCurve();   // no keys, end type flat, no end slope
     ZtFCurve(const ZtFCurve& other);
     ZtFCurve& operator=(const ZtFCurve& other);
+    // Moves take the other's keys; the other is left a valid curve.
+    ZtFCurve(ZtFCurve&& other) noexcept : impl_(other.impl_) { other.impl_ = nullptr; }
+    ZtFCurve& operator=(ZtFCurve&& other) noexcept
+    {
+        Impl* old = impl_;
+        impl_ = other.impl_;
+        other.impl_ = old;
+        return *this;
+    }
     ~ZtFCurve();
 
     // 1..4 stay, anything else is 0.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZtFCurveFile.h"
@@ -223,6 +224,26 @@ TEST(ZtFCurveTest, KeySearch)
     EXPECT_EQ(0.0f, first);
     EXPECT_EQ(-1, empty.findKey(0));
     EXPECT_EQ(-1, empty.nextKey(0));
+}
+
+TEST(ZtFCurveTest, MovesTakeTheKeysAndLeaveUsableCurves)
+{
+    ZtFCurve a;
+    bool inserted = false;
+    a.setKey(Spline, &inserted, 1, 10);
+    a.setKey(Spline, &inserted, 2, 20);
+    const ZtFCurve copy = a;
+    ZtFCurve b(std::move(a));
+    EXPECT_TRUE(b == copy);
+    ZtFCurve c;
+    c.setKey(Flat, &inserted, 5, 50);
+    c = std::move(b);
+    EXPECT_TRUE(c == copy);
+    // Moved-from curves still take keys and copies.
+    a.setKey(Linear, &inserted, 3, 30);
+    EXPECT_EQ(1, a.keyCount());
+    b = a;
+    EXPECT_TRUE(b == a);
 }
 
 TEST(ZtFCurveTest, SettingKeysKeepsTimeOrder)
