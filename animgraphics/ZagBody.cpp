@@ -296,13 +296,18 @@ bool ZagBody::elementListValid(const ZtDArray<Zag_BodyElement*>& list, int count
     return true;
 }
 
+bool ZagBody::elementListsValid() const
+{
+    return elementListValid(elements, elementCount) &&
+           elementListValid(transparentElements, transparentElements.count()) &&
+           elementListValid(opaqueElements, opaqueElements.count());
+}
+
 bool ZagBody::isValid() const
 {
     if (!checkWord.isValid())
         return false;
-    if (!elementListValid(elements, elementCount) ||
-        !elementListValid(transparentElements, transparentElements.count()) ||
-        !elementListValid(opaqueElements, opaqueElements.count()))
+    if (!elementListsValid())
         return false;
     for (int i = 0; i < vertices.count(); ++i)
         if (vertices[i] && !vertices[i]->effectsValid())

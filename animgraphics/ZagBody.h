@@ -123,6 +123,8 @@ public:
     // Validity of the body and its subtree.
     bool isValid() const;
     bool childrenValid() const;
+    // The elements and both draw lists pass the element test (tag, material, vertices).
+    bool elementListsValid() const;
 
     // Building from model data. Per material group: bones, then polygons, textured
     // polygons, strips, textured strips and lines, then the vertex effects. A missing
@@ -238,8 +240,9 @@ public:
     bool isElementTransparent(const Zag_BodyElement& element) const;
 
     // Texel transparency of the textured polygons and strips; a strip whose triangles
-    // differ is replaced by textured polygons.
-    void computeTextureTransparency(ZagTexelSumCache& cache);
+    // differ is replaced by textured polygons, whose blend effects keep their slider
+    // groups when the model's groups are given.
+    void computeTextureTransparency(ZagTexelSumCache& cache, const ZtDArray<ZagSliderGroup*>* groups = nullptr);
     static void clearTexelSumCache(ZagTexelSumCache& cache) { ZagClearTexelSumCache(cache); }
 
     bool isBoneTransparent(const ZagBone& bone) const;

@@ -375,7 +375,7 @@ void ZagTexturedPolygon::computeTexelTransparency(ZagTexelSumCache& cache)
     hasTransparentTexels = ZagCoversTransparentTexels(texture, texCoords.items(), n, sums);
 }
 
-void ZagBody::computeTextureTransparency(ZagTexelSumCache& cache)
+void ZagBody::computeTextureTransparency(ZagTexelSumCache& cache, const ZtDArray<ZagSliderGroup*>* groups)
 {
     ZtDArray<Zag_BodyElement*> marked;
     const int original = elementCount;
@@ -407,7 +407,7 @@ void ZagBody::computeTextureTransparency(ZagTexelSumCache& cache)
         } else {
             marked.append(mesh);
             for (int k = 0; k < triangles.count(); ++k)
-                copyElement(*triangles[k], id(), parentId(), nullptr);
+                copyElement(*triangles[k], id(), parentId(), groups);
         }
         for (int k = 0; k < triangles.count(); ++k)
             delete triangles[k];

@@ -1,28 +1,189 @@
 // The drawable model: the owner of the drawable bodies of one character model, indexed by
-// body id (slot 0 the reference body; slots may be null).
+// body id (slot 0 the reference body "ReferenceSystemZero"; slots may be null), with its
+// materials (id i in slot i-1), three axis materials, lights, lighting models, muscles and
+// slider groups (id i in slot i-1). Built from model data in keyword form or, through a
+// conversion, from a record-form model; read and written as a model file.
+//
+// Failures are errors on the global status chain; callers test it after a build or read.
 #ifndef ZAGMODEL_H
 #define ZAGMODEL_H
 
 #include <cstdint>
+#include <iosfwd>
+#include <set>
 
 #include "ZtArray.h"
+#include "ZtCheckWord.h"
+#include "ZtCoordSystem.h"
+#include "ZtList.h"
+#include "ZtStr.h"
 
+class ZaLightingModel;
+class ZtStatusMark;
+class ZaMaterial;
+class ZaMDSliderGroup;
+class ZaModel;
+class ZaModelData;
+class ZaMuscle;
 class ZagBody;
+class ZagBodyUpdateContext;
+class ZagLight;
+class ZagMaterial;
+class ZagSliderGroup;
+class ZagVertex;
+class ZagVertexVisitor;
 
 class ZagModel
 {
 public:
-    ZagModel() : validityTag(0x661774a) {}
+    // Empty: no bodies, no materials, combineVertexNormals true. No default set-up.
+    ZagModel();
     ZagModel(const ZagModel&) = delete;
     ZagModel& operator=(const ZagModel&) = delete;
-    // Deletes every body.
     ~ZagModel();
 
-    // The body in slot id; null for a negative id or one beyond the slots.
-    ZagBody* body(int id) const;
+    bool isValid() const { return checkWord.isValid(); }
 
-    uint64_t validityTag;
-    ZtDArray<ZagBody*> bodies;   // owned
+    // Deletes every muscle, light, lighting model, body, slider group, axis material and
+    // material; empty becomes true. combineVertexNormals stays.
+    void clear();
+    // The reference body in slot 0 of 101 slots and the red, green and blue axis materials.
+    void setUpDefaults();
+
+    // --- Building. Every build starts from clear(); after a failure the model is cleared
+    // (a skin file leaves it as it was).
+    void setFromModelData(const ZaModelData& data);
+    // The record form converted to model data (vertices shared), then built.
+    void setFromLegacyModel(const ZaModel& model);
+    void buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext& context);
+    // The finishing steps: trimmed arrays, adopted vertices, normals (merged across bodies
+    // when asked), rest data, main materials, texel transparency.
+    void finishBuild(ZagBodyUpdateContext& context);
+    void finishBuild();
+    void addSliderGroups(const ZtDArray<ZaMDSliderGroup*>& groups);
+    // The geometry of each GEOMETRY section added to the existing body it names.
+    void addBodyGeometry(const ZaModelData& data);
+    // addBodyGeometry, then finishBuild, refreshBodies and updateDrawLists.
+    void addModelDataGeometry(const ZaModelData& data);
+    // The record model's materials (ids offset past this model's largest) and elements
+    // added to the existing bodies its body ids name; its bodies, bones, lines and muscles
+    // are not taken.
+    void addLegacyGeometry(const ZaModel& model);
+    // Extents and draw lists (or vertex arrays) of every body but the reference body.
+    void refreshBodies(ZagBodyUpdateContext& context);
+    void refreshBodies();
+
+    // --- Lookups and queries
+    // Null for an id outside the slots.
+    ZagBody* body(int id) const;
+    // The first body in slot order of that name (a null name matches only null).
+    ZagBody* findBody(const char* name) const;
+    // Null for an id outside 1..count.
+    ZagMaterial* material(int id) const;
+    void findMaterials(const char* name, ZtList<ZagMaterial*>& out) const;
+    void collectMaterials(ZtList<ZagMaterial*>& out) const;
+    int maxMaterialId() const;
+    int materialCount() const;
+    // The id of the first material equal to m (attributes, and textures when asked); 0
+    // when none.
+    int findEqualMaterialId(const ZaMaterial& m, bool compareTextures) const;
+    bool isMaterialUsed(int id) const;
+    bool bodyUsesMaterial(int id, int bodyId) const;
+    bool isEmpty() const { return empty; }
+    bool materialsValid() const;
+    bool bodiesValid() const;
+    bool elementsValid() const;
+    // Every flex2 effect names a body of the model; the first that does not is reported
+    // on standard error.
+    bool flex2EffectsValid() const;
+    // The smallest id from 1 whose slot is null, else the slot count.
+    int firstFreeBodyId() const;
+    void topLevelBodies(ZtArray<ZagBody*>& out) const;
+    void collectBodyNames(std::set<ZtStr>& names) const;
+    void printExtents(std::ostream& os) const;
+    bool texturesModified() const;
+    void updateTextureFileTimes();
+    // The reference body's vertices, then its subtree's; nothing without bodies.
+    void acceptVertexVisitor(ZagVertexVisitor& visitor);
+
+    // --- Material maintenance
+    // Stored in the first null slot (or a new one); answers the id.
+    int addMaterial(const ZaMaterial& m);
+    void deleteMaterial(int id);
+    void deleteUnusedMaterials();
+
+    // --- Draw lists. Each body sorts its draw lists; the subtrees holding transparent
+    // elements or bones are marked. Nothing without bodies.
+    void updateDrawLists();
+    void updateDrawListsWith(ZagBodyUpdateContext& context);
+    // The reference body's mark from the last update; a built model only.
+    bool hasTransparentGeometry() const;
+    bool hasElements() const;
+    bool hasBones() const;
+
+    // --- Normals across bodies (ZagModelNormals.cpp)
+    // Vertices of different bodies within 0.01 of each other in model space add each
+    // other's normals (not normalised afterwards).
+    void combineVertexNormalsAcrossBodies();
+    // The merge, then every body but the reference body normalises and stores its rest data.
+    void combineAndNormalise();
+    // out[id] = local x out[parent id] for the body (when its id is above 0) and its
+    // subtree. out is sized to the slot count with out[0] the identity by the caller.
+    void computeWorldTransforms(ZtDArray<ZtCoordSystem>& out, ZagBody* body) const;
+
+    // --- Model files (ZagModelFile.cpp). Versions 1.00 to below 2.00 are read as the
+    // record form, 2.00 as the keyword form; writing gives the keyword form, v2.00.
+    // directory: the file's directory for INCLUDE paths; fileName: the model-data cache
+    // key or null. A read that fails leaves the model unbuilt; read(path) clears it.
+    void read(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
+    void read(std::istream& in, const ZtStr& directory);
+    void read(const char* path);
+    void write(std::ostream& out) const;
+    // Through the checked replacing save: an existing file is replaced only by a complete
+    // new one.
+    void write(const char* path) const;
+    // Units inches and radians; materials and slider groups unless bodiesOnly; the bodies
+    // depth first (not the reference body) with their geometry unless bodiesOnly. Names
+    // are written with blanks as underscores.
+    void toModelData(ZaModelData& data, bool bodiesOnly) const;
+    // Materials, lights, lighting models, bodies with their elements and bones.
+    void fillLegacyModel(ZaModel& model) const;
+
+    // --- Geometry export (ZagModelExport.cpp): a body's VERTICES and GEOMETRY sections.
+    // vertices: the body's vertex array (each vertex once); the body returns to rest.
+    void exportBodyGeometry(ZaModelData& data, ZagBody* body, const ZtStr& exportName,
+                            const ZtDArray<ZagVertex*>& vertices) const;
+    void exportBodiesGeometry(ZaModelData& data, const ZtDArray<ZagBody*>& list) const;
+    // The name with every blank replaced by an underscore (null stays null).
+    static ZtStr exportName(const ZtStr& name);
+
+    ZtCheckWord<0x661774AULL> checkWord;
+    ZtDArray<ZagMaterial*> axisMaterials;     // owned; red, green, blue after set-up
+    ZtDArray<ZagMaterial*> materials;         // owned; id i in slot i-1
+    ZtList<ZagLight*> lights;                 // owned
+    ZtList<ZaLightingModel*> lightingModels;  // owned; kept for the record form
+    ZtDArray<ZagBody*> bodies;                // owned; id = slot
+    ZtList<ZaMuscle*> muscles;                // owned
+    ZtDArray<ZagSliderGroup*> sliderGroups;   // owned; id i in slot i-1
+    int bodyCount;                            // bodies besides the reference body
+    bool combineVertexNormals;
+    bool empty;
+
+private:
+    // An error was added since the mark and is still the newest message (texture errors
+    // demoted to warnings do not count).
+    static bool leftError(const ZtStatusMark& mark);
+    // The explicit ids in range, then no parent chain that returns to its start; the
+    // message and clear() otherwise.
+    bool checkExplicitBodyIds(const ZaModelData& data);
+    bool checkAncestry();
+    void linkBodies();
+    void trimBodies();
+    void trimMaterials();
 };
+
+// A new material (owned by the caller) with one diffuse colour: red for 0, green for 1,
+// blue for 2, black otherwise.
+ZagMaterial* ZagAxisMaterial(int colorIndex);
 
 #endif

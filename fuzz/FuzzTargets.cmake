@@ -69,3 +69,6 @@ foreach(name bvh_convert htr_convert)
   set(RIGSMITH_FUZZ_LIBS_${name} rigsmith_assembly rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
       rigsmith_math rigsmith_toolkit)
 endforeach()
+list(APPEND RIGSMITH_FUZZ_TARGETS graphic_model)
+set(RIGSMITH_FUZZ_LIBS_graphic_model rigsmith_animgraphics rigsmith_assembly rigsmith_modelio rigsmith_formats
+    rigsmith_motion rigsmith_model rigsmith_graphics rigsmith_math rigsmith_toolkit)
