@@ -44,6 +44,8 @@ void deleteSlots(ZtDArray<T*>& slots)
     slots.resize(0);
 }
 
+const char* textOf(const ZtStr& name) { return name.isNull() ? "" : name.chars(); }
+
 ZtStr stripped(const ZtStr& name)
 {
     if (name.isNull())
@@ -126,7 +128,7 @@ bool ZagModel::checkExplicitBodyIds(const ZaModelData& data)
             continue;
         const int id = section->id.value;
         if (id < 1 || id > ZaMaxBodyId) {
-            ZtError("Unable to add body \"%s\": its id %d is outside 1 to %d.", section->name.chars(), id,
+            ZtError("Unable to add body \"%s\": its id %d is outside 1 to %d.", textOf(section->name), id,
                     ZaMaxBodyId);
             clear();
             return false;
@@ -161,8 +163,6 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
     if (!checkExplicitBodyIds(data))
         return;
     bodies.resize(data.maxBodyId() + 1, nullptr);
-    if (bodies.count() == 0)
-        bodies.resize(1, nullptr);
     int runningId = 1;
     for (int i = 0; i < data.bodies.count(); ++i) {
         const ZaMDBody* section = data.bodies[i];
@@ -171,7 +171,7 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
         if (section->id.present)
             runningId = section->id.value;
         if (runningId < 1 || runningId > ZaMaxBodyId) {
-            ZtError("Unable to add body \"%s\": its id %d is outside 1 to %d.", section->name.chars(), runningId,
+            ZtError("Unable to add body \"%s\": its id %d is outside 1 to %d.", textOf(section->name), runningId,
                     ZaMaxBodyId);
             clear();
             return;
@@ -258,7 +258,7 @@ bool ZagModel::checkAncestry()
             at = parent;
         }
         if (bodies[at] && state[static_cast<size_t>(at)] == 1) {
-            ZtError("Unable to add body \"%s\": it would be its own ancestor.", bodies[at]->name().chars());
+            ZtError("Unable to add body \"%s\": it would be its own ancestor.", textOf(bodies[at]->name()));
             clear();
             return false;
         }
