@@ -156,11 +156,13 @@ public:
     // The hierarchy filled from record-form copies of the bodies (by id).
     void copyBodyHierarchy(class ZaBodyHierarchy& hierarchy);
     // Every polygon and triangle mesh moves to the body that dominates its vertices'
-    // weights (a strictly greater weight wins), then every body welds its vertices.
+    // weights (a strictly greater weight wins), then every body welds its vertices and
+    // updates its draw lists.
     void moveElementsToDominantBodies();
     // Vertices of fromId taken through m, its elements moved into intoId (named by intoId's
     // id when useTargetId, else by fromId's), flex weights of fromId moved to intoId.
-    // Elements without a vertex list stay. Nothing for a missing body or equal ids.
+    // Elements without a vertex list stay. Both bodies' draw lists are re-sorted. Nothing
+    // for a missing body or equal ids.
     void mergeBody(int fromId, int intoId, const ZtCoordSystem& m, bool useTargetId);
     // The child moves under the new parent; with keepPlacement its model-space placement
     // is kept (a rigid new parent). Nothing for a missing body, the reference body as the

@@ -24,6 +24,20 @@ void takePending(ZtRedBlackTree& tree, std::vector<ZagVertex*>& out)
     tree.clear();
 }
 
+// Extents, both draw lists and the vertex arrays of a body whose elements changed.
+void refreshDrawLists(ZagBody& b)
+{
+    b.computeExtents();
+    b.sortDrawLists();
+}
+
+// The subtrees holding transparent geometry, after elements changed bodies.
+void remarkTransparentSubtrees(ZagModel& model)
+{
+    if (ZagBody* reference = model.body(0))
+        reference->markTransparentSubtrees(nullptr);
+}
+
 } // namespace
 
 void ZagMoveElement(Zag_BodyElement* element, ZagBody* from, ZagBody* to)
@@ -121,7 +135,10 @@ void ZagModel::moveElementsToDominantBodies()
             continue;
         bodies[id]->adoptNewVertices();
         bodies[id]->weldVertices();
+        // The draw lists and render elements held moved elements and welded vertices.
+        refreshDrawLists(*bodies[id]);
     }
+    remarkTransparentSubtrees(*this);
 }
 
 void ZagModel::mergeBody(int fromId, int intoId, const ZtCoordSystem& m, bool useTargetId)
@@ -151,11 +168,12 @@ void ZagModel::mergeBody(int fromId, int intoId, const ZtCoordSystem& m, bool us
     renumberFlexReferences(into->parentId(), from->id(), into->parentId(), into->id());
     into->weldVertices();
     into->computeNormals();
-    into->updateDrawLists();
+    refreshDrawLists(*into);
     into->storeRestPositions();
     from->computeNormals();
-    from->updateDrawLists();
+    refreshDrawLists(*from);
     from->storeRestPositions();
+    remarkTransparentSubtrees(*this);
 }
 
 void ZagModel::reparentBody(int childId, int newParentId, bool keepPlacement)

@@ -129,12 +129,18 @@ TEST(ZagModelRestructure, ElementsMoveToTheDominantBody)
         m.quad(*m.two, effects);
         for (Zag_VertexEffect* e : effects)
             delete e;
+        m.two->updateDrawLists();
         m.model.moveElementsToDominantBodies();
         ZagBody* holder = c.moves ? m.one : m.two;
         ZagBody* other = c.moves ? m.two : m.one;
         EXPECT_EQ(holder->elementCount, 2);
         EXPECT_EQ(other->elementCount, 0);
         EXPECT_EQ(other->vertices.count(), 0);
+        // No draw list or render element keeps a moved element.
+        EXPECT_EQ(other->renderElementCount, 0);
+        EXPECT_EQ(other->opaqueElements.count(), 0);
+        EXPECT_EQ(holder->opaqueElements.count(), 2);
+        EXPECT_GT(holder->renderElementCount, 0);
         // The shared edge stays shared: four vertices, placed where they lay.
         ASSERT_EQ(holder->vertices.count(), 4);
         const float dy = c.moves ? 3.0f : 0.0f;
@@ -217,6 +223,9 @@ TEST(ZagModelRestructure, MergeBody)
     lift.translate(0, 0, 2);
     m.model.mergeBody(4, 2, lift, false);
     EXPECT_EQ(m.two->elementCount, 2);
+    EXPECT_EQ(m.two->opaqueElements.count(), 2);
+    EXPECT_GT(m.two->renderElementCount, 0);
+    EXPECT_EQ(four->opaqueElements.count(), 1);
     EXPECT_EQ(positionsOf(*m.two),
               (std::set<std::vector<float>>{{0, 0, 0}, {0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}}));
     // Only the line stays, with the two vertices it uses.
