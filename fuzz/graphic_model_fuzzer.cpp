@@ -54,6 +54,16 @@ bool namesOnlyScratchFiles(const std::string& text)
     return true;
 }
 
+bool plainKeywordText(const std::string& text)
+{
+    if (text.find("\nv2.00\n") == std::string::npos)
+        return false;
+    for (char c : text)
+        if (!(c == '\n' || c == '\t' || (c >= ' ' && c <= '~')))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,8 +100,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 1; i < model.bodies.count(); ++i)
         stored += model.bodies[i] ? 1 : 0;
     fuzzCheck(model.bodyCount == stored, "bodyCount does not count the bodies");
+    const bool loaded = !ZtLastStatusIsError();
     ZtGlobalStatus().clear();
     std::ostringstream out;
     model.write(out);
+    if (!loaded || ZtLastStatusIsError() || !plainKeywordText(text))
+        return 0;
+    // A keyword-form file of plain text that reads without an error writes a file that
+    // reads again to the same bodies. (The record form holds names that the keyword form
+    // cannot carry, such as one holding a '{'.)
+    ZagModel again;
+    {
+        std::istringstream in(out.str());
+        again.read(in, ZtStr(dir.c_str()));
+    }
+    if (ZtLastStatusIsError())
+        fuzzFail("the written model does not read again", out.str(), ZtStatusText(*ZtGlobalStatus().latest()).chars());
+    fuzzCheck(again.bodyCount == model.bodyCount, "the written model reads to other bodies");
     return 0;
 }
