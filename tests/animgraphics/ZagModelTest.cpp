@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Status : public ::testing::Test
+struct ZagModelBuild : public ::testing::Test
 {
     void SetUp() override { ZtGlobalStatus().clear(); }
     void TearDown() override { ZtGlobalStatus().clear(); }
@@ -97,7 +97,7 @@ const char* const TwoBodyText = "Zel Graphic Model File\n"
 
 } // namespace
 
-TEST_F(Status, ConstructionAndDefaults)
+TEST_F(ZagModelBuild, ConstructionAndDefaults)
 {
     ZagModel model;
     EXPECT_TRUE(model.isEmpty());
@@ -124,7 +124,7 @@ TEST_F(Status, ConstructionAndDefaults)
     EXPECT_EQ(diffuseRed(model.axisMaterials[0]), 1.0f);
 }
 
-TEST_F(Status, BodyIdsAndSlots)
+TEST_F(ZagModelBuild, BodyIdsAndSlots)
 {
     struct Case
     {
@@ -155,7 +155,7 @@ TEST_F(Status, BodyIdsAndSlots)
     }
 }
 
-TEST_F(Status, TreeIsLinkedInIdOrder)
+TEST_F(ZagModelBuild, TreeIsLinkedInIdOrder)
 {
     ZagModel model;
     ZaModelData data = dataWith({{"late", 4, "GLOBAL"}, {"early", 2, "global"}, {"child", 3, "late"}});
@@ -181,7 +181,7 @@ TEST_F(Status, TreeIsLinkedInIdOrder)
     EXPECT_FALSE(names.count(ZtStr("ReferenceSystemZero")));
 }
 
-TEST_F(Status, RestFramesFollowTheParents)
+TEST_F(ZagModelBuild, RestFramesFollowTheParents)
 {
     ZagModel model;
     ZaModelData data;
@@ -193,7 +193,7 @@ TEST_F(Status, RestFramesFollowTheParents)
     EXPECT_FLOAT_EQ(t.y, 2);
 }
 
-TEST_F(Status, FailedBuildsClearOrKeepTheModel)
+TEST_F(ZagModelBuild, FailedBuildsClearOrKeepTheModel)
 {
     const std::string range = "Unable to add body \"a\": its id %d is outside 1 to " + std::to_string(ZaMaxBodyId) + ".";
     auto rangeText = [&](int id) {
@@ -261,7 +261,7 @@ TEST_F(Status, FailedBuildsClearOrKeepTheModel)
     }
 }
 
-TEST_F(Status, DisplacedBodyIsDeletedAndNotCounted)
+TEST_F(ZagModelBuild, DisplacedBodyIsDeletedAndNotCounted)
 {
     ZagModel model;
     model.setFromModelData(dataWith({{"A", 1, "GLOBAL"}, {"B", 0, "GLOBAL"}, {"C", 2, "A"}}));
@@ -272,7 +272,7 @@ TEST_F(Status, DisplacedBodyIsDeletedAndNotCounted)
     EXPECT_EQ(childIds(model.body(1)), (std::vector<int>{2}));
 }
 
-TEST_F(Status, SecondBuildReplacesTheFirst)
+TEST_F(ZagModelBuild, SecondBuildReplacesTheFirst)
 {
     ZagModel model;
     ZaModelData first = dataWith({{"a", 1, "GLOBAL"}, {"b", 2, "a"}});
@@ -297,7 +297,7 @@ TEST_F(Status, SecondBuildReplacesTheFirst)
     EXPECT_FALSE(model.combineVertexNormals);
 }
 
-TEST_F(Status, GeometryAndDrawQueries)
+TEST_F(ZagModelBuild, GeometryAndDrawQueries)
 {
     std::istringstream in(TwoBodyText);
     ZagModel model;
@@ -340,7 +340,7 @@ TEST_F(Status, GeometryAndDrawQueries)
     EXPECT_EQ(err.text(), "Flex2 effect on \"upper\" references a non-existent body id (7).\n");
 }
 
-TEST_F(Status, LookupsAndMaterialMaintenance)
+TEST_F(ZagModelBuild, LookupsAndMaterialMaintenance)
 {
     ZagModel model;
     ZaModelData data = dataWith({{"a", 1, "GLOBAL"}, {"b", 3, "GLOBAL"}});
@@ -388,7 +388,7 @@ TEST_F(Status, LookupsAndMaterialMaintenance)
     EXPECT_EQ(all.count(), 0);
 }
 
-TEST_F(Status, LegacyGeometryKeepsTheModelsMaterials)
+TEST_F(ZagModelBuild, LegacyGeometryKeepsTheModelsMaterials)
 {
     ZagModel model;
     ZaModelData data = dataWith({{"a", 1, "GLOBAL"}});
@@ -435,7 +435,7 @@ TEST_F(Status, LegacyGeometryKeepsTheModelsMaterials)
     EXPECT_TRUE(model.isMaterialUsed(5));
 }
 
-TEST_F(Status, ModelDataGeometryOnBuiltBodies)
+TEST_F(ZagModelBuild, ModelDataGeometryOnBuiltBodies)
 {
     ZagModel model;
     ZaModelData data = dataWith({{"a", 1, "GLOBAL"}});
@@ -466,7 +466,7 @@ TEST_F(Status, ModelDataGeometryOnBuiltBodies)
     EXPECT_TRUE(model.hasBones());
 }
 
-TEST_F(Status, TexelSplitKeepsBlendSliderGroups)
+TEST_F(ZagModelBuild, TexelSplitKeepsBlendSliderGroups)
 {
     auto tex = zagtest::texture(4, 1, {{2, 0}});
     ZagMaterial m;
@@ -513,7 +513,7 @@ TEST_F(Status, TexelSplitKeepsBlendSliderGroups)
     }
 }
 
-TEST_F(Status, UnreadableTextureIsAWarningOnly)
+TEST_F(ZagModelBuild, UnreadableTextureIsAWarningOnly)
 {
     ZaModelData data = dataWith({{"a", 1, "GLOBAL"}});
     ZaMDMaterial m = materialSection("painted", 1.0f);
