@@ -321,8 +321,9 @@ TEST(ZagAnimData, FrameIndex)
         // Lookups stay inside the index and the motion.
         for (int n = -2; n <= 9; ++n) {
             const ZaFrame* f = a.frameAt(false, n);
-            if (f)
+            if (f) {
                 EXPECT_EQ(f->id, n);
+            }
         }
     }
     ZagAnim a;
@@ -395,8 +396,8 @@ TEST(ZagAnimData, SmallQueries)
 
 TEST(ZagAnimData, FrameOffsetOfAChildFollowsTheParent)
 {
-    ZagAnim parent;
     ZagAnim child;
+    ZagAnim parent;
     parent.children.push_back(&child);
     child.parent = &parent;
     parent.setCurrentFrame(15);

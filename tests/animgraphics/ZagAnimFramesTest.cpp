@@ -72,10 +72,11 @@ TEST(ZagAnimFrames, LookupInTheOwnMotion)
 
 TEST(ZagAnimFrames, CurrentFramePassesDownTheTree)
 {
-    ZagAnim top;
-    ZagAnim child;
+    // Children outlive their parents.
     ZagAnim grandchild;
+    ZagAnim child;
     ZagAnim second;
+    ZagAnim top;
     adopt(top, child, 10);
     adopt(child, grandchild, 2);
     adopt(top, second, 0);
@@ -121,11 +122,11 @@ TEST(ZagAnimFrames, FrameRate)
 
 TEST(ZagAnimFrames, FrameNumbersAcrossTheTree)
 {
-    ZagAnim top;
-    ZagAnim child;
     ZagAnim grandchild;
+    ZagAnim child;
     ZagAnim second;
     ZagAnim stranger;
+    ZagAnim top;
     top.frameOffset = 100;   // the ancestor's own offset never counts
     adopt(top, child, 10);
     adopt(child, grandchild, 3);
@@ -152,8 +153,8 @@ TEST(ZagAnimFrames, StateOfATree)
     auto model = makeModel({1});
     auto mapping = makeMapping({1});
     auto motion = makeMotion({2, 3});
-    ZagAnim top;
     ZagAnim child;
+    ZagAnim top;
     adopt(top, child, 0);
     EXPECT_TRUE(top.isEmpty());
     EXPECT_FALSE(top.isComplete());
@@ -192,9 +193,9 @@ TEST(ZagAnimFrames, RestoreMotionsFromAGroup)
 {
     auto topMotion = valuedMotion({1, 2}, 0.0f);
     auto childMotion = valuedMotion({1, 2, 3}, 0.0f);
-    ZagAnim top;
     ZagAnim child;
     ZagAnim bare;   // no motion
+    ZagAnim top;
     top.setMotion(topMotion.get());
     child.setMotion(childMotion.get());
     adopt(top, child, 0);
@@ -232,8 +233,8 @@ TEST(ZagAnimFrames, RestoreAndMatchOneFrame)
 {
     auto topMotion = valuedMotion({1, 2, 3}, 0.0f);
     auto childMotion = valuedMotion({1, 2, 3}, 0.0f);
-    ZagAnim top;
     ZagAnim child;
+    ZagAnim top;
     top.setMotion(topMotion.get());
     child.setMotion(childMotion.get());
     adopt(top, child, 1);
