@@ -26,8 +26,8 @@ struct OffsetTree : ::testing::Test
     }
     std::unique_ptr<ZaMotion> parentMotion = makeRange(1, 10);
     std::unique_ptr<ZaMotion> childMotion = makeRange(1, 5);
+    ZagAnim child;   // outlives its parent
     ZagAnim parent;
-    ZagAnim child;
     ZagDefaultRangeFinder finder;
 };
 
@@ -116,8 +116,8 @@ TEST_F(OffsetTree, RangesOfEverySubtree)
 TEST(ZagRangeFinder, ChildFramesBelowTheFirstFrameNumberAreNeverAnswers)
 {
     auto childMotion = makeRange(1, 5);
-    ZagAnim parent;
     ZagAnim child;
+    ZagAnim parent;
     child.setMotion(childMotion.get());
     child.setFrameOffset(-3);   // child frames 1..5 lie at -2..2
     parent.addChild(&child);
@@ -167,9 +167,9 @@ struct ThreeLevels : ::testing::Test
         top.addChild(&child);
         child.addChild(&grandchild);
     }
-    ZagAnim top;
-    ZagAnim child;
     ZagAnim grandchild;
+    ZagAnim child;
+    ZagAnim top;
 };
 
 TEST_F(ThreeLevels, CurrentFramesFollowDownTheTree)
