@@ -265,7 +265,7 @@ public:
     bool hasBodyDrawable(int bodyId, const ZagDrawable* d) const;
     // a is the parent, grandparent, ... (never the animation itself).
     bool isAncestor(const ZagAnim* a) const;
-    // The position among the parent's children (a parent is needed); -1 when not there.
+    // The position among the parent's children; -1 when not there or without a parent.
     int childPosition() const;
     bool hasBodyAttachedChild() const;
     // Recursive: every descendant once.

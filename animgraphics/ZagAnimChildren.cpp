@@ -122,6 +122,8 @@ bool ZagAnim::isAncestor(const ZagAnim* a) const
 
 int ZagAnim::childPosition() const
 {
+    if (!parent)
+        return -1;
     const std::vector<ZagAnim*>& siblings = parent->children;
     const auto it = std::find(siblings.begin(), siblings.end(), this);
     return it == siblings.end() ? -1 : int(it - siblings.begin());

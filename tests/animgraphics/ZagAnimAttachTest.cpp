@@ -137,6 +137,8 @@ TEST_F(Tree, ChildrenHungOnTheWholeOrOnABody)
     EXPECT_TRUE(p.hasBodyAttachedChild());
     EXPECT_TRUE(p.hasAttachedChildren());
     EXPECT_EQ(p.attachedChildCount(), 1);
+    ZagAnim loner;
+    EXPECT_EQ(loner.childPosition(), -1);
     EXPECT_TRUE(atBody.isAncestor(&p));
     EXPECT_FALSE(p.isAncestor(&p));
     EXPECT_FALSE(p.isAncestor(&atBody));
@@ -155,9 +157,13 @@ TEST_F(Tree, ReparentingMovesEveryEntry)
     EXPECT_EQ(q.children, (Anims{&other, &child}));
     EXPECT_EQ(items(q.afterModelDrawables), (Drawables{&other, &child}));
 
-    // From the whole animation to a body, at a position.
+    // From the whole animation to a body, at a position; the child takes the new
+    // parent's frame less its offset.
     child.reparent(&p, 2, -1);
+    child.setFrameOffset(2);
+    q.setCurrentFrame(7);
     child.reparent(&q, 1, 0);
+    EXPECT_EQ(child.currentFrame(), 5);
     EXPECT_EQ(items(record(p, 2).attachedChildren), Anims{});
     EXPECT_EQ(items(record(p, 2).afterBodyDrawables), Drawables{});
     EXPECT_EQ(q.children, (Anims{&child, &other}));
