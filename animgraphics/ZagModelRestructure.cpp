@@ -55,8 +55,11 @@ void ZagMoveElement(Zag_BodyElement* element, ZagBody* from, ZagBody* to)
     takePending(to->newVertices, made);
     for (ZagVertex* v : pending)
         to->newVertices.findOrInsert(v, ZagCompareVertexPositions);
-    if (to->elementCount == before || !copy)
+    if (to->elementCount == before || !copy) {
+        for (ZagVertex* v : made)
+            delete v;
         return;
+    }
     from->removeElement(element);
 
     ZtCoordSystem fromSystem, toSystem, toInverse, t;

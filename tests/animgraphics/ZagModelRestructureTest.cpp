@@ -165,6 +165,28 @@ TEST(ZagModelRestructure, ElementsMoveToTheDominantBody)
     }
 }
 
+TEST(ZagModelRestructure, MovedTransparentGeometryMarksItsNewSubtree)
+{
+    Model m;
+    ZagMaterial glass;
+    glass.noAlphaOverride = false;
+    glass.alphaOverride = 0.5f;
+    glass.transparent = true;
+    ZagVertexFlex2Effect towardTwo(0.75f, 2);
+    m.quad(*m.three, {&towardTwo});
+    for (int i = 0; i < m.three->elementCount; ++i)
+        m.three->elements[i]->material = &glass;
+    m.model.updateDrawLists();
+    ASSERT_TRUE(m.three->hasTransparentSubtree);
+    ASSERT_FALSE(m.one->hasTransparentSubtree);
+
+    m.model.moveElementsToDominantBodies();
+    EXPECT_EQ(m.two->transparentElements.count(), 2);
+    EXPECT_TRUE(m.two->hasTransparentSubtree);
+    EXPECT_TRUE(m.one->hasTransparentSubtree);
+    EXPECT_FALSE(m.three->hasTransparentSubtree);
+}
+
 TEST(ZagModelRestructure, MoveElementSharesWithWaitingVertices)
 {
     Model m;
