@@ -216,6 +216,15 @@ TEST_F(Chain, TheCachedWorldSystemsAgreeWithTheGlobalOnes)
     EXPECT_EQ(coords[3][0][0], 5);
 }
 
+TEST_F(Chain, CachedArraysTooShortForTheBodyAbort)
+{
+    ZtArray<ZtCoordSystem> coords;
+    ZtArray<bool> done;
+    coords.setSize(3);
+    done.setSize(3);
+    EXPECT_DEATH(anim.bodyWorldCoordSystemCached(c(), frame, coords, done), "body id 3 is outside the arrays");
+}
+
 TEST_F(Chain, PosingSetsEveryWorldSystem)
 {
     anim.updateBodies(frame);
