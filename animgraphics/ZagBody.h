@@ -24,6 +24,7 @@
 #include "ZtRedBlackTree.h"
 #include "ZtStr.h"
 
+class ZaBodyScaling;
 class ZaMDMaterialGroup;
 class ZaMDVertices;
 class ZaTextureCoords;
@@ -211,6 +212,14 @@ public:
     void updateBones();
     void setBoneSides(int sides);
 
+    // --- ASF scale and masses (ZagModelBodyScale.cpp)
+    // Every vertex position transformed by m (row vectors, divided by w); rest data stored.
+    void transformVertices(const ZtCoordSystem& m);
+    // With children of this id: one bone from the origin to their mean offset and, for two
+    // or more, one from the mean to each child not at it; childless (when asked) a single
+    // zero bone unless there is exactly one. Nothing for a null material or body 0.
+    void generateBones(ZagMaterial* material, bool boneWhenChildless);
+
     // Materials of the geometry.
     // Distinct materials of the bones, then the elements, in first appearance; null once.
     void collectMaterials(ZtArray<ZagMaterial*>& out) const;
@@ -260,6 +269,38 @@ public:
 
     bool isBoneTransparent(const ZagBone& bone) const;
     bool hasTransparentBone() const;
+
+    // --- Scalings (ZagBodyScaling.cpp). R is a scaling's rotation (rows the scaling axes),
+    // S the diagonal of its factors; points are row vectors.
+    // out: s's ids, child ids and rotation, the factors inverted (exactly 0 gives 1) and the
+    // body's current translation as the correction.
+    void inverseScaling(const ZaBodyScaling& s, ZaBodyScaling& out) const;
+    // savedOffset takes the local translation; both transforms take s's correction; the
+    // rest frames follow.
+    void setOffset(const ZaBodyScaling& s);
+    // Both transforms take savedOffset back.
+    void restoreOffset();
+    // The effect vertices from their rest positions: scaled by a along ra, and each flex
+    // effect blending in where the parent's scaling (b along rb) puts the point, seen
+    // from the origin o. Flex2 effects are not scaled (a message on standard error).
+    void scaleEffectVertices(const ZtPoint& a, const ZtMatrix3& ra, const ZtPoint& o, const ZtPoint& b,
+                             const ZtMatrix3& rb);
+    void scaleEffectVerticesBetween(const ZaBodyScaling& s1, const ZaBodyScaling& s2);
+    // The same with both scalings' factors inverted and savedOffset as the origin.
+    void unscaleEffectVertices(const ZaBodyScaling& s1, const ZaBodyScaling& s2);
+    // Vertices by R^T S R; the offset of each child s names by R S R^T, the child's vertices
+    // kept in place relative to this body's scaled frame. Ids naming no body are skipped.
+    void scaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    // The exact reverse (factors inverted without a guard for 0).
+    void unscaleVerticesAndChildren(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    // From the rest data: the vertices and children scaled, the offset set, the rest data
+    // stored and the draw lists updated.
+    void applyScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    void applyScalingWithParent(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies,
+                                const ZaBodyScaling& parentScaling);
+    void removeScaling(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies);
+    void removeScalingWithParent(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies,
+                                 const ZaBodyScaling& parentScaling);
 
     // Shadow volume (built by the shadow code).
     void deleteShadowVolume();

@@ -85,6 +85,7 @@ void ZagModel::clear()
     bodyCount = 0;
     deleteSlots(sliderGroups);
     empty = true;
+    undoScaling.reset();
     deleteSlots(axisMaterials);
     deleteSlots(materials);
 }

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <set>
 
+#include "ZaScaling.h"
 #include "ZtArray.h"
 #include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
@@ -112,6 +114,38 @@ public:
     void deleteMaterial(int id);
     void deleteUnusedMaterials();
 
+    // --- ASF scale and masses (ZagModelASFScale.cpp, ZagModelMasses.cpp, ZagModelBodyScale.cpp).
+    // The root children take the factors of :asf-scale sections: reset to 1, then the named
+    // sections with a factor above 0, then the first such unnamed one for the others;
+    // "stray_element_body" keeps 1. True when some factor moved by more than 0.0001.
+    bool applyASFScaleFactors(const ZtList<class ZaAMCASFScaleSection>& sections);
+    // The scalings the sections give over the skeleton's bodies applied; none removes an
+    // applied scaling. True when a scaling was applied or removed.
+    bool applyASFScaleScalings(const ZtList<class ZaAMCASFScaleSection>& sections, const class ZaASFDocument& asf);
+    // One section per root child (its name and factor) appended; when all factors are
+    // equal the whole list, earlier sections too, becomes one unnamed section.
+    void asfScaleSections(ZtList<class ZaAMCASFScaleSection>& list) const;
+    // Box-volume masses of the bodies (1 without elements and bones) summed up the tree,
+    // then added per system variable of the mapping into out.
+    void sysVarMasses(ZtDArray<float>& out, const class ZaMapping& mapping) const;
+    // The id of the first material of that name; -1 when none.
+    int materialIdByName(const ZtStr& name) const;
+    // Bone ends and the children's offsets scaled per axis; a body with children or
+    // without bones then regenerates its bones with the bone material (when there is one).
+    // Nothing for a null body.
+    void scaleBones(ZagBody* body, float sx, float sy, float sz);
+    void scaleDescendantBones(ZagBody* body, float sx, float sy, float sz);
+    // Uniform scaling of the body's vertices (and unless verticesOnly its bones and its
+    // children's offsets), for the whole branch or the body alone. Nothing when s is 1.
+    void scaleBranch(ZagBody* body, bool verticesOnly, float s);
+    void scaleBody(ZagBody* body, bool verticesOnly, float s);
+    // Bones toward the children of every body below parentId, depth first by id. Nothing
+    // for a null material.
+    void generateBones(int parentId, ZagMaterial* material, bool boneWhenChildless);
+    // The same from the root with material materialId; below 0 a new bone material is
+    // added first (createdMaterial, when given, tells whether).
+    void generateBoneTree(int materialId, bool boneWhenChildless, bool* createdMaterial);
+
     // --- Draw lists. Each body sorts its draw lists; the subtrees holding transparent
     // elements or bones are marked. Nothing without bodies.
     void updateDrawLists();
@@ -194,6 +228,23 @@ public:
     void exportBodiesGeometry(ZaModelData& data, const ZtDArray<ZagBody*>& list) const;
     // The name with every blank replaced by an underscore (null stays null).
     static ZtStr exportName(const ZtStr& name);
+
+    // --- Scalings (ZagModelScaling.cpp)
+    // The scaling in force undone, its undo recorded, then the scaling applied to bodies,
+    // bones and vertices; vertex arrays rebuilt once per body. The caller keeps scaling.
+    void applyScalings(const ZaScaling& scaling);
+    // The unscaled geometry back when a scaling is in force; nothing otherwise.
+    void removeScalings();
+    // The geometric step from the rest data: new origins, every vertex and bone scaled by
+    // its body's scaling, flexing vertices blended toward where the other body's scaling
+    // puts them (an effect toward no body adds nothing); the rest data stored.
+    void applyScalingTransforms(const ZaScaling& scaling);
+    void applyScalingTransformsAndRefresh(const ZaScaling& scaling, ZagBodyUpdateContext& context);
+    // For each body from the last id down to 1 that applied scales: its inverse record
+    // added to undo (a second record of one body is an error on the global chain).
+    void buildUndoScaling(const ZaScaling& applied, ZaScaling& undo) const;
+    // Undoes the scaling in force; null when none is.
+    std::unique_ptr<ZaScaling> undoScaling;
 
     ZtCheckWord<0x661774AULL> checkWord;
     ZtDArray<ZagMaterial*> axisMaterials;     // owned; red, green, blue after set-up
