@@ -103,6 +103,22 @@ std::string withoutReference(const std::string& text)
     return text.substr(0, begin) + text.substr(end);
 }
 
+// The constants as (name, node, value) texts, in no order.
+std::multiset<std::string> constantSet(const ZaAMCConstantList& list)
+{
+    std::multiset<std::string> out;
+    for (const ZaAMCConstant* c : list) {
+        std::ostringstream entry;
+        entry << c->name.chars() << '\n' << (c->node.isNull() ? "<none>" : c->node.chars()) << '\n';
+        if (c->isString())
+            entry << "s" << static_cast<const ZaAMCStrConstant*>(c)->value.chars();
+        else
+            entry << "f" << static_cast<const ZaAMCFloatConstant*>(c)->value;
+        out.insert(entry.str());
+    }
+    return out;
+}
+
 std::string messageOf(const ZtStatusChain& chain)
 {
     return chain.latest() ? chain.latest()->message().chars() : "";
@@ -187,6 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     doc.differences(again, found);
     for (int i = 0; i < found.count(); ++i) {
         const ZaAMCHeader::Difference d = found[i];
+        // Constants that share a written line come back next to each other.
+        if (d == ZaAMCHeader::ConstantsDiffer && constantSet(doc.constants) == constantSet(again.constants))
+            continue;
+        if (d == ZaAMCHeader::ConstantOverridesDiffer &&
+            constantSet(doc.constantOverrides) == constantSet(again.constantOverrides))
+            continue;
         if (d != ZaAMCHeader::SamplesPerSecondDiffers && d != ZaAMCHeader::FrameRangeDiffers &&
             d != ZaAMCHeader::TimecodeSpecsDiffer && d != ZaAMCHeader::ASFScaleDiffers &&
             d != ZaAMCHeader::ScaleFactorsDiffer && d != ZaAMCHeader::ScaleFactorDefaultsDiffer &&
