@@ -124,6 +124,19 @@ std::string messageOf(const ZtStatusChain& chain)
     return chain.latest() ? chain.latest()->message().chars() : "";
 }
 
+// A header that went back to version 1.1 after keywords of later versions keeps their
+// values, which a version 1.1 file does not carry.
+bool laterKeywordsInOlderHeader(const ZaAMCHeader& h)
+{
+    return h.version < 2.1f &&
+           (h.name.isSet() || h.asfPath.isSet() || h.documentation.isSet() || h.asfReferenceText.isSet() ||
+            h.sampleOffset != 0 || h.framesPerSecond != 0.0f || !h.startUnknown || !h.endUnknown ||
+            h.massUnits.unit != 0 || h.lengthUnits.unit != 0 || !h.timecodeSpecs.empty() ||
+            h.scaleFactors.count() > 0 || h.rotateOffsets.count() > 0 || h.translateOffsets.count() > 0 ||
+            !h.constants.empty() || !h.constantOverrides.empty() ||
+            (h.angleUnits.unit != 0 && h.angleUnits.factor != 1.0f));
+}
+
 // Node lines of every sample are one group per node name when the first sample gave them.
 bool sameGroupCounts(const ZaAMCDocument& doc)
 {
@@ -175,14 +188,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(copy.samples.count() == 0 || copy.samples[0].nodeNames == &copy.nodeNames, "a copy not relinked");
 
     ZtStatusChain check;
-    if (!doc.checkWritableTexts(check))
+    if (!doc.checkWritableTexts(check) || laterKeywordsInOlderHeader(doc))
         return 0;
     if (!sameGroupCounts(doc)) {
         // The node names came from a later sample than the first: the writer refuses.
         std::ostringstream out;
         ZtStatusChain status;
+        ZtGlobalStatus().clear();
         doc.write(out, status);
-        fuzzCheck(status.lastIsError(), "samples of different node counts were written");
+        fuzzCheck(status.lastIsError() || ZtLastStatusIsError(), "samples of different node counts were written");
         return 0;
     }
     std::string problem;
