@@ -43,12 +43,16 @@ const std::string& scratch()
     return dir;
 }
 
+// A line of text loses one carriage return at its end when read, so comment and
+// documentation lines that end in two (or in one before a zero byte, which ends a text)
+// lose one per save; such inputs are left out as well.
 bool leftOut(const std::string& text)
 {
     std::string lower(text);
     for (char& c : lower)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower.find("import") != std::string::npos || lower.find_first_of("/$") != std::string::npos;
+    return lower.find("import") != std::string::npos || lower.find_first_of("/$") != std::string::npos ||
+           text.find("\r\r") != std::string::npos || text.find(std::string("\r\0", 2)) != std::string::npos;
 }
 
 bool read(ZaAMCDocument& doc, const std::string& text, float dropFraction = 0.0f)
@@ -99,9 +103,38 @@ std::string withoutReference(const std::string& text)
     return text.substr(0, begin) + text.substr(end);
 }
 
+// The constants as (name, node, value) texts, in no order.
+std::multiset<std::string> constantSet(const ZaAMCConstantList& list)
+{
+    std::multiset<std::string> out;
+    for (const ZaAMCConstant* c : list) {
+        std::ostringstream entry;
+        entry << c->name.chars() << '\n' << (c->node.isNull() ? "<none>" : c->node.chars()) << '\n';
+        if (c->isString())
+            entry << "s" << static_cast<const ZaAMCStrConstant*>(c)->value.chars();
+        else
+            entry << "f" << static_cast<const ZaAMCFloatConstant*>(c)->value;
+        out.insert(entry.str());
+    }
+    return out;
+}
+
 std::string messageOf(const ZtStatusChain& chain)
 {
     return chain.latest() ? chain.latest()->message().chars() : "";
+}
+
+// A header that went back to version 1.1 after keywords of later versions keeps their
+// values, which a version 1.1 file does not carry.
+bool laterKeywordsInOlderHeader(const ZaAMCHeader& h)
+{
+    return h.version < 2.1f &&
+           (h.name.isSet() || h.asfPath.isSet() || h.documentation.isSet() || h.asfReferenceText.isSet() ||
+            h.sampleOffset != 0 || h.framesPerSecond != 0.0f || !h.startUnknown || !h.endUnknown ||
+            h.massUnits.unit != 0 || h.lengthUnits.unit != 0 || !h.timecodeSpecs.empty() ||
+            h.scaleFactors.count() > 0 || h.rotateOffsets.count() > 0 || h.translateOffsets.count() > 0 ||
+            !h.constants.empty() || !h.constantOverrides.empty() ||
+            (h.angleUnits.unit != 0 && h.angleUnits.factor != 1.0f));
 }
 
 // Node lines of every sample are one group per node name when the first sample gave them.
@@ -155,14 +188,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(copy.samples.count() == 0 || copy.samples[0].nodeNames == &copy.nodeNames, "a copy not relinked");
 
     ZtStatusChain check;
-    if (!doc.checkWritableTexts(check))
+    if (!doc.checkWritableTexts(check) || laterKeywordsInOlderHeader(doc))
         return 0;
     if (!sameGroupCounts(doc)) {
         // The node names came from a later sample than the first: the writer refuses.
         std::ostringstream out;
         ZtStatusChain status;
+        ZtGlobalStatus().clear();
         doc.write(out, status);
-        fuzzCheck(status.lastIsError(), "samples of different node counts were written");
+        fuzzCheck(status.lastIsError() || ZtLastStatusIsError(), "samples of different node counts were written");
         return 0;
     }
     std::string problem;
@@ -183,6 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     doc.differences(again, found);
     for (int i = 0; i < found.count(); ++i) {
         const ZaAMCHeader::Difference d = found[i];
+        // Constants that share a written line come back next to each other.
+        if (d == ZaAMCHeader::ConstantsDiffer && constantSet(doc.constants) == constantSet(again.constants))
+            continue;
+        if (d == ZaAMCHeader::ConstantOverridesDiffer &&
+            constantSet(doc.constantOverrides) == constantSet(again.constantOverrides))
+            continue;
         if (d != ZaAMCHeader::SamplesPerSecondDiffers && d != ZaAMCHeader::FrameRangeDiffers &&
             d != ZaAMCHeader::TimecodeSpecsDiffer && d != ZaAMCHeader::ASFScaleDiffers &&
             d != ZaAMCHeader::ScaleFactorsDiffer && d != ZaAMCHeader::ScaleFactorDefaultsDiffer &&

@@ -107,7 +107,7 @@ public:
 
     // Reads a motion file (possibly compressed), keeping 1 - dropFraction of the samples
     // (0 keeps all). A relative :asf path is taken against the file's directory. Errors
-    // to the global chain, then "Unable to read \"%s\".". A document read before is reset
+    // to the global chain, the file named last. A document read before is reset
     // once the new header has been read; a failed header leaves it as it was, a failure
     // after the header leaves it reset, a failed channel check leaves the samples.
     void readFile(const char* path, float dropFraction = 0.0f);

@@ -96,9 +96,10 @@ public:
     // (version 1.1). Messages to status; those of the reference skeleton's writer to the
     // global chain. Nothing is written when checkWritableTexts refuses.
     void write(std::ostream& out, ZtStatusChain& status) const;
-    // False after reporting a text the header would write but not read back: a text
-    // constant holding '#' or a line break, a float constant that is not finite, a name or
-    // :asf path holding '#' or a line break.
+    // False after reporting a text the header would write but not read back: a constant
+    // name or node that would not read back as the same word, a text constant holding '#'
+    // or a line break, a float constant that is not finite, a name or :asf path holding
+    // '#' or a line break.
     bool checkWritableTexts(ZtStatusChain& status) const;
 
     void getFrameRange(ZaAMCFrameRange& range) const;
@@ -219,8 +220,8 @@ void ZaDeleteScaleOperations(std::vector<ZaAMCASFScale::ScaleOperation*>& operat
 // Reads a header into header, or into a scratch header when it is null (see
 // ZaAMCHeader::read); true when the read added no error.
 bool ZaReadAMCHeader(std::istream& in, ZaAMCHeader* header, const ZtStr& baseDirectory, bool skipASF);
-// The same from a file (possibly compressed), with "Unable to open \"%s\"." and
-// "Unable to read \"%s\"."; a relative :asf path is taken against the file's directory.
+// The same from a file (possibly compressed; read to its end), the file named in the
+// last message of a failure; a relative :asf path is taken against the file's directory.
 bool ZaReadAMCHeaderFile(const char* path, ZaAMCHeader* header, bool skipASF);
 
 // The units in force: each quantity from the header when given there, else from the

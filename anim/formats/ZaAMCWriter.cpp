@@ -2,6 +2,8 @@
 // reference skeleton, the constants, the samples, and the checked save by path.
 #include <cmath>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "ZaAMCDocument.h"
@@ -12,6 +14,7 @@
 #include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamTokenizer.h"
 #include "ZtSystemEnv.h"
 
 namespace {
@@ -35,9 +38,42 @@ ZtStr constantLabel(const ZaAMCConstant& c)
     return label;
 }
 
+// Whether the section reader takes name back as the first token of a constant line.
+bool nameReadsBack(const ZtStr& name)
+{
+    if (name.isNull() || name.length() == 0 || name.length() > 80)
+        return false;
+    std::istringstream in(std::string("  ") + name.chars() + " 0\n");
+    ZtStreamTokenizer tokenizer(in);
+    tokenizer.inKeyword = true;
+    tokenizer.noLineNumbers = true;
+    char token[81];
+    tokenizer.nextTokenSkippingNewlines(token, sizeof token);
+    return name == token;
+}
+
+// Whether a node name reads back as one word after the value.
+bool nodeReadsBack(const ZtStr& node)
+{
+    return node.isNull() ||
+           (node.length() > 0 && node.length() <= 255 &&
+            std::string(node.chars()).find_first_of(" \t\n\r(),#") == std::string::npos);
+}
+
 bool constantsWritable(const ZaAMCConstantList& list, const char* section, ZtStatusChain& status)
 {
+    const bool override = std::string(section) == "const-override";
     for (const ZaAMCConstant* c : list) {
+        if (!nameReadsBack(c->name) || (override && c->name.find('.'))) {
+            status.error(ZtStr("Unable to write the :") + section + " constant " + constantLabel(*c) +
+                         ": its name would not read back.");
+            return false;
+        }
+        if (!nodeReadsBack(c->node)) {
+            status.error(ZtStr("Unable to write the :") + section + " constant " + constantLabel(*c) +
+                         ": its node name would not read back.");
+            return false;
+        }
         if (c->isString() && holdsHashOrLineBreak(static_cast<const ZaAMCStrConstant*>(c)->value)) {
             status.error(ZtStr("Unable to write the :") + section + " constant " + constantLabel(*c) +
                          ": its text holds a '#' or a line break, which would not read back.");

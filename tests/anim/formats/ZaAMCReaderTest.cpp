@@ -411,9 +411,11 @@ TEST_F(AMCReader, EndsOfInput)
 
 TEST_F(AMCReader, SampleLimitAndFirstSample)
 {
-    std::string text = samples21({1, 2, 3});
-    for (int n = 4; n <= 300; ++n)
-        text += std::to_string(n) + "\nroot " + std::to_string(n) + "\n";
+    // More samples than one growth step, each with a timecode and a tag.
+    std::string text = ":version 2.1\n:timecode-specification\n  vitc 30\n:samples\n";
+    for (int n = 1; n <= 300; ++n)
+        text += std::to_string(n) + " 10:00:00:0" + std::to_string(n % 10) + "\n# :take \"t" + std::to_string(n) +
+                "\"\nroot " + std::to_string(n) + "\n";
     ZaAMCDocument doc;
     std::istringstream in(text);
     doc.readFirstSample(in, ZtStr());
@@ -426,7 +428,8 @@ TEST_F(AMCReader, SampleLimitAndFirstSample)
     EXPECT_EQ(sampleNumbers(doc), (std::vector<int>{1, 2}));
     readAMC(doc, text);
     EXPECT_EQ(doc.samples.count(), 300);
-    EXPECT_EQ(doc.samples[299].number, 300);
+    EXPECT_EQ(sampleText(doc.samples[299]), "300 10:00:00:00 {take \"t300\"} | root t1:300");
+    EXPECT_EQ(sampleText(doc.samples[250]), "251 10:00:00:01 {take \"t251\"} | root t1:251");
 }
 
 TEST_F(AMCReader, CancelStopsAtTwentySamplesAndResets)

@@ -272,6 +272,18 @@ TEST_F(AMCWriter, TextsThatWouldNotReadBackAreRefused)
          "break, which would not read back."},
         {[](ZaAMCDocument& d) { addConstant(d.constants, "gain", nullptr, std::nanf("")); },
          "Unable to write the :const constant \"gain\": its value is not a finite number."},
+        {[](ZaAMCDocument& d) { addConstant(d.constants, "\"open", nullptr, 1.0f); },
+         "Unable to write the :const constant \"\"open\": its name would not read back."},
+        {[](ZaAMCDocument& d) { addConstant(d.constants, "two words", nullptr, 1.0f); },
+         "Unable to write the :const constant \"two words\": its name would not read back."},
+        {[](ZaAMCDocument& d) { addConstant(d.constants, ":gain", nullptr, 1.0f); },
+         "Unable to write the :const constant \":gain\": its name would not read back."},
+        {[](ZaAMCDocument& d) { addConstant(d.constants, std::string(81, 'g').c_str(), nullptr, 1.0f); },
+         "Unable to write the :const constant \"" + std::string(81, 'g') + "\": its name would not read back."},
+        {[](ZaAMCDocument& d) { addConstant(d.constantOverrides, "gain.type", "hips", 1.0f); },
+         "Unable to write the :const-override constant \"gain.type\" of \"hips\": its name would not read back."},
+        {[](ZaAMCDocument& d) { addConstant(d.constants, "gain", "left(hip)", 1.0f); },
+         "Unable to write the :const constant \"gain\" of \"left(hip)\": its node name would not read back."},
         {[](ZaAMCDocument& d) { d.name = std::string("walk #2"); },
          "Unable to write the name \"walk #2\": it holds a '#' or a line break, which would not read back."},
         {[](ZaAMCDocument& d) { d.asfPath = std::string("/a\nb.asf"); },
@@ -296,12 +308,14 @@ TEST_F(AMCWriter, TextsThatWouldNotReadBackAreRefused)
     ZaAMCDocument doc;
     readAMC(doc, kWalk21);
     addText(doc.constants, "label", nullptr, "say \"hi\" \\");
+    addConstant(doc.constants, "\"quoted name\"", "hips", 2.0f);
     doc.writeFile(path.c_str(), ZtGlobalStatus());
     EXPECT_TRUE(errors().empty());
     ZaAMCDocument back;
     back.readFile(path.c_str());
-    ASSERT_EQ(back.constants.size(), 1u);
+    ASSERT_EQ(back.constants.size(), 2u);
     EXPECT_EQ(static_cast<ZaAMCStrConstant*>(back.constants[0])->value, "say \"hi\" \\");
+    EXPECT_EQ(back.constants[1]->name, "\"quoted name\"");
 }
 
 TEST_F(AMCWriter, FullDeviceReportsTheWrite)
