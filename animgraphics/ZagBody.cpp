@@ -248,6 +248,38 @@ void ZagBody::accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& ou
     }
 }
 
+void ZagBody::globalCoordSystem(ZtCoordSystem& out, const ZagBody* body)
+{
+    accumulateCoordSystem(*body, out);
+}
+
+void ZagBody::toGlobal(ZtPoint& out, const ZagBody* body, const ZtPoint& p)
+{
+    ZtCoordSystem g;
+    globalCoordSystem(g, body);
+    ZtTransformPoint(out, p, g);
+}
+
+void ZagBody::toLocal(ZtPoint& out, const ZagBody* body, const ZtPoint& p)
+{
+    ZtCoordSystem g;
+    globalCoordSystem(g, body);
+    ZtCoordSystem inverse;
+    inverse.setOrthogonalInverse(g);
+    ZtTransformPoint(out, p, inverse);
+}
+
+void ZagBody::rotationToLocal(ZtMatrix3& out, const ZagBody* body, const ZtMatrix3& r)
+{
+    ZtCoordSystem g;
+    globalCoordSystem(g, body);
+    ZtMatrix3 rotation;
+    g.getRotation(rotation);
+    ZtMatrix3 inverse;
+    inverse.setOrthogonalInverse(rotation);
+    out.setProduct(r, inverse);
+}
+
 void ZagBody::appendTransform(const ZtCoordSystem& m)
 {
     ZgPushMatrix();

@@ -108,12 +108,25 @@ public:
     // Every vertex of this body, then of each child's subtree.
     void acceptVertexVisitor(ZagVertexVisitor& visitor);
 
+    // --- Editing and restructuring (ZagModelRestructure.cpp)
+    // When the mapping has a body map for this body's id, the local transform becomes the
+    // body map's local system in the frame times it; the rest frame follows. Then every
+    // child in order.
+    void applyFrameToTransforms(const class ZaMapping& mapping, const class ZaFrame& frame);
+
     // Frames. Rest: local x parent rest, for the whole subtree; world: pose x (local x
     // parent world) for this body alone; both then scaled in the body's own frame.
     void updateRestCoordSystem();
     void updateWorldCoordSystem(const ZtCoordSystem& pose);
     // Scales and local transforms from the body up to, not including, the reference body.
     static void accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& out);
+    // The body's global system: its accumulated rest system (no motion applied).
+    static void globalCoordSystem(ZtCoordSystem& out, const ZagBody* body);
+    // A point of the body's frame in global coordinates, and back (orthogonal inverse).
+    static void toGlobal(ZtPoint& out, const ZagBody* body, const ZtPoint& p);
+    static void toLocal(ZtPoint& out, const ZagBody* body, const ZtPoint& p);
+    // out = r x the inverse of the global system's 3x3 part.
+    static void rotationToLocal(ZtMatrix3& out, const ZagBody* body, const ZtMatrix3& r);
     void localRotation(ZtMatrix3& out) const { localTransform_.getRotation(out); }
     // drawTransform := drawTransform x m, formed on the OpenGL matrix stack (a current
     // context is needed); the local transform follows.

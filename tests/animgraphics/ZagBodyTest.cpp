@@ -345,6 +345,62 @@ TEST(ZagBodyFrames, AccumulatedFrameStopsBelowTheReferenceBody)
     expectNear(out, translation(1, 1, 1));
 }
 
+// Root, then A (turn 90 degrees about Z, at (1, 0, 0)), B (the same turn, at (0, 2, 0)) and
+// C (at (3, 0, 0)); the positions below were worked out by hand.
+TEST(ZagBodyFrames, GlobalPointsOfATurnedChain)
+{
+    Forest f;
+    ZagBody* root = f.add(0, nullptr);
+    ZagBody* a = f.add(1, root);
+    ZagBody* b = f.add(2, a);
+    ZagBody* c = f.add(3, b);
+    root->setLocalTransform(translation(50, 0, 0));   // the reference body never counts
+    ZtCoordSystem aLocal = rotationZ(float(M_PI / 2));
+    aLocal.setTranslation(ZtPoint(1, 0, 0));
+    ZtCoordSystem bLocal = rotationZ(float(M_PI / 2));
+    bLocal.setTranslation(ZtPoint(0, 2, 0));
+    a->setLocalTransform(aLocal);
+    b->setLocalTransform(bLocal);
+    c->setLocalTransform(translation(3, 0, 0));
+
+    ZtCoordSystem g;
+    ZagBody::globalCoordSystem(g, c);
+    ZtCoordSystem accumulated;
+    ZagBody::accumulateCoordSystem(*c, accumulated);
+    expectNear(g, accumulated);
+
+    const struct {
+        const ZagBody* body;
+        ZtPoint local;
+        ZtPoint global;
+    } cases[] = {
+        {c, ZtPoint(0, 0, 0), ZtPoint(-4, 0, 0)},
+        {c, ZtPoint(1, 0, 0), ZtPoint(-5, 0, 0)},
+        {b, ZtPoint(0, 0, 0), ZtPoint(-1, 0, 0)},
+        {a, ZtPoint(0, 1, 0), ZtPoint(0, 0, 0)},
+        {root, ZtPoint(2, 3, 4), ZtPoint(2, 3, 4)},
+    };
+    for (const auto& k : cases) {
+        ZtPoint out;
+        ZagBody::toGlobal(out, k.body, k.local);
+        EXPECT_NEAR(out.x, k.global.x, 1e-5) << "body " << k.body->id();
+        EXPECT_NEAR(out.y, k.global.y, 1e-5) << "body " << k.body->id();
+        EXPECT_NEAR(out.z, k.global.z, 1e-5) << "body " << k.body->id();
+        ZtPoint back;
+        ZagBody::toLocal(back, k.body, k.global);
+        EXPECT_NEAR(back.x, k.local.x, 1e-5) << "body " << k.body->id();
+        EXPECT_NEAR(back.y, k.local.y, 1e-5) << "body " << k.body->id();
+        EXPECT_NEAR(back.z, k.local.z, 1e-5) << "body " << k.body->id();
+    }
+
+    // C is turned 180 degrees: a global turn taken into C's frame is r x (Rz(180))^-1.
+    const ZtMatrix3 r(ZtPoint(0, 0, 1), ZtPoint(0, 1, 0), ZtPoint(-1, 0, 0));
+    ZtMatrix3 local;
+    ZagBody::rotationToLocal(local, c, r);
+    const ZtMatrix3 expected(ZtPoint(0, 0, 1), ZtPoint(0, -1, 0), ZtPoint(1, 0, 0));
+    EXPECT_TRUE(local.isClose(expected));
+}
+
 TEST(ZagBody, FillBodyObjWritesTheStoredParentId)
 {
     Forest f;
