@@ -20,6 +20,7 @@
 #include "ZaMotion.h"
 #include "ZaTagList.h"
 #include "ZagAnim.h"
+#include "ZagBody.h"
 #include "ZagModel.h"
 #include "ZtStatus.h"
 
@@ -474,4 +475,58 @@ TEST_F(ZagAnimSetUpTest, AnimationDataRoad)
     ZtGlobalStatus().clear();
     EXPECT_EQ(nullptr, ZagAnim::createFromFile(dir.at("none.anm").c_str(), 0));
     EXPECT_TRUE(ZtLastStatusIsError());
+}
+
+TEST_F(ZagAnimSetUpTest, ModelFromWavefrontSkin)
+{
+    {
+        ZaAnimData d;
+        d.kind = ZaAnimData::KindOwnFiles;
+        d.setWavefrontObj(setupFixture("hat.obj").c_str());
+        d.setWavefrontObjUnits("cm");
+        SetUpRun s(d);
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.source.builtFromObjSkin);
+        ASSERT_EQ(1, s.bodies());
+        EXPECT_STREQ("hat.obj", s.anim.model()->body(1)->name().chars());
+    }
+    {
+        // MODEL wins over the skin.
+        ZaAnimData d;
+        d.kind = ZaAnimData::KindOwnFiles;
+        d.model = pathOf(setupFixture("arm.mdl"));
+        d.setWavefrontObj(setupFixture("hat.obj").c_str());
+        SetUpRun s(d);
+        EXPECT_TRUE(s.ok);
+        EXPECT_FALSE(s.source.builtFromObjSkin);
+        EXPECT_EQ(2, s.bodies());
+    }
+    {
+        const std::string motion13 = saveCameraMotion(dir, "cam13.zsv", 13);
+        ZaAnimData d;
+        d.kind = ZaAnimData::KindOwnFiles;
+        d.mapping = pathOf("[camera]");
+        d.motion = pathOf(motion13);
+        d.setWavefrontObj(dir.at("none.obj").c_str());
+        SetUpRun s(d);
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.anim.isEmpty());
+        EXPECT_FALSE(s.source.builtFromObjSkin);
+    }
+}
+
+TEST_F(ZagAnimSetUpTest, BrokenHTRAndBVHFiles)
+{
+    writeFile(dir.at("bad.htr"), "[Header]\nFileType htr\nNumSegments 1\nNumFrames 9\n[EndOfFile]\n");
+    writeFile(dir.at("bad.bvh"), "HIERARCHY\nROOT Hips\n{\n");
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        ZaAnimData d;
+        d.kind = kind;
+        (kind == 2 ? d.htr : d.bvh) = pathOf(dir.at(kind == 2 ? "bad.htr" : "bad.bvh"));
+        SetUpRun s(d);
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.anim.isEmpty());
+        EXPECT_EQ(nullptr, s.source.htrHeader);
+    }
 }
