@@ -530,3 +530,32 @@ TEST_F(ZagAnimSetUpTest, BrokenHTRAndBVHFiles)
         EXPECT_EQ(nullptr, s.source.htrHeader);
     }
 }
+
+TEST_F(ZagAnimSetUpTest, MappingAndScalingOfOnlyIncludesAreKeptAsRead)
+{
+    const std::string mapping = dir.at("inc.map");
+    const std::string scaling = dir.at("inc.scl");
+    writeFile(mapping, "Zel Graphic Mapping File\nv1.0\n0\n0\nINCLUDE {\n  FILE_NAME: " + setupFixture("face.map")
+                           + "\n}\n");
+    writeFile(scaling, "Zel Graphic Scaling File\nv1.00\nINCLUDE {\n  FILE_NAME: " + setupFixture("arm.scl")
+                           + "\n}\n");
+    for (bool includesOnly : {true, false}) {
+        SCOPED_TRACE(includesOnly);
+        ZaAnimData d;
+        d.kind = ZaAnimData::KindOwnFiles;
+        d.mapping = pathOf(includesOnly ? mapping : setupFixture("face.map"));
+        d.scaling = pathOf(includesOnly ? scaling : setupFixture("arm.scl"));
+        SetUpRun s(d);
+        EXPECT_TRUE(s.ok);
+        ASSERT_NE(nullptr, s.anim.mapping());
+        EXPECT_EQ(2, s.anim.mapping()->bodyMapCount());
+        ASSERT_NE(nullptr, s.anim.scaling());
+        EXPECT_EQ(includesOnly, s.source.mappingAsRead != nullptr);
+        EXPECT_EQ(includesOnly, s.source.scalingAsRead != nullptr);
+        if (includesOnly) {
+            EXPECT_EQ(0, s.source.mappingAsRead->bodyMapCount());
+            EXPECT_EQ(1, s.source.mappingAsRead->includes.count());
+            EXPECT_EQ(1, s.source.scalingAsRead->includes.count());
+        }
+    }
+}
