@@ -126,6 +126,39 @@ TEST_F(ZagExportMotionTest, RefusalsWriteNothing)
     }
 }
 
+TEST_F(ZagExportMotionTest, SkeletonFormatsWithoutTheirPartsAreRefused)
+{
+    ZaMotion motion(3, 2);
+    ZaAMCFrameRange range;
+    for (int kind : {ZaAnimData::KindASF, ZaAnimData::KindHTR, ZaAnimData::KindBVH}) {
+        SCOPED_TRACE(kind);
+        ZagAnim empty;
+        ZaAnimData d;
+        d.kind = kind;
+        ZaAnimSourceData source;
+        source.amcHeader = new ZaAMCHeader;
+        source.asfDocument = new ZaASFDocument;
+        const std::string path = dir.at("out");
+        ZtGlobalStatus().clear();
+        ZagExportMotion(motion, ZtStr(path.c_str()), empty, d, source, range, ZtStr());
+        EXPECT_EQ((std::vector<std::string>{"E: Unable to export \"" + path
+                                            + "\": the animation has no model or no mapping."}),
+                  taggedMessageTexts());
+        EXPECT_FALSE(exists(path));
+        source.clear();
+    }
+    ZaAnimData d;
+    d.kind = ZaAnimData::KindHTR;
+    d.htr = pathOf(setupFixture("walk.htr"));
+    Animation a(d);
+    delete a.source.htrHeader;
+    a.source.htrHeader = nullptr;
+    const std::string path = dir.at("no_header.htr");
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to export \"" + path + "\": the animation has no HTR header."}),
+              a.exportTo(path));
+    EXPECT_FALSE(exists(path));
+}
+
 TEST_F(ZagExportMotionTest, OwnMotionFileDespiteAnEarlierError)
 {
     ZaAnimData d;
