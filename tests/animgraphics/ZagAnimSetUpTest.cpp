@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -281,12 +282,22 @@ TEST_F(ZagAnimSetUpTest, ASFFailuresLeaveNothing)
 {
     writeFile(dir.at("bad.asf"), ":version 2.10\n:root\n  id x\n");
     writeFile(dir.at("bad.amc"), ":version 2.1\n:samples\nnonsense\n");
+    // A skeleton whose bone id no model body can take: the model build fails.
+    std::string huge = readFile(setupFixture("walker.asf"));
+    huge.replace(huge.find("    id 2\n"), 9, "    id 99999999\n");
+    writeFile(dir.at("huge.asf"), huge);
+    std::string embedded = readFile(setupFixture("embedded.amc"));
+    embedded.replace(embedded.find("    id 2\n"), 9, "    id 99999999\n");
+    writeFile(dir.at("huge.amc"), embedded);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {dir.at("none.asf"), ""},
         {dir.at("bad.asf"), ""},
         {setupFixture("walker.asf"), dir.at("none.amc")},
         {setupFixture("walker.asf"), dir.at("bad.amc")},
         {"", dir.at("bad.amc")},
+        {dir.at("huge.asf"), ""},
+        {dir.at("huge.asf"), setupFixture("walk.amc")},
+        {"", dir.at("huge.amc")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " " + c.second);
@@ -300,6 +311,8 @@ TEST_F(ZagAnimSetUpTest, ASFFailuresLeaveNothing)
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.anim.isEmpty());
         EXPECT_EQ(nullptr, s.source.asfDocument);
+        if ((c.first + c.second).find("huge") != std::string::npos)
+            EXPECT_NE(s.messages.end(), std::find(s.messages.begin(), s.messages.end(), "E: Unable to build model."));
     }
 }
 
