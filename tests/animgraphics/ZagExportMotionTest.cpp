@@ -203,6 +203,23 @@ TEST_F(ZagExportMotionTest, AMCHeaderAsfPathByVersion)
     }
 }
 
+TEST_F(ZagExportMotionTest, SkeletonOfVersion22GivesHeaderVersion22)
+{
+    const std::string amc = dir.at("walk22.amc");
+    std::string text = readFile(setupFixture("walk.amc"));
+    text.replace(text.find(":asf walker.asf"), 15, ":asf " + setupFixture("walker22.asf"));
+    writeFile(amc, text);
+    ZaAnimData d;
+    d.kind = ZaAnimData::KindASF;
+    d.asf = pathOf(setupFixture("walker22.asf"));
+    d.amc = pathOf(amc);
+    Animation a(d);
+    ASSERT_NE(nullptr, a.source.amcHeader);
+    const std::string path = dir.at("out22.amc");
+    EXPECT_TRUE(a.exportTo(path).empty());
+    EXPECT_EQ(0u, readFile(path).find("# A walk on the reference skeleton beside this file\n:version 2.2")) << readFile(path);
+}
+
 TEST_F(ZagExportMotionTest, UnusedTimecodeStreamsLoseOnlyTheirFractions)
 {
     for (bool used : {true, false}) {
