@@ -393,6 +393,29 @@ public:
     // The mapping drives a translation or a rotation of the body.
     bool isBodyDriven(const ZagBody* body) const;
 
+    // --- Set-up from a description and tear-down (ZagAnimSetUp.cpp)
+    // Reads the description's files into this fresh animation and fills the empty source
+    // data with what a motion export needs; false after an error (which stays in the
+    // global chain). What was not handed to the animation is deleted.
+    bool setUp(const class ZaAnimData& description, class ZaAnimSourceData& source);
+    bool buildFromDescription(const ZaAnimData& description, ZaAnimSourceData& source);
+    // updateFrameRate, then with a motion the description's FRAME_RATE_OVERRIDE (-1 for
+    // a value of 0 or less).
+    void applyFrameRateOverride(const ZaAnimData& description);
+    // The skeleton's body constants, and the header's from version 2.1 (header may be
+    // null); nothing for a skeleton of version 1.10.
+    void addSourceBodyConstants(const class ZaASFDocument& asf, const ZaAMCHeader* header);
+    // Takes the data's model (built into a new drawable model), mapping, motion and
+    // scaling, its placement, and its children as new child animations.
+    bool setUpFromAnimation(class ZaAnimation& data);
+    bool setUpFromAnimData(const ZaAnimData& description, int passThrough);
+    static ZagAnim* create(const ZaAnimData& description, int passThrough);
+    bool load(const char* path, int passThrough);
+    static ZagAnim* createFromFile(const char* path, int passThrough);
+    // Deletes the children (last first, recursively), then the scaling, motion, mapping
+    // and model a set-up gave the animation.
+    void tearDown();
+
     // --- Data, in declaration order
     ZtCheckWord<0x987654ULL> animTag;
     ZagAnim* parent = nullptr;                 // not owned; null for a top animation
