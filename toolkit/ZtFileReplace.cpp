@@ -46,6 +46,32 @@ const int SignalCount = sizeof TerminatingSignals / sizeof TerminatingSignals[0]
 struct sigaction previousActions[SignalCount];
 bool installed[SignalCount];
 
+// Holds the terminating signals back while the temporary is made and armed, so that
+// one arriving in between is handled once the save can undo itself.
+class TerminatingSignalsHeld
+{
+public:
+    TerminatingSignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int i = 0; i < SignalCount; ++i)
+            sigaddset(&set, TerminatingSignals[i]);
+        held = ::sigprocmask(SIG_BLOCK, &set, &previous) == 0;
+    }
+    ~TerminatingSignalsHeld() { release(); }
+    void release()
+    {
+        if (held)
+            ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+        held = false;
+    }
+
+private:
+    sigset_t previous;
+    bool held = false;
+};
+
 // True when name in dirFd is still the regular file the save created.
 bool isStillOurs(const OpenSave& save)
 {
@@ -323,6 +349,7 @@ bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)
         }
     }
     char name[32];
+    TerminatingSignalsHeld signalsHeld;
     int fd = dirFd >= 0 && !outputName.empty() ? createTemporary(dirFd, name, sizeof name) : -1;
     if (fd < 0) {
         if (dirFd >= 0)
@@ -342,6 +369,7 @@ bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)
     OpenSave local;
     local.armed = 0;
     OpenSave* armed = armSave(path, dirFd, fd, name, created);
+    signalsHeld.release();
     OpenSave& save = armed ? *armed : local;
     if (!armed) {
         local.child = 0;
