@@ -1,10 +1,12 @@
 #include "ZaBVHDocument.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ZaTextFileSave.h"
 #include "ZtCompStream.h"
@@ -514,9 +516,50 @@ void ZaBVHDocument::writeMotion(std::ostream& out) const
     out << "\n";
 }
 
+namespace {
+
+bool isFinitePoint(const ZtPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The first joint (depth first) whose offset or end site the reader could not take back.
+const ZaBVHJoint* jointWithInfiniteNumber(const ZtDArray<ZaBVHJoint>& roots)
+{
+    std::vector<const ZaBVHJoint*> stack;
+    for (int i = roots.count() - 1; i >= 0; --i)
+        stack.push_back(&roots[i]);
+    while (!stack.empty()) {
+        const ZaBVHJoint* joint = stack.back();
+        stack.pop_back();
+        if (!isFinitePoint(joint->offset) || (joint->endSite && !isFinitePoint(*joint->endSite)))
+            return joint;
+        for (int i = joint->children.count() - 1; i >= 0; --i)
+            stack.push_back(&joint->children[i]);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void ZaBVHDocument::write(std::ostream& out) const
 {
     ZtStatusMark mark;
+    // The reader takes no "inf" or "nan": refuse before writing anything.
+    if (const ZaBVHJoint* joint = jointWithInfiniteNumber(roots)) {
+        ZtError("Unable to write joint \"" + joint->name + "\": its offset is not a finite number.");
+        return;
+    }
+    if (!std::isfinite(frameTime)) {
+        ZtError("Unable to write motion section: the frame time is not a finite number.");
+        return;
+    }
+    for (int f = 0; f < frames.count(); ++f)
+        for (int i = 0; i < frames[f].values.count(); ++i)
+            if (!std::isfinite(frames[f].values[i])) {
+                ZtError("Unable to write motion section: value %d of frame %d is not a finite number.", i + 1, f + 1);
+                return;
+            }
     out << "HIERARCHY\n";
     for (int i = 0; i < roots.count(); ++i) {
         out << "ROOT ";

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,51 @@ TEST(ZaBVHDocumentTest, FilesAndTheFullDevice)
     doc.readFile("/nonexistent.bvh");
     EXPECT_EQ(errorText(), "File does not exist. | Unable to open \"/nonexistent.bvh\".");
     ZtGlobalStatus().clear();
+}
+
+// The reader takes no "inf" or "nan", so the writer refuses them before writing anything
+// and a file keeps its old contents.
+TEST(ZaBVHDocumentTest, NumbersThatWouldNotReadBackAreRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Read good;
+    readText(good, rootWith("CHANNELS 1 Xrotation", "\tJOINT Knee\n\t{\n\t\tOFFSET 0 -1 0\n\t\tCHANNELS 1 Xrotation\n"
+                            "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 -1 0\n\t\t}\n\t}\n") +
+                        "MOTION\nFrames: 1\nFrame Time: 0.1\n5 6\n");
+    ASSERT_EQ(good.errors, "");
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(ZaBVHDocument&, float);
+        float value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"root offset", [](ZaBVHDocument& d, float v) { d.roots[0].offset.y = v; }, inf,
+         "Unable to write joint \"Hips\": its offset is not a finite number."},
+        {"end site", [](ZaBVHDocument& d, float v) { d.roots[0].children[0].endSite->x = v; }, nan,
+         "Unable to write joint \"Knee\": its offset is not a finite number."},
+        {"frame time", [](ZaBVHDocument& d, float v) { d.frameTime = v; }, inf,
+         "Unable to write motion section: the frame time is not a finite number."},
+        {"value", [](ZaBVHDocument& d, float v) { d.frames[0].values[0] = v; }, -inf,
+         "Unable to write motion section: value 1 of frame 1 is not a finite number."},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZaBVHDocument doc = good.doc;
+        c.spoil(doc, c.value);
+        ZtGlobalStatus().clear();
+        EXPECT_EQ(written(doc), "");
+        EXPECT_EQ(errorText(), c.message);
+        writeFile(dir.at("old.bvh"), "old\n");
+        ZtGlobalStatus().clear();
+        doc.writeFile(dir.at("old.bvh").c_str());
+        EXPECT_NE(errorText().find(c.message), std::string::npos) << errorText();
+        EXPECT_EQ(readFile(dir.at("old.bvh")), "old\n");
+        ZtGlobalStatus().clear();
+    }
 }
 
 // The BVH models of the test-model package keep their frame counts and round-trip up to
