@@ -553,6 +553,55 @@ public:
     static int transitionFrameCount(int from, int to, float startSpeed, float endSpeed);
     static ZtPoint rotationValues(const ZaFrame* frame, const ZaUnlockedBodyMap& entry);
 
+    // --- Motion editing across the tree (ZagAnimTreeEdit.cpp). Frame numbers are this
+    // animation's; each child takes them less its offset. An edit of a body that lies
+    // under no driven top body changes nothing.
+    // The rest-space edit with m over from..to of every driven top body, in order.
+    void moveDrivenTopBodies(const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    void moveFullyDrivenTopBodies(const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    // This motion's driven top bodies, then each child's with m x inverse(its placement).
+    void moveTreeTopBodies(const ZtCoordSystem& m, int from, int to);
+    // m acting about the driven top bodies' mean offset at pivotFrame.
+    void moveDrivenTopBodiesAbout(const ZtCoordSystem& m, int from, int to, int pivotFrame);
+    // Moves motion's driven top bodies over from..to by the shift that takes the position
+    // at frameA (the body's, else the driven top bodies' mean, in the own motion) to the
+    // one at frameB; axes (may be null) picks the components kept.
+    void shiftMotion(ZaMotion* motion, int from, int to, int frameA, int frameB, const bool* axes, ZagBody* body);
+    void rotateTopBodyAbout(ZagBody* body, const ZtCoordSystem& m, int from, int to, int pivotFrame);
+    void rotateTopBodyAboutPoint(ZagBody* body, const ZtCoordSystem& m, const ZtPoint& pivot, int from, int to);
+    // In each frame the body's top body moves so that localPoint on the body lands on target.
+    void placeBodyPoint(ZagBody* body, const ZtPoint& localPoint, const ZtPoint& target, int from, int to);
+    void setBodyGlobalTransform(ZagBody* body, const ZtCoordSystem& target, int frame, int from, int to);
+    // Moves other's top body so that other at frameB takes body's pose at frameA.
+    void alignBodies(ZagBody* body, int frameA, ZagBody* other, int frameB, int from, int to);
+    // Splices a..b of each motion of the tree into k.. of the same motion; records (may be
+    // null) get one entry per spliced motion. False when a splice stops.
+    bool spliceTree(int a, int b, int k, TransitionCallback fn, void* data, const ZtInterpCurve* curve,
+                    ZtList<ZagMotionSpliceRecord>* records);
+    // Over three trees of this tree's shape (false, nothing changed, otherwise): a..a+n-1
+    // of this motion spliced into k.. of other's, the result into target's.
+    bool spliceTrees(ZagAnim* target, int a, int n, ZagAnim* other, int k, TransitionCallback fn, void* data,
+                     const ZtInterpCurve* curve, ZtList<ZagMotionSpliceRecord>* records);
+    // spliceTree after the motions from k on were shifted so that the position at k lands
+    // on the one at a; the result saved into result, the motions put back.
+    bool alignedSplice(ZaMotionGroup& result, int a, int b, int k, const bool* axes, TransitionCallback fn,
+                       void* data, const ZtInterpCurve* curve, ZagAnim* anim, ZagBody* body,
+                       ZtList<ZagMotionSpliceRecord>* records);
+    // Transitions of the motion through a temporary animation-data object.
+    bool addTransition(int a, int b, int k, ZaMotion* target, const ZtInterpCurve* curve, TransitionCallback fn,
+                       void* data);
+    bool addFractionalTransition(int a, int b, ZaMotion* target, const ZtInterpCurve* curve, TransitionCallback fn,
+                                 float frameCount, void* data);
+    bool addEasedTransition(int a, int b, int k, ZaMotion* target, TransitionCallback fn, float startSpeed,
+                            float endSpeed, void* data);
+    // The tree's motions (or frames) into a group tree, child group i for child i.
+    void saveMotions(ZaMotionGroup& group) const;
+    void saveFrame(ZaMotionGroup& group, int frameNumber) const;
+    // The shift of shiftMotion applied to the tree's motions held in group (the
+    // animations' own motions are put back); nothing when a position cannot be measured.
+    void shiftMotionsInGroup(ZaMotionGroup& group, int from, int to, int frameA, int frameB, const bool* axes,
+                             ZagAnim* anim, ZagBody* body);
+
     // --- Data, in declaration order
     ZtCheckWord<0x987654ULL> animTag;
     ZagAnim* parent = nullptr;                 // not owned; null for a top animation
