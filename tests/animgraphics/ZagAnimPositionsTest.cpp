@@ -55,7 +55,7 @@ struct Offset : ::testing::Test
     std::unique_ptr<ZagModel> childModel = makeModel({{1, 0}, {2, 1}});
     ZaFixedVarMapping mapping;
     ZaMotion motion;
-    ZagAnim parent, child;
+    ZagAnim child, parent;   // the child outlives the parent, whose destructor visits it
     ZtList<ZagAnim*> anims;
     ZtList<ZagBody*> bodies;
 };

@@ -45,8 +45,8 @@ struct Tree : ::testing::Test
         c4.addChild(&g);
     }
     std::unique_ptr<ZagModel> model = makeModel({{1, 0}, {2, 0}});
-    // Children are declared after the parent so that they outlive it.
-    ZagAnim p, c1, c2, c3, c4, g, other;
+    // Declared deepest first: a parent's destructor visits its children.
+    ZagAnim g, c1, c2, c3, c4, other, p;
 };
 
 TEST_F(Tree, AncestorChainRunsFromTheRootToTheAnimation)
