@@ -110,7 +110,7 @@ void ZagAnim::collectBodyPairs(ZtList<ZagAnimBody_t>& out, bool recursive, const
         ZagBody* body = model_->body(record.bodyId);
         if (!body)
             continue;
-        const bool shows = showGeometry ? body->elementCount > 0 : (showBones && body->bones.count() > 0);
+        const bool shows = (showGeometry && body->elementCount > 0) || (showBones && body->bones.count() > 0);
         if ((record.selected || (!record.marked && shows)) && !isExcluded(body->name(), excludedNames))
             out.append(pair(this, body));
     }

@@ -8,6 +8,7 @@
 #include "ZaFixedVarMapping.h"
 #include "ZagAnimBodyMap.h"
 #include "ZagAnimTreeTestSupport.h"
+#include "ZagBone.h"
 
 using namespace zagtree;
 
@@ -156,6 +157,27 @@ TEST_F(Tree, HiddenAnimationsGiveNoBodyPairsNotEvenThroughTheirChildren)
     c4.hidden = false;
     p.collectBodyPairs(array, false, {});
     EXPECT_EQ(array.count(), 0);   // p's bodies are neither selected nor showing anything
+}
+
+TEST(ZagAnimBodyPairs, UnmarkedBodiesThatShowSomething)
+{
+    std::unique_ptr<ZagModel> model = makeModel({{1, 0}, {2, 0}});
+    model->body(1)->bones.append(ZagBone());   // bones, no elements
+    ZagAnim anim;
+    anim.setModel(model.get());
+    struct Case
+    {
+        bool showBones;
+        bool marked;
+        int pairs;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 0}};
+    for (const Case& c : cases) {
+        anim.showBones = c.showBones;   // showGeometry stays on
+        anim.bodyData(1)->marked = c.marked;
+        ZtList<ZagAnimBody_t> pairs;
+        anim.collectBodyPairs(pairs, false, {});
+        EXPECT_EQ(pairs.count(), c.pairs);
+    }
 }
 
 // Root children A (1) and B (2); G (3) under A; with a leaf L (4) under A after G.
