@@ -185,4 +185,21 @@ TEST_F(Slide, RetimingAndInterpolatingABody)
     EXPECT_NEAR(x(target, 3), 40, 1e-4);
 }
 
+TEST_F(Slide, AChangeAtTheEndsIsSpreadOverTheFramesBetween)
+{
+    setFrames({1, 2, 3, 4, 5}, {0, 0, 0, 0, 4});
+    ZaMotion reference(motion);
+    (*reference.findFrame(5))[0].value = 0;
+    anim.spreadBodyChange(reference, 1, 5, entry(), 0, nullptr);
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_NEAR(x(motion, id), id - 1, 1e-4) << id;
+
+    // No change at either end: nothing to do.
+    ZaMotion same(motion);
+    (*motion.findFrame(3))[0].value = 7;
+    (*same.findFrame(3))[0].value = 9;
+    anim.spreadChangeOfAllBodies(same, 1, 5, 0, nullptr);
+    EXPECT_FLOAT_EQ(x(motion, 3), 7);
+}
+
 }  // namespace
