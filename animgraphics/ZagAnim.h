@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <vector>
 
 #include "ZaAMCHeader.h"
@@ -32,10 +33,13 @@ class ZaMotion;
 class ZaMotionGroup;
 class ZaScaling;
 class ZagAnim;
+class ZagAnimSet;
 class ZagBody;
 class ZagMaterial;
 class ZagModel;
+class ZtInterpCurve;
 struct ZagDrawContext;
+struct ZagMotionSpliceRecord;
 
 // A drawing style: the animation's default, or a body record's overrides. In a body
 // record ownDrawMode and ownFlags say whether its drawMode and its wireframe,
@@ -415,6 +419,210 @@ public:
     // Deletes the children (last first, recursively), then the scaling, motion, mapping
     // and model a set-up gave the animation.
     void tearDown();
+    // --- Tree relations, bodies to act on, top bodies, body lists and subtree marking
+    // (ZagAnimTree.cpp). Without a model the top-body collections are empty.
+    // (none, none), then each animation from the top down with the body the next one hangs
+    // on (null when hung as a whole), then (this, none).
+    void ancestorChain(ZtList<ZagAnimBody_t>& out) const;
+    // The deepest shared animation, with the body both hang below when it is one body.
+    static ZagAnimBody_t commonAncestor(const ZagAnim* a, const ZagAnim* b);
+    // The list holds at least one animation.
+    static ZagAnimBody_t commonAncestor(const ZtList<ZagAnim*>& anims);
+    static ZagAnimBody_t commonAncestor(const ZagAnimSet& anims);
+    // Every descendant, depth first in child order.
+    void appendDescendants(ZtList<ZagAnim*>& out) const;
+    // Selected bodies, and unmarked bodies that show something, unless named in
+    // excludedNames; nothing from a hidden animation or below it.
+    void collectBodyPairs(ZtList<ZagAnimBody_t>& out, bool recursive, const std::vector<ZtStr>& excludedNames);
+    void collectBodyPairs(ZtDArray<ZagAnimBody_t>& out, bool recursive, const std::vector<ZtStr>& excludedNames);
+    void attachedChildrenOf(ZtList<ZagAnim*>& out, int bodyId) const;
+    void collectAttachedChildren(ZtArray<ZagAnim*>& anims, ZtDArray<int>& bodyIds) const;
+    void selectedBodies(ZtArray<ZagBody*>& out) const;
+    // Appends the driven bodies nearest below body; true when one was found anywhere below.
+    bool collectDrivenBelow(ZagBody* body, ZtList<ZagBody*>& out, bool skipMarked) const;
+    void collectTopBelow(ZagBody* body, ZtList<ZagBody*>& out, bool skipMarked) const;
+    void topBodies(ZtList<ZagBody*>& out, bool skipMarked) const;
+    void firstTopBody(ZagBody*& out) const;
+    void findFirstTopBody(ZagAnim*& anim, ZagBody*& body);
+    bool hasTopBodies() const;
+    // The first top body that is the body or one of its ancestors; null when none.
+    ZagBody* topBodyOf(const ZagBody* body) const;
+    void drivenTopBodies(ZtList<ZagBody*>& out) const;
+    bool hasDrivenTopBodies() const;
+    ZagBody* drivenTopBodyOf(const ZagBody* body) const;
+    bool isTranslationDriven(const ZagBody* body) const;
+    bool isFullyDriven(const ZagBody* body) const;
+    bool hasTranslationDrivenTopBody() const;
+    bool hasFullyDrivenTopBody() const;
+    // Parallel lists over the tree, depth first: the top bodies of every animation with a
+    // model and a mapping; collectTreeTopBodies adds the root's children of an animation
+    // with a model but no mapping.
+    void collectMappedTopBodies(ZtList<ZagBody*>& bodies, ZtList<ZagAnim*>& anims);
+    void collectTreeTopBodies(ZtList<ZagBody*>& bodies, ZtList<ZagAnim*>& anims, bool skipMarked);
+    int countMappedTopBodies();
+    int countTreeTopBodies();
+    bool treeHasTranslationDrivenTopBody();
+    bool treeHasFullyDrivenTopBody();
+    // The body, then each child's subtree (preorder).
+    static void appendSubtree(ZtList<ZagBody*>& out, ZagBody* body);
+    void descendantsOf(ZtList<ZagBody*>& out, ZagBody* body) const;
+    // The body and its parents, stopping before the body with id 0.
+    void bodyAndAncestors(ZtList<ZagBody*>& out, ZagBody* body) const;
+    // Empty when the body lies under no driven top body.
+    void drivenTopBodySubtree(ZtList<ZagBody*>& out, ZagBody* body) const;
+    // The descendants of the body's top body (the body itself without one), then it.
+    void topBodySubtree(ZtList<ZagBody*>& out, int bodyId) const;
+    // Each recomputes allBodiesMarked afterwards. An id without a body does nothing.
+    void markSubtree(int bodyId);
+    void unmarkSubtree(int bodyId);
+    void markBodyAndAncestors(int bodyId);
+    void markTopBodySubtree(int bodyId);
+    void unmarkTopBodySubtree(int bodyId);
+    void markSelectedDescendants();
+    void markSelectedDrivenSubtrees();
+
+    // --- Body positions across the tree (ZagAnimPositions.cpp). Frame numbers are this
+    // animation's; each descendant is measured at the number less the offsets between.
+    // At motionFrame(frameNumber) with model, mapping, motion and a number other than -1;
+    // else the rest position.
+    void bodyPositionAt(ZtPoint& out, ZagBody* body, int frameNumber) const;
+    // The mean, in this space, over the pairs (anims[i], bodies[i]) that have the frame;
+    // ok false (out untouched) when none has.
+    void averageBodyPosition(bool useCentres, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                             const ZtList<ZagBody*>& bodies, int frameNumber, bool& ok) const;
+    void averageBodyCentre(ZtPoint& out, const ZtList<ZagAnim*>& anims, const ZtList<ZagBody*>& bodies,
+                           int frameNumber, bool& ok) const;
+    void averageBodyOrigin(ZtPoint& out, const ZtList<ZagAnim*>& anims, const ZtList<ZagBody*>& bodies,
+                           int frameNumber, bool& ok) const;
+    void averagePositionOfBodies(ZtPoint& out, const ZtList<ZagAnim*>& anims, const ZtList<ZagBody*>& bodies,
+                                 bool& ok) const;
+    void averageTopBodyPosition(ZtPoint& out, int frameNumber, bool& ok);
+    // The centre of sub's tree top bodies (names in excludedNames left out) at the current
+    // frames, in this space; false when there is none.
+    bool averageTreeTopBodyPosition(ZtPoint& out, ZagAnim* sub, bool skipMarked,
+                                    const std::set<ZtStr>* excludedNames);
+    // The mean translation of the driven top bodies' mapping transforms at the motion
+    // frame; (0, 0, 0) without driven top bodies.
+    ZtPoint meanDrivenTopBodyOffset(int frameNumber) const;
+    // Per pair its body's world system in this space (done true) at frameNumber, given in
+    // reference's numbering; identity and false for a pair that cannot be measured.
+    void bodyWorldSystemsAt(ZtArray<ZtCoordSystem>& systems, ZtArray<bool>& done,
+                            const ZtDArray<ZagAnimBody_t>& pairs, const ZagAnim* reference, int frameNumber) const;
+    void currentBodyWorldSystems(ZtArray<ZtCoordSystem>& systems, ZtArray<bool>& done,
+                                 const ZtDArray<ZagAnimBody_t>& pairs) const;
+    // Eight corners per measured pair (a body without elements and bones: the box +-1).
+    void bodyBoxCornersAt(ZtDArray<ZtPoint>& corners, const ZtDArray<ZagAnimBody_t>& pairs,
+                          const ZagAnim* reference, int frameNumber) const;
+    void currentBodyBoxCorners(ZtDArray<ZtPoint>& corners, const ZtDArray<ZagAnimBody_t>& pairs) const;
+    // The corners of the box around all of them; false without any.
+    bool boundingBoxAt(ZtDArray<ZtPoint>& box, const ZtDArray<ZagAnimBody_t>& pairs, const ZagAnim* reference,
+                       int frameNumber) const;
+
+    // --- Motion editing of the animation's motion (ZagAnimMotionEdit.cpp). A body is
+    // solved through its mapping entry with the options false, true, 0.1, 0.1. An
+    // operation that needs a frame the motion lacks stops there (false where it answers).
+    // Called before each generated frame with the frame id; false stops the operation.
+    typedef bool (*TransitionCallback)(ZagAnim* anim, ZaMotion& motion, void* data, int frame);
+    // Called after each body a smoothing pass has done, with the pass number and the body id.
+    typedef bool (*SmoothCallback)(ZagAnim* anim, ZaMotion& target, void* data, int pass, float bodyId);
+    // False without an entry for the body or without the frame.
+    bool setBodyCoordSystemAt(ZagBody* body, const ZtCoordSystem& m, int frame, bool fromPrevious);
+    // Each motion frame from..to: the body's mapping transform T becomes T x m (pre: m x T).
+    // Returns the frame after the last one edited.
+    int postMultiplyBodyOverFrames(ZagBody* body, const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    int preMultiplyBodyOverFrames(ZagBody* body, const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    // m given in the body's rest space: post-multiplies g x m x inverse(g), g the body's
+    // accumulated system with its rows divided by the body's scale.
+    int applyGlobalTransformToBody(ZagBody* body, const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    // The body's values in every frame of motion strictly between a and b blended from a
+    // and b (the weight through curve when given).
+    static void interpolateBodyBetween(ZaMotion& motion, int a, int b, const ZaWritableBodyMapWrapper& entry,
+                                       const ZtInterpCurve* curve);
+    static void interpolateBodyTree(const ZagBody* body, ZaMotion& motion, const ZaFixedVarMapping& mapping,
+                                    int a, int b, bool withChildBodies, const ZtInterpCurve* curve);
+    static void splineBodyTree(const ZagBody* body, ZaMotion& motion, const ZaFixedVarMapping& mapping,
+                               const ZtArray<int>& keyFrames, bool withChildBodies);
+    // The change between reference and this motion at a and at b spread over the frames
+    // between.
+    void spreadBodyChange(const ZaMotion& reference, int a, int b, const ZaWritableBodyMapWrapper& entry, int mode,
+                          const ZtInterpCurve* curve);
+    void spreadChangeOfAllBodies(const ZaMotion& reference, int a, int b, int mode, const ZtInterpCurve* curve);
+    // frames ascending.
+    void changeBodiesMotion(const ZaMotion& target, const ZtArray<int>& frames, const ZtArray<ZaGenericBody*>& bodies,
+                            int mode);
+    // Target frames b+1 .. c-1 from this motion at positions re-timed through curve; a
+    // null body re-times every body.
+    bool retimeRange(ZaMotion& target, const ZagBody* body, bool withChildBodies, int b, int c,
+                     const ZtInterpCurve* curve, TransitionCallback callback, void* data);
+    // out: this motion with every number from the first key up to to filled by blending
+    // the keys around it; the frames from to on copied.
+    bool fillFrames(int from, int to, ZaMotion& out, const ZtInterpCurve* curve, TransitionCallback callback,
+                    void* data);
+    bool fillFrames(int from, int to, ZaMotion& out, TransitionCallback callback, void* data);
+    // A five-frame filter of the body's local system from source into target frames
+    // a + 2 .. b - 2.
+    bool smoothBody(ZaMotion& target, const ZaMotion& source, int a, int b, const ZaWritableBodyMapWrapper& entry);
+    bool smoothBodyTree(ZaMotion& target, const ZagBody* body, bool withChildBodies, int a, int b, int pass,
+                        SmoothCallback callback, void* data);
+    bool smoothMotion(ZaMotion& target, const ZagBody* body, bool withChildBodies, int a, int b, int passes,
+                      SmoothCallback callback, void* data);
+    bool smoothMotion(ZaMotion& target, int a, int b, int passes, SmoothCallback callback, void* data);
+    // A's frames up to id a, then frames blended from A (after a, up to last) into B (after
+    // b), then B's rest renumbered to run on with B's gaps. A must hold frames up to last.
+    static bool spliceMotion(const ZaMotion& A, int a, int last, const ZaMotion& B, int b, const ZaMapping& mapping,
+                             ZaMotion& out, TransitionCallback callback, ZagAnim* anim, void* data,
+                             const ZtInterpCurve* curve);
+    static int transitionFrameCount(int from, int to, float startSpeed, float endSpeed);
+    static ZtPoint rotationValues(const ZaFrame* frame, const ZaUnlockedBodyMap& entry);
+
+    // --- Motion editing across the tree (ZagAnimTreeEdit.cpp). Frame numbers are this
+    // animation's; each child takes them less its offset. An edit of a body that lies
+    // under no driven top body changes nothing.
+    // The rest-space edit with m over from..to of every driven top body, in order.
+    void moveDrivenTopBodies(const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    void moveFullyDrivenTopBodies(const ZtCoordSystem& m, int from, int to, bool fromPrevious);
+    // This motion's driven top bodies, then each child's with m x inverse(its placement).
+    void moveTreeTopBodies(const ZtCoordSystem& m, int from, int to);
+    // m acting about the driven top bodies' mean offset at pivotFrame.
+    void moveDrivenTopBodiesAbout(const ZtCoordSystem& m, int from, int to, int pivotFrame);
+    // Moves motion's driven top bodies over from..to by the shift that takes the position
+    // at frameA (the body's, else the driven top bodies' mean, in the own motion) to the
+    // one at frameB; axes (may be null) picks the components kept.
+    void shiftMotion(ZaMotion* motion, int from, int to, int frameA, int frameB, const bool* axes, ZagBody* body);
+    void rotateTopBodyAbout(ZagBody* body, const ZtCoordSystem& m, int from, int to, int pivotFrame);
+    void rotateTopBodyAboutPoint(ZagBody* body, const ZtCoordSystem& m, const ZtPoint& pivot, int from, int to);
+    // In each frame the body's top body moves so that localPoint on the body lands on target.
+    void placeBodyPoint(ZagBody* body, const ZtPoint& localPoint, const ZtPoint& target, int from, int to);
+    void setBodyGlobalTransform(ZagBody* body, const ZtCoordSystem& target, int frame, int from, int to);
+    // Moves other's top body so that other at frameB takes body's pose at frameA.
+    void alignBodies(ZagBody* body, int frameA, ZagBody* other, int frameB, int from, int to);
+    // Splices a..b of each motion of the tree into k.. of the same motion; records (may be
+    // null) get one entry per spliced motion. False when a splice stops.
+    bool spliceTree(int a, int b, int k, TransitionCallback fn, void* data, const ZtInterpCurve* curve,
+                    ZtList<ZagMotionSpliceRecord>* records);
+    // Over three trees of this tree's shape (false, nothing changed, otherwise): a..a+n-1
+    // of this motion spliced into k.. of other's, the result into target's.
+    bool spliceTrees(ZagAnim* target, int a, int n, ZagAnim* other, int k, TransitionCallback fn, void* data,
+                     const ZtInterpCurve* curve, ZtList<ZagMotionSpliceRecord>* records);
+    // spliceTree after the motions from k on were shifted so that the position at k lands
+    // on the one at a; the result saved into result, the motions put back.
+    bool alignedSplice(ZaMotionGroup& result, int a, int b, int k, const bool* axes, TransitionCallback fn,
+                       void* data, const ZtInterpCurve* curve, ZagAnim* anim, ZagBody* body,
+                       ZtList<ZagMotionSpliceRecord>* records);
+    // Transitions of the motion through a temporary animation-data object.
+    bool addTransition(int a, int b, int k, ZaMotion* target, const ZtInterpCurve* curve, TransitionCallback fn,
+                       void* data);
+    bool addFractionalTransition(int a, int b, ZaMotion* target, const ZtInterpCurve* curve, TransitionCallback fn,
+                                 float frameCount, void* data);
+    bool addEasedTransition(int a, int b, int k, ZaMotion* target, TransitionCallback fn, float startSpeed,
+                            float endSpeed, void* data);
+    // The tree's motions (or frames) into a group tree, child group i for child i.
+    void saveMotions(ZaMotionGroup& group) const;
+    void saveFrame(ZaMotionGroup& group, int frameNumber) const;
+    // The shift of shiftMotion applied to the tree's motions held in group (the
+    // animations' own motions are put back); nothing when a position cannot be measured.
+    void shiftMotionsInGroup(ZaMotionGroup& group, int from, int to, int frameA, int frameB, const bool* axes,
+                             ZagAnim* anim, ZagBody* body);
 
     // --- Data, in declaration order
     ZtCheckWord<0x987654ULL> animTag;
