@@ -109,6 +109,12 @@ public:
     // Every vertex of this body, then of each child's subtree.
     void acceptVertexVisitor(ZagVertexVisitor& visitor);
 
+    // --- Editing and restructuring (ZagModelRestructure.cpp)
+    // When the mapping has a body map for this body's id, the local transform becomes the
+    // body map's local system in the frame times it; the rest frame follows. Then every
+    // child in order.
+    void applyFrameToTransforms(const class ZaMapping& mapping, const class ZaFrame& frame);
+
     // Frames. Rest: local x parent rest, for the whole subtree; world: pose x (local x
     // parent world) for this body alone; both then scaled in the body's own frame.
     void updateRestCoordSystem();

@@ -189,6 +189,44 @@ public:
     // subtree. out is sized to the slot count with out[0] the identity by the caller.
     void computeWorldTransforms(ZtDArray<ZtCoordSystem>& out, ZagBody* body) const;
 
+    // --- Editing and restructuring (ZagModelEdit.cpp, ZagModelRestructure.cpp). Ids are
+    // slots of bodies; parent ids, flex effects and muscle body ids follow every change.
+    // A new body (null name, identity transform) in slot id under the model's body of
+    // parent's id; the array grows to id + 1 slots when needed. The slot must be free.
+    ZagBody* addChildBody(ZagBody* parent, int id);
+    // A new body in slot id between the model's body of body's id and its parent.
+    ZagBody* insertParentBody(ZagBody* body, int id);
+    // The body in slot from moves to the free slot to; trailing null slots are dropped.
+    void changeBodyId(int from, int to);
+    // Deletes the body (not the reference body) and the muscles naming it; its children
+    // move under its parent, keeping their local transforms; flex effects toward it go.
+    void removeBody(int id);
+    // Every body's flex weights of oldId moved to newId; the body with newId changes its
+    // parent from oldParentId to newParentId, the others keep theirs.
+    void renumberFlexReferences(int oldParentId, int oldId, int newParentId, int newId);
+    void setBoneSides(int sides);
+    void updateBones();
+    // Elements, vertices and bones of every body deleted (removeElementsAndVertices: bones stay).
+    void removeGeometry();
+    void removeElementsAndVertices();
+    // The reference body's transform times m; needs a current OpenGL context.
+    void appendTransform(const ZtCoordSystem& m);
+    // The hierarchy filled from record-form copies of the bodies (by id).
+    void copyBodyHierarchy(class ZaBodyHierarchy& hierarchy);
+    // Every polygon and triangle mesh moves to the body that dominates its vertices'
+    // weights (a strictly greater weight wins), then every body welds its vertices and
+    // updates its draw lists.
+    void moveElementsToDominantBodies();
+    // Vertices of fromId taken through m, its elements moved into intoId (named by intoId's
+    // id when useTargetId, else by fromId's), flex weights of fromId moved to intoId.
+    // Elements without a vertex list stay. Both bodies' draw lists are re-sorted. Nothing
+    // for a missing body or equal ids.
+    void mergeBody(int fromId, int intoId, const ZtCoordSystem& m, bool useTargetId);
+    // The child moves under the new parent; with keepPlacement its model-space placement
+    // is kept (a rigid new parent). Nothing for a missing body, the reference body as the
+    // child, or a new parent in the child's own subtree.
+    void reparentBody(int childId, int newParentId, bool keepPlacement);
+
     // --- Model files (ZagModelFile.cpp). Versions 1.00 to below 2.00 are read as the
     // record form, 2.00 as the keyword form; writing gives the keyword form, v2.00.
     // directory: the file's directory for INCLUDE paths; fileName: the model-data cache

@@ -1,0 +1,459 @@
+// The drawable animation: a drawable model joined with a mapping, a motion and optional
+// body scalings, with per-body drawing and selection state, an animation-wide drawing
+// style, and a tree of child animations, each hung on the animation as a whole or on one
+// body of its model with its own frame offset.
+//
+// An animation owns its per-body records, its palette materials and its two body-constant
+// lists. It never owns its model, mapping, motion, scalings, children or attached
+// drawables; whoever built them deletes them. Lists never delete their elements.
+#ifndef ZAGANIM_H
+#define ZAGANIM_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "ZaAMCHeader.h"
+#include "ZaUnlockedBodyMap.h"
+#include "ZagDrawable.h"
+#include "ZagSliderGroup.h"
+#include "ZtArray.h"
+#include "ZtCheckWord.h"
+#include "ZtCoordSystem.h"
+#include "ZtList.h"
+#include "ZtWrapperPtr.h"
+
+class ZaBodyConstant;
+class ZaFixedVarMapping;
+class ZaGenericBody;
+class ZaMapping;
+class ZaFrame;
+class ZaMotion;
+class ZaMotionGroup;
+class ZaScaling;
+class ZagAnim;
+class ZagBody;
+class ZagMaterial;
+class ZagModel;
+struct ZagDrawContext;
+
+// A drawing style: the animation's default, or a body record's overrides. In a body
+// record ownDrawMode and ownFlags say whether its drawMode and its wireframe,
+// deformVertices and castShadows replace the animation's; its flat colour and override
+// material apply whenever they are set; its other fields are not used.
+struct ZagDrawStyle_t
+{
+    bool ownDrawMode = false;
+    int drawMode = 0;               // 0 normal, 1 flat-shaded elements, 2 bounding box
+    bool ownFlags = false;
+    bool wireframe = false;
+    bool deformVertices = true;
+    bool recomputeNormals = false;
+    bool backFaceCulling = true;
+    bool castShadows = true;        // only when not wireframe
+    bool bonesPickOnly = false;
+    float tintWeight = 0.5f;
+    int flatColor = 0;              // packed, red in the low byte; counts unless noFlatColor
+    bool noFlatColor = true;
+    ZagMaterial* overrideMaterial = nullptr;   // not owned
+};
+
+// The animation's record of one existing body of its model.
+struct ZagAnimBodyData_t
+{
+    int bodyId = -1;
+    ZtList<ZagAnim*> attachedChildren;        // child animations hung on this body
+    ZtList<ZagDrawable*> afterBodyDrawables;  // drawn after the body (those children too)
+    ZtList<ZagDrawable*> bonePassDrawables;
+    bool current = false;
+    bool marked = false;
+    bool showAxes = false;
+    ZagDrawStyle_t style;
+    bool selected = false;
+    uint64_t selectionOrder = 0;    // the selection counter's value when selected
+};
+
+// A body of one animation.
+struct ZagAnimBody_t
+{
+    ZagAnim* anim = nullptr;
+    ZagBody* body = nullptr;
+};
+
+class ZagAnim : public ZagDrawable
+{
+public:
+    typedef ZtWrapperPtr<ZaWritableBodyMapWrapper> BodyMapWrapper;
+
+    // --- Construction, copying and destruction
+    // Empty, named "Animation".
+    ZagAnim();
+    // Stores model, motion and scaling, binds the mapping (wrappers and sliders), then
+    // builds the body records. No palette; the motion's frames are not indexed.
+    ZagAnim(ZagModel* model, ZaFixedVarMapping* mapping, ZaMotion* motion, ZaScaling* scaling);
+    // A detached animation sharing other's model, mapping, motion and scalings, with its
+    // hidden flag, name, reference body, orientation mode, parent links, pickable,
+    // twoSidedLighting, placement, frameFallback and alpha; the rest as new, then the
+    // mapping bound. Body records and frame index stay empty.
+    ZagAnim(const ZagAnim& other);
+    ZagAnim& operator=(const ZagAnim&) = delete;
+    // Unmarks every body of the subtree, then frees what the animation owns; nothing it
+    // points to is touched otherwise.
+    ~ZagAnim() override;
+
+    bool isValid() const { return animTag.isValid(); }
+    // Takes over other's hidden flag, name, model, mapping and motion, placement, style,
+    // current frame number, labelAxes, axesOfMarked, depthOffset, passA, passB and
+    // frameFallback; detached; the derived tables rebuilt for what it now holds.
+    void copySettingsFrom(const ZagAnim& other);
+
+    // --- Virtual operations (the drawable's first)
+    void draw(bool moreFollow) override;
+    bool isPickable() const override { return pickable; }
+
+    virtual void setModel(ZagModel* model);
+    virtual void setMapping(ZaFixedVarMapping* mapping);
+    virtual void setScaling(ZaScaling* scaling) { scaling_ = scaling; }
+    virtual void prepareMaterials(bool recursive);
+    virtual void deleteDisplayLists(bool recursive);
+    virtual void rebuildBodyData() { rebuildOwnBodyData(); }
+    virtual void indexMotionFrames();
+    virtual bool hasMotion() const { return motion_ != nullptr; }
+    virtual ZaMotion* motion() const { return motion_; }
+    virtual void hook1() {}
+    virtual void hook2() {}
+    virtual void hook3() {}
+    virtual void hook4() {}
+    virtual int firstFrame() const { return firstMotionFrame(); }
+    virtual int frameCount() const { return motionFrameCount(); }
+    // The frame at the current frame number (frameAt).
+    virtual ZaFrame* frame(bool exactOnly) const;
+    virtual void setAlpha(bool unused, bool recursive, float alpha);
+    virtual void clearAlpha(bool unused, bool recursive);
+    virtual bool hasMaterialAlphaOverride(bool recursive) const;
+    virtual bool hasAlpha() const { return alpha_ != -1.0f; }
+    virtual float alpha() const { return alpha_; }
+    // Stores f, then every child follows, in child order.
+    virtual void setCurrentFrame(int f);
+    virtual void drawFrame(bool push, int frameNumber);
+    virtual void drawBones(bool push);
+    virtual bool hook5() { return false; }
+    virtual void childAnimationRemoved(ZagAnim* child);
+    // Body-walk callbacks; preDrawBody answers whether it wrote a pose.
+    virtual bool preDrawBody(ZagBody* body, const ZagDrawContext& context, ZtCoordSystem& pose);
+    virtual void postDrawBody(ZagBody* body, const ZagDrawContext& context, bool hasChildBodies);
+    virtual void drawAt(const ZtCoordSystem& m, bool push, bool transparentPass, bool passA,
+                        bool passB, bool markedPass);
+    // Set / clear the record's mark; allBodiesMarked is not updated. No record: nothing.
+    virtual void markBody(int bodyId);
+    virtual void unmarkBody(int bodyId);
+
+    // --- Model, mapping, motion and scalings; body records; palette; sliders
+    ZagModel* model() const { return model_; }
+    ZaFixedVarMapping* mapping() const { return mapping_; }
+    ZaScaling* scaling() const { return scaling_; }
+    // The motion frame for a frame number, with the frameFallback rules unless
+    // exactOnly; null when there is none.
+    ZaFrame* frameAt(bool exactOnly, int number) const;
+    // Stores the offset; a child then takes its frame from the parent.
+    void setFrameOffset(int offset);
+    // Records for the model's bodies, keeping the record of every body that still exists.
+    void refreshBodyData();
+    // The model's body editing, then refreshBodyData.
+    void removeModelBody(int bodyId);
+    ZagBody* addModelChildBody(ZagBody* parentBody, int bodyId);
+    // Drawables hung at oldId and the record of oldId follow the body to newId.
+    void changeModelBodyId(int oldId, int newId);
+    // Eight new diffuse-only materials; existing entries are overwritten, not deleted.
+    void createPaletteMaterials();
+    // One slider-group map per slider group of the mapping; none after an error
+    // ("Unable to set up sliders.").
+    void setUpSliders();
+    bool hasValidMotion() const;
+    // The wrapper at that id, or an empty one when the id is outside the array.
+    BodyMapWrapper bodyMapWrapper(int bodyId) const;
+    bool materialsValid(bool recursive) const;
+
+    // --- Body records
+    // The record of the body, or null when the body has none.
+    ZagAnimBodyData_t* bodyData(int bodyId);
+    const ZagAnimBodyData_t* bodyData(int bodyId) const;
+    // allBodiesMarked := every record is marked (true without records).
+    void updateAllBodiesMarked();
+
+    // --- Frames and the current frame, in the animation's own motion
+    // The id of the motion's last frame; -1 without frames.
+    int motionFrameCount() const;
+    // The id of the motion's first frame; -1 without frames.
+    int firstMotionFrame() const { return nextMotionFrame(0); }
+    // The id of the first motion frame after number f, or -1.
+    int nextMotionFrame(int f) const;
+    // The id of the last motion frame before number f, or -1.
+    int previousMotionFrame(int f) const;
+    bool hasMotionFrame(int f) const { return motionFrame(f) != nullptr; }
+    // The frame whose id is exactly f, or null.
+    ZaFrame* motionFrame(int f) const;
+    bool hasMotionFrames() const;
+    int currentFrame() const { return *currentFrameNumber; }
+    // With p the parent's current frame: p - offset when both are above 0, else -1.
+    void followParentFrame();
+    // Stores the motion (not owned) and indexes its frames.
+    void setMotion(ZaMotion* motion);
+    // The motion's valid FRAME_RATE; -1 without a motion; kept when the motion has none.
+    void updateFrameRate();
+
+    // Frame numbers between an animation and its descendant d: the offsets from d up to,
+    // not including, a are added (to the ancestor) or subtracted (from it).
+    static int frameToAncestor(const ZagAnim* a, const ZagAnim* d, int f);
+    static int frameFromAncestor(const ZagAnim* a, const ZagAnim* d, int f);
+    static int frameBetween(const ZagAnim* a, const ZagAnim* from, int f, const ZagAnim* to);
+    static float frameToAncestor(const ZagAnim* a, const ZagAnim* d, float f);
+    static float frameFromAncestor(const ZagAnim* a, const ZagAnim* d, float f);
+    static float frameBetween(const ZagAnim* a, const ZagAnim* from, float f, const ZagAnim* to);
+    // f carried from root down to target (depth first, children in order); -1 when target
+    // is not in root's tree.
+    static int frameInDescendant(const ZagAnim* root, const ZagAnim* target, int f);
+
+    // Neither the animation nor a descendant holds a model, mapping, motion or scalings.
+    bool isEmpty() const;
+    // The animation, or else a descendant, holds a model, a mapping and a motion.
+    bool isComplete() const;
+    // Every animation from d up to, not including, ancestor has a model and, with a
+    // mapping and a motion, a frame at its current number.
+    static bool canShowFrames(const ZagAnim* ancestor, const ZagAnim* d);
+
+    // Motion groups: one child group per child, in child order. A level whose group has
+    // fewer child groups than the animation has children is left as it is; so is a motion
+    // the group has no motion or frame for.
+    void restoreMotions(const ZaMotionGroup& group);
+    void restoreFrame(const ZaMotionGroup& group, int f, int at);
+    bool frameMatchesGroup(const ZaMotionGroup& group, int f, int at) const;
+
+    // --- Attachments: drawables and child animations hung on the animation or a body.
+    // Each add appends to its list and attaches the drawable here, at the body or as a
+    // whole; nothing checks whether it hangs elsewhere already. A body id must name a
+    // body record.
+    void addDrawable(ZagDrawable* d);
+    void addTransparentDrawable(ZagDrawable* d);
+    void addBoneDrawable(ZagDrawable* d);
+    void addBodyDrawable(int bodyId, ZagDrawable* d);
+    void addBodyBoneDrawable(int bodyId, ZagDrawable* d);
+    // Inserts child before position (negative: at the end; at most the child count), hung
+    // as a whole (bodyId -1) or on the body; the child's subtree takes labelAxes, and the
+    // child the current frame less its offset (not clamped).
+    void addChild(ZagAnim* child, int position = -1, int bodyId = -1);
+    void addChildToBody(int bodyId, ZagAnim* child, int position = -1) { addChild(child, position, bodyId); }
+    // On a child: out of its parent's lists, then added to newParent.
+    void reparent(ZagAnim* newParent, int bodyId, int position);
+
+    // --- Child animations and drawable lists. A removal takes the first match out and
+    // detaches it; what is not in the list is ignored.
+    void removeDrawable(ZagDrawable* d);
+    void removeTransparentDrawable(ZagDrawable* d);
+    void removeBoneDrawable(ZagDrawable* d);
+    void removeBodyDrawable(int bodyId, ZagDrawable* d);
+    void removeBodyBoneDrawable(int bodyId, ZagDrawable* d);
+    // Out of the body's attached children; not detached.
+    void removeAttachedChildEntry(int bodyId, ZagAnim* child);
+    // Every occurrence out of children; the child's parent and parent body cleared.
+    void removeChildEntry(ZagAnim* child);
+    // The list removals, the child entry, then childAnimationRemoved.
+    void removeChild(ZagAnim* child);
+    void removeBodyChild(int bodyId, ZagAnim* child);
+    bool hasDrawable(const ZagDrawable* d) const;
+    bool hasTransparentDrawable(const ZagDrawable* d) const;
+    bool hasBodyDrawable(int bodyId, const ZagDrawable* d) const;
+    // a is the parent, grandparent, ... (never the animation itself).
+    bool isAncestor(const ZagAnim* a) const;
+    // The position among the parent's children; -1 when not there or without a parent.
+    int childPosition() const;
+    bool hasBodyAttachedChild() const;
+    // Recursive: every descendant once.
+    int childCount(bool recursive) const;
+    // A descendant owns b, or the model holds b at b's id.
+    bool ownsBody(const ZaGenericBody* b) const;
+    int attachedChildCount() const;
+    bool hasAttachedChildren() const;
+    bool hasBodyDrawables() const;
+    // The names of the after-model drawables.
+    void printDrawables(std::ostream& out) const;
+    // Calls the operation on every child in order; the child count is taken once.
+    template <typename... P, typename... A>
+    void forEachChild(void (ZagAnim::*op)(P...), A... args)
+    {
+        const size_t n = children.size();
+        for (size_t i = 0; i < n && i < children.size(); ++i)
+            (children[i]->*op)(args...);
+    }
+
+    // --- Drawing switches given down the whole tree
+    void setLabelAxes(bool on);
+
+    // --- Frame searches over the tree, through a default range finder
+    bool isFrame(int f) const;
+    bool hasFrames() const;
+    int firstFrameOfTree() const;
+    int lastFrameOfTree() const;
+    int previousFrame(int f) const;
+    int stepFrames(int f, int n) const;
+    // At a tie direction 0 takes the later frame, 1 the earlier; other values abort.
+    int nearestFrame(int f, int direction = 0) const;
+    int nearestOwnFrame(int f, int direction = 0) const;
+    // The tree's frames in from..to; from -1 counts from the start, to -1 gives 0.
+    int countFrames(int from, int to) const;
+    bool hasFrameBetween(int from, int to) const;
+
+    // --- Placement, posing and body coordinate systems. A body's motion is its mapping
+    // entry applied for a frame; no frame, or none of that number, is the identity motion.
+    // Cross-animation products are full 4x4 products; levels run from the descendant up
+    // to, not including, this animation.
+    void copyCoordSystem(ZtCoordSystem& out) const;
+    void setPlacement(const ZtCoordSystem& m);
+    // Scaled (rows), then rotated, then moved.
+    void setPlacement(const ZtPoint& position, const ZtMatrix3& rotation, const float scale[3]);
+    // Radians: about Z, then Y, then X, each turn in front of the ones before.
+    void setPlacementEuler(const ZtPoint& position, const ZtPoint& angles, const float scale[3]);
+    // Translation, Euler angles by axis (order Z, Y, X) and row lengths.
+    void decomposePlacement(ZtPoint& position, ZtPoint& angles, ZtPoint& scale) const;
+    void postMultiplyPlacement(const ZtCoordSystem& m);
+    // False without mapping, motion, frame or a wrapper for the body.
+    bool bodyFrameCoordSystem(ZtCoordSystem& out, const ZagBody* body, const ZaFrame* frame) const;
+    // World systems of the body and its subtree for the frame (identity motion without).
+    void updateWorldCoordSystems(ZagBody* body, const ZaFrame* frame);
+    // Mapped slider values from the frame; 0 without a frame. A pair whose variable the
+    // frame does not hold leaves its slider alone.
+    void applySliders(const ZaFrame* frame);
+    void applyCurrentSliders();
+    void updateBodyVertices(ZagBody* body, const ZaFrame* frame, int first, int count);
+    void updateAllBodyVertices(ZagBody* body, const ZaFrame* frame);
+    void updateBodies(const ZaFrame* frame);
+    static void bodyMapTransform(ZtCoordSystem& out, const ZaFrame* frame, const ZaMapping* mapping,
+                                 const ZagBody* body);
+    // The entry's transform multiplied onto the current OpenGL matrix.
+    static void multiplyBodyMapTransform(const ZaFrame* frame, const ZaUnlockedBodyMap* entry);
+    // Scale, motion (the starting body's only withOwnMotion) and local transform of each
+    // body up to, not including, the root (id 0).
+    static void bodyGlobalCoordSystem(ZtCoordSystem& out, const ZaFrame* frame, const ZaMapping* mapping,
+                                      const ZagBody* body, bool withOwnMotion);
+    // coords[id] for the body (and its parents), each once; both arrays by body id.
+    void bodyWorldCoordSystemCached(const ZaGenericBody* body, const ZaFrame* frame,
+                                    ZtArray<ZtCoordSystem>& coords, ZtArray<bool>& done) const;
+    static void bodyToGlobal(ZtPoint& out, const ZaFrame* frame, const ZaMapping* mapping, const ZagBody* body,
+                             const ZtPoint& p);
+    static void bodyToLocal(ZtPoint& out, const ZaFrame* frame, const ZaMapping* mapping, const ZagBody* body,
+                            const ZtPoint& p);
+    static void bodyRotationToLocal(ZtMatrix3& out, const ZaFrame* frame, const ZaMapping* mapping,
+                                    const ZagBody* body, const ZtMatrix3& r);
+    // With a motion at the current frame (ok false when there is none), else through the
+    // rest system.
+    void bodyToGlobalAtCurrentFrame(ZtPoint& out, const ZagBody* body, const ZtPoint& p, bool& ok) const;
+    void bodyToLocalAtCurrentFrame(ZtPoint& out, const ZagBody* body, const ZtPoint& p, bool& ok) const;
+    void bodyRotationToLocalAtCurrentFrame(ZtMatrix3& out, const ZagBody* body, const ZtMatrix3& r,
+                                           bool& ok) const;
+    void bodyToLocalAtFrame(ZtPoint& out, const ZagBody* body, const ZtPoint& p, int frameNumber) const;
+    // The identity with a motion but no current frame.
+    void bodyCoordSystemAtCurrentFrame(ZtCoordSystem& out, const ZagBody* body) const;
+    void bodyCoordSystemAtCurrentFrame(ZtCoordSystem& out, int bodyId) const;
+    void bodyCoordSystemAt(ZtCoordSystem& out, const ZagBody* body, int frameNumber, bool withOwnMotion) const;
+    // At that frame of motion (or of the animation's); the identity when there is none.
+    void bodyCoordSystemInFrame(ZtCoordSystem& out, int bodyId, int frameNumber, const ZaMotion* motion) const;
+    void attachmentTransform(ZtCoordSystem& out, int frame, const ZaMotion* motion) const;
+    void attachmentTransformAtCurrentFrame(ZtCoordSystem& out) const;
+    void worldPlacement(ZtCoordSystem& out, int frame, const ZaMotion* motion) const;
+    void worldPlacementAtCurrentFrame(ZtCoordSystem& out) const;
+    void attachmentCoordSystem(ZtCoordSystem& out) const;
+    void currentWorldPlacement(ZtCoordSystem& out) const;
+    // Descendant d's space to this animation's; frame is in d's numbering.
+    void descendantTransform(ZtCoordSystem& out, const ZagAnim* d, int frame, const ZaMotion* motion) const;
+    void descendantTransformAtCurrentFrames(ZtCoordSystem& out, const ZagAnim* d) const;
+    void currentDescendantTransform(ZtCoordSystem& out, const ZagAnim* d) const;
+    void transformBetween(ZtCoordSystem& out, const ZagAnim* from, const ZagAnim* to) const;
+    // Points of d carried here, and points of this space carried into d.
+    void descendantPoint(ZtPoint& out, const ZagAnim* d, const ZtPoint& p, int frame, const ZaMotion* motion) const;
+    void pointInDescendant(ZtPoint& out, const ZagAnim* d, const ZtPoint& p, int frame,
+                           const ZaMotion* motion) const;
+    void descendantPointAtCurrentFrames(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void pointInDescendantAtCurrentFrames(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void currentDescendantPoint(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void currentPointInDescendant(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void descendantBodyCoordSystem(ZtCoordSystem& out, int frame, const ZagAnim* d, const ZagBody* body) const;
+    void descendantBodyCoordSystem(ZtCoordSystem& out, int frame, const ZagAnim* d, int bodyId) const;
+    // Centres are the middle of the body's extents, origins its (0, 0, 0).
+    void bodyCentreAt(ZtPoint& out, ZagBody* body, int frameNumber) const;
+    void bodyCentreAtCurrentFrame(ZtPoint& out, ZagBody* body, bool& ok) const;
+    void bodyOriginAtCurrentFrame(ZtPoint& out, ZagBody* body, bool& ok) const;
+    void bodyCentre(ZtPoint& out, ZagBody* body) const;
+    void bodyOrigin(ZtPoint& out, ZagBody* body) const;
+    // The mean, in this space, of the centres (or origins) of the pairs (anims[i],
+    // bodies[i]) that can be shown; ok false, out untouched, when none can.
+    void averagePosition(bool centres, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                         const ZtList<ZagBody*>& bodies, bool& ok) const;
+    void averageCentre(ZtPoint& out, const ZtList<ZagAnim*>& anims, const ZtList<ZagBody*>& bodies,
+                       bool& ok) const;
+    // The mapping drives a translation or a rotation of the body.
+    bool isBodyDriven(const ZagBody* body) const;
+
+    // --- Data, in declaration order
+    ZtCheckWord<0x987654ULL> animTag;
+    ZagAnim* parent = nullptr;                 // not owned; null for a top animation
+    ZagBody* parentBody = nullptr;             // of the parent's model; null when hung as a whole
+    ZagModel* model_ = nullptr;                // not owned
+    ZaFixedVarMapping* mapping_ = nullptr;     // not owned
+    ZaMotion* motion_ = nullptr;               // not owned
+    ZaScaling* scaling_ = nullptr;             // not owned
+    int ownFrameNumber = 0;
+    ZtList<ZagDrawable*> afterModelDrawables;
+    ZtList<ZagDrawable*> transparentPassDrawables;
+    ZtList<ZagDrawable*> bonePassDrawables;
+    ZtDArray<ZagAnimBodyData_t> bodyData_;   // one per existing body, in body-id order
+    ZtDArray<int> bodyIndex;                 // body id -> position in bodyData_, or -1
+    ZtDArray<ZagSliderGroupMap> sliderGroupMaps;
+    bool drawAttachments = true;
+    float axisSizePercent = 100.0f;
+    ZagDrawStyle_t style = newAnimationStyle();
+    ZtDArray<BodyMapWrapper> bodyMapWrappers;   // by body id; empty where no body map
+    bool labelAxes = true;
+    bool axesOfMarked = false;
+    bool showGeometry = true;
+    bool showBones = false;
+    bool depthOffset = false;
+    bool passB = false;
+    bool passA = false;
+    bool pickable = true;
+    bool appliedCulling = false;
+    bool allBodiesMarked = false;
+    int flatShading = 0;                 // 0 smooth, 1 flat
+    bool twoSidedLighting = false;
+    ZtCoordSystem placement;
+    // frame(false) when no frame carries the number: 0 none, 2 the nearest earlier frame,
+    // other values the first frame before it, else the nearest earlier frame.
+    int frameFallback = 0;
+    float alpha_ = -1.0f;                    // -1: none
+    ZtDArray<ZagMaterial*> paletteMaterials;   // owned
+    bool usePalette = false;
+    bool palettePending = false;
+    int* currentFrameNumber = &ownFrameNumber;         // points at ownFrameNumber
+    int firstFrameNumber = 1;
+    ZtDArray<int> frameIndex;        // number n -> position of the latest frame not after n
+    float frameRate = -1.0f;                 // -1: none
+    ZaAMCFrameRange amcFrameRange;
+    ZtList<ZaBodyConstant*> asfBodyConstants;   // owned
+    ZtList<ZaBodyConstant*> amcBodyConstants;   // owned
+    std::vector<ZagAnim*> children;             // not owned
+    int frameOffset = 0;
+
+private:
+    // The style of a new animation: the record defaults with back-face culling off.
+    static ZagDrawStyle_t newAnimationStyle();
+    void rebuildOwnBodyData();
+    // Unmarks every record of this animation and its descendants, each recomputing
+    // allBodiesMarked.
+    void unmarkTree();
+    // The sum of the frame offsets from d up to, not including, a.
+    static int offsetsUpTo(const ZagAnim* a, const ZagAnim* d);
+    // The body's global system at the current frame (own motion), or its rest system
+    // without a motion; false with a motion but no current frame.
+    bool currentBodySystem(ZtCoordSystem& out, const ZagBody* body) const;
+};
+
+#endif
