@@ -10,6 +10,7 @@
 
 #include "ZagBody.h"
 #include "ZagBodyTestSupport.h"
+#include "ZagMaterial.h"
 #include "ZagShadowVolume.h"
 #include "ZgGL.h"
 #include "graphics/GLTestContext.h"
@@ -279,6 +280,31 @@ TEST_F(ZagShadowVolumeGLTest, ADirectionalLightGivesNoCapsAtInfinity)
     EXPECT_EQ(feedbackSize(true), sides);
     update(0.3f, 0.2f, 1, 1);
     EXPECT_GT(feedbackSize(true), feedbackSize(false));
+}
+
+TEST_F(ZagShadowVolumeGLTest, VisibleVolumesBlendInTheLightColourAndLeaveNoOverride)
+{
+    addCube(body, 1, -10);
+    body.buildShadowVolume();
+    update(0, 0, 100, 1);
+    ASSERT_FALSE(body.shadowVolume->groups[0].nearClipped);
+    ZaLightDiffuseAttr red(1, 0, 0);
+    context.lightColor = &red;
+    context.showVolumes = true;
+    context.drawNearCaps = true;
+    context.zPassGroups = true;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    body.shadowVolume->draw(context);
+    ZagMaterial::release();
+    const uint32_t p = pixel(32, 32);
+    EXPECT_GT(p & 0xFF, 0u);
+    EXPECT_LT(p & 0xFF, 250u);   // blended at alpha 0x3F, not opaque
+    EXPECT_EQ((p >> 8) & 0xFF, 0u);
+    unsigned mask = 1, bits = 1;
+    ZgGetColorOverride(mask, bits);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 } // namespace
