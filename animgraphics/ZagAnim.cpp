@@ -113,7 +113,12 @@ void ZagAnim::clearAlpha(bool, bool) {}
 bool ZagAnim::hasMaterialAlphaOverride(bool) const { return false; }
 void ZagAnim::drawFrame(bool, int) {}
 void ZagAnim::drawBones(bool) {}
-void ZagAnim::childAnimationRemoved(ZagAnim*) {}
+void ZagAnim::childAnimationRemoved(ZagAnim* child)
+{
+    // Passed up, so that the top animation hears of it.
+    if (parent)
+        parent->childAnimationRemoved(child);
+}
 bool ZagAnim::preDrawBody(ZagBody*, const ZagDrawContext&, ZtCoordSystem&) { return false; }
 void ZagAnim::postDrawBody(ZagBody*, const ZagDrawContext&, bool) {}
 void ZagAnim::drawAt(const ZtCoordSystem&, bool, bool, bool, bool, bool) {}

@@ -10,6 +10,7 @@
 #define ZAGANIM_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 #include "ZaAMCHeader.h"
@@ -24,6 +25,8 @@
 
 class ZaBodyConstant;
 class ZaFixedVarMapping;
+class ZaGenericBody;
+class ZaMapping;
 class ZaFrame;
 class ZaMotion;
 class ZaMotionGroup;
@@ -226,6 +229,193 @@ public:
     void restoreFrame(const ZaMotionGroup& group, int f, int at);
     bool frameMatchesGroup(const ZaMotionGroup& group, int f, int at) const;
 
+    // --- Attachments: drawables and child animations hung on the animation or a body.
+    // Each add appends to its list and attaches the drawable here, at the body or as a
+    // whole; nothing checks whether it hangs elsewhere already. A body id must name a
+    // body record.
+    void addDrawable(ZagDrawable* d);
+    void addTransparentDrawable(ZagDrawable* d);
+    void addBoneDrawable(ZagDrawable* d);
+    void addBodyDrawable(int bodyId, ZagDrawable* d);
+    void addBodyBoneDrawable(int bodyId, ZagDrawable* d);
+    // Inserts child before position (negative: at the end; at most the child count), hung
+    // as a whole (bodyId -1) or on the body; the child's subtree takes labelAxes, and the
+    // child the current frame less its offset (not clamped).
+    void addChild(ZagAnim* child, int position = -1, int bodyId = -1);
+    void addChildToBody(int bodyId, ZagAnim* child, int position = -1) { addChild(child, position, bodyId); }
+    // On a child: out of its parent's lists, then added to newParent.
+    void reparent(ZagAnim* newParent, int bodyId, int position);
+
+    // --- Child animations and drawable lists. A removal takes the first match out and
+    // detaches it; what is not in the list is ignored.
+    void removeDrawable(ZagDrawable* d);
+    void removeTransparentDrawable(ZagDrawable* d);
+    void removeBoneDrawable(ZagDrawable* d);
+    void removeBodyDrawable(int bodyId, ZagDrawable* d);
+    void removeBodyBoneDrawable(int bodyId, ZagDrawable* d);
+    // Out of the body's attached children; not detached.
+    void removeAttachedChildEntry(int bodyId, ZagAnim* child);
+    // Every occurrence out of children; the child's parent and parent body cleared.
+    void removeChildEntry(ZagAnim* child);
+    // The list removals, the child entry, then childAnimationRemoved.
+    void removeChild(ZagAnim* child);
+    void removeBodyChild(int bodyId, ZagAnim* child);
+    bool hasDrawable(const ZagDrawable* d) const;
+    bool hasTransparentDrawable(const ZagDrawable* d) const;
+    bool hasBodyDrawable(int bodyId, const ZagDrawable* d) const;
+    // a is the parent, grandparent, ... (never the animation itself).
+    bool isAncestor(const ZagAnim* a) const;
+    // The position among the parent's children; -1 when not there or without a parent.
+    int childPosition() const;
+    bool hasBodyAttachedChild() const;
+    // Recursive: every descendant once.
+    int childCount(bool recursive) const;
+    // A descendant owns b, or the model holds b at b's id.
+    bool ownsBody(const ZaGenericBody* b) const;
+    int attachedChildCount() const;
+    bool hasAttachedChildren() const;
+    bool hasBodyDrawables() const;
+    // The names of the after-model drawables.
+    void printDrawables(std::ostream& out) const;
+    // Calls the operation on every child in order; the child count is taken once.
+    template <typename... P, typename... A>
+    void forEachChild(void (ZagAnim::*op)(P...), A... args)
+    {
+        const size_t n = children.size();
+        for (size_t i = 0; i < n && i < children.size(); ++i)
+            (children[i]->*op)(args...);
+    }
+
+    // --- Drawing switches given down the whole tree
+    void setLabelAxes(bool on);
+
+    // --- Frame searches over the tree, through a default range finder
+    bool isFrame(int f) const;
+    bool hasFrames() const;
+    int firstFrameOfTree() const;
+    int lastFrameOfTree() const;
+    int previousFrame(int f) const;
+    int stepFrames(int f, int n) const;
+    // At a tie direction 0 takes the later frame, 1 the earlier; other values abort.
+    int nearestFrame(int f, int direction = 0) const;
+    int nearestOwnFrame(int f, int direction = 0) const;
+    // The tree's frames in from..to; from -1 counts from the start, to -1 gives 0.
+    int countFrames(int from, int to) const;
+    bool hasFrameBetween(int from, int to) const;
+
+    // --- Placement, posing and body coordinate systems. A body's motion is its mapping
+    // entry applied for a frame; no frame, or none of that number, is the identity motion.
+    // Cross-animation products are full 4x4 products; levels run from the descendant up
+    // to, not including, this animation.
+    void copyCoordSystem(ZtCoordSystem& out) const;
+    void setPlacement(const ZtCoordSystem& m);
+    // Scaled (rows), then rotated, then moved.
+    void setPlacement(const ZtPoint& position, const ZtMatrix3& rotation, const float scale[3]);
+    // Radians: about Z, then Y, then X, each turn in front of the ones before.
+    void setPlacementEuler(const ZtPoint& position, const ZtPoint& angles, const float scale[3]);
+    // Translation, Euler angles by axis (order Z, Y, X) and row lengths.
+    void decomposePlacement(ZtPoint& position, ZtPoint& angles, ZtPoint& scale) const;
+    void postMultiplyPlacement(const ZtCoordSystem& m);
+    // False without mapping, motion, frame or a wrapper for the body.
+    bool bodyFrameCoordSystem(ZtCoordSystem& out, const ZagBody* body, const ZaFrame* frame) const;
+    // World systems of the body and its subtree for the frame (identity motion without).
+    void updateWorldCoordSystems(ZagBody* body, const ZaFrame* frame);
+    // Mapped slider values from the frame; 0 without a frame. A pair whose variable the
+    // frame does not hold leaves its slider alone.
+    void applySliders(const ZaFrame* frame);
+    void applyCurrentSliders();
+    void updateBodyVertices(ZagBody* body, const ZaFrame* frame, int first, int count);
+    void updateAllBodyVertices(ZagBody* body, const ZaFrame* frame);
+    void updateBodies(const ZaFrame* frame);
+    static void bodyMapTransform(ZtCoordSystem& out, const ZaFrame* frame, const ZaMapping* mapping,
+                                 const ZagBody* body);
+    // The entry's transform multiplied onto the current OpenGL matrix.
+    static void multiplyBodyMapTransform(const ZaFrame* frame, const ZaUnlockedBodyMap* entry);
+    // Scale, motion (the starting body's only withOwnMotion) and local transform of each
+    // body up to, not including, the root (id 0).
+    static void bodyGlobalCoordSystem(ZtCoordSystem& out, const ZaFrame* frame, const ZaMapping* mapping,
+                                      const ZagBody* body, bool withOwnMotion);
+    // coords[id] for the body (and its parents), each once; both arrays by body id.
+    void bodyWorldCoordSystemCached(const ZaGenericBody* body, const ZaFrame* frame,
+                                    ZtArray<ZtCoordSystem>& coords, ZtArray<bool>& done) const;
+    static void bodyToGlobal(ZtPoint& out, const ZaFrame* frame, const ZaMapping* mapping, const ZagBody* body,
+                             const ZtPoint& p);
+    static void bodyToLocal(ZtPoint& out, const ZaFrame* frame, const ZaMapping* mapping, const ZagBody* body,
+                            const ZtPoint& p);
+    static void bodyRotationToLocal(ZtMatrix3& out, const ZaFrame* frame, const ZaMapping* mapping,
+                                    const ZagBody* body, const ZtMatrix3& r);
+    // With a motion at the current frame (ok false when there is none), else through the
+    // rest system.
+    void bodyToGlobalAtCurrentFrame(ZtPoint& out, const ZagBody* body, const ZtPoint& p, bool& ok) const;
+    void bodyToLocalAtCurrentFrame(ZtPoint& out, const ZagBody* body, const ZtPoint& p, bool& ok) const;
+    void bodyRotationToLocalAtCurrentFrame(ZtMatrix3& out, const ZagBody* body, const ZtMatrix3& r,
+                                           bool& ok) const;
+    void bodyToLocalAtFrame(ZtPoint& out, const ZagBody* body, const ZtPoint& p, int frameNumber) const;
+    // The identity with a motion but no current frame.
+    void bodyCoordSystemAtCurrentFrame(ZtCoordSystem& out, const ZagBody* body) const;
+    void bodyCoordSystemAtCurrentFrame(ZtCoordSystem& out, int bodyId) const;
+    void bodyCoordSystemAt(ZtCoordSystem& out, const ZagBody* body, int frameNumber, bool withOwnMotion) const;
+    // At that frame of motion (or of the animation's); the identity when there is none.
+    void bodyCoordSystemInFrame(ZtCoordSystem& out, int bodyId, int frameNumber, const ZaMotion* motion) const;
+    void attachmentTransform(ZtCoordSystem& out, int frame, const ZaMotion* motion) const;
+    void attachmentTransformAtCurrentFrame(ZtCoordSystem& out) const;
+    void worldPlacement(ZtCoordSystem& out, int frame, const ZaMotion* motion) const;
+    void worldPlacementAtCurrentFrame(ZtCoordSystem& out) const;
+    void attachmentCoordSystem(ZtCoordSystem& out) const;
+    void currentWorldPlacement(ZtCoordSystem& out) const;
+    // Descendant d's space to this animation's; frame is in d's numbering.
+    void descendantTransform(ZtCoordSystem& out, const ZagAnim* d, int frame, const ZaMotion* motion) const;
+    void descendantTransformAtCurrentFrames(ZtCoordSystem& out, const ZagAnim* d) const;
+    void currentDescendantTransform(ZtCoordSystem& out, const ZagAnim* d) const;
+    void transformBetween(ZtCoordSystem& out, const ZagAnim* from, const ZagAnim* to) const;
+    // Points of d carried here, and points of this space carried into d.
+    void descendantPoint(ZtPoint& out, const ZagAnim* d, const ZtPoint& p, int frame, const ZaMotion* motion) const;
+    void pointInDescendant(ZtPoint& out, const ZagAnim* d, const ZtPoint& p, int frame,
+                           const ZaMotion* motion) const;
+    void descendantPointAtCurrentFrames(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void pointInDescendantAtCurrentFrames(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void currentDescendantPoint(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void currentPointInDescendant(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const;
+    void descendantBodyCoordSystem(ZtCoordSystem& out, int frame, const ZagAnim* d, const ZagBody* body) const;
+    void descendantBodyCoordSystem(ZtCoordSystem& out, int frame, const ZagAnim* d, int bodyId) const;
+    // Centres are the middle of the body's extents, origins its (0, 0, 0).
+    void bodyCentreAt(ZtPoint& out, ZagBody* body, int frameNumber) const;
+    void bodyCentreAtCurrentFrame(ZtPoint& out, ZagBody* body, bool& ok) const;
+    void bodyOriginAtCurrentFrame(ZtPoint& out, ZagBody* body, bool& ok) const;
+    void bodyCentre(ZtPoint& out, ZagBody* body) const;
+    void bodyOrigin(ZtPoint& out, ZagBody* body) const;
+    // The mean, in this space, of the centres (or origins) of the pairs (anims[i],
+    // bodies[i]) that can be shown; ok false, out untouched, when none can.
+    void averagePosition(bool centres, ZtPoint& out, const ZtList<ZagAnim*>& anims,
+                         const ZtList<ZagBody*>& bodies, bool& ok) const;
+    void averageCentre(ZtPoint& out, const ZtList<ZagAnim*>& anims, const ZtList<ZagBody*>& bodies,
+                       bool& ok) const;
+    // The mapping drives a translation or a rotation of the body.
+    bool isBodyDriven(const ZagBody* body) const;
+
+    // --- Set-up from a description and tear-down (ZagAnimSetUp.cpp)
+    // Reads the description's files into this fresh animation and fills the empty source
+    // data with what a motion export needs; false after an error (which stays in the
+    // global chain). What was not handed to the animation is deleted.
+    bool setUp(const class ZaAnimData& description, class ZaAnimSourceData& source);
+    bool buildFromDescription(const ZaAnimData& description, ZaAnimSourceData& source);
+    // updateFrameRate, then with a motion the description's FRAME_RATE_OVERRIDE (-1 for
+    // a value of 0 or less).
+    void applyFrameRateOverride(const ZaAnimData& description);
+    // The skeleton's body constants, and the header's from version 2.1 (header may be
+    // null); nothing for a skeleton of version 1.10.
+    void addSourceBodyConstants(const class ZaASFDocument& asf, const ZaAMCHeader* header);
+    // Takes the data's model (built into a new drawable model), mapping, motion and
+    // scaling, its placement, and its children as new child animations.
+    bool setUpFromAnimation(class ZaAnimation& data);
+    bool setUpFromAnimData(const ZaAnimData& description, int passThrough);
+    static ZagAnim* create(const ZaAnimData& description, int passThrough);
+    bool load(const char* path, int passThrough);
+    static ZagAnim* createFromFile(const char* path, int passThrough);
+    // Deletes the children (last first, recursively), then the scaling, motion, mapping
+    // and model a set-up gave the animation.
+    void tearDown();
+
     // --- Data, in declaration order
     ZtCheckWord<0x987654ULL> animTag;
     ZagAnim* parent = nullptr;                 // not owned; null for a top animation
@@ -284,6 +474,9 @@ private:
     void unmarkTree();
     // The sum of the frame offsets from d up to, not including, a.
     static int offsetsUpTo(const ZagAnim* a, const ZagAnim* d);
+    // The body's global system at the current frame (own motion), or its rest system
+    // without a motion; false with a motion but no current frame.
+    bool currentBodySystem(ZtCoordSystem& out, const ZagBody* body) const;
 };
 
 #endif

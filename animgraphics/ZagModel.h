@@ -221,6 +221,23 @@ public:
     // Materials, lights, lighting models, bodies with their elements and bones.
     void fillLegacyModel(ZaModel& model) const;
 
+    // --- Camera model (ZagCamera.cpp)
+    // The camera model built into this model; its "camera" material without attributes,
+    // flat colour ZagDefaultCameraColor() and unlit.
+    void makeCameraModel();
+    // makeCameraModel, then, without an error, the camera mapping of that rotation order
+    // added to mapping.
+    void makeCameraModelAndMapping(class ZaMapping& mapping, int rotationOrder);
+    // The camera's bodies with the camera's ids and parents: three besides the reference
+    // body, or (full) more than two with the image bodies too.
+    bool isCameraModel() const;
+    bool isFullCameraModel() const;
+    // The flat colour of the first "camera" material (made unlit); nothing without one.
+    void setCameraColor(int color);
+    // That material's flat colour; the default colour without one.
+    int cameraColor() const;
+    bool cameraTrivialCheck() const { return true; }
+
     // --- Geometry export (ZagModelExport.cpp): a body's VERTICES and GEOMETRY sections.
     // vertices: the body's vertex array (each vertex once); the body returns to rest.
     void exportBodyGeometry(ZaModelData& data, ZagBody* body, const ZtStr& exportName,

@@ -3,11 +3,22 @@
 #include "ZaFixedSysVarSet.h"
 #include "ZaFrame.h"
 #include "ZaUnlockedTransform.h"
+#include "ZaUnlockedTransformList.h"
 
 ZaTransformValueSetter::ZaTransformValueSetter(const ZaUnlockedTransform& transform,
                                                const ZaFixedSysVarSet* fixed)
     : transform_(&transform), fixed_(fixed)
 {
+}
+
+ZaTransformValueSetter::ZaTransformValueSetter(const ZaUnlockedTransformList* list, const ZaFixedSysVarSet* fixed,
+                                               int dofCode)
+    : transform_(nullptr), fixed_(fixed)
+{
+    const ZaUnlockedTransform* t = list ? list->transformForDOF(dofCode) : nullptr;
+    if (t && !t->isCombination() && ZaUnlockedTransformList::simpleId(t) == 0)
+        t = nullptr;   // a locked channel
+    transform_ = t;
 }
 
 bool ZaTransformValueSetter::isFixed(int id) const
@@ -17,6 +28,8 @@ bool ZaTransformValueSetter::isFixed(int id) const
 
 void ZaTransformValueSetter::setValue(ZaFrame& frame, float x) const
 {
+    if (!transform_)
+        return;
     if (const ZaSysVarComb* comb = transform_->combination()) {
         ZaPartialSysVarComb(*this, *comb, frame).setValue(frame, x);
         return;

@@ -9,6 +9,7 @@
 
 class ZaFrame;
 class ZaUnlockedTransform;
+class ZaUnlockedTransformList;
 struct ZaFixedSysVarSet;
 
 // A short-lived view of one transform and a fixed set; it owns neither, and both must
@@ -17,13 +18,21 @@ class ZaTransformValueSetter
 {
 public:
     ZaTransformValueSetter(const ZaUnlockedTransform& transform, const ZaFixedSysVarSet* fixed);
+    // The setter of one DOF code (1..6) of a body map's list: the list's first transform
+    // for the code. Empty without a list, without such a transform, or when it is a simple
+    // transform with id 0 (a locked channel).
+    ZaTransformValueSetter(const ZaUnlockedTransformList* list, const ZaFixedSysVarSet* fixed, int dofCode);
+    // An empty setter.
+    ZaTransformValueSetter() : transform_(nullptr), fixed_(nullptr) {}
+    // False for an empty setter; the operations below but setValue need a transform.
+    bool hasTransform() const { return transform_ != nullptr; }
 
     bool isFixed(int id) const;
     const ZaUnlockedTransform& transform() const { return *transform_; }
 
     // Writes x as the transform's amount; only variables that are not fixed change (a
     // simple transform whose id is fixed, or a combination whose ids all are, writes
-    // nothing).
+    // nothing). An empty setter writes nothing.
     void setValue(ZaFrame& frame, float x) const;
     // The transform's ids that are not fixed, in order.
     ZtDArray<int> freeSysVarIds() const;

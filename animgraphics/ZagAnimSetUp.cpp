@@ -1,0 +1,598 @@
+// The animation set-up from a description, the road through the animation data object,
+// and the tear-down.
+#include "ZagAnimSetUp.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "ZaAMCDocument.h"
+#include "ZaAMCHeader.h"
+#include "ZaAMCMotion.h"
+#include "ZaASFDocument.h"
+#include "ZaASFModel.h"
+#include "ZaAnimData.h"
+#include "ZaAnimation.h"
+#include "ZaBVHConvert.h"
+#include "ZaBVHDocument.h"
+#include "ZaBodyConstant.h"
+#include "ZaCamera.h"
+#include "ZaFixedVarMapping.h"
+#include "ZaHTRConvert.h"
+#include "ZaHTRDocument.h"
+#include "ZaModel.h"
+#include "ZaModelData.h"
+#include "ZaMotion.h"
+#include "ZaScaling.h"
+#include "ZaSkinImport.h"
+#include "ZaTagList.h"
+#include "ZagAnim.h"
+#include "ZagBody.h"
+#include "ZagModel.h"
+#include "ZtFile.h"
+#include "ZtStatus.h"
+
+namespace {
+
+const char* const CameraPath = "[camera]";
+
+bool isSet(const ZtPath& p)
+{
+    return !p.path().isNull();
+}
+
+bool isCamera(const ZtPath& p)
+{
+    return isSet(p) && p.path() == CameraPath;
+}
+
+// The newest message, an error of a step that may fail, becomes a warning.
+void demoteNewest()
+{
+    if (ZtStatus* newest = ZtGlobalStatus().latest())
+        newest->setWarning();
+}
+
+bool hasNoBodyScaling(const ZaScaling& s)
+{
+    for (int id = 0; id < s.slotCount(); ++id)
+        if (s.hasBodyScaling(id))
+            return false;
+    return true;
+}
+
+// The factor that turns the WAVEFRONT_OBJ_UNITS unit into inches.
+float objUnitScale(const ZaAnimData& d)
+{
+    const ZtStr u = d.wavefrontObjUnits();
+    if (u.isNull())
+        return 1.0f;
+    static const struct { const char* name; float factor; } units[] = {
+        {"in", 1.0f}, {"ft", 12.0f}, {"mm", 0.03937008f}, {"cm", 0.39370078f}, {"m", 39.37008f}};
+    for (const auto& e : units)
+        if (std::strcmp(u.chars(), e.name) == 0)
+            return e.factor;
+    return 1.0f;
+}
+
+// The skin factor of an HTR or BVH description for a skeleton scale of 0; a skin in the
+// skeleton's units is taken as it stands.
+float skeletonSkinFactor(const ZaAnimData& d)
+{
+    if (!d.skinUnitsSet || d.skinUnits == SkeletonUnits)
+        return 1.0f;
+    const float f = d.skinScaleFactor(0.0f);
+    return std::isfinite(f) ? f : 1.0f;
+}
+
+std::unique_ptr<ZaFixedVarMapping> newMapping()
+{
+    std::unique_ptr<ZaFixedVarMapping> m(new ZaFixedVarMapping);
+    m->fixedSet.enabled = true;
+    m->fixedSet.ids.clear();
+    return m;
+}
+
+// The pieces of a set-up until they are handed over.
+struct Built
+{
+    std::unique_ptr<ZagModel> model;
+    std::unique_ptr<ZaFixedVarMapping> mapping;
+    std::unique_ptr<ZaMotion> motion;
+    std::unique_ptr<ZaScaling> scaling;
+};
+
+// The mapping has more variables than the motion: the motion is dropped with the warning.
+bool dropShortMotion(Built& b, const char* format)
+{
+    if (!b.motion || !b.mapping || b.motion->numSysVars >= b.mapping->numSysVars())
+        return false;
+    ZtWarning(format, b.mapping->numSysVars(), static_cast<int>(b.motion->numSysVars));
+    b.motion.reset();
+    return true;
+}
+
+const char* const ShortMotion = "There are more variables in the mapping (%d) than in the motion (%d).  Motion was not loaded.";
+const char* const ShortOwnMotion =
+    "There are more variables in the mapping (%d) than in the motion (%d).  The Motion was not loaded.";
+
+// The skin import of an HTR or BVH model and the drawable model built from it.
+bool buildSkeletonModel(const ZaAnimData& d, ZaModel& legacy, Built& b)
+{
+    const ZtStatusMark mark;
+    if (isSet(d.skin))
+        legacy.importSkin(d.skin.path(), ZtStr(), "", "", "", "", skeletonSkinFactor(d), nullptr, false, true);
+    b.model.reset(new ZagModel);
+    b.model->setFromLegacyModel(legacy);
+    return !mark.failed();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Skeleton models
+
+bool ZagBuildASFModel(const ZaAnimData& d, const ZaASFDocument& asf, ZagModel*& model)
+{
+    model = nullptr;
+    const ZtStatusMark mark;
+    const float s = asf.lengthUnitsOrDefault().inchesToLength(1.0f);
+    float f = 1.0f;
+    if (d.skinUnitsSet)
+        f = ZaSkinUnitsFactor(d.skinUnits, s);
+
+    const bool oldVersion = asf.header.version == ZaASFVersion11;
+    const int n = oldVersion ? asf.skinPaths.count() : asf.skins.count() + d.additionalSkins.count();
+    ZtDArray<bool> mask;
+    for (int i = 0; i < n; ++i)
+        mask.append(false);
+    if (d.enabledSkinsGiven) {
+        for (int i = 0; i < d.enabledSkins.count(); ++i)
+            if (d.enabledSkins[i] >= 0 && d.enabledSkins[i] < n)
+                mask[d.enabledSkins[i]] = true;
+    } else if (n > 0) {
+        mask[0] = true;
+    }
+
+    ZtDArray<ZaSkinFileParams> skinFiles;
+    ZaCollectASFSkinFiles(skinFiles, asf, nullptr, &d.additionalSkins, &mask, f);
+
+    ZaModel legacy;
+    ZaBuildModelFromASF(legacy, asf, nullptr, &d.additionalSkins, &mask, d.skinScaleFactor(s), false);
+    if (mark.failed())
+        return false;
+    std::unique_ptr<ZagModel> built(new ZagModel);
+    built->setFromLegacyModel(legacy);
+    if (mark.failed())
+        return false;
+    model = built.release();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Set-up
+
+bool ZagAnim::setUp(const ZaAnimData& description, ZaAnimSourceData& source)
+{
+    return buildFromDescription(description, source);
+}
+
+namespace {
+
+bool setUpOwnFiles(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    Built b;
+    std::unique_ptr<ZaModelData> modelAsRead;
+    std::unique_ptr<ZaMapping> mappingAsRead;
+    std::unique_ptr<ZaScaling> scalingAsRead;
+
+    if (isSet(d.model)) {
+        const ZtStatusMark mark;
+        b.model.reset(new ZagModel);
+        if (isCamera(d.model)) {
+            b.model->makeCameraModel();
+        } else {
+            const ZtStr path = ZtResolveCompressedPath(d.model.path().chars());
+            ZaModelData data;
+            data.readFile(path.chars(), false);
+            if (!mark.failed()) {
+                if (data.isEmpty() && data.includes.count() > 0)
+                    modelAsRead.reset(new ZaModelData(data));
+                data.includeSubModels(ZtGlobalStatus());
+            }
+            if (!mark.failed())
+                b.model->setFromModelData(data);
+        }
+        if (mark.failed())
+            return false;
+    }
+
+    if (isSet(d.mapping)) {
+        const ZtStatusMark mark;
+        b.mapping = newMapping();
+        if (isCamera(d.mapping)) {
+            ZaMakeCameraMapping(*b.mapping, 5);
+        } else {
+            b.mapping->load(d.mapping.path(), false);
+            if (!mark.failed()) {
+                if (b.mapping->bodyMapCount() == 0 && b.mapping->includes.count() > 0)
+                    mappingAsRead.reset(new ZaMapping(*b.mapping));
+                b.mapping->processIncludes();
+            }
+        }
+        if (mark.failed())
+            return false;
+    }
+
+    if (isSet(d.motion)) {
+        const ZtStatusMark mark;
+        b.motion.reset(new ZaMotion);
+        b.motion->load(ZtResolveCompressedPath(d.motion.path().chars()).chars());
+        if (mark.failed()) {
+            demoteNewest();
+            b.motion.reset();
+        }
+    }
+
+    if (isSet(d.scaling)) {
+        const ZtStatusMark mark;
+        b.scaling.reset(new ZaScaling);
+        b.scaling->load(d.scaling.path().chars(), false);
+        if (!mark.failed()) {
+            if (hasNoBodyScaling(*b.scaling) && b.scaling->includes.count() > 0) {
+                scalingAsRead.reset(new ZaScaling);
+                *scalingAsRead = *b.scaling;
+            }
+            b.scaling->processIncludes();
+        }
+        if (mark.failed()) {
+            demoteNewest();
+            b.scaling.reset();
+            scalingAsRead.reset();
+        }
+    }
+
+    bool fromObjSkin = false;
+    if (!b.model && isSet(d.wavefrontObj)) {
+        const ZtStatusMark mark;
+        const ZtStr path = d.wavefrontObj.path();
+        b.model.reset(new ZagModel);
+        ZaWFSkin skin;
+        skin.read(path.chars(), ZtGlobalStatus(), false);
+        if (!mark.failed()) {
+            const float scale = objUnitScale(d);
+            ZaModel legacy;
+            legacy.addReferenceBody();
+            legacy.createBody(1, 0, ZtBaseName(path.chars()).chars(), ZtCoordSystem());
+            legacy.importWavefrontObject(1, skin, true, false, scale);
+            if (!mark.failed())
+                b.model->setFromLegacyModel(legacy);
+        }
+        if (mark.failed())
+            return false;
+        fromObjSkin = true;
+    }
+
+    if (b.motion && b.mapping && b.motion->numSysVars < b.mapping->numSysVars()) {
+        if (isCamera(d.mapping) && ZaIsCameraMotion(b.motion.get()))
+            ZaInitCameraMotion(*b.motion);
+        else
+            dropShortMotion(b, ShortOwnMotion);
+    }
+
+    anim.setModel(b.model.release());
+    anim.setMapping(b.mapping.release());
+    anim.setMotion(b.motion.release());
+    anim.setScaling(b.scaling.release());
+    if (anim.model() && anim.scaling())
+        anim.model()->applyScalings(*anim.scaling());
+    anim.updateFrameRate();
+    source.builtFromObjSkin = fromObjSkin;
+    source.modelDataAsRead = modelAsRead.release();
+    source.mappingAsRead = mappingAsRead.release();
+    source.scalingAsRead = scalingAsRead.release();
+    return true;
+}
+
+// The skeleton an AMC file brings: the ASF its header names, else the embedded one.
+const ZaASFDocument* amcSkeleton(const ZaAMCDocument& amc)
+{
+    if (amc.asfDocument)
+        return amc.asfDocument.get();
+    return amc.referenceASF.get();
+}
+
+bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    const ZtStatusMark setUpMark;
+    Built b;
+    std::unique_ptr<ZaASFDocument> asf;
+    if (isSet(d.asf)) {
+        const ZtStatusMark mark;
+        asf.reset(new ZaASFDocument);
+        asf->readFile(d.asf.path().chars());
+        if (mark.failed())
+            return false;
+        ZagModel* model = nullptr;
+        if (!ZagBuildASFModel(d, *asf, model))
+            return false;
+        b.model.reset(model);
+        b.mapping = newMapping();
+        b.mapping->addASFBodyMaps(*asf, true);
+        if (mark.failed())
+            return false;
+    }
+
+    ZaAMCDocument amc;
+    if (isSet(d.amc)) {
+        const ZtStatusMark mark;
+        amc.readFile(d.amc.path().chars(), 0.0f);
+        if (mark.failed())
+            return false;
+    }
+    const ZaASFDocument* amcAsf = amcSkeleton(amc);
+
+    if (!b.model && !asf && amcAsf) {
+        const ZtStatusMark mark;
+        ZagModel* model = nullptr;
+        if (!ZagBuildASFModel(d, *amcAsf, model))
+            return false;
+        b.model.reset(model);
+        b.mapping = newMapping();
+        b.mapping->addASFBodyMaps(*amcAsf, true);
+        if (mark.failed())
+            return false;
+    }
+
+    std::unique_ptr<ZaAMCHeader> header;
+    ZtDArray<ZtTimecodeStream> streams;
+    if (amc.samples.count() > 0) {
+        if (!asf && !amcAsf) {
+            ZtError("Animation contains an amc but no asf.");
+            return false;
+        }
+        const ZaASFDocument& skeleton = asf ? *asf : *amcAsf;
+        if (b.model) {
+            b.model->applyASFScaleFactors(amc.asfScaleSections);
+            b.model->applyASFScaleScalings(amc.asfScaleSections, skeleton);
+        }
+        const ZtStatusMark mark;
+        b.motion.reset(new ZaMotion);
+        b.motion->setFromAMC(asf.get(), amc, true);
+        if (mark.failed())
+            return false;
+        header.reset(new ZaAMCHeader);
+        header->clear();
+        *header = amc;
+        ZaAddAMCTimecodeStreams(streams, amc);
+    }
+
+    if (setUpMark.failed())
+        return false;
+    if (b.model)
+        anim.setModel(b.model.release());
+    if (b.mapping) {
+        if (dropShortMotion(b, ShortMotion))
+            header.reset();
+        anim.setMapping(b.mapping.release());
+    }
+    if (b.motion)
+        anim.setMotion(b.motion.release());
+    anim.updateFrameRate();
+
+    if (asf)
+        source.asfDocument = asf.release();
+    else if (amcAsf)
+        source.asfDocument = new ZaASFDocument(*amcAsf);
+    source.amcHeader = header.release();
+    source.timecodeStreams = streams;
+
+    if (const ZaAMCHeader* h = source.amcHeader) {
+        if (h->samplesPerSecond > 0.0f)
+            anim.frameRate = h->samplesPerSecond;
+        if (h->version >= 2.1f)
+            h->getFrameRange(anim.amcFrameRange);
+    }
+    if (source.asfDocument)
+        anim.addSourceBodyConstants(*source.asfDocument, source.amcHeader);
+    return true;
+}
+
+bool setUpHTR(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    if (!isSet(d.htr))
+        return true;
+    const ZtStatusMark mark;
+    ZaHTRDocument htr;
+    htr.readFile(d.htr.path().chars());
+    if (mark.failed())
+        return false;
+    Built b;
+    ZaModel legacy;
+    b.mapping = newMapping();
+    b.motion.reset(new ZaMotion);
+    ZaImportHTR(legacy, *b.mapping, *b.motion, htr);
+    if (mark.failed())
+        return false;
+    if (!buildSkeletonModel(d, legacy, b))
+        return false;
+    anim.setModel(b.model.release());
+    dropShortMotion(b, ShortMotion);
+    anim.setMapping(b.mapping.release());
+    if (b.motion)
+        anim.setMotion(b.motion.release());
+    anim.updateFrameRate();
+    source.htrHeader = new ZaHTRHeader(htr.header);
+    source.htrTags = new ZaTagList;
+    source.htrTags->appendCopies(htr.hierarchy);
+    return true;
+}
+
+bool setUpBVH(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    if (!isSet(d.bvh))
+        return true;
+    const ZtStatusMark mark;
+    ZaBVHDocument bvh;
+    bvh.readFile(d.bvh.path().chars());
+    if (mark.failed())
+        return false;
+    Built b;
+    ZaModel legacy;
+    b.mapping = newMapping();
+    b.motion.reset(new ZaMotion);
+    ZaImportBVH(legacy, *b.mapping, *b.motion, bvh, true, 1.0f);
+    if (mark.failed())
+        return false;
+    if (!buildSkeletonModel(d, legacy, b))
+        return false;
+    anim.setModel(b.model.release());
+    dropShortMotion(b, ShortMotion);
+    anim.setMapping(b.mapping.release());
+    if (b.motion)
+        anim.setMotion(b.motion.release());
+    anim.updateFrameRate();
+    source.bvhFrameTime = bvh.frameTime;
+    return true;
+}
+
+}  // namespace
+
+bool ZagAnim::buildFromDescription(const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    bool ok = true;
+    switch (d.kind) {
+    case ZaAnimData::KindOwnFiles: ok = setUpOwnFiles(*this, d, source); break;
+    case ZaAnimData::KindASF: ok = setUpASF(*this, d, source); break;
+    case ZaAnimData::KindHTR: ok = setUpHTR(*this, d, source); break;
+    case ZaAnimData::KindBVH: ok = setUpBVH(*this, d, source); break;
+    default: break;
+    }
+    if (!ok)
+        return false;
+    applyFrameRateOverride(d);
+    return true;
+}
+
+void ZagAnim::applyFrameRateOverride(const ZaAnimData& d)
+{
+    updateFrameRate();
+    if (!motion() || !d.hasFrameRateOverride())
+        return;
+    const float rate = d.frameRateOverride(nullptr);
+    frameRate = rate > 0.0f ? rate : -1.0f;
+}
+
+void ZagAnim::addSourceBodyConstants(const ZaASFDocument& asf, const ZaAMCHeader* header)
+{
+    if (asf.header.version == ZaASFVersion11)
+        return;
+    for (ZaBodyConstant* c : asfBodyConstants)
+        delete c;
+    asfBodyConstants.clear();
+    ZaAddASFBodyConstants(asfBodyConstants, asf);
+    if (header && header->version >= 2.1f) {
+        for (ZaBodyConstant* c : amcBodyConstants)
+            delete c;
+        amcBodyConstants.clear();
+        ZaAddAMCBodyConstants(amcBodyConstants, *header);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The road through the animation data object
+
+bool ZagAnim::setUpFromAnimation(ZaAnimation& z)
+{
+    if (z.model) {
+        std::unique_ptr<ZagModel> m(new ZagModel);
+        m->setFromLegacyModel(*z.model);
+        setModel(m.release());
+    }
+    setMapping(z.mapping);
+    z.mapping = nullptr;
+    setMotion(z.motion);
+    z.motion = nullptr;
+    setScaling(z.scaling);
+    z.scaling = nullptr;
+    const float scale[3] = {z.scale.x, z.scale.y, z.scale.z};
+    setPlacementEuler(z.translation, z.rotation, scale);
+    for (ZaAnimation* childData : z.children) {
+        std::unique_ptr<ZagAnim> child(new ZagAnim);
+        child->setUpFromAnimation(*childData);
+        const int bodyId = childData->parentBody ? childData->parentBody->id() : -1;
+        if (bodyId >= 0 && bodyData(bodyId))
+            addChildToBody(bodyId, child.release());
+        else
+            addChild(child.release());
+    }
+    delete z.model;
+    z.model = nullptr;
+    return true;
+}
+
+bool ZagAnim::setUpFromAnimData(const ZaAnimData& d, int passThrough)
+{
+    ZaAnimation z;
+    if (!z.setUp(d, true, passThrough, nullptr, nullptr)) {
+        z.clear();
+        return false;
+    }
+    setUpFromAnimation(z);
+    return true;
+}
+
+ZagAnim* ZagAnim::create(const ZaAnimData& d, int passThrough)
+{
+    std::unique_ptr<ZagAnim> anim(new ZagAnim);
+    if (!anim->setUpFromAnimData(d, passThrough)) {
+        anim->tearDown();
+        return nullptr;
+    }
+    return anim.release();
+}
+
+bool ZagAnim::load(const char* path, int passThrough)
+{
+    const ZtStatusMark mark;
+    ZaAnimData d;
+    d.load(path);
+    if (mark.failed())
+        return false;
+    return setUpFromAnimData(d, passThrough);
+}
+
+ZagAnim* ZagAnim::createFromFile(const char* path, int passThrough)
+{
+    const ZtStatusMark mark;
+    ZaAnimData d;
+    d.load(path);
+    if (mark.failed())
+        return nullptr;
+    return create(d, passThrough);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tear-down
+
+void ZagAnim::tearDown()
+{
+    while (!children.empty()) {
+        ZagAnim* child = children.back();
+        child->tearDown();
+        removeChild(child);
+        delete child;
+    }
+    ZaScaling* s = scaling();
+    setScaling(nullptr);
+    delete s;
+    ZaMotion* m = motion();
+    setMotion(nullptr);
+    delete m;
+    ZaFixedVarMapping* map = mapping();
+    setMapping(nullptr);
+    delete map;
+    ZagModel* model = this->model();
+    setModel(nullptr);
+    delete model;
+}
