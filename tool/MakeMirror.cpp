@@ -1,6 +1,5 @@
 #include "MakeMirror.h"
 
-#include <memory>
 #include <ostream>
 
 #include "MakeMirrorDetails.h"
@@ -75,14 +74,15 @@ int mirrorAndSave(const ZagAnim& anim, const ZtStr& outputPath, const MakeMirror
         return 1;
     }
 
+    // The built map goes once the output is a copy of it.
     ZaCharacterMap output;
     {
-        std::unique_ptr<ZaCharacterMap> built(new ZaCharacterMap);
+        ZaCharacterMap built;
         const ZtDArray<MakeMirrorDetails::MirrorBodyPair> pairs =
             MakeMirrorDetails::findMirrorBodyPairs(*model, *mapping, out);
         MakeMirrorDetails::printMirrorError(out, MakeMirrorDetails::computeMirrorError(pairs), pairs);
-        MakeMirrorDetails::addMirrorMotionPass(*built, pairs, *mapping, options);
-        output.assign(*built);
+        MakeMirrorDetails::addMirrorMotionPass(built, pairs, *mapping, options);
+        output.assign(built);
     }
 
     out << "Saving " << outputPath << "\n";
