@@ -22,6 +22,7 @@
 #include "ZagAnim.h"
 #include "ZagBody.h"
 #include "ZagModel.h"
+#include "ZgTextureRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,11 @@ void forgetSourceBodies(ZaCharacterMap& map)
 struct MakeMirrorFile : public ::testing::Test
 {
     void SetUp() override { ZtGlobalStatus().clear(); }
-    void TearDown() override { ZtGlobalStatus().clear(); }
+    void TearDown() override
+    {
+        ZtGlobalStatus().clear();
+        ZgClearTextureRegistry();
+    }
 };
 
 TEST_F(MakeMirrorFile, GoldenOutputsLoadAsTheBuiltMapAndSaveToTheSameBytes)
