@@ -241,6 +241,13 @@ TEST_F(Chain, PosingSetsEveryWorldSystem)
     expectNear(c()->worldCoordSystem, product(c()->localTransformRef(), product(b()->localTransformRef(),
                                                                               product(a()->localTransformRef(),
                                                                                       model->body(0)->localTransformRef()))));
+    // Posing one body's vertices poses the whole tree first.
+    anim.updateAllBodyVertices(c(), frame);
+    expectNear(c()->worldCoordSystem, product(global, model->body(0)->localTransformRef()));
+    anim.updateBodyVertices(c(), nullptr, 0, 0);
+    expectNear(c()->worldCoordSystem, product(c()->localTransformRef(), product(b()->localTransformRef(),
+                                                                              product(a()->localTransformRef(),
+                                                                                      model->body(0)->localTransformRef()))));
     EXPECT_TRUE(anim.isBodyDriven(c()));
     EXPECT_TRUE(anim.isBodyDriven(a()));
     EXPECT_FALSE(anim.isBodyDriven(b()));
