@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the tool and runs it on the example shipped in examples/.
+# Sets up the machine, builds the tool and runs it on the examples shipped in examples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +13,7 @@ cat "$out/walk.cm"
 # Source-body names get a suffix in every expression.
 build-example/tool/rigsmith addsourcesuffix _mocap "$out/walk.cm" "$out/walk_mocap.cm"
 grep -n "SOURCE_BODY" "$out/walk_mocap.cm"
+# The mirror map of a small skeleton (legs.anm names its model and mapping files, found from
+# the directory it runs in): the rest pose's mirror error, then the one "Motion Pass".
+(cd examples && ../build-example/tool/rigsmith makemirror legs.anm "$out/legs_mirror.cm")
+cat "$out/legs_mirror.cm"

@@ -1,12 +1,132 @@
 #include "MakeMirror.h"
 
+#include <ostream>
+
+#include "MakeMirrorDetails.h"
+#include "ZaAnimData.h"
+#include "ZaAnimation.h"
+#include "ZaCMDMotionExpr.h"
+#include "ZaCharacterMap.h"
+#include "ZaFixedVarMapping.h"
+#include "ZagAnim.h"
+#include "ZagBody.h"
+#include "ZagModel.h"
 #include "ZtStatus.h"
+
+namespace MakeMirrorDetails {
+
+namespace {
+
+// An explicit expression of the text reading the named source body.
+void makeExplicit(ZaCMDMotionExpr& expr, ZaCMDSourceBody& source, const ZtStr& text, const ZtStr& sourceName)
+{
+    expr.isExplicit = true;
+    expr.explicitText = text;
+    source.kind = ZaCMDSourceBody::Named;
+    source.name = sourceName;
+    source.sameAsTarget = false;
+}
+
+}  // namespace
+
+void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pairs, const ZaMapping& mapping,
+                         const Options& options)
+{
+    ZaCMDMotionPass* pass = static_cast<ZaCMDMotionPass*>(map.addPass(new ZaCMDMotionPass));
+    for (int i = 0; i < pairs.count(); ++i) {
+        const ZagBody& body = *pairs[i].body;
+        const ZagBody& mirror = *pairs[i].mirrorBody;
+        ZaCMDBodyExprs set;
+        set.targetName = mirror.name();
+        const MirrorExpressionTexts texts = mirrorExpressionTexts(body, mirror, mapping, options);
+        if (!texts.pos.isNull()) {
+            ZaCMDPos* pos = set.addPos();
+            makeExplicit(*pos, pos->source, texts.pos, body.name());
+        }
+        if (!texts.trans.isNull()) {
+            ZaCMDTrans* trans = set.addTrans();
+            makeExplicit(*trans, trans->source, texts.trans, body.name());
+        }
+        if (!texts.rot.isNull()) {
+            ZaCMDRot* rot = set.addRot();
+            makeExplicit(*rot, rot->source, texts.rot, body.name());
+        }
+        pass->bodySets.append(set);
+    }
+}
+
+}  // namespace MakeMirrorDetails
+
+namespace {
+
+// Everything after a set-up that went well: pairs, error, the map and its save.
+int mirrorAndSave(const ZagAnim& anim, const ZtStr& outputPath, const MakeMirrorDetails::Options& options,
+                  std::ostream& out)
+{
+    const ZagModel* model = anim.model();
+    if (!model) {
+        out << "The animation has no model.\n";
+        return 1;
+    }
+    const ZaMapping* mapping = anim.mapping();
+    if (!mapping) {
+        out << "The animation has no mapping.\n";
+        return 1;
+    }
+
+    // The built map goes once the output is a copy of it.
+    ZaCharacterMap output;
+    {
+        ZaCharacterMap built;
+        const ZtDArray<MakeMirrorDetails::MirrorBodyPair> pairs =
+            MakeMirrorDetails::findMirrorBodyPairs(*model, *mapping, out);
+        MakeMirrorDetails::printMirrorError(out, MakeMirrorDetails::computeMirrorError(pairs), pairs);
+        MakeMirrorDetails::addMirrorMotionPass(built, pairs, *mapping, options);
+        output.assign(built);
+    }
+
+    out << "Saving " << outputPath << "\n";
+    bool failed = false;
+    {
+        ZtOwnMessages own;
+        output.save(outputPath);
+        failed = ZtLastStatusIsError();
+    }
+    ZtReportErrors();
+    return failed ? 1 : 0;
+}
+
+}  // namespace
 
 int makeMirror(const ZtStr& animationPath, const ZtStr& outputPath, const MakeMirrorOptions& options,
                std::ostream& out)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    status.error("makemirror is not available in this build.");
-    status.report(out);
-    return 1;
+    MakeMirrorDetails::Options mirrorOptions;
+    mirrorOptions.pos = options.usePos;
+    mirrorOptions.globalZ = options.globalZ;
+
+    out << "Reading " << animationPath << "\n";
+    ZaAnimData description;
+    description.load(animationPath.chars());
+    if (ZtGlobalStatus().report(out))
+        return 1;
+
+    // Only the skeleton formats read additional skins: none of them is loaded.
+    if (description.kind != ZaAnimData::KindOwnFiles) {
+        const bool hadSkins = description.enabledSkins.count() > 0;
+        description.enabledSkins.setSize(0);
+        description.enabledSkinsGiven = true;
+        if (hadSkins)
+            description.setModified(true);
+    }
+
+    int result = 1;
+    ZagAnim anim;
+    ZaAnimSourceData source;
+    const bool setUp = anim.setUp(description, source);
+    if (!ZtGlobalStatus().report(out) && setUp)
+        result = mirrorAndSave(anim, outputPath, mirrorOptions, out);
+    anim.tearDown();
+    source.clear();
+    return result;
 }

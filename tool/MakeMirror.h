@@ -8,12 +8,12 @@
 #include "CommandLineOperationHandlerInterface.h"
 #include "ZtStr.h"
 
-// Reads the animation description at animationPath and saves the mirror map to outputPath,
-// reporting the global status chain to out. Returns 0 when the map was saved without an
-// error and 1 otherwise.
-//
-// This build has no mirror-map builder: the function records the error
-// "makemirror is not available in this build.", reports the chain to out and returns 1.
+// Reads the animation description at animationPath, sets up its animation (model,
+// mapping, motion, body scalings, the textures of the materials; nothing is drawn) and
+// saves to outputPath a map with one "Motion Pass" of mirrored channel expressions. The
+// reports after reading and after the set-up, the missing-mirror warnings and the mirror
+// error go to out; the report after the save goes to standard error. Returns 0 when the
+// map was saved without an error and 1 otherwise.
 int makeMirror(const ZtStr& animationPath, const ZtStr& outputPath, const MakeMirrorOptions& options,
                std::ostream& out);
 

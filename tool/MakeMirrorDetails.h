@@ -14,6 +14,7 @@
 #include "ZtPoint.h"
 #include "ZtStr.h"
 
+class ZaCharacterMap;
 class ZaMapping;
 class ZagBody;
 class ZagModel;
@@ -119,6 +120,15 @@ MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, cons
 // mapping, the rotation offset between their global rest systems.
 MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
                                             const ZaMapping& mapping, const Options& options);
+
+// --- The map
+
+// Appends a new "Motion Pass" to the map's passes with one body set per pair, in order:
+// the mirror body as target, the explicit pos, trans and rot expressions of the pair's
+// texts that are not null, each reading the source body by name. A pair without texts
+// still gets its (empty) set.
+void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pairs, const ZaMapping& mapping,
+                         const Options& options);
 
 }  // namespace MakeMirrorDetails
 

@@ -4,6 +4,7 @@
 #include "CharacterMapOperations.h"
 #include "CommandLineOperationHandlerInterface.h"
 #include "MakeMirror.h"
+#include "ZgTextureRegistry.h"
 #include "ZtFatal.h"
 
 namespace {
@@ -40,5 +41,11 @@ int main(int argc, char** argv)
     leaveMapsToProcessExit();
 #endif
     OperationHandler handler;
-    return handler.run(std::cerr, argc, argv);
+    const int status = handler.run(std::cerr, argc, argv);
+#ifndef RIGSMITH_LEAVE_MAPS_TO_EXIT
+    // The registry keeps the textures makemirror's materials read (never uploaded) to the
+    // process exit; checked builds free them so that leak checks stay meaningful.
+    ZgClearTextureRegistry();
+#endif
+    return status;
 }

@@ -6,22 +6,41 @@
 #   stdout    the expected standard output (optional: empty when absent)
 #   status    the expected exit status
 #   input/    files copied into the scratch directory the command runs in (optional)
+#   inputs    names of shared input sets, one per line: each directory of that name under
+#             tests/tool/golden-inputs/ is copied in before input/ (optional)
 #   expected/ files the scratch directory must hold afterwards, byte for byte (optional)
 #   absent    names that must not exist afterwards, one per line (optional)
 #   path      directories of the scratch directory put first on PATH, one per line (optional)
 #   stderr-filter  sed expressions applied to the standard error before it is compared, for
 #             names that differ from run to run such as a temporary file's (optional)
-# Afterwards the scratch directory may hold only what input/ and expected/ name: any other
-# file (a leaked temporary, say) fails the case.
+# Every case runs with HOME and ORVAN_PLUGINS set to empty directories of the scratch
+# directory (.home and .plugins), so no user file or image-reader plug-in of the machine
+# takes part.
+# Afterwards the scratch directory may hold only what input/ and expected/ name and the two
+# empty directories: any other file (a leaked temporary, say) fails the case.
 set -u
 prog=$1
 case_dir=$2
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 scratch=$work/scratch
-mkdir "$scratch"
+mkdir "$scratch" "$scratch/.home" "$scratch/.plugins"
 
-[ -d "$case_dir/input" ] && cp -a "$case_dir/input/." "$scratch/"
+shared_dir=$(cd "$(dirname "$0")" && pwd)/golden-inputs
+input_dirs=()
+if [ -f "$case_dir/inputs" ]; then
+  while IFS= read -r name; do
+    [ -n "$name" ] && input_dirs+=("$shared_dir/$name")
+  done < "$case_dir/inputs"
+fi
+[ -d "$case_dir/input" ] && input_dirs+=("$case_dir/input")
+for dir in "${input_dirs[@]}"; do
+  if [ ! -d "$dir" ]; then
+    echo "missing input set $dir"
+    exit 1
+  fi
+  cp -a "$dir/." "$scratch/"
+done
 mapfile -t args < "$case_dir/args"
 search=$PATH
 if [ -f "$case_dir/path" ]; then
@@ -30,7 +49,7 @@ if [ -f "$case_dir/path" ]; then
   done < "$case_dir/path"
 fi
 
-(cd "$scratch" && PATH=$search "$prog" "${args[@]}" >"$work/stdout" 2>"$work/stderr")
+(cd "$scratch" && HOME=$scratch/.home ORVAN_PLUGINS=$scratch/.plugins PATH=$search "$prog" "${args[@]}" >"$work/stdout" 2>"$work/stderr")
 status=$?
 fail=0
 
@@ -77,13 +96,13 @@ if [ -f "$case_dir/absent" ]; then
     fi
   done < "$case_dir/absent"
 fi
-# Stray files: everything left must be named by input/ or expected/.
-declare -A known
-for part in input expected; do
-  [ -d "$case_dir/$part" ] || continue
+# Stray files: everything left must be named by the inputs or expected/.
+declare -A known=([.home]=1 [.plugins]=1)
+for dir in "${input_dirs[@]}" "$case_dir/expected"; do
+  [ -d "$dir" ] || continue
   while IFS= read -r -d '' f; do
-    known[${f#"$case_dir/$part/"}]=1
-  done < <(find "$case_dir/$part" -mindepth 1 -print0)
+    known[${f#"$dir/"}]=1
+  done < <(find "$dir" -mindepth 1 -print0)
 done
 while IFS= read -r -d '' f; do
   rel=${f#"$scratch/"}
