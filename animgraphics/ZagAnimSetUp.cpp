@@ -112,6 +112,13 @@ bool dropShortMotion(Built& b, const char* format)
     return true;
 }
 
+// A drawable model's build fails on an error it leaves newest: an unreadable texture
+// image is an error turned into a warning ("Could not read texture."), not a failure.
+bool buildFailed(const ZtStatusMark& mark)
+{
+    return mark.failed() && ZtLastStatusIsError();
+}
+
 const char* const ShortMotion = "There are more variables in the mapping (%d) than in the motion (%d).  Motion was not loaded.";
 const char* const ShortOwnMotion =
     "There are more variables in the mapping (%d) than in the motion (%d).  The Motion was not loaded.";
@@ -122,9 +129,12 @@ bool buildSkeletonModel(const ZaAnimData& d, ZaModel& legacy, Built& b)
     const ZtStatusMark mark;
     if (isSet(d.skin))
         legacy.importSkin(d.skin.path(), ZtStr(), "", "", "", "", skeletonSkinFactor(d), nullptr, false, true);
+    if (mark.failed())
+        return false;
+    const ZtStatusMark building;
     b.model.reset(new ZagModel);
     b.model->setFromLegacyModel(legacy);
-    return !mark.failed();
+    return !buildFailed(building);
 }
 
 }  // namespace
@@ -161,9 +171,10 @@ bool ZagBuildASFModel(const ZaAnimData& d, const ZaASFDocument& asf, ZagModel*& 
     ZaBuildModelFromASF(legacy, asf, nullptr, &d.additionalSkins, &mask, d.skinScaleFactor(s), false);
     if (mark.failed())
         return false;
+    const ZtStatusMark building;
     std::unique_ptr<ZagModel> built(new ZagModel);
     built->setFromLegacyModel(legacy);
-    if (mark.failed())
+    if (buildFailed(building))
         return false;
     model = built.release();
     return true;
@@ -200,10 +211,14 @@ bool setUpOwnFiles(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
                     modelAsRead.reset(new ZaModelData(data));
                 data.includeSubModels(ZtGlobalStatus());
             }
-            if (!mark.failed())
-                b.model->setFromModelData(data);
+            if (mark.failed())
+                return false;
+            const ZtStatusMark building;
+            b.model->setFromModelData(data);
+            if (buildFailed(building))
+                return false;
         }
-        if (mark.failed())
+        if (isCamera(d.model) && mark.failed())
             return false;
     }
 
