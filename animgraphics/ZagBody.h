@@ -31,6 +31,7 @@ class ZaTextureCoords;
 class ZagAnimatedGeometry;
 class ZagArrayVertexMap;
 class ZagBodyUpdateContext;
+struct ZagDrawContext;
 class ZagModel;
 class ZagShadowVolume;
 class ZagSliderGroup;
@@ -302,7 +303,46 @@ public:
     void removeScalingWithParent(const ZaBodyScaling& s, const ZtArray<ZagBody*>& bodies,
                                  const ZaBodyScaling& parentScaling);
 
-    // Shadow volume (built by the shadow code).
+    // --- Drawing (ZagBodyDraw.cpp); a current OpenGL context is needed.
+    // This body and its subtree: transform, pick name, pre-draw callback and deformation,
+    // scale, draw, post-draw callback, children (all but the last under a pushed matrix),
+    // then the per-draw flags reset. With pushMatrix the matrix is pushed and popped.
+    void drawTree(ZagDrawContext& context, bool pushMatrix);
+    // This body alone in the current matrix: bones, elements, axes and bounding box as
+    // the context's pass and the body's flags choose.
+    void draw(ZagDrawContext& context);
+    // Under drawTransform with a context of null callbacks and false flags.
+    void drawLocal();
+    // Every bone when all, else those whose transparency is transparentWanted; wire form
+    // when wireframe. asBox and flat do not change the bone drawing.
+    void drawBones(bool all, bool transparentWanted, const ZtDArray<ZagMaterial*>* palette, bool asBox,
+                   bool wireframe, bool flat, ZagMaterial* override);
+    // Three arrows from the origin sized by the extents (the reference body at size 100).
+    void drawAxes(bool labels);
+    // Arrows of length 10 x size / 100 in the materials (each may be null: none applied).
+    static void drawDefaultAxes(bool labels, ZagMaterial* x, ZagMaterial* y, ZagMaterial* z, float size);
+    void drawBoundingBox();
+    void drawWireBox(float margin);
+    void drawSolidBox();
+    // Corner k takes the maximum on X, Y, Z for bits 0, 1, 2 of k; normals point away
+    // from the centre (unit). Without elements and bones the box is -2..2.
+    void boxCorners(float margin, ZtPoint corners[8], ZtPoint normals[8]);
+    // Back to front for the current modelview matrix (farthest first).
+    void depthSortElements(ZtDArray<Zag_BodyElement*>& list);
+    void drawElementList(const ZtDArray<Zag_BodyElement*>& list, bool applyMaterials, bool flat);
+    void drawArraysFlat(bool opaqueOnly);
+    void drawArrays(bool applyMaterials);
+    void applyMaterialForPass(ZagMaterial& material);
+
+    // Material state of the drawing; each may re-sort the draw lists.
+    // material is not null; clearOverrideMaterial removes it.
+    void setOverrideMaterial(ZagMaterial* material, bool alsoBones, bool skipCheck);
+    void clearOverrideMaterial(bool skipCheck);
+    void useMaterials();
+    void setFlatColor(unsigned packed);
+
+    // Shadow volume: built anew from the polygons and strips (ZagShadowVolume.cpp).
+    void buildShadowVolume();
     void deleteShadowVolume();
 
     ZtCheckWord<0xEE8A9FULL> checkWord;
@@ -375,10 +415,18 @@ private:
     void attachEffects(const ZaMDVertices& data, const ZtArray<int>& map, const ZtArray<ZagBody*>& bodies,
                        const ZtArray<ZagSliderGroup*>& sliderGroups);
     bool elementListValid(const ZtDArray<Zag_BodyElement*>& list, int count) const;
+    // The element cases of a body draw (ZagBodyDraw.cpp).
+    void drawBoxCase(bool transparentPass);
+    void drawTransparentCase(const ZagDrawContext& context);
+    void drawOpaqueCase();
 };
 
 // Vertex arrays and render elements are in use (the drawing reads it too).
 extern bool ZagVertexArraysInUse;
+// Override materials are applied as materials (else as their diffuse colour); true.
+extern bool ZagApplyOverrideMaterials;
+// The margin of the bounding box; 0.5.
+extern float ZagBoundingBoxMargin;
 
 // Removes every vertex equal in position to the one before it (with its pair in coords,
 // when given), then the last when it equals the first. Answers whether anything went.

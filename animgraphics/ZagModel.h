@@ -29,6 +29,7 @@ class ZaModelData;
 class ZaMuscle;
 class ZagBody;
 class ZagBodyUpdateContext;
+struct ZagDrawContext;
 class ZagLight;
 class ZagMaterial;
 class ZagSliderGroup;
@@ -145,6 +146,29 @@ public:
     // The same from the root with material materialId; below 0 a new bone material is
     // added first (createdMaterial, when given, tells whether).
     void generateBoneTree(int materialId, bool boneWhenChildless, bool* createdMaterial);
+
+    // --- Drawing, lights and material state (ZagModelDraw.cpp); a current OpenGL context
+    // is needed. draw and drawDefault need a built model (its reference body).
+    // The reference body's walk with the context, its matrix pushed.
+    void draw(ZagDrawContext& context);
+    // The same with null callbacks and all flags false.
+    void drawDefault();
+    // The lights that are on, in list order, as OpenGL lights 0 to 6; an eighth enabled
+    // light adds a warning once and ends the walk.
+    void enableLights();
+    int enabledLightCount() const;
+    void enableLightsAndPrepare();
+    // The axis materials compiled anew, then the model materials without a display list.
+    void prepareMaterials();
+    // The display lists of the axis materials and of the model materials that have one.
+    void deleteDisplayLists();
+    // Alpha overrides reach only model materials without a display list (and, for the
+    // queries and clearing, the bodies' override materials); true when any changed.
+    bool setAlphaOverride(float alpha);
+    bool hasAlphaOverride() const;
+    bool clearAlphaOverrides();
+    // Every body drops its override material, re-sorting when its transparency changes.
+    void clearOverrideMaterials();
 
     // --- Draw lists. Each body sorts its draw lists; the subtrees holding transparent
     // elements or bones are marked. Nothing without bodies.
