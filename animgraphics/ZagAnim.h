@@ -330,6 +330,58 @@ public:
     // castShadows and not wireframe.
     bool bodyCastsShadow(int bodyId) const;
 
+    // --- Override material, tint and alpha (ZagAnimStyle.cpp)
+    // The style's override material; with a model the bodies drop an earlier one and the
+    // palette takes m's diffuse colour (white without one) at tintWeight, or loses its tint.
+    void setOverrideMaterial(ZagMaterial* m, bool recursive);
+    void tintPalette(const ZtFColor& colour, float weight);
+    void clearPaletteTint();
+    bool hasPreparedPalette() const;
+    // Every reference to m in the styles and the bodies' overrides dropped.
+    void forgetMaterial(const ZagMaterial* m, bool recursive);
+    // Alpha a on every material the animation draws with; true when any changed.
+    bool applyAlpha(float a, bool recursive);
+    // Each animation of the subtree applies its own alpha, or clears it when -1.
+    void reapplyAlpha(bool recursive);
+
+    // --- Drawing (ZagAnimDraw.cpp); a current OpenGL context is needed.
+    void drawWithMatrix(const ZtCoordSystem& m, bool push);
+    void drawPlain(const ZtCoordSystem& m, bool push);
+    void drawPlain(bool push);
+    void drawTransparent(const ZtCoordSystem& m, bool push);
+    void drawFramePlain(bool push, int frameNumber);
+    bool needsBonePass(bool recursive) const;
+    void drawAttachedChildren();
+    // The animation, then its children in its space.
+    void drawTreeAt(const ZtCoordSystem& m, bool push);
+    void drawTree(bool push);
+    void drawTreePassA(const ZtCoordSystem& m, bool push);
+    void drawTreePassA(bool push);
+    void drawTreePassB(const ZtCoordSystem& m, bool push);
+    void drawTreePassB(bool push);
+    void drawMarkedBodies(const ZtCoordSystem& m, bool push);
+    void drawMarkedTree(bool push);
+    bool hasTransparentContent() const;
+    void drawTransparentTree(bool push);
+    void drawTransparentPassDrawables();
+    bool treeHasElements() const;
+    bool treeHasBones() const;
+    bool treeHasEnabledLights() const;
+    void enableTreeLights();
+    // The style's override material compiled when it has no display list.
+    void prepareOverrideMaterial();
+    // The texture frame index (0-based) a frame value selects in a sequence of frames
+    // frames: the value clamped to 1..frames (NaN: 1), truncated, less one.
+    static int textureFrameIndex(float value, int frames);
+
+    // Highlighting of selected bodies, shared by all animations: mode 0 bounding boxes in
+    // the box colours (packed, red low), mode 1 the highlight materials (not owned).
+    static int highlightMode;
+    static ZagMaterial* selectedHighlightMaterial;
+    static ZagMaterial* currentHighlightMaterial;
+    static unsigned selectedBoxColor;
+    static unsigned currentBoxColor;
+
     // --- Body marking and selection (ZagAnimSelect.cpp). Operations on a body without a
     // record do nothing; queries answer false (null, 0).
     void markBodyAndUpdate(int bodyId);

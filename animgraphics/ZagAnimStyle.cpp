@@ -2,7 +2,9 @@
 #include "ZagAnim.h"
 
 #include "ZagBody.h"
+#include "ZagMaterial.h"
 #include "ZagModel.h"
+#include "ZtColor.h"
 
 namespace {
 
@@ -157,4 +159,175 @@ bool ZagAnim::bodyCastsShadow(int bodyId) const
     if (record && record->style.ownFlags)
         return record->style.castShadows && !record->style.wireframe;
     return style.castShadows && !style.wireframe;
+}
+
+// Override material and palette tint
+
+void ZagAnim::setOverrideMaterial(ZagMaterial* m, bool recursive)
+{
+    ZagMaterial* before = style.overrideMaterial;
+    style.overrideMaterial = m;
+    if (model_) {
+        if (before)
+            model_->clearOverrideMaterials();
+        if (m) {
+            const Za_MatAttr* a = m->findAttribute(Za_MatAttr::Diffuse);
+            const ZtFColor white(1, 1, 1);
+            const ZtFColor& c = a ? static_cast<const ZtFColor&>(*static_cast<const Za_MatRGBAttr*>(a)) : white;
+            tintPalette(c, style.tintWeight);
+        } else
+            clearPaletteTint();
+    }
+    if (recursive)
+        forEachChild(&ZagAnim::setOverrideMaterial, m, true);
+}
+
+void ZagAnim::tintPalette(const ZtFColor& colour, float weight)
+{
+    bool pending = false;
+    for (int i = 0; i < paletteMaterials.count(); ++i) {
+        ZagMaterial* p = paletteMaterials[i];
+        if (!p)
+            continue;
+        if (p->setTint(colour.red, colour.green, colour.blue, weight) || p->displayList < 1)
+            pending = true;
+    }
+    palettePending = pending;
+}
+
+void ZagAnim::clearPaletteTint()
+{
+    tintPalette(ZtFColor(0, 0, 0), 0.0f);
+}
+
+bool ZagAnim::hasPreparedPalette() const
+{
+    for (int i = 0; i < paletteMaterials.count(); ++i)
+        if (paletteMaterials[i] && paletteMaterials[i]->displayList > 0)
+            return true;
+    return false;
+}
+
+void ZagAnim::forgetMaterial(const ZagMaterial* m, bool recursive)
+{
+    for (int i = 0; i < bodyData_.count(); ++i)
+        if (bodyData_[i].style.overrideMaterial == m)
+            bodyData_[i].style.overrideMaterial = nullptr;
+    if (style.overrideMaterial == m)
+        style.overrideMaterial = nullptr;
+    if (model_)
+        for (int i = 0; i < model_->bodies.count(); ++i) {
+            ZagBody* b = model_->bodies[i];
+            if (b && b->overrideMaterial == m)
+                b->clearOverrideMaterial(false);
+        }
+    if (recursive)
+        forEachChild(&ZagAnim::forgetMaterial, m, true);
+}
+
+// Alpha
+
+bool ZagAnim::applyAlpha(float a, bool recursive)
+{
+    bool changed = false;
+    if (model_ && model_->setAlphaOverride(a))
+        changed = true;
+    for (ZagMaterial* h : {selectedHighlightMaterial, currentHighlightMaterial})
+        if (h && h->setAlphaOverride(a))
+            changed = true;
+    if (style.overrideMaterial && style.overrideMaterial->setAlphaOverride(a))
+        changed = true;
+    for (int i = 0; i < bodyData_.count(); ++i)
+        if (ZagMaterial* o = bodyData_[i].style.overrideMaterial)
+            if (o->setAlphaOverride(a))
+                changed = true;
+    for (int i = 0; i < paletteMaterials.count(); ++i)
+        if (paletteMaterials[i] && paletteMaterials[i]->setAlphaOverride(a))
+            changed = true;
+    if (recursive)
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i]->applyAlpha(a, true))
+                changed = true;
+    return changed;
+}
+
+namespace {
+
+// The clearing step of clearAlpha for one animation (the palette keeps its alpha).
+bool clearOwnAlpha(ZagAnim& anim)
+{
+    bool changed = false;
+    if (anim.model() && anim.model()->clearAlphaOverrides())
+        changed = true;
+    for (ZagMaterial* h : {ZagAnim::selectedHighlightMaterial, ZagAnim::currentHighlightMaterial})
+        if (h && h->clearAlphaOverride())
+            changed = true;
+    if (anim.style.overrideMaterial && anim.style.overrideMaterial->clearAlphaOverride())
+        changed = true;
+    for (int i = 0; i < anim.bodyData_.count(); ++i)
+        if (ZagMaterial* o = anim.bodyData_[i].style.overrideMaterial)
+            if (o->clearAlphaOverride())
+                changed = true;
+    anim.alpha_ = -1.0f;
+    return changed;
+}
+
+// alpha_ := a over the subtree.
+void storeAlpha(ZagAnim& anim, float a, bool recursive)
+{
+    anim.alpha_ = a;
+    if (recursive)
+        for (ZagAnim* c : anim.children)
+            storeAlpha(*c, a, true);
+}
+
+bool clearTreeAlpha(ZagAnim& anim, bool recursive)
+{
+    bool changed = clearOwnAlpha(anim);
+    if (recursive)
+        for (ZagAnim* c : anim.children)
+            if (clearTreeAlpha(*c, true))
+                changed = true;
+    return changed;
+}
+
+}  // namespace
+
+void ZagAnim::setAlpha(bool, bool recursive, float a)
+{
+    storeAlpha(*this, a, recursive);
+    if (applyAlpha(a, recursive) && model_)
+        model_->updateDrawLists();
+}
+
+void ZagAnim::clearAlpha(bool, bool recursive)
+{
+    if (clearTreeAlpha(*this, recursive) && model_)
+        model_->updateDrawLists();
+}
+
+void ZagAnim::reapplyAlpha(bool recursive)
+{
+    if (alpha_ != -1.0f)
+        applyAlpha(alpha_, false);
+    else
+        clearOwnAlpha(*this);
+    if (recursive)
+        forEachChild(&ZagAnim::reapplyAlpha, true);
+}
+
+bool ZagAnim::hasMaterialAlphaOverride(bool recursive) const
+{
+    if (model_ && model_->hasAlphaOverride())
+        return true;
+    for (const ZagMaterial* h : {selectedHighlightMaterial, currentHighlightMaterial})
+        if (h && !h->noAlphaOverride)
+            return true;
+    if (style.overrideMaterial && !style.overrideMaterial->noAlphaOverride)
+        return true;
+    if (recursive)
+        for (const ZagAnim* c : children)
+            if (c->hasMaterialAlphaOverride(true))
+                return true;
+    return false;
 }
