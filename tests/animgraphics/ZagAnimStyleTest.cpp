@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ZagAnimTreeTestSupport.h"
+#include "ZagMaterial.h"
 
 using namespace zagtree;
 
@@ -121,6 +122,86 @@ TEST_F(Style, WhoCastsShadows)
     EXPECT_FALSE(anim.bodyCastsShadow(3));
     anim.passB = true;
     EXPECT_FALSE(anim.bodyCastsShadow(2));
+}
+
+// Alpha and tint over a model with one material, the palette and an override material.
+struct Alpha : Style
+{
+    Alpha()
+    {
+        modelMaterial = new ZagMaterial;
+        model->materials.append(modelMaterial);   // owned by the model
+        override.addDiffuse()->set(0.25f, 0.5f, 1.0f);
+    }
+    ~Alpha() override
+    {
+        // The animations outlive nothing they point to.
+        anim.style.overrideMaterial = nullptr;
+        child.style.overrideMaterial = nullptr;
+    }
+    ZagMaterial* modelMaterial;
+    ZagMaterial override;
+};
+
+TEST_F(Alpha, ClearingLeavesThePaletteItsAlpha)
+{
+    anim.style.overrideMaterial = &override;
+    anim.setAlpha(false, false, 0.5f);
+    EXPECT_EQ(anim.alpha(), 0.5f);
+    EXPECT_EQ(child.alpha(), -1.0f);
+    EXPECT_FALSE(modelMaterial->noAlphaOverride);
+    EXPECT_FALSE(override.noAlphaOverride);
+    EXPECT_FALSE(anim.paletteMaterials[3]->noAlphaOverride);
+    EXPECT_TRUE(anim.hasMaterialAlphaOverride(false));
+
+    anim.clearAlpha(false, false);
+    EXPECT_EQ(anim.alpha(), -1.0f);
+    EXPECT_TRUE(modelMaterial->noAlphaOverride);
+    EXPECT_TRUE(override.noAlphaOverride);
+    EXPECT_FALSE(anim.paletteMaterials[3]->noAlphaOverride);
+    EXPECT_EQ(anim.paletteMaterials[3]->alphaOverride, 0.5f);
+    EXPECT_FALSE(anim.hasMaterialAlphaOverride(false));
+
+    // Recursive forms store the alpha in every animation of the subtree.
+    anim.setAlpha(false, true, 0.25f);
+    EXPECT_EQ(child.alpha(), 0.25f);
+    anim.clearAlpha(false, true);
+    EXPECT_EQ(child.alpha(), -1.0f);
+    child.alpha_ = 0.75f;
+    anim.reapplyAlpha(true);
+    EXPECT_EQ(child.paletteMaterials[0]->alphaOverride, 0.75f);
+    EXPECT_FALSE(modelMaterial->noAlphaOverride);   // the child shares the model
+}
+
+TEST_F(Alpha, AnOverrideMaterialTintsThePalette)
+{
+    ZagMaterial* p = anim.paletteMaterials[0];
+    anim.setOverrideMaterial(&override, false);
+    EXPECT_EQ(anim.style.overrideMaterial, &override);
+    EXPECT_EQ(p->tint.blue, 1.0f);
+    EXPECT_EQ(p->tintWeight, anim.style.tintWeight);
+    EXPECT_TRUE(anim.palettePending);   // changed, and no display lists yet
+    EXPECT_EQ(child.style.overrideMaterial, nullptr);
+
+    model->body(1)->overrideMaterial = &override;
+    anim.setOverrideMaterial(nullptr, false);
+    EXPECT_EQ(model->body(1)->overrideMaterial, nullptr);   // the bodies drop it
+    EXPECT_EQ(p->tintWeight, 0.0f);
+
+    // No material changed, but none has a display list: still pending.
+    anim.palettePending = false;
+    anim.clearPaletteTint();
+    EXPECT_TRUE(anim.palettePending);
+    EXPECT_FALSE(anim.hasPreparedPalette());
+
+    ZagMaterial plain;   // no diffuse attribute: white
+    anim.setOverrideMaterial(&plain, true);
+    EXPECT_EQ(p->tint.red, 1.0f);
+    EXPECT_EQ(p->tint.green, 1.0f);
+    EXPECT_EQ(child.style.overrideMaterial, &plain);
+    anim.forgetMaterial(&plain, true);
+    EXPECT_EQ(anim.style.overrideMaterial, nullptr);
+    EXPECT_EQ(child.style.overrideMaterial, nullptr);
 }
 
 }  // namespace
