@@ -234,12 +234,6 @@ TEST_F(ZagAnimDrawGLTest, TheMotionChoosesTextureFrames)
     material->addTexture(tex.get(), true);
     model->materials.append(material);
     ZaFixedVarMapping mapping;
-    for (int var : {0, 1, 7}) {   // 0 and 7 name no value
-        ZaMaterialTextureIndexMap entry;
-        entry.materialId = 1;
-        entry.sysVarId = var;
-        mapping.materialTextureIndexMaps.append(entry);
-    }
     ZaMotion motion;
     ZaFrame f(1, 2);
     f[0].value = 7.9f;
@@ -247,9 +241,16 @@ TEST_F(ZagAnimDrawGLTest, TheMotionChoosesTextureFrames)
     anim.setMapping(&mapping);
     anim.setMotion(&motion);
     anim.setCurrentFrame(1);
-    tex->currentFrame = -7;
-    anim.draw(false);
-    EXPECT_EQ(tex->currentFrame, 4);
+    // Ids 0 and 7 name no value of the frame: the texture is left alone.
+    for (int var : {0, 7, 1}) {
+        ZaMaterialTextureIndexMap entry;
+        entry.materialId = 1;
+        entry.sysVarId = var;
+        mapping.materialTextureIndexMaps.append(entry);
+        tex->currentFrame = -7;
+        anim.draw(false);
+        EXPECT_EQ(tex->currentFrame, var == 1 ? 4 : -7) << var;
+    }
     motion.findFrame(1)->operator[](0).value = std::numeric_limits<float>::quiet_NaN();
     anim.draw(false);
     EXPECT_EQ(tex->currentFrame, 0);
