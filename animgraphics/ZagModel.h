@@ -226,6 +226,13 @@ public:
     // is kept (a rigid new parent). Nothing for a missing body, the reference body as the
     // child, or a new parent in the child's own subtree.
     void reparentBody(int childId, int newParentId, bool keepPlacement);
+    // The pose of the frame made the rest geometry (ZagModelBakePose.cpp): a temporary
+    // animation of this model, a copy of the mapping and a motion of the one frame poses
+    // every body, whose posed vertices and normals are then stored as rest data (the
+    // reference body's too are left alone). The transforms stay.
+    void bakePose(const class ZaMapping& mapping, const class ZaFrame& frame);
+    // bakePose, then the frame applied to the local transforms from the reference body down.
+    void bakePoseAndTransforms(const class ZaMapping& mapping, const class ZaFrame& frame);
 
     // --- Model files (ZagModelFile.cpp). Versions 1.00 to below 2.00 are read as the
     // record form, 2.00 as the keyword form; writing gives the keyword form, v2.00.
