@@ -444,7 +444,7 @@ void ZagShadowVolume::update(ZagShadowContext& context)
     context.bodyLight = &lightPosition;
     for (ZagShadowGroup& g : groups)
         g.update(moved, context);
-    context.eyeToBody = nullptr;
+    context.eyeToBody = nullptr;   // the inverse lives only for this call
 }
 
 void ZagShadowVolume::draw(ZagShadowContext& context)
