@@ -102,26 +102,12 @@ void ZagAnim::copySettingsFrom(const ZagAnim& other)
         rebuildOwnBodyData();
 }
 
-// Operations whose bodies come with drawing, style and the child lists: they draw and
-// change nothing yet, and queries answer false.
-
-void ZagAnim::draw(bool) {}
-void ZagAnim::prepareMaterials(bool) {}
-void ZagAnim::deleteDisplayLists(bool) {}
-void ZagAnim::setAlpha(bool, bool, float) {}
-void ZagAnim::clearAlpha(bool, bool) {}
-bool ZagAnim::hasMaterialAlphaOverride(bool) const { return false; }
-void ZagAnim::drawFrame(bool, int) {}
-void ZagAnim::drawBones(bool) {}
 void ZagAnim::childAnimationRemoved(ZagAnim* child)
 {
     // Passed up, so that the top animation hears of it.
     if (parent)
         parent->childAnimationRemoved(child);
 }
-bool ZagAnim::preDrawBody(ZagBody*, const ZagDrawContext&, ZtCoordSystem&) { return false; }
-void ZagAnim::postDrawBody(ZagBody*, const ZagDrawContext&, bool) {}
-void ZagAnim::drawAt(const ZtCoordSystem&, bool, bool, bool, bool, bool) {}
 
 // Body records and marks
 

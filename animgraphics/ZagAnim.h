@@ -40,6 +40,10 @@ class ZagModel;
 class ZtInterpCurve;
 struct ZagDrawContext;
 struct ZagMotionSpliceRecord;
+class ZagVertex;
+class ZagAnimBodyMap;
+class ZtDoubleLinkedList;
+class ZtFColor;
 
 // A drawing style: the animation's default, or a body record's overrides. In a body
 // record ownDrawMode and ownFlags say whether its drawMode and its wireframe,
@@ -82,6 +86,16 @@ struct ZagAnimBody_t
 {
     ZagAnim* anim = nullptr;
     ZagBody* body = nullptr;
+};
+
+// What a body must satisfy to be collected (ZagAnim::collectBodies).
+struct ZagBodyFilter
+{
+    bool noDescent = false;       // never search below a tested body
+    bool driven = false;          // the mapping drives a translation or a rotation
+    bool translatesXYZ = false;   // the mapping drives X, Y and Z translation
+    bool rotatesXYZ = false;      // the mapping drives X, Y and Z rotation
+    bool unmarkedOnly = false;    // the body is not marked
 };
 
 class ZagAnim : public ZagDrawable
@@ -292,6 +306,148 @@ public:
 
     // --- Drawing switches given down the whole tree
     void setLabelAxes(bool on);
+
+    // --- Drawing style (ZagAnimStyle.cpp). Each takes a recursive flag: the children
+    // change the same way after the animation.
+    // Every member of s; the flat colour only when s has one.
+    void setStyle(const ZagDrawStyle_t& s, bool recursive);
+    // The record's style; withChildBodies: the same for the body's subtree.
+    void setBodyStyle(int bodyId, const ZagDrawStyle_t& s, bool withChildBodies);
+    // The record's style; null without a record.
+    const ZagDrawStyle_t* bodyStyle(int bodyId) const;
+    // Records lose their own draw mode, flags and flat colour (override materials stay).
+    void resetBodyStyles(bool recursive);
+    void setDrawMode(int mode, bool recursive);
+    void setWireframe(bool on, bool recursive);
+    // false puts every body of the model back into its rest pose at once.
+    void setDeformVertices(bool on, bool recursive);
+    void setRecomputeNormals(bool on, bool recursive);
+    void setBackFaceCulling(bool on, bool recursive);
+    void setBonesPickOnly(bool on, bool recursive);
+    void setShowGeometry(bool on, bool recursive);
+    void setShowBones(bool on, bool recursive);
+    void setAxesOfMarked(bool on);           // the whole subtree
+    void setAxisSizePercent(float percent);  // the whole subtree
+    void setFlatShading(int mode, bool recursive);
+    void setTwoSidedLighting(bool on, bool recursive);
+    // Neither in pass B nor marked; then the record's own flags or the animation's:
+    // castShadows and not wireframe.
+    bool bodyCastsShadow(int bodyId) const;
+
+    // --- Override material, tint and alpha (ZagAnimStyle.cpp)
+    // The style's override material; with a model the bodies drop an earlier one and the
+    // palette takes m's diffuse colour (white without one) at tintWeight, or loses its tint.
+    void setOverrideMaterial(ZagMaterial* m, bool recursive);
+    void tintPalette(const ZtFColor& colour, float weight);
+    void clearPaletteTint();
+    bool hasPreparedPalette() const;
+    // Every reference to m in the styles and the bodies' overrides dropped.
+    void forgetMaterial(const ZagMaterial* m, bool recursive);
+    // Alpha a on every material the animation draws with; true when any changed.
+    bool applyAlpha(float a, bool recursive);
+    // Each animation of the subtree applies its own alpha, or clears it when -1.
+    void reapplyAlpha(bool recursive);
+
+    // --- Drawing (ZagAnimDraw.cpp); a current OpenGL context is needed.
+    void drawWithMatrix(const ZtCoordSystem& m, bool push);
+    void drawPlain(const ZtCoordSystem& m, bool push);
+    void drawPlain(bool push);
+    void drawTransparent(const ZtCoordSystem& m, bool push);
+    void drawFramePlain(bool push, int frameNumber);
+    bool needsBonePass(bool recursive) const;
+    void drawAttachedChildren();
+    // The animation, then its children in its space.
+    void drawTreeAt(const ZtCoordSystem& m, bool push);
+    void drawTree(bool push);
+    void drawTreePassA(const ZtCoordSystem& m, bool push);
+    void drawTreePassA(bool push);
+    void drawTreePassB(const ZtCoordSystem& m, bool push);
+    void drawTreePassB(bool push);
+    void drawMarkedBodies(const ZtCoordSystem& m, bool push);
+    void drawMarkedTree(bool push);
+    bool hasTransparentContent() const;
+    void drawTransparentTree(bool push);
+    void drawTransparentPassDrawables();
+    bool treeHasElements() const;
+    bool treeHasBones() const;
+    bool treeHasEnabledLights() const;
+    void enableTreeLights();
+    // The style's override material compiled when it has no display list.
+    void prepareOverrideMaterial();
+    // The texture frame index (0-based) a frame value selects in a sequence of frames
+    // frames: the value clamped to 1..frames (NaN: 1), truncated, less one.
+    static int textureFrameIndex(float value, int frames);
+
+    // Highlighting of selected bodies, shared by all animations: mode 0 bounding boxes in
+    // the box colours (packed, red low), mode 1 the highlight materials (not owned).
+    static int highlightMode;
+    static ZagMaterial* selectedHighlightMaterial;
+    static ZagMaterial* currentHighlightMaterial;
+    static unsigned selectedBoxColor;
+    static unsigned currentBoxColor;
+
+    // --- Body marking and selection (ZagAnimSelect.cpp). Operations on a body without a
+    // record do nothing; queries answer false (null, 0).
+    void markBodyAndUpdate(int bodyId);
+    void unmarkBodyAndUpdate(int bodyId);
+    void markAllBodies(bool recursive);
+    void unmarkAllBodies(bool recursive);
+    void markAllBodiesExcept(int bodyId);
+    void markSelectedBodies();
+    void markUnselectedBodies();
+    // By the bodies' ids, in list order; allBodiesMarked is not updated.
+    void markBodies(const ZtList<ZaGenericBody*>& bodies);
+    void unmarkBodies(const ZtList<ZaGenericBody*>& bodies);
+    bool isMarked(int bodyId) const;
+    bool hasMarkedBody(bool recursive) const;
+    int markedCount() const;
+    int markedCount(bool recursive) const;
+    // A new int per marked record, in order; the list's owner frees them.
+    void collectMarkedBodyIds(ZtDoubleLinkedList& ids) const;
+    void selectBody(int bodyId);
+    // Deselected, then the body gets its normal look back and the draw lists are re-sorted.
+    void deselectBody(int bodyId);
+    bool isSelected(int bodyId) const;
+    bool hasSelectedBody() const;
+    int selectedCount() const;
+    // The selected body of the largest order (null, 0 when none is selected).
+    void latestSelectedBody(ZagBody*& body, int& order) const;
+    void setCurrentBody(int bodyId);
+    void clearCurrentBody();
+    bool isCurrent(int bodyId) const;
+    // The model's body of the first record both selected and current; null when none.
+    ZagBody* currentSelectedBody() const;
+    bool hasCurrentSelectedBody() const { return currentSelectedBody() != nullptr; }
+    void setShowAxes(int bodyId, bool on);
+    bool showsAxes(const ZaGenericBody* body) const;
+    int showAxesCount() const;
+    // Every record but the root body's, over the whole subtree.
+    void setShowAxesOfAllBodies(bool on);
+    // Whether b satisfies f; descend tells whether to search below it. The root never
+    // matches.
+    bool bodyMatches(const ZagBody* b, const ZagBodyFilter& f, bool& descend) const;
+    // The matching bodies below b (b itself not tested) into out under this animation.
+    void collectBodies(ZagAnimBodyMap& out, const ZagBody* b, const ZagBodyFilter& f);
+    void collectBodiesOfTree(ZagAnimBodyMap& out, const ZagBodyFilter& f, bool recursive);
+    // The process-wide counter the next selection takes (from 1).
+    static uint64_t selectionCounter;
+
+    // --- Nearest vertex and surface point (ZagNearest.cpp)
+    // The nearest point of the body's polygons and strip triangles, in the vertices'
+    // current positions; (0, 0, 0) without faces, when normalDistance gets 0 and triangle
+    // is left untouched. Either out-parameter may be null.
+    static ZtPoint nearestBodySurfacePoint(const ZagBody* body, const ZtPoint& q, float* normalDistance,
+                                           ZagVertex* triangle[3]);
+    // The nearest vertex after posing the body for the frame; null without vertices.
+    ZagVertex* nearestVertex(const ZtPoint& q, ZagBody* body, const ZaFrame* frame);
+    // Posed for the frame when one is given; barycentric in the triangle of the nearest
+    // point. Without faces: triangle nulls, barycentric and the result (0, 0, 0).
+    ZtPoint nearestSurfacePoint(ZagVertex* triangle[3], ZtPoint& barycentric, float* normalDistance,
+                                const ZtPoint& q, ZagBody* body, const ZaFrame* frame);
+    // The corners weighted by barycentric; (0, 0, 0) when a corner is null.
+    void surfacePoint(ZtPoint& out, ZagBody* body, const ZaFrame* frame, ZagVertex* const triangle[3],
+                      const ZtPoint& barycentric);
+    void effectVertexPosition(ZtPoint& out, const ZaFrame* frame, ZagBody* body, int index);
 
     // --- Frame searches over the tree, through a default range finder
     bool isFrame(int f) const;

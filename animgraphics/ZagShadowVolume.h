@@ -37,6 +37,14 @@ struct ZagShadowContext
     bool showVolumes = false;        // volumes drawn visibly, blended in the light colour
     bool skipLitFaces = false;       // lit faces contribute nothing
     float frustumLeft = 0, frustumRight = 0, frustumBottom = 0, frustumTop = 0, frustumNear = 0;
+
+    // The scene walks (ZagShadowScene.cpp), from the scene's root animation at the
+    // scene's placement in the current modelview matrix. update: every shadow-casting
+    // body's volume for the light, in eye coordinates; draw: the volumes as updated.
+    void update(const ZaLight& light);
+    void draw();
+    void processAnimation(ZagAnim* anim, const ZtCoordSystem& placement);
+    void processBody(ZagAnim* anim, ZagBody* body);
 };
 
 struct ZagShadowEdge

@@ -101,18 +101,13 @@ TEST(ZagAnim, NewAnimationDefaults)
     EXPECT_EQ(record.selectionOrder, 0u);
 }
 
-TEST(ZagAnim, OperationsOfLaterStagesChangeNothing)
+TEST(ZagAnim, HooksAndAlphaNeedNoContext)
 {
     auto model = makeModel({1});
     ZagAnim a;
     a.setModel(model.get());
-    a.draw(false);
-    a.drawFrame(true, 5);
-    a.drawBones(true);
-    a.drawAt(ZtCoordSystem(), true, false, false, false, false);
-    a.prepareMaterials(true);
-    a.deleteDisplayLists(true);
     a.setAlpha(false, true, 0.5f);
+    EXPECT_TRUE(a.hasAlpha());
     a.clearAlpha(false, true);
     a.childAnimationRemoved(nullptr);
     a.hook1();
@@ -122,7 +117,6 @@ TEST(ZagAnim, OperationsOfLaterStagesChangeNothing)
     EXPECT_FALSE(a.hook5());
     EXPECT_FALSE(a.hasMaterialAlphaOverride(true));
     EXPECT_FALSE(a.hasAlpha());
-    EXPECT_EQ(a.currentFrame(), 0);
     EXPECT_EQ(a.paletteMaterials[0]->displayList, 0);
 }
 
