@@ -166,16 +166,6 @@ void ZagAnim::selectedBodies(ZtArray<ZagBody*>& out) const
 
 // --- Top bodies
 
-namespace {
-
-bool isMarked(const ZagAnim& anim, const ZagBody* body)
-{
-    const ZagAnimBodyData_t* record = anim.bodyData(body->id());
-    return record && record->marked;
-}
-
-}  // namespace
-
 bool ZagAnim::collectDrivenBelow(ZagBody* body, ZtList<ZagBody*>& out, bool skipMarked) const
 {
     bool found = false;
@@ -183,7 +173,7 @@ bool ZagAnim::collectDrivenBelow(ZagBody* body, ZtList<ZagBody*>& out, bool skip
         ZagBody* k = body->child(i);
         if (!k)
             continue;
-        if (isBodyDriven(k) && !(skipMarked && isMarked(*this, k))) {
+        if (isBodyDriven(k) && !(skipMarked && isMarked(k->id()))) {
             out.append(k);
             found = true;
         } else if (collectDrivenBelow(k, out, skipMarked)) {
@@ -199,7 +189,7 @@ void ZagAnim::collectTopBelow(ZagBody* body, ZtList<ZagBody*>& out, bool skipMar
         ZagBody* k = body->child(i);
         if (!k)
             continue;
-        if (skipMarked && isMarked(*this, k))
+        if (skipMarked && isMarked(k->id()))
             collectTopBelow(k, out, true);
         else if (mapping_ && !isBodyDriven(k)) {
             if (!collectDrivenBelow(k, out, skipMarked))
