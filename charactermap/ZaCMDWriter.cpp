@@ -242,6 +242,8 @@ struct LinePutArea : std::streambuf
 
 // Room a line is built in within the stream's buffer: most lines fit in it.
 const long DirectRoom = 512;
+// The blanks stored at a line's start before its indentation is measured off.
+const size_t BlankFill = 128;
 
 }  // namespace
 
@@ -259,10 +261,16 @@ ZaCMDLine::ZaCMDLine(std::ostream& out)
         }
     }
     const ZtStr& indent = cmdIndent().indent;
-    if (sharedBlankLevel(indent) >= 0)
-        add(indent.chars(), static_cast<size_t>(indent.length()));   // blanks only
-    else
+    const long level = sharedBlankLevel(indent);
+    if (level >= 0) {
+        // Blanks only, fewer than BlankFill: filled in one stretch the line always has room for.
+        static_assert(2 * KnownBlankLevels <= BlankFill && BlankFill <= sizeof local_ && static_cast<long>(BlankFill) <= DirectRoom,
+                      "the blank fill fits every line");
+        memset(put_, ' ', BlankFill);
+        put_ += 2 * level;
+    } else {
         add(indent.chars());
+    }
 }
 
 ZaCMDLine::~ZaCMDLine()
