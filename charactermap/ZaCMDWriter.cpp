@@ -264,7 +264,8 @@ ZaCMDLine::ZaCMDLine(std::ostream& out)
     const long level = sharedBlankLevel(indent);
     if (level >= 0) {
         // Blanks only, fewer than BlankFill: filled in one stretch the line always has room for.
-        static_assert(2 * KnownBlankLevels <= BlankFill && BlankFill <= sizeof local_ && static_cast<long>(BlankFill) <= DirectRoom,
+        static_assert(2 * KnownBlankLevels <= BlankFill && BlankFill <= sizeof local_ &&
+                          static_cast<long>(BlankFill) <= DirectRoom,
                       "the blank fill fits every line");
         memset(put_, ' ', BlankFill);
         put_ += 2 * level;
