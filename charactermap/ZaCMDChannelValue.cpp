@@ -625,9 +625,9 @@ void writeExpressionLine(std::ostream& out, const char* key, const ZtStr& text)
     const size_t n = static_cast<size_t>(text.length());
     if (cmdPlainStream(out) && !std::memchr(p, '\0', n)) {
         // The escaped text built in the line: a line feed as a backslash and an n.
-        ZaCMDLine line;
+        ZaCMDLine line(out);
         line.add(key).add(": ", 2).addValue(p, n, "\\n");
-        line.write(out);
+        line.write();
         return;
     }
     ZtStr escaped = escapeNewlines(text);

@@ -112,7 +112,7 @@ namespace {
 // "VALUE: " and quoteText of a text without zero bytes, built in the line.
 void writeQuotedValue(std::ostream& out, const ZtStr& text)
 {
-    ZaCMDLine line;
+    ZaCMDLine line(out);
     line.add("VALUE: \"", 8);
     const char* p = text.chars();
     const char* end = p + text.length();
@@ -125,7 +125,7 @@ void writeQuotedValue(std::ostream& out, const ZtStr& text)
         }
     }
     line.add(run, static_cast<size_t>(end - run)).add('"');
-    line.write(out);
+    line.write();
 }
 
 }  // namespace

@@ -230,24 +230,72 @@ int defaultFloatText(std::ostream& out, float value, char* text)
 
 }  // namespace
 
-ZaCMDLine::ZaCMDLine() : start_(local_), put_(local_), end_(local_ + sizeof local_), broken_(false)
+namespace {
+
+// The put area of any stream buffer (its members are protected).
+struct LinePutArea : std::streambuf
 {
+    static char* next(std::streambuf* b) { return (b->*&LinePutArea::pptr)(); }
+    static char* end(std::streambuf* b) { return (b->*&LinePutArea::epptr)(); }
+    static void step(std::streambuf* b, int n) { (b->*&LinePutArea::pbump)(n); }
+};
+
+// Room a line is built in within the stream's buffer: most lines fit in it.
+const long DirectRoom = 512;
+// The blanks stored at a line's start before its indentation is measured off.
+const size_t BlankFill = 128;
+
+}  // namespace
+
+ZaCMDLine::ZaCMDLine(std::ostream& out)
+    : out_(out), direct_(nullptr), start_(local_), put_(local_), end_(local_ + sizeof local_), broken_(false)
+{
+    // The conditions under which ZtPutText would store the line in the buffer itself.
+    if (out.rdstate() == std::ios_base::goodbit && !out.tie() && !(out.flags() & std::ios_base::unitbuf)) {
+        std::streambuf* buffer = out.rdbuf();
+        char* at = buffer ? LinePutArea::next(buffer) : nullptr;
+        if (at && LinePutArea::end(buffer) - at >= DirectRoom) {
+            direct_ = buffer;
+            start_ = put_ = at;
+            end_ = at + DirectRoom;
+        }
+    }
     const ZtStr& indent = cmdIndent().indent;
-    if (sharedBlankLevel(indent) >= 0)
-        add(indent.chars(), static_cast<size_t>(indent.length()));   // blanks only
-    else
+    const long level = sharedBlankLevel(indent);
+    if (level >= 0) {
+        // Blanks only, fewer than BlankFill: filled in one stretch the line always has room for.
+        static_assert(2 * KnownBlankLevels <= BlankFill && BlankFill <= sizeof local_ &&
+                          static_cast<long>(BlankFill) <= DirectRoom,
+                      "the blank fill fits every line");
+        memset(put_, ' ', BlankFill);
+        put_ += 2 * level;
+    } else {
         add(indent.chars());
+    }
 }
 
 ZaCMDLine::~ZaCMDLine()
 {
-    if (start_ != local_)
+    if (!direct_ && start_ != local_)
         delete[] start_;
 }
 
 void ZaCMDLine::grow(size_t more)
 {
     const size_t used = static_cast<size_t>(put_ - start_);
+    if (direct_) {
+        // The line goes on in a buffer of its own; the stream's is left as it was.
+        direct_ = nullptr;
+        size_t size = sizeof local_;
+        while (size < used || size - used < more)
+            size *= 2;
+        char* own = size == sizeof local_ ? local_ : new char[size];
+        memcpy(own, start_, used);
+        start_ = own;
+        put_ = own + used;
+        end_ = own + size;
+        return;
+    }
     size_t size = static_cast<size_t>(end_ - start_);
     while (size - used < more)
         size *= 2;
@@ -278,13 +326,16 @@ ZaCMDLine& ZaCMDLine::addValue(const char* text, size_t length, const char feed[
     return *this;
 }
 
-void ZaCMDLine::write(std::ostream& out)
+void ZaCMDLine::write()
 {
     const bool broken = broken_;
     add('\n');
-    ZtPutText(out, start_, static_cast<size_t>(put_ - start_));
+    if (direct_)
+        LinePutArea::step(direct_, static_cast<int>(put_ - start_));
+    else
+        ZtPutText(out_, start_, static_cast<size_t>(put_ - start_));
     if (broken)
-        out.setstate(std::ios::badbit);
+        out_.setstate(std::ios::badbit);
 }
 
 bool cmdPlainStream(const std::ostream& out)
@@ -300,7 +351,7 @@ void writeYesNo(std::ostream& out, bool value)
 void cmdWriteLine(std::ostream& out, const char* text)
 {
     if (cmdPlainStream(out)) {
-        ZaCMDLine().add(text).write(out);
+        ZaCMDLine(out).add(text).write();
         return;
     }
     out << cmdIndent().indent.chars() << text << '\n';
@@ -311,9 +362,9 @@ namespace {
 // key, ": " and the n bytes of text as cmdWriteEntry writes a string's.
 void writeContinuedEntry(std::ostream& out, const char* key, const char* text, size_t n)
 {
-    ZaCMDLine line;
+    ZaCMDLine line(out);
     line.add(key).add(": ", 2).addValue(text, n, "\\\n");
-    line.write(out);
+    line.write();
 }
 
 }  // namespace
@@ -359,7 +410,7 @@ void cmdWriteEntry(std::ostream& out, const char* key, int value)
     if (ZtHasDefaultFormat(out)) {
         char text[24];
         int length = ZtDecimalText(value, text);
-        ZaCMDLine().add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write(out);
+        ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();
         return;
     }
     out << cmdIndent().indent.chars() << key << ": " << value << '\n';
@@ -382,7 +433,7 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value)
     char text[32];
     int length = defaultFloatText(out, value, text);
     if (length >= 0) {
-        ZaCMDLine().add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write(out);
+        ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();
         return;
     }
     out << cmdIndent().indent.chars() << key << ": ";
@@ -393,7 +444,7 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value)
 void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
 {
     if (cmdPlainStream(out)) {
-        ZaCMDLine().add(key).add(value ? ": YES" : ": NO").write(out);
+        ZaCMDLine(out).add(key).add(value ? ": YES" : ": NO").write();
         return;
     }
     out << cmdIndent().indent.chars() << key << ": ";
@@ -406,7 +457,7 @@ void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
     if (activeCheck)
         cmdCheckWrittenText(key, ZtStr(word), word);
     if (cmdPlainStream(out)) {
-        ZaCMDLine().add(key).add(": ", 2).add(word).write(out);
+        ZaCMDLine(out).add(key).add(": ", 2).add(word).write();
         return;
     }
     out << cmdIndent().indent.chars() << key << ": " << word << '\n';
@@ -415,7 +466,7 @@ void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
 void cmdOpenBlock(std::ostream& out, const char* name)
 {
     if (cmdPlainStream(out))
-        ZaCMDLine().add(name).add(" {", 2).write(out);
+        ZaCMDLine(out).add(name).add(" {", 2).write();
     else
         out << cmdIndent().indent.chars() << name << " {\n";
     cmdIndentMore();
@@ -425,7 +476,7 @@ void cmdCloseBlock(std::ostream& out)
 {
     cmdIndentLess();
     if (cmdPlainStream(out))
-        ZaCMDLine().add('}').write(out);
+        ZaCMDLine(out).add('}').write();
     else
         out << cmdIndent().indent.chars() << "}\n";
 }
@@ -440,5 +491,5 @@ void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCM
     const char* names[3];
     for (int i = 0; i < 3; ++i)
         names[i] = axisMapName(i < axisMap.count() ? axisMap[i] : ZaCMAxisMap::Invalid);
-    ZaCMDLine().add(key).add(": ", 2).add(names[0]).add(' ').add(names[1]).add(' ').add(names[2]).write(out);
+    ZaCMDLine(out).add(key).add(": ", 2).add(names[0]).add(' ').add(names[1]).add(' ').add(names[2]).write();
 }

@@ -121,15 +121,19 @@ void cmdCloseBlock(std::ostream& out);
 // cmdWriteEntry of key and axisMapText(axisMap): the three axis names between blanks.
 void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap);
 
-// One line built in a local buffer and handed to the stream with a single write: the
-// indentation, the pieces added, a line feed. Use it where the stream has no field width
-// (cmdPlainStream); a width pads the first piece of a line written piece by piece, which
-// this does not do. A null piece ends the line as a stream insertion of it does: what came
-// before is written, no line feed, and the stream goes bad.
+// One line built and handed to the stream at once: the indentation, the pieces added, a
+// line feed. While the stream is good, unbuffered in no way (no tied stream, not unit
+// buffered) and its buffer has room, the line is built straight in the buffer's put area
+// and taken by stepping the put position; otherwise in a buffer of its own and written
+// with one ZtPutText. Nothing else may write to the stream between construction and
+// write(). Use it where the stream has no field width (cmdPlainStream); a width pads the
+// first piece of a line written piece by piece, which this does not do. A null piece ends
+// the line as a stream insertion of it does: what came before is written, no line feed,
+// and the stream goes bad.
 class ZaCMDLine
 {
 public:
-    ZaCMDLine();   // starts with the indentation
+    explicit ZaCMDLine(std::ostream& out);   // starts with the indentation
     ~ZaCMDLine();
     ZaCMDLine(const ZaCMDLine&) = delete;
     ZaCMDLine& operator=(const ZaCMDLine&) = delete;
@@ -164,16 +168,18 @@ public:
     // continuation).
     ZaCMDLine& addValue(const char* text, size_t length, const char feed[2]);
     // Adds the line feed and writes the line.
-    void write(std::ostream& out);
+    void write();
 
 private:
     void grow(size_t more);
 
-    char local_[256];
+    std::ostream& out_;
+    std::streambuf* direct_;   // the buffer whose put area holds the line; null: in local_ or the heap
     char* start_;
     char* put_;
     char* end_;
     bool broken_;
+    char local_[256];
 };
 
 // True when the stream pads nothing (field width 0).

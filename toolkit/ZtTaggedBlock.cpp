@@ -601,11 +601,23 @@ private:
         size_t length = 0;
     };
 
+    // n at most MaxLength: from eight on, three overlapping words cover the characters.
     static bool sameChars(const char* a, const char* b, size_t n)
     {
-        for (size_t i = 0; i < n; ++i)
-            if (a[i] != b[i])
+        if (n < 8) {
+            for (size_t i = 0; i < n; ++i)
+                if (a[i] != b[i])
+                    return false;
+            return true;
+        }
+        const size_t at[3] = {0, n - 8, n > 16 ? size_t{8} : size_t{0}};
+        for (size_t i : at) {
+            uint64_t x, y;
+            memcpy(&x, a + i, 8);
+            memcpy(&y, b + i, 8);
+            if (x != y)
                 return false;
+        }
         return true;
     }
 

@@ -182,4 +182,61 @@ TEST(CmdLineWriters, NothingReachesAFailedStream)
     EXPECT_STREQ("", cmdIndent().indent.chars());
 }
 
+// A stream buffer with a fixed put area of the given room; what does not fit goes to
+// overflow, one character at a time.
+class FixedPutArea : public std::streambuf
+{
+public:
+    explicit FixedPutArea(size_t room) : area_(room + 1, '\0') { setp(&area_[0], &area_[0] + room); }
+    std::string text() const { return std::string(pbase(), pptr()) + spill_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            spill_.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::string area_;
+    std::string spill_;
+};
+
+TEST(CmdLineWriters, LinesBuiltInTheStreamBufferAreTheLinesWrittenApart)
+{
+    // Lines of every length around the room a line is built in within the buffer, into
+    // buffers with too little, just enough and plenty of room: the same text and state as
+    // through a stream whose buffer has no room at all.
+    const std::string lengths[] = {std::string(), std::string(200, 'a'), std::string(495, 'b'),
+                                   std::string(505, 'c'), std::string(700, 'd'), std::string(3000, 'e')};
+    cmdIndentMore();
+    for (size_t room : {0u, 10u, 511u, 512u, 513u, 600u, 8192u}) {
+        for (const std::string& value : lengths) {
+            for (bool nullWord : {false, true}) {
+                SCOPED_TRACE("room " + std::to_string(room) + ", value " + std::to_string(value.size()) +
+                             (nullWord ? ", then a null word" : ""));
+                auto write = [&](std::ostream& o) {
+                    cmdOpenBlock(o, "B");
+                    cmdWriteEntry(o, "K", ZtStr(value.c_str()));
+                    cmdWriteWordEntry(o, "W", nullWord ? nullptr : value.c_str());
+                    cmdCloseBlock(o);
+                };
+                FixedPutArea none(0);
+                std::ostream apart(&none);
+                write(apart);
+                FixedPutArea buffer(room);
+                std::ostream in(&buffer);
+                write(in);
+                EXPECT_EQ(none.text(), buffer.text());
+                EXPECT_EQ(apart.rdstate(), in.rdstate());
+                EXPECT_EQ("  B {\n    K: " + value + "\n    W: " + (nullWord ? "" : value + "\n"),
+                          buffer.text().substr(0, buffer.text().rfind("  }\n")));
+            }
+        }
+    }
+    cmdIndentLess();
+    EXPECT_STREQ("", cmdIndent().indent.chars());
+}
+
 }  // namespace
