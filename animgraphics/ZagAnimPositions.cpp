@@ -95,6 +95,33 @@ void boxCorners(ZtDArray<ZtPoint>& corners, const ZtDArray<ZagAnimBody_t>& pairs
     corners.resize(written);
 }
 
+// The world systems of the pairs' bodies relative to this animation: transform(top, out, a)
+// places a below the top of the tree, and frameOf(a, f) gives a's frame or false to leave
+// a's bodies undone.
+template <class Transform, class FrameOf>
+void worldSystems(const ZagAnim* self, ZtArray<ZtCoordSystem>& systems, ZtArray<bool>& done,
+                  const ZtDArray<ZagAnimBody_t>& pairs, Transform transform, FrameOf frameOf)
+{
+    resetSystems(systems, done, pairs.count());
+    const ZagAnim* top = topOf(self);
+    ZtCoordSystem mine;
+    transform(top, mine, self);
+    ZtCoordSystem toMine;
+    toMine.setRigidInverse(mine);
+    for (const auto& group : groupPairs(pairs)) {
+        const ZagAnim* a = group.first;
+        if (!a || !a->model())
+            continue;
+        const ZaFrame* f = nullptr;
+        if (!frameOf(*a, f))
+            continue;
+        ZtCoordSystem k;
+        transform(top, k, a);
+        k.setProduct(k, toMine);
+        fillGroup(systems, done, pairs, *a, group.second, f, k);
+    }
+}
+
 }  // namespace
 
 void ZagAnim::bodyPositionAt(ZtPoint& out, ZagBody* body, int frameNumber) const
@@ -222,48 +249,29 @@ void ZagAnim::bodyWorldSystemsAt(ZtArray<ZtCoordSystem>& systems, ZtArray<bool>&
                                  const ZtDArray<ZagAnimBody_t>& pairs, const ZagAnim* reference,
                                  int frameNumber) const
 {
-    resetSystems(systems, done, pairs.count());
     const ZagAnim* top = topOf(this);
-    ZtCoordSystem mine;
-    top->descendantTransformAtCurrentFrames(mine, this);
-    ZtCoordSystem toMine;
-    toMine.setRigidInverse(mine);
-    for (const auto& group : groupPairs(pairs)) {
-        const ZagAnim* a = group.first;
-        if (!a || !a->model_)
-            continue;
-        const int d = frameBetween(top, reference, frameNumber, a);
-        if (a->mapping_ && a->motion_ && !a->hasMotionFrame(d))
-            continue;
-        const ZaFrame* f = a->motion_ ? a->motionFrame(d) : nullptr;
-        ZtCoordSystem k;
-        top->descendantTransformAtCurrentFrames(k, a);
-        k.setProduct(k, toMine);
-        fillGroup(systems, done, pairs, *a, group.second, f, k);
-    }
+    worldSystems(
+        this, systems, done, pairs,
+        [](const ZagAnim* t, ZtCoordSystem& out, const ZagAnim* a) { t->descendantTransformAtCurrentFrames(out, a); },
+        [&](const ZagAnim& a, const ZaFrame*& f) {
+            const int d = frameBetween(top, reference, frameNumber, &a);
+            if (a.mapping_ && a.motion_ && !a.hasMotionFrame(d))
+                return false;
+            f = a.motion_ ? a.motionFrame(d) : nullptr;
+            return true;
+        });
 }
 
 void ZagAnim::currentBodyWorldSystems(ZtArray<ZtCoordSystem>& systems, ZtArray<bool>& done,
                                       const ZtDArray<ZagAnimBody_t>& pairs) const
 {
-    resetSystems(systems, done, pairs.count());
-    const ZagAnim* top = topOf(this);
-    ZtCoordSystem mine;
-    top->currentDescendantTransform(mine, this);
-    ZtCoordSystem toMine;
-    toMine.setRigidInverse(mine);
-    for (const auto& group : groupPairs(pairs)) {
-        const ZagAnim* a = group.first;
-        if (!a || !a->model_)
-            continue;
-        const ZaFrame* f = a->motion_ ? a->frame(false) : nullptr;
-        if (a->mapping_ && a->motion_ && !f)
-            continue;
-        ZtCoordSystem k;
-        top->currentDescendantTransform(k, a);
-        k.setProduct(k, toMine);
-        fillGroup(systems, done, pairs, *a, group.second, f, k);
-    }
+    worldSystems(
+        this, systems, done, pairs,
+        [](const ZagAnim* t, ZtCoordSystem& out, const ZagAnim* a) { t->currentDescendantTransform(out, a); },
+        [](const ZagAnim& a, const ZaFrame*& f) {
+            f = a.motion_ ? a.frame(false) : nullptr;
+            return !(a.mapping_ && a.motion_ && !f);
+        });
 }
 
 void ZagAnim::bodyBoxCornersAt(ZtDArray<ZtPoint>& corners, const ZtDArray<ZagAnimBody_t>& pairs,

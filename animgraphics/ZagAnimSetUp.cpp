@@ -413,6 +413,20 @@ bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
     return true;
 }
 
+// Hands an imported HTR or BVH skeleton, its mapping and motion to the animation.
+bool installSkeleton(ZagAnim& anim, const ZaAnimData& d, ZaModel& legacy, Built& b)
+{
+    if (!buildSkeletonModel(d, legacy, b))
+        return false;
+    anim.setModel(b.model.release());
+    dropShortMotion(b, ShortMotion);
+    anim.setMapping(b.mapping.release());
+    if (b.motion)
+        anim.setMotion(b.motion.release());
+    anim.updateFrameRate();
+    return true;
+}
+
 bool setUpHTR(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
 {
     if (!isSet(d.htr))
@@ -429,14 +443,8 @@ bool setUpHTR(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
     ZaImportHTR(legacy, *b.mapping, *b.motion, htr);
     if (mark.failed())
         return false;
-    if (!buildSkeletonModel(d, legacy, b))
+    if (!installSkeleton(anim, d, legacy, b))
         return false;
-    anim.setModel(b.model.release());
-    dropShortMotion(b, ShortMotion);
-    anim.setMapping(b.mapping.release());
-    if (b.motion)
-        anim.setMotion(b.motion.release());
-    anim.updateFrameRate();
     source.htrHeader = new ZaHTRHeader(htr.header);
     source.htrTags = new ZaTagList;
     source.htrTags->appendCopies(htr.hierarchy);
@@ -459,14 +467,8 @@ bool setUpBVH(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
     ZaImportBVH(legacy, *b.mapping, *b.motion, bvh, true, 1.0f);
     if (mark.failed())
         return false;
-    if (!buildSkeletonModel(d, legacy, b))
+    if (!installSkeleton(anim, d, legacy, b))
         return false;
-    anim.setModel(b.model.release());
-    dropShortMotion(b, ShortMotion);
-    anim.setMapping(b.mapping.release());
-    if (b.motion)
-        anim.setMotion(b.motion.release());
-    anim.updateFrameRate();
     source.bvhFrameTime = bvh.frameTime;
     return true;
 }

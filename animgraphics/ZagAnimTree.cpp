@@ -11,14 +11,6 @@
 
 namespace {
 
-ZagAnimBody_t pair(ZagAnim* anim, ZagBody* body)
-{
-    ZagAnimBody_t p;
-    p.anim = anim;
-    p.body = body;
-    return p;
-}
-
 bool isExcluded(const ZtStr& name, const std::vector<ZtStr>& excludedNames)
 {
     for (const ZtStr& n : excludedNames)
@@ -57,8 +49,8 @@ void ZagAnim::ancestorChain(ZtList<ZagAnimBody_t>& out) const
         up.push_back(a);
     out.append(ZagAnimBody_t());
     for (size_t i = up.size() - 1; i > 0; --i)
-        out.append(pair(const_cast<ZagAnim*>(up[i]), up[i - 1]->parentBody));
-    out.append(pair(const_cast<ZagAnim*>(this), nullptr));
+        out.append(ZagAnimBody_t{const_cast<ZagAnim*>(up[i]), up[i - 1]->parentBody});
+    out.append(ZagAnimBody_t{const_cast<ZagAnim*>(this), nullptr});
 }
 
 ZagAnimBody_t ZagAnim::commonAncestor(const ZagAnim* a, const ZagAnim* b)
@@ -112,7 +104,7 @@ void ZagAnim::collectBodyPairs(ZtList<ZagAnimBody_t>& out, bool recursive, const
             continue;
         const bool shows = (showGeometry && body->elementCount > 0) || (showBones && body->bones.count() > 0);
         if ((record.selected || (!record.marked && shows)) && !isExcluded(body->name(), excludedNames))
-            out.append(pair(this, body));
+            out.append(ZagAnimBody_t{this, body});
     }
     if (recursive)
         for (ZagAnim* child : children)

@@ -9,21 +9,9 @@
 #include "ZagSliderGroup.h"
 #include "ZagVertex.h"
 
-namespace {
-
-ZagAnimBody_t pairOf(ZagAnim* anim, ZagBody* body)
-{
-    ZagAnimBody_t p;
-    p.anim = anim;
-    p.body = body;
-    return p;
-}
-
-}  // namespace
-
 void ZagAppendBodySubtree(ZtDArray<ZagAnimBody_t>& out, ZagAnim* anim, ZagBody* body)
 {
-    out.append(pairOf(anim, body));
+    out.append(ZagAnimBody_t{anim, body});
     for (int i = 0; i < body->childCount(); ++i)
         if (ZagBody* child = body->child(i))
             ZagAppendBodySubtree(out, anim, child);
@@ -73,7 +61,7 @@ void ZagExpandToDescendants(ZtDArray<ZagAnimBody_t>& out, const ZtDArray<ZagAnim
     out.resize(int(pairs.size()));
     int k = 0;
     for (const auto& p : pairs)
-        out[k++] = pairOf(p.first, p.second);
+        out[k++] = ZagAnimBody_t{p.first, p.second};
 }
 
 void ZagGroupBodiesByAnimation(ZtList<ZagAnim*>& anims, ZtList<ZtDArray<ZagBody*>*>& lists,

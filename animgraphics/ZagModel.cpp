@@ -306,12 +306,7 @@ void ZagModel::finishBuild(ZagBodyUpdateContext& context)
     }
     if (combineVertexNormals && withVertices >= 2)
         combineVertexNormalsAcrossBodies();
-    for (int i = 1; i < bodies.count(); ++i) {
-        if (!bodies[i])
-            continue;
-        bodies[i]->normalizeVertexNormals();
-        bodies[i]->storeRestPositions();
-    }
+    normaliseAndStoreRest();
     for (int i = 0; i < bodies.count(); ++i) {
         if (!bodies[i])
             continue;

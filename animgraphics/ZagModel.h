@@ -185,6 +185,8 @@ public:
     void combineVertexNormalsAcrossBodies();
     // The merge, then every body but the reference body normalises and stores its rest data.
     void combineAndNormalise();
+    // Every body but the reference body normalises its vertex normals and stores its rest data.
+    void normaliseAndStoreRest();
     // out[id] = local x out[parent id] for the body (when its id is above 0) and its
     // subtree. out is sized to the slot count with out[0] the identity by the caller.
     void computeWorldTransforms(ZtDArray<ZtCoordSystem>& out, ZagBody* body) const;

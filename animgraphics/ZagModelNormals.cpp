@@ -118,6 +118,11 @@ void ZagModel::combineVertexNormalsAcrossBodies()
 void ZagModel::combineAndNormalise()
 {
     combineVertexNormalsAcrossBodies();
+    normaliseAndStoreRest();
+}
+
+void ZagModel::normaliseAndStoreRest()
+{
     for (int i = 1; i < bodies.count(); ++i) {
         if (!bodies[i])
             continue;

@@ -18,14 +18,6 @@
 
 namespace {
 
-bool mentionsImport(const std::string& text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower.find("import") != std::string::npos;
-}
-
 std::string shape(const ZaASFDocument& doc)
 {
     std::ostringstream out;
@@ -66,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStatusScope scope;
     const std::string text = fuzzText(data, size);
-    if (mentionsImport(text))
+    if (fuzzMentionsImport(text))
         return 0;
     std::istringstream in(text);
     ZaASFDocument doc;

@@ -26,6 +26,15 @@ inline std::string fuzzCString(const uint8_t* data, size_t size)
     return std::string(text.c_str());
 }
 
+// The text names "import" in any case: such inputs would open the paths they name.
+inline bool fuzzMentionsImport(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.find("import") != std::string::npos;
+}
+
 // Every input starts and ends with an empty global chain, so messages of one input
 // never reach the next and the chain holds nothing between inputs.
 class FuzzStatusScope

@@ -4,6 +4,7 @@
 #ifndef ZTLOADNESTING_H
 #define ZTLOADNESTING_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ public:
         ZtLoadNesting& nesting_;
         bool entered_;
     };
+
+    // Enters path as a new top-level load when none is open (see enter); null, entering
+    // nothing, while a load is open already.
+    std::unique_ptr<Scope> enterTopLevel(const ZtStr& path, ZtStatusChain& status)
+    {
+        if (isLoading())
+            return nullptr;
+        return std::unique_ptr<Scope>(new Scope(*this, path, status));
+    }
 
 private:
     struct OpenFile

@@ -580,13 +580,9 @@ void ZaAnimData::readAdditionalSkinsBlock(const ZtStr& blockTag, const ZtStr& te
 
 void ZaAnimData::loadSubAnimations()
 {
-    ZtLoadNesting& nesting = loadingAnimations();
-    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-    if (!nesting.isLoading()) {
-        topLevel.reset(new ZtLoadNesting::Scope(nesting, path, ZtGlobalStatus()));
-        if (!topLevel->entered())
-            return;
-    }
+    const auto topLevel = loadingAnimations().enterTopLevel(path, ZtGlobalStatus());
+    if (topLevel && !topLevel->entered())
+        return;
     loadSubAnimationsOf(*this);
 }
 

@@ -308,14 +308,7 @@ void ZaAnimSourceData::takeFrom(ZaAnimSourceData& other)
 {
     if (&other == this)
         return;
-    builtFromObjSkin = other.builtFromObjSkin;
-    asfDocument = other.asfDocument;
-    amcHeader = other.amcHeader;
-    timecodeStreams = other.timecodeStreams;
-    htrHeader = other.htrHeader;
-    htrTags = other.htrTags;
-    bvhFrameTime = other.bvhFrameTime;
-    modelDataAsRead = other.modelDataAsRead;
+    shareFrom(other);
     mappingAsRead = other.mappingAsRead;
     scalingAsRead = other.scalingAsRead;
 

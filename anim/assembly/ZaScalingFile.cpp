@@ -431,9 +431,7 @@ void ZaScaling::load(const char* path, bool withIncludes)
     }
     {
         // A top-level load; an included file was entered by processIncludes.
-        std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-        if (!loadingScalings().isLoading())
-            topLevel.reset(new ZtLoadNesting::Scope(loadingScalings(), ZtStr(path), ZtGlobalStatus()));
+        const auto topLevel = loadingScalings().enterTopLevel(ZtStr(path), ZtGlobalStatus());
         read(in, withIncludes);
     }
     if (mark.failed())
@@ -445,9 +443,7 @@ void ZaScaling::processIncludes()
     if (includes.count() == 0)
         return;
     // Processing on its own (the set was read without it) starts a top-level load.
-    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-    if (!loadingScalings().isLoading())
-        topLevel.reset(new ZtLoadNesting::Scope(loadingScalings(), ZtStr(), ZtGlobalStatus()));
+    const auto topLevel = loadingScalings().enterTopLevel(ZtStr(), ZtGlobalStatus());
 
     std::vector<std::unique_ptr<ZaScaling>> loaded;
     std::vector<int> offsets;

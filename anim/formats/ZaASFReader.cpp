@@ -695,9 +695,7 @@ void ASFReader::readImports()
     if (doc.header.imports.empty())
         return;
     // A stream read has no name of its own; its imports still count from one level.
-    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-    if (!importedFiles().isLoading())
-        topLevel.reset(new ZtLoadNesting::Scope(importedFiles(), ZtStr(), ZtGlobalStatus()));
+    const auto topLevel = importedFiles().enterTopLevel(ZtStr(), ZtGlobalStatus());
 
     const std::vector<ZaASFImport> imports = doc.header.imports;
     for (const ZaASFImport& import : imports) {

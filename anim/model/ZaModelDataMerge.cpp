@@ -288,9 +288,7 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
         return;
 
     // The top-level model's own level, so that its includes count from 1.
-    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-    if (!includedModels().isLoading())
-        topLevel.reset(new ZtLoadNesting::Scope(includedModels(), ZtStr(), status));
+    const auto topLevel = includedModels().enterTopLevel(ZtStr(), status);
 
     std::vector<std::unique_ptr<SubModel>> subModels;
     for (int i = 0; i < includes.count(); ++i) {

@@ -548,9 +548,7 @@ bool ZaMapping::load(const ZtStr& path, bool withIncludes)
     }
     {
         // A top-level load; an included file was entered by processIncludes.
-        std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-        if (!loadingMappings().isLoading())
-            topLevel.reset(new ZtLoadNesting::Scope(loadingMappings(), path, ZtGlobalStatus()));
+        const auto topLevel = loadingMappings().enterTopLevel(path, ZtGlobalStatus());
         read(in, withIncludes);
     }
     in.close();
@@ -571,9 +569,7 @@ bool ZaMapping::processIncludes()
         entries.push_back(ZtList<ZaMappingInclude*>::cell(r.begin));
 
     // Processing on its own (the mapping was read without it) starts a top-level load.
-    std::unique_ptr<ZtLoadNesting::Scope> topLevel;
-    if (!loadingMappings().isLoading())
-        topLevel.reset(new ZtLoadNesting::Scope(loadingMappings(), ZtStr(), ZtGlobalStatus()));
+    const auto topLevel = loadingMappings().enterTopLevel(ZtStr(), ZtGlobalStatus());
     for (const ZaMappingInclude* include : entries) {
         ZtStatusMark mark;
         std::unique_ptr<ZaMapping> sub(new ZaMapping);
