@@ -9,6 +9,7 @@
 #include "ZaFixedVarMapping.h"
 #include "ZagAnimTreeTestSupport.h"
 #include "ZagSliderGroup.h"
+#include "toolkit/math/MathTestSupport.h"
 
 using namespace zagtree;
 
@@ -30,19 +31,6 @@ ZtCoordSystem turnAt(float a, float x, float y, float z)
     m.setRotationZ(a);
     m.setTranslation(ZtPoint(x, y, z));
     return m;
-}
-
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
-{
-    ZtCoordSystem r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a[i][k] * b[k][j];
-            r[i][j] = s;
-        }
-    return r;
 }
 
 void expectNear(const ZtCoordSystem& a, const ZtCoordSystem& b)
