@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "anim/formats/FormatsTestSupport.h"
+#include "anim/motion/MotionTestUtil.h"
 #include "ZaBody.h"
 #include "ZaBodyCoordSystem.h"
 #include "ZaBone.h"
@@ -21,29 +22,6 @@
 #include "ZtStatus.h"
 
 namespace {
-
-// A body map as "tx=1 ty=(-35+2*1) ..." in list order: DOF name and variable (0 when
-// locked), or a combination's constant and terms.
-std::string layoutOf(const ZaUnlockedBodyMap* map)
-{
-    if (!map)
-        return "<none>";
-    std::ostringstream out;
-    for (int i = 0; i < map->count(); ++i) {
-        const ZaUnlockedTransform& t = *(*map)[i];
-        out << (i ? " " : "") << ZaDOFName(t.dofCode()) << "=";
-        if (const ZaSysVarComb* comb = t.combination()) {
-            out << "(" << comb->constant();
-            for (int k = 0; k < comb->termCount(); ++k)
-                out << "+" << comb->termId(k) << "*" << comb->termCoefficient(k);
-            out << ")";
-        } else {
-            const ZtDArray<int> ids = t.sysVarIds();
-            out << (ids.count() ? ids[0] : 0);
-        }
-    }
-    return out.str();
-}
 
 std::string channelsOf(const ZaBVHJoint& joint)
 {
