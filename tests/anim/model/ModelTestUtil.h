@@ -51,4 +51,28 @@ inline std::vector<int> listValues(const ZaMDIndexLists<int>& lists)
     return std::vector<int>(lists.values.items(), lists.values.items() + lists.values.count());
 }
 
+// Each list's vertex indices.
+inline std::vector<std::vector<int>> listsOf(const ZaMDIndexLists<int>& lists)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < lists.listCount(); ++i)
+        out.emplace_back(lists.list(i), lists.list(i) + lists.listSize(i));
+    return out;
+}
+
+// Each list's vertex and texture-coordinate indices, pair after pair.
+inline std::vector<std::vector<int>> pairsOf(const ZaMDIndexLists<ZaMDTVertexIndex>& lists)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < lists.listCount(); ++i) {
+        std::vector<int> l;
+        for (int k = 0; k < lists.listSize(i); ++k) {
+            l.push_back(lists.list(i)[k].vertexIndex);
+            l.push_back(lists.list(i)[k].textureCoordIndex);
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
 #endif
