@@ -15,18 +15,9 @@
 #include "ZagBody.h"
 #include "ZagBodyTestSupport.h"
 #include "ZtStatus.h"
+#include "anim/model/ModelTestUtil.h"
 
 namespace {
-
-ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoint translation = ZtPoint())
-{
-    ZaMDBody b;
-    b.name = name;
-    b.id.set(id);
-    b.parentName = parent;
-    b.coordinateSystem.translation = translation;
-    return b;
-}
 
 // A section; a null name for the default one.
 ZaAMCASFScaleSection section(const char* name, float factor)

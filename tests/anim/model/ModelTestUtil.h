@@ -1,5 +1,6 @@
-// Helpers shared by the model tests: the newest message, input streams and index lists of
-// model data (message lists, fixtures, files and scratch directories: TestSupport.h).
+// Helpers shared by the model tests: the newest message, input streams, body sections and
+// index lists of model data (message lists, fixtures, files and scratch directories:
+// TestSupport.h).
 #ifndef MODELTESTUTIL_H
 #define MODELTESTUTIL_H
 
@@ -36,6 +37,17 @@ inline ZaMDMaterialGroup group(const char* material)
     ZaMDMaterialGroup g;
     g.materialName = material;
     return g;
+}
+
+// A BODY section: name, id, parent name and translation.
+inline ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoint translation = ZtPoint())
+{
+    ZaMDBody b;
+    b.name = name;
+    b.id.set(id);
+    b.parentName = parent;
+    b.coordinateSystem.translation = translation;
+    return b;
 }
 
 // Appends one list of vertex indices.
