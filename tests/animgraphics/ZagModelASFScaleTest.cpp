@@ -16,6 +16,7 @@
 #include "ZagBodyTestSupport.h"
 #include "ZtStatus.h"
 #include "anim/model/ModelTestUtil.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
@@ -233,13 +234,6 @@ struct Arm : public ::testing::Test
     ZagModel model;
 };
 
-void expectNear(const ZtPoint& a, const ZtPoint& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5);
-    EXPECT_NEAR(a.y, b.y, 1e-5);
-    EXPECT_NEAR(a.z, b.z, 1e-5);
-}
-
 } // namespace
 
 TEST_F(Arm, ScalingsFromSectionsAppliedThenRemoved)
@@ -254,21 +248,21 @@ TEST_F(Arm, ScalingsFromSectionsAppliedThenRemoved)
     EXPECT_TRUE(model.applyASFScaleScalings(sections, asf));
     EXPECT_EQ(takeMessageTexts(), std::vector<std::string>{});
     ASSERT_TRUE(model.undoScaling != nullptr);
-    expectNear(vertex(1), ZtPoint(2, 2, 2));
-    expectNear(vertex(2), ZtPoint(2, 2, 2));   // lower takes the factor it inherits
-    expectNear(offset(2), ZtPoint(4, 0, 0));
+    expectPointNear(ZtPoint(2, 2, 2), vertex(1), 1e-5f);
+    expectPointNear(ZtPoint(2, 2, 2), vertex(2), 1e-5f);   // lower takes the factor it inherits
+    expectPointNear(ZtPoint(4, 0, 0), offset(2), 1e-5f);
 
     // Applying again starts from the unscaled model.
     EXPECT_TRUE(model.applyASFScaleScalings(sections, asf));
-    expectNear(vertex(1), ZtPoint(2, 2, 2));
-    expectNear(offset(2), ZtPoint(4, 0, 0));
+    expectPointNear(ZtPoint(2, 2, 2), vertex(1), 1e-5f);
+    expectPointNear(ZtPoint(4, 0, 0), offset(2), 1e-5f);
 
     const ZtList<ZaAMCASFScaleSection> none;
     EXPECT_TRUE(model.applyASFScaleScalings(none, asf));
     EXPECT_TRUE(model.undoScaling == nullptr);
-    expectNear(vertex(1), ZtPoint(1, 1, 1));
-    expectNear(vertex(2), ZtPoint(1, 1, 1));
-    expectNear(offset(2), ZtPoint(2, 0, 0));
+    expectPointNear(ZtPoint(1, 1, 1), vertex(1), 1e-5f);
+    expectPointNear(ZtPoint(1, 1, 1), vertex(2), 1e-5f);
+    expectPointNear(ZtPoint(2, 0, 0), offset(2), 1e-5f);
 }
 
 TEST_F(Arm, NoScalingsAndNoneInForceChangeNothing)

@@ -10,6 +10,7 @@
 #include "ZaASFDocument.h"
 #include "ZaModel.h"
 #include "ZaScaling.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
@@ -71,13 +72,6 @@ protected:
     ZaScaling scaling;
 };
 
-void expectNear(const ZtPoint& got, const ZtPoint& want)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-5);
-    EXPECT_NEAR(got.y, want.y, 1e-5);
-    EXPECT_NEAR(got.z, want.z, 1e-5);
-}
-
 }  // namespace
 
 TEST_F(ScaledModel, WithoutRecordsNothingMoves)
@@ -113,7 +107,7 @@ TEST_F(ScaledModel, BonesAndOwnVerticesFollowTheirBodysScaling)
     b.correction = ZtPoint(0, 4, 0);
     scaling.addBodyScaling(b, ZtGlobalStatus());
     model.applyScaling(scaling);
-    expectNear(model.body(1)->bones()[0]->end, ZtPoint(1, 3, 0));
+    expectPointNear(ZtPoint(1, 3, 0), model.body(1)->bones()[0]->end, 1e-5f);
     EXPECT_EQ(model.body(1)->m_transform.translation(), ZtPoint(0, 4, 0));
     EXPECT_EQ(model.body(1)->m_transform.m[3][3], 1.0f);
     // Body 2 has no record: its own vertices stay in its frame.
@@ -146,7 +140,7 @@ TEST_F(ScaledModel, FlexWeightsShareTheOtherBodysScaling)
         build(c.effect);
         stretchUpper();
         model.applyScaling(scaling);
-        expectNear(flexed(), c.expected);
+        expectPointNear(c.expected, flexed(), 1e-5f);
         EXPECT_EQ(model.body(2)->polygons()[0]->vertices[0].effects.count(), 1);
     }
 }
@@ -162,7 +156,7 @@ TEST_F(ScaledModel, AFlexingVertexStaysWithItsBodyWhenItsOwnBodyMoves)
     scaling.addBodyScaling(lower, ZtGlobalStatus());
     model.applyScaling(scaling);
     // Where body 1's scaling puts it in the world, (2, 3, 0), seen from body 2 at (0, 5, 0).
-    expectNear(flexed(), ZtPoint(2, -2, 0));
+    expectPointNear(ZtPoint(2, -2, 0), flexed(), 1e-5f);
     EXPECT_EQ(model.body(2)->polygons()[0]->vertices[1], ZtPoint(0, 1, 0));
 }
 
