@@ -1,12 +1,16 @@
-// Helpers of the body tests: bodies, vertices and elements built in memory, a vertex's flex
-// weights, and two-dimensional textures with chosen transparent texels.
+// Helpers of the body tests: bodies, vertices and elements built in memory, a vertex's
+// position and flex weights, a labelled point comparison, and two-dimensional textures with
+// chosen transparent texels.
 #ifndef ZAGBODYTESTSUPPORT_H
 #define ZAGBODYTESTSUPPORT_H
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ZagBody.h"
 #include "ZagVertex.h"
@@ -84,6 +88,17 @@ inline ZagTMesh* addStrip(ZagBody& body, const std::vector<ZagVertex*>& v, ZagMa
     m->computeNormals();
     body.addElement(m);
     return m;
+}
+
+// A vertex's position.
+inline ZtPoint at(const ZagVertex& v) { return ZtPoint(v.x, v.y, v.z); }
+
+// Each coordinate within 1e-4, the failures labelled.
+inline void expectNear(const ZtPoint& a, const ZtPoint& b, const std::string& what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
 }
 
 // Flex weights of a vertex by body id: a flex effect under its owner's parent id, a flex2
