@@ -16,6 +16,7 @@
 #include "ZagBodyTestSupport.h"
 #include "ZtStatus.h"
 #include "anim/model/ModelTestUtil.h"
+#include "anim/formats/ASFTestNodes.h"
 #include "toolkit/math/MathTestSupport.h"
 
 namespace {
@@ -190,16 +191,6 @@ TEST_F(Figure, SectionsRoundTrip)
 }
 
 namespace {
-
-// A root with upper (id 1) and then lower (id 2) along x, each 2 long.
-const char* const ArmASF = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
-                           ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
-                           ":bonedata\n"
-                           "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
 
 // The drawable arm of that skeleton: one vertex at (1, 1, 1) in each body.
 struct Arm : public ::testing::Test

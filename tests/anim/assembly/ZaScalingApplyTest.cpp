@@ -10,6 +10,7 @@
 #include "ZaASFDocument.h"
 #include "ZaModel.h"
 #include "ZaScaling.h"
+#include "anim/formats/ASFTestNodes.h"
 #include "toolkit/math/MathTestSupport.h"
 
 namespace {
@@ -164,16 +165,6 @@ TEST_F(ScaledModel, AFlexingVertexStaysWithItsBodyWhenItsOwnBodyMoves)
 // Scalings from :asf-scale groups
 
 namespace {
-
-// A root with two bones in a row along x: upper (id 1), then lower (id 2), each 2 long.
-const char* const ArmASF = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
-                           ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
-                           ":bonedata\n"
-                           "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
 
 class ASFScale : public ::testing::Test
 {
