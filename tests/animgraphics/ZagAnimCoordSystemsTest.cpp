@@ -17,13 +17,6 @@ namespace {
 
 const float kQuarter = float(M_PI / 2);
 
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
 // A turn about Z at a position.
 ZtCoordSystem turnAt(float a, float x, float y, float z)
 {

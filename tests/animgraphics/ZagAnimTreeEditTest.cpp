@@ -9,6 +9,7 @@
 #include "ZaMotionGroup.h"
 #include "ZagAnimMotionEdit.h"
 #include "ZagAnimTreeTestSupport.h"
+#include "toolkit/math/MathTestSupport.h"
 
 using namespace zagtree;
 
@@ -64,13 +65,6 @@ struct Level
     ZaMotion motion;
     ZagAnim anim;
 };
-
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
 
 TEST(ZagAnimTreeEdit, MovingTreeTopBodiesThroughAChildsPlacement)
 {

@@ -36,13 +36,6 @@ struct Forest
     std::vector<std::unique_ptr<ZagBody>> bodies;
 };
 
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
 ZtCoordSystem rotationZ(float a)
 {
     ZtCoordSystem m;

@@ -15,13 +15,6 @@
 
 namespace {
 
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem t;
-    t.setTranslation(ZtPoint(x, y, z));
-    return t;
-}
-
 // Body 1 at (0, 1, 0) below the root, body 2 at (0, 2, 0) below body 1, body 4 below the
 // root (slot 3 empty). Body 1 has a bone to (1, 1, 0); body 2 a triangle whose first vertex
 // (1, 0, 0) carries the given effect, and a mesh vertex without effects.

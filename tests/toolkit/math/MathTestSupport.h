@@ -1,5 +1,5 @@
-// Helpers the mathematics tests share: reference rotations and a matrix product written out
-// independently of the code under test, tolerant comparisons, and point arrays.
+// Helpers the mathematics tests share: reference rotations, translations and a matrix product
+// written out independently of the code under test, tolerant comparisons, and point arrays.
 #ifndef MATHTESTSUPPORT_H
 #define MATHTESTSUPPORT_H
 
@@ -52,6 +52,14 @@ inline ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
             r[i][j] = s;
         }
     return r;
+}
+
+// The translation by (x, y, z).
+inline ZtCoordSystem translation(float x, float y, float z)
+{
+    ZtCoordSystem m;
+    m.setTranslation(ZtPoint(x, y, z));
+    return m;
 }
 
 // The points as the array the polygon functions take.

@@ -30,13 +30,6 @@ bool near(const ZtCoordSystem& a, const ZtCoordSystem& b, float tolerance)
     return true;
 }
 
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem t;
-    t.setTranslation(ZtPoint(x, y, z));
-    return t;
-}
-
 ZtCoordSystem linear(const ZtMatrix3& r)
 {
     return ZtCoordSystem(r, ZtPoint(0, 0, 0));
