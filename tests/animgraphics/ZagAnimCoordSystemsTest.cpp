@@ -9,19 +9,13 @@
 #include "ZaFixedVarMapping.h"
 #include "ZagAnimTreeTestSupport.h"
 #include "ZagSliderGroup.h"
+#include "toolkit/math/MathTestSupport.h"
 
 using namespace zagtree;
 
 namespace {
 
 const float kQuarter = float(M_PI / 2);
-
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
 
 // A turn about Z at a position.
 ZtCoordSystem turnAt(float a, float x, float y, float z)
@@ -30,19 +24,6 @@ ZtCoordSystem turnAt(float a, float x, float y, float z)
     m.setRotationZ(a);
     m.setTranslation(ZtPoint(x, y, z));
     return m;
-}
-
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
-{
-    ZtCoordSystem r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a[i][k] * b[k][j];
-            r[i][j] = s;
-        }
-    return r;
 }
 
 void expectNear(const ZtCoordSystem& a, const ZtCoordSystem& b)

@@ -5,6 +5,7 @@
 
 #include "ZaFixedVarMapping.h"
 #include "ZagAnimTreeTestSupport.h"
+#include "toolkit/math/MathTestSupport.h"
 
 using namespace zagtree;
 
@@ -16,13 +17,6 @@ ZagAnimBody_t pairOf(ZagAnim* a, ZagBody* b)
     p.anim = a;
     p.body = b;
     return p;
-}
-
-void expectNear(const ZtPoint& a, const ZtPoint& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5);
-    EXPECT_NEAR(a.y, b.y, 1e-5);
-    EXPECT_NEAR(a.z, b.z, 1e-5);
 }
 
 // A parent placed at (100, 0, 0) with a child hung as a whole at offset 10. The child's
@@ -67,12 +61,12 @@ TEST_F(Offset, MeansAreTakenAtTheChildsFrame)
     parent.averageBodyOrigin(out, anims, bodies, 25, ok);
     ASSERT_TRUE(ok);
     // (3, 0, 0) and (3, 5, 0), carried by the child's placement (identity) into the parent.
-    expectNear(out, ZtPoint(3, 2.5f, 0));
+    expectPointNear(ZtPoint(3, 2.5f, 0), out, 1e-5f);
 
     out = ZtPoint(-1, -1, -1);
     parent.averageBodyOrigin(out, anims, bodies, 26, ok);
     EXPECT_FALSE(ok);
-    expectNear(out, ZtPoint(-1, -1, -1));
+    expectPointNear(ZtPoint(-1, -1, -1), out, 1e-5f);
 
     ZtList<ZagBody*> none;
     parent.averageBodyCentre(out, anims, none, 25, ok);
@@ -80,20 +74,21 @@ TEST_F(Offset, MeansAreTakenAtTheChildsFrame)
 
     ZtPoint p;
     child.bodyPositionAt(p, childModel->body(2), 15);
-    expectNear(p, ZtPoint(3, 5, 0));
+    expectPointNear(ZtPoint(3, 5, 0), p, 1e-5f);
     child.bodyPositionAt(p, childModel->body(2), -1);   // rest
-    expectNear(p, ZtPoint(0, 5, 0));
+    expectPointNear(ZtPoint(0, 5, 0), p, 1e-5f);
 }
 
 TEST_F(Offset, DrivenTopBodyOffset)
 {
-    expectNear(child.meanDrivenTopBodyOffset(15), ZtPoint(3, 0, 0));
-    expectNear(parent.meanDrivenTopBodyOffset(25), ZtPoint(0, 0, 0));   // no driven top body
+    expectPointNear(ZtPoint(3, 0, 0), child.meanDrivenTopBodyOffset(15), 1e-5f);
+    expectPointNear(ZtPoint(0, 0, 0),
+                    parent.meanDrivenTopBodyOffset(25), 1e-5f);   // no driven top body
     ZtPoint out;
     bool ok = false;
     parent.averageTopBodyPosition(out, 25, ok);
     ASSERT_TRUE(ok);
-    expectNear(out, ZtPoint(3, 0, 0));
+    expectPointNear(ZtPoint(3, 0, 0), out, 1e-5f);
 }
 
 TEST_F(Offset, WorldSystemsOfPairsListedTwice)
@@ -109,7 +104,7 @@ TEST_F(Offset, WorldSystemsOfPairsListedTwice)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(done[i]);
     // The child's world system in the parent's space (the top animation's placement is not part).
-    expectNear(systems[0].translation(), ZtPoint(3, 5, 0));
+    expectPointNear(ZtPoint(3, 5, 0), systems[0].translation(), 1e-5f);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(systems[0][i][j], systems[2][i][j]);
@@ -121,7 +116,7 @@ TEST_F(Offset, WorldSystemsOfPairsListedTwice)
     // Measured from the child's own space at its own numbering.
     child.bodyWorldSystemsAt(systems, done, pairs, &child, 15);
     ASSERT_TRUE(done[1]);
-    expectNear(systems[1].translation(), ZtPoint(3, 0, 0));
+    expectPointNear(ZtPoint(3, 0, 0), systems[1].translation(), 1e-5f);
 }
 
 TEST_F(Offset, BoxesOfBodiesWithoutElements)
@@ -131,15 +126,15 @@ TEST_F(Offset, BoxesOfBodiesWithoutElements)
     ZtDArray<ZtPoint> corners;
     parent.bodyBoxCornersAt(corners, pairs, &parent, 25);
     ASSERT_EQ(corners.count(), 8);
-    expectNear(corners[0], ZtPoint(2, 4, -1));
-    expectNear(corners[7], ZtPoint(4, 6, 1));
+    expectPointNear(ZtPoint(2, 4, -1), corners[0], 1e-5f);
+    expectPointNear(ZtPoint(4, 6, 1), corners[7], 1e-5f);
 
     ZtDArray<ZtPoint> box;
     pairs.append(pairOf(&child, childModel->body(1)));
     ASSERT_TRUE(parent.boundingBoxAt(box, pairs, &parent, 25));
     ASSERT_EQ(box.count(), 8);
-    expectNear(box[0], ZtPoint(2, -1, -1));
-    expectNear(box[7], ZtPoint(4, 6, 1));
+    expectPointNear(ZtPoint(2, -1, -1), box[0], 1e-5f);
+    expectPointNear(ZtPoint(4, 6, 1), box[7], 1e-5f);
 
     ZagAnim bare;
     std::unique_ptr<ZagModel> other = makeModel({{1, 0}});

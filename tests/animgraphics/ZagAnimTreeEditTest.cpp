@@ -9,6 +9,7 @@
 #include "ZaMotionGroup.h"
 #include "ZagAnimMotionEdit.h"
 #include "ZagAnimTreeTestSupport.h"
+#include "toolkit/math/MathTestSupport.h"
 
 using namespace zagtree;
 
@@ -26,13 +27,6 @@ ZtPoint at(const ZaMotion& m, int id)
 {
     const ZaFrame& f = *m.findFrame(id);
     return ZtPoint(f[0].value, f[1].value, f[2].value);
-}
-
-void expectNear(const ZtPoint& a, const ZtPoint& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4);
-    EXPECT_NEAR(a.y, b.y, 1e-4);
-    EXPECT_NEAR(a.z, b.z, 1e-4);
 }
 
 // One animation level: body 1 under the root, moved along x, y, z by variables 1 to 3
@@ -65,13 +59,6 @@ struct Level
     ZagAnim anim;
 };
 
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
 TEST(ZagAnimTreeEdit, MovingTreeTopBodiesThroughAChildsPlacement)
 {
     Level parent(1, 5), child(1, 4);
@@ -83,9 +70,10 @@ TEST(ZagAnimTreeEdit, MovingTreeTopBodiesThroughAChildsPlacement)
 
     parent.anim.moveTreeTopBodies(translation(0, 1, 0), 3, 4);
     for (int id = 1; id <= 5; ++id)
-        expectNear(at(parent.motion, id), id == 3 || id == 4 ? ZtPoint(0, 1, 0) : ZtPoint(0, 0, 0));
+        expectPointNear(id == 3 || id == 4 ? ZtPoint(0, 1, 0) : ZtPoint(0, 0, 0),
+                        at(parent.motion, id), 1e-4f);
     for (int id = 1; id <= 4; ++id)
-        expectNear(at(child.motion, id), id <= 2 ? ZtPoint(1, 0, 0) : ZtPoint(0, 0, 0));
+        expectPointNear(id <= 2 ? ZtPoint(1, 0, 0) : ZtPoint(0, 0, 0), at(child.motion, id), 1e-4f);
     parent.anim.removeChild(&child.anim);
 }
 
@@ -96,16 +84,16 @@ TEST(ZagAnimTreeEdit, ShiftingAMotionKeepsTheAxesLeftOut)
     ZaMotion shifted(level.motion);
     const bool axes[3] = {true, false, true};
     level.anim.shiftMotion(&shifted, 1, 3, 1, 3, axes, nullptr);
-    expectNear(at(shifted, 1), ZtPoint(4, 0, 6));
-    expectNear(at(shifted, 3), ZtPoint(8, 5, 12));
+    expectPointNear(ZtPoint(4, 0, 6), at(shifted, 1), 1e-4f);
+    expectPointNear(ZtPoint(8, 5, 12), at(shifted, 3), 1e-4f);
     EXPECT_EQ(level.anim.motion(), &level.motion);   // put back, unchanged
-    expectNear(at(level.motion, 1), ZtPoint(0, 0, 0));
+    expectPointNear(ZtPoint(0, 0, 0), at(level.motion, 1), 1e-4f);
 
     // Through a body: its global position in the own motion.
     ZaMotion byBody(level.motion);
     level.anim.shiftMotion(&byBody, 2, 2, 1, 3, nullptr, level.model->body(2));
-    expectNear(at(byBody, 2), ZtPoint(4, 5, 6));
-    expectNear(at(byBody, 1), ZtPoint(0, 0, 0));
+    expectPointNear(ZtPoint(4, 5, 6), at(byBody, 2), 1e-4f);
+    expectPointNear(ZtPoint(0, 0, 0), at(byBody, 1), 1e-4f);
 }
 
 TEST(ZagAnimTreeEdit, ShiftingMotionsInAGroupWithoutAPositionChangesNothing)
@@ -131,8 +119,8 @@ TEST(ZagAnimTreeEdit, ShiftingMotionsInAGroupWithoutAPositionChangesNothing)
 
     // A body's shift lands in the group; the animation's own motion is put back.
     level.anim.shiftMotionsInGroup(group, 3, 3, 1, 2, nullptr, &level.anim, level.model->body(1));
-    expectNear(at(*group.motion(), 3), ZtPoint(1, 2, 3));
-    expectNear(at(level.motion, 3), ZtPoint(0, 0, 0));
+    expectPointNear(ZtPoint(1, 2, 3), at(*group.motion(), 3), 1e-4f);
+    expectPointNear(ZtPoint(0, 0, 0), at(level.motion, 3), 1e-4f);
 }
 
 TEST(ZagAnimTreeEdit, EditsOfABodyUnderNoDrivenTopBodyChangeNothing)
@@ -153,8 +141,8 @@ TEST(ZagAnimTreeEdit, EditsOfABodyUnderNoDrivenTopBodyChangeNothing)
 
     // Under a driven top body the point lands on the target.
     level.anim.placeBodyPoint(level.model->body(2), ZtPoint(0, 0, 0), ZtPoint(5, 6, 7), 2, 3);
-    expectNear(at(level.motion, 2), ZtPoint(5, 6, 7));
-    expectNear(at(level.motion, 1), ZtPoint(0, 0, 0));
+    expectPointNear(ZtPoint(5, 6, 7), at(level.motion, 2), 1e-4f);
+    expectPointNear(ZtPoint(0, 0, 0), at(level.motion, 1), 1e-4f);
 }
 
 TEST(ZagAnimTreeEdit, SplicingATreeSkipsAMotionThatEndsBeforeTheRange)

@@ -16,14 +16,8 @@
 
 namespace {
 
-void expectNear(const ZtPoint& a, const ZtPoint& b, const std::string& what)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
-}
-
-ZtPoint at(const ZagVertex& v) { return ZtPoint(v.x, v.y, v.z); }
+using zagtest::at;
+using zagtest::expectNear;
 
 ZtPoint through(const ZtPoint& p, const ZtCoordSystem& m)
 {

@@ -7,25 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "graphics/GLTestContext.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
 class ZagBodyGLTest : public GLTest
 {
 };
-
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
-{
-    ZtCoordSystem r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a[i][k] * b[k][j];
-            r[i][j] = s;
-        }
-    return r;
-}
 
 TEST_F(ZagBodyGLTest, AppendTransformEqualsTheProductAndKeepsTheStack)
 {

@@ -13,6 +13,7 @@
 #include "ZagMaterial.h"
 #include "ZagRenderElement.h"
 #include "ZagShadowVolume.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
@@ -35,32 +36,11 @@ struct Forest
     std::vector<std::unique_ptr<ZagBody>> bodies;
 };
 
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
-}
-
 ZtCoordSystem rotationZ(float a)
 {
     ZtCoordSystem m;
     m.setRotationZ(a);
     return m;
-}
-
-// Independent product: a applied first, row vectors.
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
-{
-    ZtCoordSystem r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a[i][k] * b[k][j];
-            r[i][j] = s;
-        }
-    return r;
 }
 
 ZtCoordSystem uniformScale(float s)

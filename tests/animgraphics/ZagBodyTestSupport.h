@@ -1,13 +1,19 @@
-// Helpers of the body tests: bodies, vertices and elements built in memory, and
-// two-dimensional textures with chosen transparent texels.
+// Helpers of the body tests: bodies, vertices and elements built in memory, a vertex's
+// position and flex weights, a labelled point comparison, and two-dimensional textures with
+// chosen transparent texels.
 #ifndef ZAGBODYTESTSUPPORT_H
 #define ZAGBODYTESTSUPPORT_H
 
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ZagBody.h"
+#include "ZagVertex.h"
 #include "ZgTexture.h"
 
 namespace zagtest {
@@ -82,6 +88,33 @@ inline ZagTMesh* addStrip(ZagBody& body, const std::vector<ZagVertex*>& v, ZagMa
     m->computeNormals();
     body.addElement(m);
     return m;
+}
+
+// A vertex's position.
+inline ZtPoint at(const ZagVertex& v) { return ZtPoint(v.x, v.y, v.z); }
+
+// Each coordinate within 1e-4, the failures labelled.
+inline void expectNear(const ZtPoint& a, const ZtPoint& b, const std::string& what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
+}
+
+// Flex weights of a vertex by body id: a flex effect under its owner's parent id, a flex2
+// effect under its own id.
+inline std::map<int, float> weightsOf(const ZagVertex& v, const ZagBody& owner)
+{
+    std::map<int, float> out;
+    for (int i = 0; i < v.effects.count(); ++i) {
+        const Zag_VertexEffect* e = v.effects[i];
+        if (e->type == 2)
+            out[owner.parentId()] += static_cast<const ZagVertexFlexEffect*>(e)->weight;
+        else if (e->type == 3)
+            out[static_cast<const ZagVertexFlex2Effect*>(e)->bodyId] +=
+                static_cast<const ZagVertexFlex2Effect*>(e)->weight;
+    }
+    return out;
 }
 
 // A w x h RGBA texture, opaque white but for the listed texels, which get alpha 0.

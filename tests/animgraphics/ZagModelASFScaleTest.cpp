@@ -15,18 +15,11 @@
 #include "ZagBody.h"
 #include "ZagBodyTestSupport.h"
 #include "ZtStatus.h"
+#include "anim/model/ModelTestUtil.h"
+#include "anim/formats/ASFTestNodes.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
-
-ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoint translation = ZtPoint())
-{
-    ZaMDBody b;
-    b.name = name;
-    b.id.set(id);
-    b.parentName = parent;
-    b.coordinateSystem.translation = translation;
-    return b;
-}
 
 // A section; a null name for the default one.
 ZaAMCASFScaleSection section(const char* name, float factor)
@@ -199,16 +192,6 @@ TEST_F(Figure, SectionsRoundTrip)
 
 namespace {
 
-// A root with upper (id 1) and then lower (id 2) along x, each 2 long.
-const char* const ArmASF = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
-                           ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
-                           ":bonedata\n"
-                           "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
-
 // The drawable arm of that skeleton: one vertex at (1, 1, 1) in each body.
 struct Arm : public ::testing::Test
 {
@@ -242,13 +225,6 @@ struct Arm : public ::testing::Test
     ZagModel model;
 };
 
-void expectNear(const ZtPoint& a, const ZtPoint& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5);
-    EXPECT_NEAR(a.y, b.y, 1e-5);
-    EXPECT_NEAR(a.z, b.z, 1e-5);
-}
-
 } // namespace
 
 TEST_F(Arm, ScalingsFromSectionsAppliedThenRemoved)
@@ -263,21 +239,21 @@ TEST_F(Arm, ScalingsFromSectionsAppliedThenRemoved)
     EXPECT_TRUE(model.applyASFScaleScalings(sections, asf));
     EXPECT_EQ(takeMessageTexts(), std::vector<std::string>{});
     ASSERT_TRUE(model.undoScaling != nullptr);
-    expectNear(vertex(1), ZtPoint(2, 2, 2));
-    expectNear(vertex(2), ZtPoint(2, 2, 2));   // lower takes the factor it inherits
-    expectNear(offset(2), ZtPoint(4, 0, 0));
+    expectPointNear(ZtPoint(2, 2, 2), vertex(1), 1e-5f);
+    expectPointNear(ZtPoint(2, 2, 2), vertex(2), 1e-5f);   // lower takes the factor it inherits
+    expectPointNear(ZtPoint(4, 0, 0), offset(2), 1e-5f);
 
     // Applying again starts from the unscaled model.
     EXPECT_TRUE(model.applyASFScaleScalings(sections, asf));
-    expectNear(vertex(1), ZtPoint(2, 2, 2));
-    expectNear(offset(2), ZtPoint(4, 0, 0));
+    expectPointNear(ZtPoint(2, 2, 2), vertex(1), 1e-5f);
+    expectPointNear(ZtPoint(4, 0, 0), offset(2), 1e-5f);
 
     const ZtList<ZaAMCASFScaleSection> none;
     EXPECT_TRUE(model.applyASFScaleScalings(none, asf));
     EXPECT_TRUE(model.undoScaling == nullptr);
-    expectNear(vertex(1), ZtPoint(1, 1, 1));
-    expectNear(vertex(2), ZtPoint(1, 1, 1));
-    expectNear(offset(2), ZtPoint(2, 0, 0));
+    expectPointNear(ZtPoint(1, 1, 1), vertex(1), 1e-5f);
+    expectPointNear(ZtPoint(1, 1, 1), vertex(2), 1e-5f);
+    expectPointNear(ZtPoint(2, 0, 0), offset(2), 1e-5f);
 }
 
 TEST_F(Arm, NoScalingsAndNoneInForceChangeNothing)

@@ -14,18 +14,9 @@
 #include "ZagMaterial.h"
 #include "ZagModel.h"
 #include "ZtStatus.h"
+#include "anim/model/ModelTestUtil.h"
 
 namespace {
-
-ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoint translation)
-{
-    ZaMDBody b;
-    b.name = name;
-    b.id.set(id);
-    b.parentName = parent;
-    b.coordinateSystem.translation = translation;
-    return b;
-}
 
 struct Segment
 {

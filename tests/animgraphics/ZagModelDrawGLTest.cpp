@@ -40,6 +40,17 @@ protected:
         model.lights.append(l);
     }
 
+    // A body of that id right under the reference body.
+    ZagBody* addTopBody(int id)
+    {
+        auto* body = new ZagBody;
+        body->setId(id);
+        body->setParent(model.bodies[0]);
+        model.bodies[0]->children.append(body);
+        model.bodies[id] = body;
+        return body;
+    }
+
     static int enabledGLLights()
     {
         int n = 0;
@@ -146,11 +157,7 @@ TEST_F(ZagModelDrawGLTest, PrepareCompilesAxisMaterialsEveryTimeModelMaterialsOn
 TEST_F(ZagModelDrawGLTest, OverrideMaterialsOfBodiesCountAndAreCleared)
 {
     model.setUpDefaults();
-    auto body = new ZagBody;
-    body->setId(1);
-    body->setParent(model.bodies[0]);
-    model.bodies[0]->children.append(body);
-    model.bodies[1] = body;
+    ZagBody* body = addTopBody(1);
     ZagMaterial override;
     override.setAlphaOverride(0.5f);
     override.transparent = override.computeTransparency();
@@ -165,11 +172,7 @@ TEST_F(ZagModelDrawGLTest, OverrideMaterialsOfBodiesCountAndAreCleared)
 TEST_F(ZagModelDrawGLTest, TheDefaultDrawWalksTheTreeUnderABalancedStack)
 {
     model.setUpDefaults();
-    auto body = new ZagBody;
-    body->setId(1);
-    body->setParent(model.bodies[0]);
-    model.bodies[0]->children.append(body);
-    model.bodies[1] = body;
+    ZagBody* body = addTopBody(1);
     ZagMaterial m;
     m.addEmission()->red = 1;
     m.prepare();

@@ -14,6 +14,7 @@
 namespace {
 
 using zagtest::addVertex;
+using zagtest::weightsOf;
 
 std::vector<int> childIds(const ZagBody* b)
 {
@@ -21,22 +22,6 @@ std::vector<int> childIds(const ZagBody* b)
     for (int i = 0; i < b->childCount(); ++i)
         ids.push_back(b->child(i)->id());
     return ids;
-}
-
-// Flex weights of a vertex by body id: a flex effect under its owner's parent id, a flex2
-// effect under its own id.
-std::map<int, float> weightsOf(const ZagVertex& v, const ZagBody& owner)
-{
-    std::map<int, float> out;
-    for (int i = 0; i < v.effects.count(); ++i) {
-        const Zag_VertexEffect* e = v.effects[i];
-        if (e->type == 2)
-            out[owner.parentId()] += static_cast<const ZagVertexFlexEffect*>(e)->weight;
-        else if (e->type == 3)
-            out[static_cast<const ZagVertexFlex2Effect*>(e)->bodyId] +=
-                static_cast<const ZagVertexFlex2Effect*>(e)->weight;
-    }
-    return out;
 }
 
 int countOfType(const ZagVertex& v, int type)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZaModelData.h"
+#include "anim/model/ModelTestUtil.h"
 #include "ZagBody.h"
 #include "ZagBodyTestSupport.h"
 #include "ZagMaterial.h"
@@ -61,28 +62,6 @@ struct Arm
     ZagMaterial cloth;
     ZagMaterial unused;
 };
-
-std::vector<std::vector<int>> listsOf(const ZaMDIndexLists<int>& lists)
-{
-    std::vector<std::vector<int>> out;
-    for (int i = 0; i < lists.listCount(); ++i)
-        out.emplace_back(lists.list(i), lists.list(i) + lists.listSize(i));
-    return out;
-}
-
-std::vector<std::vector<int>> pairsOf(const ZaMDIndexLists<ZaMDTVertexIndex>& lists)
-{
-    std::vector<std::vector<int>> out;
-    for (int i = 0; i < lists.listCount(); ++i) {
-        std::vector<int> l;
-        for (int k = 0; k < lists.listSize(i); ++k) {
-            l.push_back(lists.list(i)[k].vertexIndex);
-            l.push_back(lists.list(i)[k].textureCoordIndex);
-        }
-        out.push_back(l);
-    }
-    return out;
-}
 
 const ZaMDMaterialGroup* group(const ZaMDGeometry& g, int i) { return *g.materialGroups[i]; }
 

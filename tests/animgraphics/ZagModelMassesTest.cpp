@@ -13,17 +13,9 @@
 #include "ZagBodyTestSupport.h"
 #include "ZagModel.h"
 #include "ZtStatus.h"
+#include "anim/model/ModelTestUtil.h"
 
 namespace {
-
-ZaMDBody bodySection(const char* name, int id, const char* parent)
-{
-    ZaMDBody b;
-    b.name = name;
-    b.id.set(id);
-    b.parentName = parent;
-    return b;
-}
 
 // Rotation about z of the body driven by the variable.
 void drive(ZaMapping& mapping, int bodyId, int sysVar)

@@ -17,22 +17,9 @@
 namespace {
 
 using zagtest::addVertex;
+using zagtest::weightsOf;
 
 const float QuarterTurn = 1.5707963267948966f;   // a quarter turn, in radians
-
-std::map<int, float> weightsOf(const ZagVertex& v, const ZagBody& owner)
-{
-    std::map<int, float> out;
-    for (int i = 0; i < v.effects.count(); ++i) {
-        const Zag_VertexEffect* e = v.effects[i];
-        if (e->type == 2)
-            out[owner.parentId()] += static_cast<const ZagVertexFlexEffect*>(e)->weight;
-        else if (e->type == 3)
-            out[static_cast<const ZagVertexFlex2Effect*>(e)->bodyId] +=
-                static_cast<const ZagVertexFlex2Effect*>(e)->weight;
-    }
-    return out;
-}
 
 std::set<std::vector<float>> positionsOf(const ZagBody& b)
 {

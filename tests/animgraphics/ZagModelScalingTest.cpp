@@ -13,29 +13,14 @@
 #include "ZagBody.h"
 #include "ZagBodyTestSupport.h"
 #include "ZtStatus.h"
+#include "anim/model/ModelTestUtil.h"
 
 namespace {
 
-void expectNear(const ZtPoint& a, const ZtPoint& b, const std::string& what)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
-}
-
-ZtPoint at(const ZagVertex& v) { return ZtPoint(v.x, v.y, v.z); }
+using zagtest::at;
+using zagtest::expectNear;
 
 ZtPoint offsetOf(const ZagBody& b) { return b.localTransformRef().translation(); }
-
-ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoint translation)
-{
-    ZaMDBody b;
-    b.name = name;
-    b.id.set(id);
-    b.parentName = parent;
-    b.coordinateSystem.translation = translation;
-    return b;
-}
 
 // "upper" (id 1, top level, at (1, 2, 3)) with "lower" (id 2, at (0, 5, 0) under it);
 // slot 3 stays empty, "other" is id 4 at the top level.

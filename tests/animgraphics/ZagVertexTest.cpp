@@ -12,6 +12,7 @@
 #include "ZagBodyElement.h"
 #include "ZagSliderGroup.h"
 #include "ZtCoordSystem.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
@@ -222,13 +223,6 @@ TEST(ZagVertexTest, UnboundBlendEffectMovesNothingAndIsNotWrittenBack)
     v.toModelVertex(out, 3, 3, 2, 2, nullptr, used);
     EXPECT_EQ(out.effects.count(), 0);
     EXPECT_EQ(used.count(), 0);
-}
-
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem m;
-    m.setTranslation(ZtPoint(x, y, z));
-    return m;
 }
 
 TEST(ZagVertexTest, FlexEffectAppliesTheWeightedInverseTransform)

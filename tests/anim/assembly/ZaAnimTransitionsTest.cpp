@@ -13,6 +13,7 @@
 #include "ZaModel.h"
 #include "ZaMotion.h"
 #include "ZtInterpCurve.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
@@ -278,13 +279,6 @@ protected:
     ZaFrame frame;
 };
 
-void expectNear(const ZtPoint& got, const ZtPoint& want)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-5);
-    EXPECT_NEAR(got.y, want.y, 1e-5);
-    EXPECT_NEAR(got.z, want.z, 1e-5);
-}
-
 }  // namespace
 
 TEST_F(Bodies, WorldTransformsAtRestAndInAFrame)
@@ -292,15 +286,15 @@ TEST_F(Bodies, WorldTransformsAtRestAndInAFrame)
     const ZaBody& lower = *model.body(2);
     ZtPoint p;
     ZaBodyPointToWorld(p, lower, ZtPoint(1, 0, 0));
-    expectNear(p, ZtPoint(1, 2, 0));   // turned onto y, then moved to (1, 1, 0)
+    expectPointNear(ZtPoint(1, 2, 0), p, 1e-5f);   // turned onto y, then moved to (1, 1, 0)
     ZaBodyPointToWorld(p, frame, mapping, lower, ZtPoint(1, 0, 0));
-    expectNear(p, ZtPoint(6, 2, 0));   // body 1 moved 5 along x in the frame
+    expectPointNear(ZtPoint(6, 2, 0), p, 1e-5f);   // body 1 moved 5 along x in the frame
 
     ZtPoint back;
     ZaWorldPointToBody(back, frame, mapping, lower, ZtPoint(6, 2, 0));
-    expectNear(back, ZtPoint(1, 0, 0));
+    expectPointNear(ZtPoint(1, 0, 0), back, 1e-5f);
     ZaWorldPointToBody(back, lower, ZtPoint(1, 2, 0));
-    expectNear(back, ZtPoint(1, 0, 0));
+    expectPointNear(ZtPoint(1, 0, 0), back, 1e-5f);
 
     ZtMatrix3 world;
     world.setFromEuler(ZtPoint(0, 0, 1.5707963f), 1, 2, 3);
@@ -326,16 +320,16 @@ TEST_F(Bodies, AnimationBodyWorldTransformAndPlacement)
     animation.model = &model;
     ZtCoordSystem w;
     animation.bodyWorldTransform(w, 2, 7);   // no mapping: at rest
-    expectNear(w.translation(), ZtPoint(1, 1, 0));
+    expectPointNear(ZtPoint(1, 1, 0), w.translation(), 1e-5f);
     ZaFixedVarMapping fixed(mapping);
     animation.setMapping(&fixed);
     animation.bodyWorldTransform(w, 2, 7);   // no motion: at rest
-    expectNear(w.translation(), ZtPoint(1, 1, 0));
+    expectPointNear(ZtPoint(1, 1, 0), w.translation(), 1e-5f);
     ZaMotion motion;
     motion.appendFrame(frame);
     animation.motion = &motion;
     animation.bodyWorldTransform(w, 2, 7);
-    expectNear(w.translation(), ZtPoint(6, 1, 0));
+    expectPointNear(ZtPoint(6, 1, 0), w.translation(), 1e-5f);
     animation.bodyWorldTransform(w, 2, 8);   // no such frame
     EXPECT_EQ(w, ZtIdentityCoordSystem);
     animation.bodyWorldTransform(w, 40, 7);   // no such body
@@ -349,9 +343,9 @@ TEST_F(Bodies, AnimationBodyWorldTransformAndPlacement)
     animation.placementTransform(w);
     ZtPoint p;
     ZtTransformPoint(p, ZtPoint(1, 0, 0), w);
-    expectNear(p, ZtPoint(3, 2, 3));
+    expectPointNear(ZtPoint(3, 2, 3), p, 1e-5f);
     ZtTransformPoint(p, ZtPoint(0, 1, 0), w);
-    expectNear(p, ZtPoint(1, 2, 4));
+    expectPointNear(ZtPoint(1, 2, 4), p, 1e-5f);
 
     // The documents are the test's.
     animation.model = nullptr;

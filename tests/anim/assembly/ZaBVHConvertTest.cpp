@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "anim/formats/FormatsTestSupport.h"
+#include "anim/motion/MotionTestUtil.h"
 #include "ZaBody.h"
 #include "ZaBodyCoordSystem.h"
 #include "ZaBone.h"
@@ -20,29 +22,6 @@
 #include "ZtStatus.h"
 
 namespace {
-
-// A body map as "tx=1 ty=(-35+2*1) ..." in list order: DOF name and variable (0 when
-// locked), or a combination's constant and terms.
-std::string layoutOf(const ZaUnlockedBodyMap* map)
-{
-    if (!map)
-        return "<none>";
-    std::ostringstream out;
-    for (int i = 0; i < map->count(); ++i) {
-        const ZaUnlockedTransform& t = *(*map)[i];
-        out << (i ? " " : "") << ZaDOFName(t.dofCode()) << "=";
-        if (const ZaSysVarComb* comb = t.combination()) {
-            out << "(" << comb->constant();
-            for (int k = 0; k < comb->termCount(); ++k)
-                out << "+" << comb->termId(k) << "*" << comb->termCoefficient(k);
-            out << ")";
-        } else {
-            const ZtDArray<int> ids = t.sysVarIds();
-            out << (ids.count() ? ids[0] : 0);
-        }
-    }
-    return out.str();
-}
 
 std::string channelsOf(const ZaBVHJoint& joint)
 {
@@ -573,18 +552,8 @@ TEST(ZaBVHConvertTest, RoundTripOfPackagedModels)
     ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (dpkg -L assimp-testmodels)";
     int tripped = 0;
     for (const std::string& file : files) {
-        std::ifstream raw(file);
-        std::string line;
-        int frames = -1;
-        int frameLines = -1;
-        while (std::getline(raw, line)) {
-            if (line.compare(0, 7, "Frames:") == 0)
-                frames = std::stoi(line.substr(7));
-            else if (line.compare(0, 11, "Frame Time:") == 0)
-                frameLines = 0;
-            else if (frameLines >= 0 && line.find_first_not_of(" \t\r") != std::string::npos)
-                ++frameLines;
-        }
+        int frames, frameLines;
+        countBVHFrames(file, frames, frameLines);
         ASSERT_GE(frames, 0) << file;
         ZtGlobalStatus().clear();
         ZaBVHDocument doc;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "anim/motion/MotionTestUtil.h"
 #include "ZaBody.h"
 #include "ZaBodyCoordSystem.h"
 #include "ZaMapping.h"
@@ -21,20 +22,6 @@ namespace {
 
 const float Cm = 0.39370078f;
 const float Deg = 0.017453292f;
-
-// A body map as "tx=1 ty=0 ..." in list order (DOF name and variable, 0 when locked).
-std::string layoutOf(const ZaUnlockedBodyMap* map)
-{
-    if (!map)
-        return "<none>";
-    std::ostringstream out;
-    for (int i = 0; i < map->count(); ++i) {
-        const ZaUnlockedTransform& t = *(*map)[i];
-        const ZtDArray<int> ids = t.sysVarIds();
-        out << (i ? " " : "") << ZaDOFName(t.dofCode()) << "=" << (ids.count() ? ids[0] : 0);
-    }
-    return out.str();
-}
 
 ZaHTRFrame htrFrame(int fr, float tx, float ty, float tz, float rx, float ry, float rz, float sf = 1.0f)
 {

@@ -10,15 +10,10 @@
 #include "ZaASFDocument.h"
 #include "ZaModel.h"
 #include "ZaScaling.h"
+#include "anim/formats/ASFTestNodes.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
-
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem t;
-    t.setTranslation(ZtPoint(x, y, z));
-    return t;
-}
 
 // Body 1 at (0, 1, 0) below the root, body 2 at (0, 2, 0) below body 1, body 4 below the
 // root (slot 3 empty). Body 1 has a bone to (1, 1, 0); body 2 a triangle whose first vertex
@@ -71,13 +66,6 @@ protected:
     ZaScaling scaling;
 };
 
-void expectNear(const ZtPoint& got, const ZtPoint& want)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-5);
-    EXPECT_NEAR(got.y, want.y, 1e-5);
-    EXPECT_NEAR(got.z, want.z, 1e-5);
-}
-
 }  // namespace
 
 TEST_F(ScaledModel, WithoutRecordsNothingMoves)
@@ -113,7 +101,7 @@ TEST_F(ScaledModel, BonesAndOwnVerticesFollowTheirBodysScaling)
     b.correction = ZtPoint(0, 4, 0);
     scaling.addBodyScaling(b, ZtGlobalStatus());
     model.applyScaling(scaling);
-    expectNear(model.body(1)->bones()[0]->end, ZtPoint(1, 3, 0));
+    expectPointNear(ZtPoint(1, 3, 0), model.body(1)->bones()[0]->end, 1e-5f);
     EXPECT_EQ(model.body(1)->m_transform.translation(), ZtPoint(0, 4, 0));
     EXPECT_EQ(model.body(1)->m_transform.m[3][3], 1.0f);
     // Body 2 has no record: its own vertices stay in its frame.
@@ -146,7 +134,7 @@ TEST_F(ScaledModel, FlexWeightsShareTheOtherBodysScaling)
         build(c.effect);
         stretchUpper();
         model.applyScaling(scaling);
-        expectNear(flexed(), c.expected);
+        expectPointNear(c.expected, flexed(), 1e-5f);
         EXPECT_EQ(model.body(2)->polygons()[0]->vertices[0].effects.count(), 1);
     }
 }
@@ -162,7 +150,7 @@ TEST_F(ScaledModel, AFlexingVertexStaysWithItsBodyWhenItsOwnBodyMoves)
     scaling.addBodyScaling(lower, ZtGlobalStatus());
     model.applyScaling(scaling);
     // Where body 1's scaling puts it in the world, (2, 3, 0), seen from body 2 at (0, 5, 0).
-    expectNear(flexed(), ZtPoint(2, -2, 0));
+    expectPointNear(ZtPoint(2, -2, 0), flexed(), 1e-5f);
     EXPECT_EQ(model.body(2)->polygons()[0]->vertices[1], ZtPoint(0, 1, 0));
 }
 
@@ -170,16 +158,6 @@ TEST_F(ScaledModel, AFlexingVertexStaysWithItsBodyWhenItsOwnBodyMoves)
 // Scalings from :asf-scale groups
 
 namespace {
-
-// A root with two bones in a row along x: upper (id 1), then lower (id 2), each 2 long.
-const char* const ArmASF = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
-                           ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
-                           ":bonedata\n"
-                           "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
-                           "    axis 0 0 0 XYZ\n  end\n"
-                           ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
 
 class ASFScale : public ::testing::Test
 {

@@ -1,11 +1,22 @@
-// Skeletons built in memory for tests: roots and bones with DOF lists, constants and
-// attributes, owned by the document they are added to.
+// Skeletons for tests: a two-bone arm as file text, and roots and bones with DOF lists,
+// constants and attributes built in memory, owned by the document they are added to.
 #ifndef ASFTESTNODES_H
 #define ASFTESTNODES_H
 
 #include <initializer_list>
 
 #include "ZaASFDocument.h"
+
+// A root with two bones in a row along x: upper (id 1), then lower (id 2), each 2 long.
+inline const char* const ArmASF =
+    ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1\n  angle deg\n"
+    ":root\n  axis XYZ\n  order TX TY TZ RX RY RZ\n  position 0 0 0\n  orientation 0 0 0\n"
+    ":bonedata\n"
+    "  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 2\n"
+    "    axis 0 0 0 XYZ\n  end\n"
+    "  begin\n    id 2\n    name lower\n    direction 1 0 0\n    length 2\n"
+    "    axis 0 0 0 XYZ\n  end\n"
+    ":hierarchy\n  begin\n    root upper\n    upper lower\n  end\n";
 
 inline ZaASFRoot* asfRoot(ZaASFDocument& doc, const char* name, int id,
                           std::initializer_list<int> dofs = {})

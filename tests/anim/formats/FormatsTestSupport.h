@@ -1,9 +1,11 @@
-// Helpers shared by the skeleton-format tests: the global status chain as texts and a
-// tokenizer over a section text positioned after its keyword, as a file reader leaves it
-// (fixtures, files and the files of the installed test-model package: TestSupport.h).
+// Helpers shared by the skeleton-format tests: the global status chain as texts, the frame
+// counts of a hierarchy file and a tokenizer over a section text positioned after its
+// keyword, as a file reader leaves it (fixtures, files and the files of the installed
+// test-model package: TestSupport.h).
 #ifndef FORMATSTESTSUPPORT_H
 #define FORMATSTESTSUPPORT_H
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +32,24 @@ inline std::string errorText()
     for (const std::string& e : errors())
         joined += (joined.empty() ? "" : " | ") + e;
     return joined;
+}
+
+// A motion-capture hierarchy file's "Frames:" count and its number of non-blank lines
+// after "Frame Time:" (both -1 when the line is missing).
+inline void countBVHFrames(const std::string& file, int& frames, int& frameLines)
+{
+    std::ifstream raw(file);
+    std::string line;
+    frames = -1;
+    frameLines = -1;
+    while (std::getline(raw, line)) {
+        if (line.compare(0, 7, "Frames:") == 0)
+            frames = std::stoi(line.substr(7));
+        else if (line.compare(0, 11, "Frame Time:") == 0)
+            frameLines = 0;
+        else if (frameLines >= 0 && line.find_first_not_of(" \t\r") != std::string::npos)
+            ++frameLines;
+    }
 }
 
 // A section text read through a tokenizer: the first token (the section keyword) is

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AMCTestSupport.h"
 #include "FormatsTestSupport.h"
 #include "ZaAMCHeader.h"
 #include "ZaASFDocument.h"
@@ -22,28 +23,12 @@ protected:
     void TearDown() override { ZtGlobalStatus().clear(); }
 };
 
-std::vector<int> differences(const ZaAMCHeader& a, const ZaAMCHeader& b)
-{
-    ZtDArray<ZaAMCHeader::Difference> found;
-    a.differences(b, found);
-    std::vector<int> out;
-    for (int i = 0; i < found.count(); ++i)
-        out.push_back(found[i]);
-    return out;
-}
-
 ZaAMCTranslateOffset offset(const char* body, float x)
 {
     ZaAMCTranslateOffset o;
     o.body = body;
     o.offset = ZtPoint(x, 0, 0);
     return o;
-}
-
-std::string readText(const char* path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -120,27 +105,27 @@ TEST_F(AMCHeader, Lookups)
 TEST_F(AMCHeader, Differences)
 {
     ZaAMCHeader a, b;
-    EXPECT_EQ(differences(a, b), std::vector<int>{});
+    EXPECT_EQ(headerDifferences(a, b), std::vector<int>{});
     b.version = 2.1f;
-    EXPECT_EQ(differences(a, b), std::vector<int>{1});
+    EXPECT_EQ(headerDifferences(a, b), std::vector<int>{1});
     b.version = 1.1f;
 
     b.translateOffsets.append(offset(nullptr, 0));
-    EXPECT_EQ(differences(a, b), std::vector<int>{17});
-    EXPECT_EQ(differences(b, a), std::vector<int>{17});
+    EXPECT_EQ(headerDifferences(a, b), std::vector<int>{17});
+    EXPECT_EQ(headerDifferences(b, a), std::vector<int>{17});
     EXPECT_TRUE(a.equalsIgnoringDefaults(b));
     EXPECT_FALSE(a == b);
     b.translateOffsets[0]->offset.x = 1;
-    EXPECT_EQ(differences(a, b), std::vector<int>{16});
+    EXPECT_EQ(headerDifferences(a, b), std::vector<int>{16});
     EXPECT_FALSE(a.equalsIgnoringDefaults(b));
     a.translateOffsets.append(offset(nullptr, 1));
-    EXPECT_EQ(differences(a, b), std::vector<int>{});
+    EXPECT_EQ(headerDifferences(a, b), std::vector<int>{});
 
     // Entries match by body, not by position.
     a.translateOffsets.append(offset("x", 3));
     b.translateOffsets.append(offset("y", 0));
     b.translateOffsets.append(offset("x", 3));
-    EXPECT_EQ(differences(a, b), std::vector<int>{17});
+    EXPECT_EQ(headerDifferences(a, b), std::vector<int>{17});
 
     ZaAMCScaleFactor one;
     one.body = "x";
@@ -148,7 +133,7 @@ TEST_F(AMCHeader, Differences)
     ZaAMCRotateOffset rotate;
     rotate.angles = ZtPoint(0, 1, 0);
     a.rotateOffsets.append(rotate);
-    EXPECT_EQ(differences(a, b), (std::vector<int>{17, 18, 21}));
+    EXPECT_EQ(headerDifferences(a, b), (std::vector<int>{17, 18, 21}));
 
     // Constants compare by name and node only.
     ZaAMCHeader c, d;
@@ -162,7 +147,7 @@ TEST_F(AMCHeader, Differences)
     d.constants.push_back(y);
     EXPECT_TRUE(c == d);
     d.constants[0]->node = "root";
-    EXPECT_EQ(differences(c, d), std::vector<int>{22});
+    EXPECT_EQ(headerDifferences(c, d), std::vector<int>{22});
 
     ZtDArray<ZaAMCHeader::Difference> all;
     ZaAMCHeader::allDifferences(all);
@@ -256,7 +241,7 @@ TEST_F(AMCHeader, LoadingTheSkeletons)
     ASSERT_NE(mkdtemp(name), nullptr);
     const std::string dir = name;
     const std::string asf = dir + "/arm.asf";
-    const std::string text = readText(RIGSMITH_FIXTURES "/arm21.asf");
+    const std::string text = readFile(RIGSMITH_FIXTURES "/arm21.asf");
     ASSERT_FALSE(text.empty());
     std::ofstream(asf) << text;
 

@@ -244,18 +244,8 @@ TEST(ZaBVHDocumentTest, PackagedModelsRoundTrip)
     const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".bvh"});
     ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (dpkg -L assimp-testmodels)";
     for (const std::string& file : files) {
-        std::ifstream raw(file);
-        std::string line;
-        int frames = -1;
-        int frameLines = -1;
-        while (std::getline(raw, line)) {
-            if (line.compare(0, 7, "Frames:") == 0)
-                frames = std::stoi(line.substr(7));
-            else if (line.compare(0, 11, "Frame Time:") == 0)
-                frameLines = 0;
-            else if (frameLines >= 0 && line.find_first_not_of(" \t\r") != std::string::npos)
-                ++frameLines;
-        }
+        int frames, frameLines;
+        countBVHFrames(file, frames, frameLines);
         ASSERT_GE(frames, 0) << file;
 
         ZtGlobalStatus().clear();

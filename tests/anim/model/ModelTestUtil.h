@@ -1,5 +1,6 @@
-// Helpers shared by the model tests: the newest message, input streams and index lists of
-// model data (message lists, fixtures, files and scratch directories: TestSupport.h).
+// Helpers shared by the model tests: the newest message, input streams, body sections and
+// index lists of model data (message lists, fixtures, files and scratch directories:
+// TestSupport.h).
 #ifndef MODELTESTUTIL_H
 #define MODELTESTUTIL_H
 
@@ -38,6 +39,17 @@ inline ZaMDMaterialGroup group(const char* material)
     return g;
 }
 
+// A BODY section: name, id, parent name and translation.
+inline ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoint translation = ZtPoint())
+{
+    ZaMDBody b;
+    b.name = name;
+    b.id.set(id);
+    b.parentName = parent;
+    b.coordinateSystem.translation = translation;
+    return b;
+}
+
 // Appends one list of vertex indices.
 inline void addList(ZaMDIndexLists<int>& lists, std::initializer_list<int> items)
 {
@@ -49,6 +61,30 @@ inline void addList(ZaMDIndexLists<int>& lists, std::initializer_list<int> items
 inline std::vector<int> listValues(const ZaMDIndexLists<int>& lists)
 {
     return std::vector<int>(lists.values.items(), lists.values.items() + lists.values.count());
+}
+
+// Each list's vertex indices.
+inline std::vector<std::vector<int>> listsOf(const ZaMDIndexLists<int>& lists)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < lists.listCount(); ++i)
+        out.emplace_back(lists.list(i), lists.list(i) + lists.listSize(i));
+    return out;
+}
+
+// Each list's vertex and texture-coordinate indices, pair after pair.
+inline std::vector<std::vector<int>> pairsOf(const ZaMDIndexLists<ZaMDTVertexIndex>& lists)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < lists.listCount(); ++i) {
+        std::vector<int> l;
+        for (int k = 0; k < lists.listSize(i); ++k) {
+            l.push_back(lists.list(i)[k].vertexIndex);
+            l.push_back(lists.list(i)[k].textureCoordIndex);
+        }
+        out.push_back(l);
+    }
+    return out;
 }
 
 #endif

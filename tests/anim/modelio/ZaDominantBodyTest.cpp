@@ -7,6 +7,7 @@
 #include "ZaModel.h"
 #include "ZaPolygon.h"
 #include "ZtStatus.h"
+#include "toolkit/math/MathTestSupport.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ ZtPoint restWorld(const ZaModel& model, int bodyId, const ZtPoint& p)
     ZtPoint out;
     ZtTransformPoint(out, p, w);
     return out;
-}
-
-void expectNear(const ZtPoint& a, const ZtPoint& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
 void addFlex2(ZaPolygon& p, int bodyId, float weight)
@@ -114,7 +108,8 @@ TEST(DominantBodyTest, TriangleMovesToItsDominantBodyKeepingItsRestPlace)
     ASSERT_EQ(moved->vertices.count(), 3);
     EXPECT_EQ(moved->vertexCount, 3);
     for (int i = 0; i < 3; ++i) {
-        expectNear(restWorld(f.model, 5, moved->vertices[i]), restWorld(f.model, 3, corners[static_cast<size_t>(i)]));
+        expectPointNear(restWorld(f.model, 3, corners[static_cast<size_t>(i)]),
+                        restWorld(f.model, 5, moved->vertices[i]), 1e-4f);
         const int left = i == 0 ? 1 : 0;   // only the effect toward body 1 stays
         EXPECT_EQ(moved->vertices[i].effects.count(), left);
     }
@@ -140,7 +135,8 @@ TEST(DominantBodyTest, TexturedPolygonMovesWithItsCoordinates)
     const ZaTexturedPolygon* moved = f.model.body(5)->texturedPolygons()[0];
     ASSERT_EQ(moved->textureCoords.count(), 3);
     EXPECT_FLOAT_EQ(moved->textureCoords[2].s, 0.2f);
-    expectNear(restWorld(f.model, 5, moved->vertices[1]), restWorld(f.model, 3, corners[1]));
+    expectPointNear(restWorld(f.model, 3, corners[1]),
+                    restWorld(f.model, 5, moved->vertices[1]), 1e-4f);
 }
 
 TEST(DominantBodyTest, PolygonsThatStay)
@@ -202,7 +198,8 @@ TEST(DominantBodyTest, PolygonMovedToALaterBodyIsExaminedAgain)
     EXPECT_TRUE((model.polygons[0] == other && model.polygons[1] == moved) ||
                 (model.polygons[1] == other && model.polygons[0] == moved));
     for (int i = 0; i < 3; ++i) {
-        expectNear(restWorld(model, 4, moved->vertices[i]), restWorld(model, 3, corners[static_cast<size_t>(i)]));
+        expectPointNear(restWorld(model, 3, corners[static_cast<size_t>(i)]),
+                        restWorld(model, 4, moved->vertices[i]), 1e-4f);
         ASSERT_EQ(moved->vertices[i].effects.count(), 1);
         EXPECT_EQ(moved->vertices[i].effects[0]->type, Za_VertexEffect::Flex);
     }

@@ -14,6 +14,7 @@
 #include "ModelBuild.h"
 #include "ZaASFDocument.h"
 #include "ModelioTestUtil.h"
+#include "anim/model/ModelTestUtil.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -47,28 +48,6 @@ const ZaMDGeometry* geometryOf(const ZaModelData& data, const char* body)
     ZtList<ZaMDGeometry*> found;
     data.findGeometries(found, ZtStr(body));
     return found.count() == 1 ? *found[0] : nullptr;
-}
-
-std::vector<std::vector<int>> listsOf(const ZaMDIndexLists<int>& lists)
-{
-    std::vector<std::vector<int>> out;
-    for (int i = 0; i < lists.listCount(); ++i)
-        out.emplace_back(lists.list(i), lists.list(i) + lists.listSize(i));
-    return out;
-}
-
-std::vector<std::vector<int>> pairsOf(const ZaMDIndexLists<ZaMDTVertexIndex>& lists)
-{
-    std::vector<std::vector<int>> out;
-    for (int i = 0; i < lists.listCount(); ++i) {
-        std::vector<int> l;
-        for (int k = 0; k < lists.listSize(i); ++k) {
-            l.push_back(lists.list(i)[k].vertexIndex);
-            l.push_back(lists.list(i)[k].textureCoordIndex);
-        }
-        out.push_back(l);
-    }
-    return out;
 }
 
 std::vector<float> coordinatesOf(const ZaModelData& data, const char* body)

@@ -12,6 +12,7 @@
 #include "ZaFrame.h"
 #include "ZaMapping.h"
 #include "ZaTagList.h"
+#include "ZaUnlockedBodyMap.h"
 #include "ZaUnlockedTransformList.h"
 #include "ZtStatus.h"
 
@@ -94,6 +95,12 @@ inline std::string transformsOf(const ZaUnlockedTransformList& list)
         }
     }
     return out.str();
+}
+
+// A body map as transformsOf shows it, "<none>" for no map.
+inline std::string layoutOf(const ZaUnlockedBodyMap* map)
+{
+    return map ? transformsOf(*map) : "<none>";
 }
 
 #endif

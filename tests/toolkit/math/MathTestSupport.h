@@ -1,5 +1,5 @@
-// Helpers the mathematics tests share: reference rotations written out independently of the
-// code under test, tolerant comparisons, and point arrays.
+// Helpers the mathematics tests share: reference rotations, translations and a matrix product
+// written out independently of the code under test, tolerant comparisons, and point arrays.
 #ifndef MATHTESTSUPPORT_H
 #define MATHTESTSUPPORT_H
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZtArray.h"
+#include "ZtCoordSystem.h"
 #include "ZtExprNamespace.h"
 #include "ZtMatrix3.h"
 #include "ZtPoint.h"
@@ -36,6 +37,29 @@ inline bool near(const ZtMatrix3& a, const ZtMatrix3& b, float tolerance)
             if (!(std::fabs(a[i][j] - b[i][j]) <= tolerance))
                 return false;
     return true;
+}
+
+// The product a * b written out independently of the code under test (row vectors: a
+// acts first).
+inline ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
+{
+    ZtCoordSystem r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k)
+                s += a[i][k] * b[k][j];
+            r[i][j] = s;
+        }
+    return r;
+}
+
+// The translation by (x, y, z).
+inline ZtCoordSystem translation(float x, float y, float z)
+{
+    ZtCoordSystem m;
+    m.setTranslation(ZtPoint(x, y, z));
+    return m;
 }
 
 // The points as the array the polygon functions take.

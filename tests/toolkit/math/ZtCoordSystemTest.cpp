@@ -21,15 +21,6 @@ ZtCoordSystem fromRows(std::vector<std::vector<float>> rows)
     return m;
 }
 
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
-{
-    ZtCoordSystem r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
-    return r;
-}
-
 bool near(const ZtCoordSystem& a, const ZtCoordSystem& b, float tolerance)
 {
     for (int i = 0; i < 4; ++i)
@@ -37,13 +28,6 @@ bool near(const ZtCoordSystem& a, const ZtCoordSystem& b, float tolerance)
             if (!(std::fabs(a[i][j] - b[i][j]) <= tolerance))
                 return false;
     return true;
-}
-
-ZtCoordSystem translation(float x, float y, float z)
-{
-    ZtCoordSystem t;
-    t.setTranslation(ZtPoint(x, y, z));
-    return t;
 }
 
 ZtCoordSystem linear(const ZtMatrix3& r)
