@@ -25,7 +25,7 @@ public:
                    ZtStatusChain& status);
 
     // The document's header becomes the template with resolved units and the timecode
-    // specifications of the streams the motion uses.
+    // entries of the streams the motion uses.
     void writeHeader();
     // One sample per frame (ZaFillAMCSamples); errors to the job's chain.
     void writeSamples();
@@ -40,7 +40,7 @@ public:
     ZtStatusChain* status;
 };
 
-// The header's timecode specifications become those of the streams the motion uses
+// The header's timecode entries become those of the streams the motion uses
 // ("master" only when a frame has its own timecode): updated, added or removed.
 void ZaSyncAMCTimecodeSpecs(ZaAMCHeader& header, const ZtArray<ZtTimecodeStream>& streams,
                             const ZaMotion& motion);

@@ -27,7 +27,7 @@ class ZaOptionalText;
 class ZaTagList;
 class ZtTimecodeStream;
 
-// One stream per timecode specification of the document, at a supported rate (with a
+// One stream per timecode entry of the document, at a supported rate (with a
 // warning when it differs), appended; the first stream of each name whose samples carry
 // fractions gets auxFlag2 set.
 void ZaAddAMCTimecodeStreams(ZtArray<ZtTimecodeStream>& streams, const ZaAMCDocument& amc);

@@ -91,7 +91,7 @@ private:
     void asf(const ZtStr& keyword, const ZtStr& value);
     void frameRange(const ZtStr& keyword, const ZtStr& value);
     void documentation(const ZtStr& keyword, const ZtStr& value);
-    void timecodeSpecification(const ZtStr& keyword, const ZtStr& value);
+    void timecodeEntries(const ZtStr& keyword, const ZtStr& value);
     void asfReference(const ZtStr& keyword, const ZtStr& value);
     void scale(const ZtStr& keyword, const ZtStr& value);
     void rotateOffset(const ZtStr& keyword, const ZtStr& value);
@@ -131,7 +131,7 @@ const HeaderReader::Row HeaderReader::rows_[] = {
     {"asf", From21, &HeaderReader::asf},
     {"frame-range", From21, &HeaderReader::frameRange},
     {"documentation", From21, &HeaderReader::documentation},
-    {"timecode-specification", From21, &HeaderReader::timecodeSpecification},
+    {"timecode-specification", From21, &HeaderReader::timecodeEntries},
     {"asf-reference-begin", From21, &HeaderReader::asfReference},
     {"scale", From21, &HeaderReader::scale},
     {"rotate-offset", From21, &HeaderReader::rotateOffset},
@@ -415,7 +415,7 @@ void HeaderReader::documentation(const ZtStr& keyword, const ZtStr&)
     h_.documentation = documentation;
 }
 
-void HeaderReader::timecodeSpecification(const ZtStr& keyword, const ZtStr&)
+void HeaderReader::timecodeEntries(const ZtStr& keyword, const ZtStr&)
 {
     SectionTokenizer tokenizer(in_, h_.version);
     std::vector<ZaAMCTimecodeSpec> specs;

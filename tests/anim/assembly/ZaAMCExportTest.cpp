@@ -1,5 +1,5 @@
 // The export of a motion into a motion-capture document: values back in the file's units,
-// attributes from variables and tags, timecode specifications and samples, the errors
+// attributes from variables and tags, timecode entries and samples, the errors
 // that stop it, and a motion that survives export, writing, reading and applying.
 #include "ZaAMCExport.h"
 
@@ -191,7 +191,7 @@ TEST_F(ZaAMCExportTest, AnOlderHeaderNamesTheFirstRootRoot)
     EXPECT_EQ(groupText(out.samples[0].dofGroups[0]), "root: 2.54 0 0 90 0 0");
 }
 
-TEST_F(ZaAMCExportTest, TimecodeSpecificationsFollowTheStreamsInUse)
+TEST_F(ZaAMCExportTest, TimecodeEntriesFollowTheStreamsInUse)
 {
     ZaAMCHeader h;
     ZaAMCTimecodeSpec stale;

@@ -326,7 +326,7 @@ TEST_F(AMCValues, TimecodeRatesAndFractions)
     EXPECT_STREQ(text.chars(), "01:02:03:04");
 }
 
-TEST_F(AMCValues, TimecodeSpecificationEntries)
+TEST_F(AMCValues, TimecodeEntries)
 {
     ZaAMCTimecodeSpec stream;
     stream.name = "vitc";
