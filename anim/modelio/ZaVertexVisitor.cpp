@@ -60,6 +60,23 @@ std::vector<int> childIndices(const ZaModel& model, int p)
 
 bool inRange(const ZtArray<ZtCoordSystem>& a, int id) { return id >= 0 && id < a.count(); }
 
+// Walks the bodies below parentId depth first, children in order, without recursion.
+// step(index, body, parentSystem) handles a body and gives the system its children get.
+template <class Step>
+void walkBodiesBelow(const ZaModel& model, int parentId, const ZtCoordSystem& world, Step step)
+{
+    std::vector<std::pair<int, ZtCoordSystem>> pending;
+    pending.emplace_back(parentId, world);
+    while (!pending.empty()) {
+        const std::pair<int, ZtCoordSystem> at = pending.back();
+        pending.pop_back();
+        const std::vector<int> children = childIndices(model, at.first);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(*it, step(*it, *model.bodies[*it], at.second));
+    }
+}
+
+
 } // namespace
 
 // --- Visitors
@@ -161,25 +178,17 @@ void ZaModel::localizeVertices()
 
 void ZaModel::localizeVerticesBelow(int parentId, const ZtCoordSystem& world)
 {
-    std::vector<std::pair<int, ZtCoordSystem>> pending;
-    pending.emplace_back(parentId, world);
-    while (!pending.empty()) {
-        const std::pair<int, ZtCoordSystem> step = pending.back();
-        pending.pop_back();
-        const std::vector<int> children = childIndices(*this, step.first);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            const ZaBody& b = *bodies[*it];
-            ZtCoordSystem local;
-            b.localTransform(local);
-            ZtCoordSystem p;
-            p.setProduct(local, step.second);
-            ZtCoordSystem q;
-            q.setOrthogonalInverse(p);
-            ModelLocalizeVisitor move(&q);
-            acceptVertexVisitor(b, move);
-            pending.emplace_back(*it, p);
-        }
-    }
+    walkBodiesBelow(*this, parentId, world, [this](int, const ZaBody& b, const ZtCoordSystem& parent) {
+        ZtCoordSystem local;
+        b.localTransform(local);
+        ZtCoordSystem p;
+        p.setProduct(local, parent);
+        ZtCoordSystem q;
+        q.setOrthogonalInverse(p);
+        ModelLocalizeVisitor move(&q);
+        acceptVertexVisitor(b, move);
+        return p;
+    });
 }
 
 void ZaModel::poseVertices(const ZaMapping* mapping, const ZaFrame* frame)
@@ -199,28 +208,20 @@ void ZaModel::poseVerticesBelow(int parentId, const ZtCoordSystem& parentWorld, 
                                 const ZaFrame* frame, const ZtArray<ZtCoordSystem>& rest,
                                 const ZtArray<ZtCoordSystem>& posed)
 {
-    std::vector<std::pair<int, ZtCoordSystem>> pending;
-    pending.emplace_back(parentId, parentWorld);
-    while (!pending.empty()) {
-        const std::pair<int, ZtCoordSystem> step = pending.back();
-        pending.pop_back();
-        const std::vector<int> children = childIndices(*this, step.first);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            const ZaBody& b = *bodies[*it];
-            ZtCoordSystem local;
-            b.localTransform(local);
-            ZtCoordSystem q;
-            q.setProduct(local, step.second);
-            ZtCoordSystem r;
-            if (mapping) {
-                ZaApplyBodyMapTransforms(r, mapping, frame, b.id());
-                q.setProduct(r, q);
-            }
-            MoveVisitor move(*it, &q, &r, &rest, &posed, mapping != nullptr, this);
-            acceptVertexVisitor(b, move);
-            pending.emplace_back(*it, q);
+    walkBodiesBelow(*this, parentId, parentWorld, [&](int index, const ZaBody& b, const ZtCoordSystem& parent) {
+        ZtCoordSystem local;
+        b.localTransform(local);
+        ZtCoordSystem q;
+        q.setProduct(local, parent);
+        ZtCoordSystem r;
+        if (mapping) {
+            ZaApplyBodyMapTransforms(r, mapping, frame, b.id());
+            q.setProduct(r, q);
         }
-    }
+        MoveVisitor move(index, &q, &r, &rest, &posed, mapping != nullptr, this);
+        acceptVertexVisitor(b, move);
+        return q;
+    });
 }
 
 // --- World transforms
