@@ -45,7 +45,7 @@ locale_t classicLocale()
 
 }  // namespace
 
-ZaCMDTextStream::ZaCMDTextStream(const char* text) : buf_(text), stream_(nullptr)
+ZaCMDTextStream::ZaCMDTextStream(const char* text) : buf_(text), shape_(&buf_, text), stream_(nullptr)
 {
     std::vector<std::unique_ptr<std::istream>>& idle = idleStreams();
     if (idle.empty()) {

@@ -32,6 +32,7 @@ private:
     ZaCMDTextStream& operator=(const ZaCMDTextStream&) = delete;
 
     ZtSStreamBuf buf_;
+    ZtShapedTextScope shape_;   // a block value read as it was gathered
     std::istream* stream_;
 };
 

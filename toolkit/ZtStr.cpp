@@ -121,6 +121,23 @@ ZtStr::ZtStr(const char* text, int n) : rep_(nullptr), offset_(0)
     rep_->refs = 1;
 }
 
+ZtStr ZtStr::takeBlock(void* block, int64_t length)
+{
+    ZtStrRep* rep = static_cast<ZtStrRep*>(block);
+    rep->chars = reinterpret_cast<char*>(rep + 1);
+    rep->size = length + 1;
+    rep->refs = 0;
+    const std::size_t n = static_cast<std::size_t>(length);
+    if (const void* zero = std::memchr(rep->chars, '\0', n)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(zero) - rep->chars);
+        std::memset(rep->chars + at, 0, n - at);
+    }
+    rep->chars[length] = '\0';
+    ZtStr text;
+    text.adopt(rep);
+    return text;
+}
+
 void ZtStr::adopt(ZtStrRep* rep)
 {
     rep_ = rep;

@@ -80,6 +80,12 @@ public:
     bool isNull() const { return rep_ == nullptr; }
     bool isValidIndex(int i) const { return i >= 0 && i < length(); }
     char* newCString() const;         // length + 1 bytes, released by the caller with delete[]
+    // A string that takes over a block from malloc holding the record's room
+    // (BlockHeader bytes), then length characters and at least one byte more, without
+    // copying; the characters after a zero byte among them become zero bytes, as the
+    // (text, n) constructor gives.
+    enum { BlockHeader = sizeof(ZtStrRep) };
+    static ZtStr takeBlock(void* block, int64_t length);
     void checkTerminator() const;     // aborts when the text's terminator is not at length()
 
     // Gives this handle a private copy of its own text when the representation is shared.

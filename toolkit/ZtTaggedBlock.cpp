@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <limits.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,6 +130,157 @@ struct GetArea : std::streambuf
     }
 };
 
+// Where the nested blocks of a gathered body end, noted while it was gathered: the line
+// start of each block's opening line and of its closing "}" line, as offsets into the
+// body. Every nested level of such a body reads the same gathered text, so a block found
+// again inside it ends where the first scan said, and is not scanned again. A body the
+// second reading could see otherwise (a lone carriage return joins two lines, an opening
+// line continued by a backslash, a zero byte) gets no shape.
+class BlockShape
+{
+public:
+    static BlockShape* make() { return new (std::nothrow) BlockShape; }
+    void ref() { ++refs_; }
+    void unref()
+    {
+        if (--refs_ == 0)
+            delete this;
+    }
+
+    bool valid() const { return valid_; }
+    void invalidate() { valid_ = false; }
+
+    void open(size_t at)
+    {
+        if (!valid_)
+            return;
+        if (at > UINT32_MAX) {
+            valid_ = false;
+            return;
+        }
+        pending_.push_back(static_cast<uint32_t>(opens_.size()));
+        opens_.push_back(static_cast<uint32_t>(at));
+        closes_.push_back(0);
+    }
+    void close(size_t at)
+    {
+        if (!valid_)
+            return;
+        if (pending_.empty() || at > UINT32_MAX) {
+            valid_ = false;
+            return;
+        }
+        closes_[pending_.back()] = static_cast<uint32_t>(at);
+        pending_.pop_back();
+    }
+    // Every block closed: the shape can be used.
+    bool finish()
+    {
+        if (!pending_.empty())
+            valid_ = false;
+        std::vector<uint32_t>().swap(pending_);
+        return valid_;
+    }
+
+    // The start of the closing line of the block whose opening line starts at the offset;
+    // false when no block opens there.
+    bool closeOf(size_t at, size_t* closing) const
+    {
+        size_t lo = 0;
+        size_t hi = opens_.size();
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (opens_[mid] < at)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == opens_.size() || opens_[lo] != at)
+            return false;
+        *closing = closes_[lo];
+        return true;
+    }
+
+private:
+    BlockShape() : refs_(1), valid_(true) {}
+    ~BlockShape() = default;
+
+    int refs_;
+    bool valid_;
+    std::vector<uint32_t> opens_;
+    std::vector<uint32_t> closes_;
+    std::vector<uint32_t> pending_;
+};
+
+// A counted hold on a shape.
+class ShapeRef
+{
+public:
+    ShapeRef() : shape_(nullptr) {}
+    explicit ShapeRef(BlockShape* adopted) : shape_(adopted) {}
+    ShapeRef(const ShapeRef& other) : shape_(other.shape_)
+    {
+        if (shape_)
+            shape_->ref();
+    }
+    ShapeRef(ShapeRef&& other) noexcept : shape_(other.shape_) { other.shape_ = nullptr; }
+    ShapeRef& operator=(ShapeRef other) noexcept
+    {
+        std::swap(shape_, other.shape_);
+        return *this;
+    }
+    ~ShapeRef()
+    {
+        if (shape_)
+            shape_->unref();
+    }
+    BlockShape* get() const { return shape_; }
+    explicit operator bool() const { return shape_ != nullptr; }
+
+private:
+    BlockShape* shape_;
+};
+
+// A block body the entry reader handed out with a shape: the body, its shape and where it
+// starts in the shape's text. A stream set up over exactly this text takes it along.
+struct ShapedText
+{
+    ZtStr text;
+    ShapeRef shape;
+    size_t base = 0;
+};
+
+// The streams reading a shaped text, innermost last.
+struct ShapedStream
+{
+    const std::streambuf* buf;
+    const char* begin;   // the text's first character
+    ShapedText shaped;
+};
+
+struct ShapeState
+{
+    bool enabled = true;
+    ShapedText last;   // the last block value handed out, until a stream takes it
+    std::vector<ShapedStream> streams;
+};
+
+ShapeState& shapeState()
+{
+    static thread_local ShapeState state;
+    return state;
+}
+
+// The shaped stream reading through the buffer, or null.
+const ShapedStream* shapedStream(const std::streambuf* buf)
+{
+    std::vector<ShapedStream>& streams = shapeState().streams;
+    for (size_t i = streams.size(); i-- > 0;)
+        if (streams[i].buf == buf)
+            return &streams[i];
+    return nullptr;
+}
+
 // True when some '{' of the text opens a nested block: only blanks, tabs and at most a
 // '#' comment follow it.
 bool opensBlock(const char* p, const char* end)
@@ -161,32 +314,50 @@ inline ScanResult closingLine(const char* p, const char* end, int& depth, const 
 }
 
 // Collects a block body in one buffer that the entry reader keeps between calls (the
-// reader never runs inside itself); a large one is given back after each use.
+// reader never runs inside itself); a large one becomes the body's string itself. The
+// buffer starts with room for a string's record, so that it can.
 class BufferSink
 {
 public:
     BufferSink() : ok_(true) { used_ = 0; }
     void put(char c)
     {
-        if (ok_ && (used_ < capacity_ || grow(1)))
-            chars_[used_++] = c;
+        if (ok_ && (capacity_ - used_ > 1 || grow(1)))
+            chars()[used_++] = c;
     }
     void put(const char* begin, const char* end)
     {
         size_t n = static_cast<size_t>(end - begin);
-        if (ok_ && (capacity_ - used_ >= n || grow(n))) {
-            memcpy(chars_ + used_, begin, n);
+        if (ok_ && (capacity_ - used_ > n || grow(n))) {
+            memcpy(chars() + used_, begin, n);
             used_ += n;
         }
     }
     bool ok() const { return ok_; }
-    const char* text() const { return chars_ ? chars_ : ""; }
     size_t size() const { return used_; }
+    // The collected text as a string: the buffer itself when it is large (the sink then
+    // starts again without one), else a copy.
+    ZtStr take()
+    {
+        if (capacity_ <= kKeptCapacity || used_ > INT_MAX)
+            return ZtStr(block_ ? chars() : "", static_cast<int>(used_));
+        char* block = block_;
+        if (capacity_ - used_ > capacity_ / 4) {
+            // Much room left: give it back.
+            if (char* smaller = static_cast<char*>(realloc(block, ZtStr::BlockHeader + used_ + 1)))
+                block = smaller;
+        }
+        block_ = nullptr;
+        capacity_ = 0;
+        size_t n = used_;
+        used_ = 0;
+        return ZtStr::takeBlock(block, static_cast<int64_t>(n));
+    }
     void release()
     {
         if (capacity_ > kKeptCapacity) {
-            free(chars_);
-            chars_ = nullptr;
+            free(block_);
+            block_ = nullptr;
             capacity_ = 0;
         }
         used_ = 0;
@@ -195,28 +366,31 @@ public:
 private:
     enum : size_t { kKeptCapacity = 64 * 1024 };
 
+    static char* chars() { return block_ + ZtStr::BlockHeader; }
+
+    // Room for n more characters and a terminator.
     bool grow(size_t n)
     {
         size_t wanted = capacity_ ? capacity_ : 1024;
-        while (wanted - used_ < n)
+        while (wanted - used_ <= n)
             wanted *= 2;
-        char* bigger = static_cast<char*>(realloc(chars_, wanted));
+        char* bigger = static_cast<char*>(realloc(block_, ZtStr::BlockHeader + wanted));
         if (!bigger) {
             ok_ = false;
             return false;
         }
-        chars_ = bigger;
+        block_ = bigger;
         capacity_ = wanted;
         return true;
     }
 
-    static char* chars_;
+    static char* block_;      // the record's room, then capacity_ characters
     static size_t capacity_;
     static size_t used_;
     bool ok_;
 };
 
-char* BufferSink::chars_ = nullptr;
+char* BufferSink::block_ = nullptr;
 size_t BufferSink::capacity_ = 0;
 size_t BufferSink::used_ = 0;
 
@@ -228,10 +402,58 @@ size_t BufferSink::used_ = 0;
 class StreamLines
 {
 public:
-    explicit StreamLines(std::istream& in)
-        : in_(in), buf_(in.rdbuf()), runBegin_(nullptr), runEnd_(nullptr)
+    StreamLines(std::istream& in, bool shaped)
+        : in_(in), buf_(in.rdbuf()), runBegin_(nullptr), runEnd_(nullptr), emitted_(0),
+          shaped_(shaped), shape_(nullptr)
     {
     }
+    ~StreamLines()
+    {
+        if (shape_)
+            shape_->unref();
+    }
+
+    // The body's shape when it was noted whole (every nested block closed, nothing that
+    // would read otherwise a second time); null otherwise or when no block is nested.
+    ShapeRef takeShape()
+    {
+        BlockShape* shape = shape_;
+        shape_ = nullptr;
+        if (shape && !shape->finish()) {
+            shape->unref();
+            shape = nullptr;
+        }
+        return ShapeRef(shape);
+    }
+    size_t emitted() const { return emitted_; }
+
+    // A nested block opens on the line whose first emitted character comes next, or
+    // closes there; a line the second reading would split or join otherwise.
+    void noteOpen(size_t at)
+    {
+        if (!shaped_)
+            return;
+        if (!shape_)
+            shape_ = BlockShape::make();
+        if (!shape_) {
+            shaped_ = false;
+            return;
+        }
+        shape_->open(at);
+    }
+    void noteClose(size_t at)
+    {
+        if (shape_)
+            shape_->close(at);
+    }
+    void noteOdd()
+    {
+        shaped_ = false;
+        if (shape_)
+            shape_->invalidate();
+    }
+    void noteOpen() { noteOpen(emitted_); }
+    void noteClose() { noteClose(emitted_); }
 
     // The next line when takeBuffered has left one that does not lie whole in the buffer.
     bool next(Line& line)
@@ -252,6 +474,7 @@ public:
         const char* const start = cur;
         const char* runBegin = runBegin_;
         const char* runEnd = runEnd_;
+        size_t emitted = emitted_;
         ScanResult result = ScanOpen;
         // Appends [a, b) of the buffer to the run, or begins a new run there.
         auto emit = [&](const char* a, const char* b) {
@@ -261,6 +484,7 @@ public:
                 runBegin = a;
             }
             runEnd = b;
+            emitted += static_cast<size_t>(b - a);
         };
         while (cur < stop && sink_.ok()) {
             Stop found = findStop(cur, stop, '\n', '\r', '{');
@@ -280,6 +504,7 @@ public:
             } else {
                 feed = nullptr;
                 after = end + 1;
+                noteOdd();   // a lone carriage return: two lines that read as one again
             }
 
             if (joined) {
@@ -300,16 +525,23 @@ public:
                         cur = after;
                         break;
                     }
+                    noteClose(emitted);
                     emit(p, p + 1);
                 } else if (*p != '#') {
+                    bool opens = false;
                     if (found.mark) {
                         // Mostly the first '{' is the one that opens.
                         const char* rest = skipBlanks(found.mark + 1, end);
-                        if (rest == end || *rest == '#' || opensBlock(found.mark + 1, end))
+                        if (rest == end || *rest == '#' || opensBlock(found.mark + 1, end)) {
                             ++depth;
+                            opens = true;
+                            noteOpen(emitted);
+                        }
                     }
                     emit(p, end);
                     joined = feed && end[-1] == '\\';
+                    if (joined && opens)
+                        noteOdd();
                 }
             }
             if (feed)
@@ -320,6 +552,7 @@ public:
             result = ScanNoMemory;
         runBegin_ = runBegin;
         runEnd_ = runEnd;
+        emitted_ = emitted;
         GetArea::skipAll(buf_, static_cast<size_t>(cur - start));
         return result;
     }
@@ -329,6 +562,7 @@ public:
     bool ok() const { return sink_.ok(); }
     void put(const Line& line, const char* begin, const char* end)
     {
+        emitted_ += static_cast<size_t>(end - begin);
         if (!line.inPlace) {
             flush();
             sink_.put(begin, end);
@@ -342,6 +576,7 @@ public:
     }
     void putFeed(const Line& line)
     {
+        ++emitted_;
         if (line.feed) {
             put(line, line.feed, line.feed + 1);
         } else {
@@ -356,7 +591,7 @@ public:
         if (sink_.size() == 0)
             return ZtStr(runBegin_ ? runBegin_ : "", static_cast<int>(runEnd_ - runBegin_));
         flush();
-        return ZtStr(sink_.text(), static_cast<int>(sink_.size()));
+        return sink_.take();
     }
     void release() { sink_.release(); }
 
@@ -451,6 +686,9 @@ private:
     BufferSink sink_;
     const char* runBegin_;
     const char* runEnd_;
+    size_t emitted_;      // characters of the body so far
+    bool shaped_;         // the body's shape is still being noted
+    BlockShape* shape_;   // made at the first nested block
 };
 
 // Lines of a zero-terminated text, scanned in place; nothing is collected.
@@ -493,6 +731,9 @@ public:
 
     ScanResult takeBuffered(int&, bool&, const ZtStr&, ZtStatusChain&) { return ScanOpen; }
     bool ok() const { return true; }
+    void noteOpen() {}
+    void noteClose() {}
+    void noteOdd() {}
     void put(const Line&, const char*, const char*) {}
     void putFeed(const Line&) {}
 
@@ -519,6 +760,8 @@ ScanResult scanBody(Source& source, const ZtStr& tag, ZtStatusChain& status, con
             break;
         bool feed = line.lineBreak == BreakLF || line.lineBreak == BreakCRLF;
         bool lastLine = line.lineBreak == BreakEnd;
+        if (line.lineBreak == BreakCR)
+            source.noteOdd();
 
         if (joined) {
             // A continued line is copied verbatim; it may continue again.
@@ -542,14 +785,20 @@ ScanResult scanBody(Source& source, const ZtStr& tag, ZtStatusChain& status, con
                     *closing = p;
                 return closed;
             }
+            source.noteClose();
             source.put(line, p, p + 1);
         } else if (p < line.end && *p == '#') {
             // A comment: its text is dropped, its line feed kept.
         } else if (p < line.end) {
-            if (opensBlock(p, line.end))
+            const bool opens = opensBlock(p, line.end);
+            if (opens) {
                 ++depth;
+                source.noteOpen();
+            }
             source.put(line, p, line.end);
             joined = feed && line.end[-1] == '\\';
+            if (joined && opens)
+                source.noteOdd();
         }
         if (feed)
             source.putFeed(line);
@@ -683,6 +932,38 @@ bool atBufferedEnd(std::istream& in)
            buf->sgetc() == std::char_traits<char>::eof();
 }
 
+// The body of the block whose opening line starts at lineStart of a shaped stream, taken
+// without scanning it again: the body's text as the scan would gather it, the stream after
+// the closing line, the body handed on with the shape. False, with nothing read, when the
+// shape knows no block there.
+bool takeShapedBlock(std::istream& in, const ShapedStream& shaped, const char* lineStart, ZtStr& value)
+{
+    std::streambuf* buf = in.rdbuf();
+    if (!lineStart || !buf || in.rdstate() != std::ios::goodbit)
+        return false;
+    const char* body = GetArea::begin(buf);
+    const char* stop = GetArea::end(buf);
+    if (lineStart < shaped.begin || body < lineStart)
+        return false;
+    const size_t base = shaped.shaped.base;
+    size_t closing = 0;
+    if (!shaped.shaped.shape.get()->closeOf(base + static_cast<size_t>(lineStart - shaped.begin), &closing))
+        return false;
+    const size_t bodyAt = base + static_cast<size_t>(body - shaped.begin);
+    if (closing < bodyAt || static_cast<size_t>(stop - body) < closing - bodyAt + 2)
+        return false;
+    const char* close = body + (closing - bodyAt);
+    if (close[0] != '}' || close[1] != '\n' || close - body > INT_MAX)
+        return false;
+    value = ZtStr(body, static_cast<int>(close - body));
+    GetArea::skipAll(buf, static_cast<size_t>(close + 2 - body));
+    ShapeState& shapes = shapeState();
+    shapes.last.text = value;
+    shapes.last.shape = shaped.shaped.shape;
+    shapes.last.base = bodyAt;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -701,12 +982,21 @@ void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status)
 bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
                        ZtStatusChain& status)
 {
+    ShapeState& shapes = shapeState();
+    // A block value no stream took by now is scanned again when it is read.
+    if (shapes.last.shape)
+        shapes.last = ShapedText();
+    const ShapedStream* shaped = shapes.streams.empty() ? nullptr : shapedStream(in.rdbuf());
+
     ZtStr line;   // a line that went through the stream's line reader
     const char* text;
     const char* end;
     const char* colon;
+    const char* lineStart = nullptr;   // in a shaped text: where the line starts
     bool buffered;
     for (;;) {
+        if (shaped)
+            lineStart = GetArea::begin(in.rdbuf());
         buffered = readBufferedLine(in, &text, &end, &colon);
         if (!buffered) {
             if (atBufferedEnd(in)) {
@@ -767,7 +1057,10 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
         return false;
     }
 
-    StreamLines source(in);
+    if (shaped && takeShapedBlock(in, *shaped, lineStart, value))
+        return true;
+
+    StreamLines source(in, shapes.enabled);
     ScanResult result = scanBody(source, tag, status, nullptr);
     if (result == ScanNoMemory) {
         source.release();
@@ -779,8 +1072,40 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
         return false;
     }
     value = source.value();
+    ShapeRef shape = source.takeShape();
+    if (shape && source.emitted() == static_cast<size_t>(value.length()) &&
+        !memchr(value.chars(), '\0', static_cast<size_t>(value.length()))) {
+        shapes.last.text = value;
+        shapes.last.shape = std::move(shape);
+        shapes.last.base = 0;
+    }
     source.release();
     return true;
+}
+
+ZtShapedTextScope::ZtShapedTextScope(const std::streambuf* buf, const char* text) : taken_(false)
+{
+    ShapeState& shapes = shapeState();
+    if (!shapes.last.shape || shapes.last.text.chars() != text)
+        return;
+    shapes.streams.push_back(ShapedStream{buf, text, std::move(shapes.last)});
+    shapes.last = ShapedText();
+    taken_ = true;
+}
+
+ZtShapedTextScope::~ZtShapedTextScope()
+{
+    if (!taken_)
+        return;
+    std::vector<ShapedStream>& streams = shapeState().streams;
+    streams.pop_back();
+}
+
+void ZtSetBlockShapesEnabled(bool enabled)
+{
+    ShapeState& shapes = shapeState();
+    shapes.enabled = enabled;
+    shapes.last = ShapedText();
 }
 
 std::pair<char*, char*> ZtFindBlockEnd(char* body, const ZtStr& tag, ZtStatusChain& status)
@@ -1190,6 +1515,7 @@ void ZtTaggedBlock::readLevel(std::istream& in, int depth)
         }
         ZtTaggedBlock node(tag);
         ZtISStream body(value.chars());
+        ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
         node.readLevel(body, depth + 1);
         if (!node.children_.empty())
             children_.push_back(std::move(node));

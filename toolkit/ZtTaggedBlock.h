@@ -40,6 +40,28 @@ ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isVa
                           ZtStatusChain& status);
 ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isValue);  // global chain
 
+// A stream over a block value ZtReadTaggedEntry has just returned (the same text, not a
+// copy): while the scope lives, the entry reader finds where that text's nested blocks end
+// from what it noted when it gathered the outermost body, instead of scanning each body
+// again at every level. Other texts read as before. Scopes end in the reverse order of
+// their making.
+class ZtShapedTextScope
+{
+public:
+    ZtShapedTextScope(const std::streambuf* buf, const char* text);
+    ~ZtShapedTextScope();
+
+private:
+    ZtShapedTextScope(const ZtShapedTextScope&) = delete;
+    ZtShapedTextScope& operator=(const ZtShapedTextScope&) = delete;
+
+    bool taken_;
+};
+
+// For tests and the differential fuzz target: false reads every body by scanning it at
+// every level, as the reader did before shapes (this thread only).
+void ZtSetBlockShapesEnabled(bool enabled);
+
 // Scans a block body held in memory (starting at its first body line) by the same rules,
 // without copying. Success: the position of the closing '}' and the position just after
 // the closing line's line break (the text's end when it has none). Failure: two equal

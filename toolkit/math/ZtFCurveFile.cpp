@@ -47,6 +47,7 @@ void writeTangentBlock(ZtTaggedBlockWriter& writer, const ZtFCurveKeyTangents& t
 bool readKey(const ZtStr& text, ZtFCurveData::Key& key)
 {
     ZtISStream in(text.chars());
+    ZtShapedTextScope inShape(in.rdbuf(), text.chars());
     key = ZtFCurveData::Key();
     bool haveTime = false;
     bool haveValue = false;
@@ -75,6 +76,7 @@ bool readKey(const ZtStr& text, ZtFCurveData::Key& key)
             }
         } else if (tag == "TANGENTS") {
             ZtISStream body(value.chars());
+            ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
             ZtReadFCurveTangents(body, key.tangents, 3);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s section.", tag.chars());
@@ -389,6 +391,7 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
             if (!node)
                 return;
             ZtISStream body(value.chars());
+            ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
             node->read(body);
             if (ZtLastStatusIsError()) {
                 ZtError(ZtStr("Unable to read value for ") + ZtMessageQuote(tag) + ".");

@@ -217,6 +217,7 @@ void readTangents(std::istream& in, ZtKeyTangentsT<T>& tangents, int side, ZtSta
             }
         } else if (side == 3 && (tag == "IN" || tag == "OUT")) {
             ZtISStream body(value.chars());
+            ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
             readTangents(body, tangents, tag == "IN" ? 1 : 2, status);
             if (newestIsError(status)) {
                 status.error("Unable to read %s section.", tag.chars());
@@ -339,6 +340,7 @@ void ZtReadFCurveTangents(std::istream& in, ZtFCurveKeyTangents& tangents, int s
             }
         } else if (side == 3 && (tag == "IN" || tag == "OUT")) {
             ZtISStream body(value.chars());
+            ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
             ZtReadFCurveTangents(body, tangents, tag == "IN" ? 1 : 2);
             if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s section.", tag.chars());
