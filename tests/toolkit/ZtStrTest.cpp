@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -74,6 +75,29 @@ TEST(ZtStrTest, CountedConstructorCopiesLikeStrncpy)
     EXPECT_EQ("<ab", text("<" + padded));
     EXPECT_EQ("abab", text(padded + padded));
     (padded + "cd").checkTerminator();
+}
+
+TEST(ZtStrTest, TakenBlocksReadLikeTheCountedConstructor)
+{
+    const struct
+    {
+        std::string text;
+    } cases[] = {{""}, {"abc"}, {std::string("ab\0cd", 5)}, {std::string("\0xyz", 4)}, {std::string(5000, 'q')}};
+    for (const auto& c : cases) {
+        const size_t n = c.text.size();
+        char* block = static_cast<char*>(std::malloc(ZtStr::BlockHeader + n + 1));
+        ASSERT_NE(block, nullptr);
+        std::memcpy(block + ZtStr::BlockHeader, c.text.data(), n);
+        block[ZtStr::BlockHeader + n] = 'x';   // the terminator's byte is the string's to set
+        ZtStr taken = ZtStr::takeBlock(block, static_cast<int64_t>(n));
+        ZtStr counted(c.text.data(), static_cast<int>(n));
+        ASSERT_EQ(taken.length(), counted.length());
+        EXPECT_EQ(std::memcmp(taken.chars(), counted.chars(), n + 1), 0) << n;
+        ZtStr copy = taken;
+        copy.append("!");   // shared: the taken string keeps its text
+        EXPECT_EQ(taken.length(), static_cast<int>(n));
+        EXPECT_EQ(taken.refCount(), 1);
+    }
 }
 
 TEST(ZtStrTest, CopiesShareUntilChanged)

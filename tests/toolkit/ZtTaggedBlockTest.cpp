@@ -289,6 +289,84 @@ TEST(ZtReadTaggedEntry, LongBodiesAndLinesSurviveChunking)
     EXPECT_EQ(std::string(value.chars(), value.length()), expected);
 }
 
+// Every entry of the text at every level, each block's body read again through a stream
+// over the value just returned (with its scope, as the section readers do), so that the
+// noted block ends are used when shapes are on: "depth:tag=value" and "depth:tag{" ...
+// "depth:}" lines, the body's whole text after "{", and the messages at the end.
+void readNested(std::istream& in, int depth, ZtStatusChain& status, std::string& out)
+{
+    for (int guard = 0; guard < 100000; ++guard) {
+        ZtStr tag, value;
+        bool isValue = false;
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isValue, status);
+        if (next == ZtEntryResult::Malformed)
+            out += std::to_string(depth) + ":malformed\n";
+        if (next != ZtEntryResult::Entry)
+            return;
+        out += std::to_string(depth) + ":" + tag.chars() + (isValue ? "=" : "{") +
+               std::string(value.chars(), static_cast<size_t>(value.length())) + "\n";
+        if (!isValue) {
+            ZtISStream body(value.chars());
+            ZtShapedTextScope shape(body.rdbuf(), value.chars());
+            readNested(body, depth + 1, status, out);
+            out += std::to_string(depth) + ":}\n";
+        }
+    }
+    ADD_FAILURE() << "no end of input";
+}
+
+std::string readAllLevels(const std::string& text, bool shapes)
+{
+    ZtSetBlockShapesEnabled(shapes);
+    ZtStatusChain status;
+    std::string out;
+    std::istringstream in(text);
+    readNested(in, 0, status, out);
+    std::ostringstream messages;
+    status.report(messages);
+    ZtSetBlockShapesEnabled(true);
+    return out + "--\n" + messages.str();
+}
+
+TEST(ZtReadTaggedEntry, NestedBlocksReadAlikeWithNotedEnds)
+{
+    const std::string deep = "A {\n  B {\n    C {\n      D: 1\n    }\n    E: 2\n  }\n  F {\n  }\n}\nG: 3\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"plain", deep},
+        {"indented with tabs and CRLF", "A {\r\n\tB {\r\n\t\tC: 1\r\n\t}\r\n\t# B {\r\n}\r\n"},
+        {"a lone CR joins two lines", "A {\n  B {\n    C: 1\r    D {\n    }\n  }\n}\n"},
+        {"a lone CR before a closing brace", "A {\n  B {\n    C: 1\r}\n  }\n}\n"},
+        {"an opening line continued", "A {\n  B { # see \\\n  C: 1\n  }\n  }\n}\n"},
+        {"a value continued", "A {\n  B {\n    C: one \\\n  two\n  }\n}\n"},
+        {"a vertical tab after the brace", "A {\n  B {\v\n    C {\n    }\n  }\n  D: 1\n}\n"},
+        {"a value line ending in a brace", "A {\n  B: x {\n    C: 1\n  }\n  D {\n    E: 2\n  }\n}\n"},
+        {"a brace in a comment", "A {\n  B { # {\n    C: 1\n  }\n}\n"},
+        {"a zero byte", std::string("A {\n  B {\n    C\0: 1\n  }\n}\n", 25)},
+        {"an unclosed inner block", "A {\n  B {\n    C {\n  }\n}\n"},
+        {"text after an inner brace", "A {\n  B {\n    C: 1\n  } x\n}\n"},
+        {"a malformed inner line", "A {\n  B {\n    C\n    D {\n    }\n  }\n}\n"},
+        {"empty blocks", "A {\n  B {\n  }\n  C {\n    D {\n    }\n  }\n}\n"},
+        {"a long opening line", "A {\n  " + std::string(300, 'L') + " {\n    C: 1\n  }\n}\n"},
+        {"a brace line without a line feed", "A {\n  B {\n  }"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readAllLevels(c.text, true), readAllLevels(c.text, false)) << c.name;
+
+    // Many sibling blocks, deep nesting, and bodies larger than the gathering buffer keeps.
+    std::string big = "TOP {\n";
+    for (int i = 0; i < 3000; ++i)
+        big += "  BODY {\n    NAME: b" + std::to_string(i) + "\n    X {\n      Y {\n        Z: " +
+               std::to_string(i) + "\n      }\n    }\n  }\n";
+    big += "}\n";
+    const std::string expected = readAllLevels(big, false);
+    EXPECT_EQ(readAllLevels(big, true), expected);
+    EXPECT_NE(expected.find("4:Z=2999"), std::string::npos);
+}
+
 TEST(ZtFindBlockEnd, FindsTheClosingLineInPlace)
 {
     struct Case
