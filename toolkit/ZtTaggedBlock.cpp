@@ -1083,7 +1083,7 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
     return true;
 }
 
-ZtShapedTextScope::ZtShapedTextScope(const std::streambuf* buf, const char* text) : taken_(false)
+ZtShapedTextScope::ZtShapedTextScope(const std::streambuf* buf, const char* text) : buf_(buf), taken_(false)
 {
     ShapeState& shapes = shapeState();
     if (!shapes.last.shape || shapes.last.text.chars() != text)
@@ -1098,7 +1098,12 @@ ZtShapedTextScope::~ZtShapedTextScope()
     if (!taken_)
         return;
     std::vector<ShapedStream>& streams = shapeState().streams;
-    streams.pop_back();
+    for (size_t i = streams.size(); i-- > 0;) {
+        if (streams[i].buf == buf_) {
+            streams.erase(streams.begin() + static_cast<long>(i));
+            return;
+        }
+    }
 }
 
 void ZtSetBlockShapesEnabled(bool enabled)

@@ -43,8 +43,7 @@ ZtEntryResult ZtNextEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool& isVa
 // A stream over a block value ZtReadTaggedEntry has just returned (the same text, not a
 // copy): while the scope lives, the entry reader finds where that text's nested blocks end
 // from what it noted when it gathered the outermost body, instead of scanning each body
-// again at every level. Other texts read as before. Scopes end in the reverse order of
-// their making.
+// again at every level. Other texts read as before.
 class ZtShapedTextScope
 {
 public:
@@ -55,6 +54,7 @@ private:
     ZtShapedTextScope(const ZtShapedTextScope&) = delete;
     ZtShapedTextScope& operator=(const ZtShapedTextScope&) = delete;
 
+    const std::streambuf* buf_;
     bool taken_;
 };
 
