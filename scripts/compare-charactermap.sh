@@ -4,7 +4,7 @@
 # output, standard error, exit status and every file the command leaves behind, byte for
 # byte: every golden case of tests/tool/golden, generated maps of 1x, 2x and 4x <bodies>
 # bodies (default 500) from both generator layouts, and every character-map and
-# keyword-text fuzz corpus and regression input (as a map body with and without the file
+# keyword-text (and nested-reading) fuzz corpus and regression input (as a map body with and without the file
 # header) under removeemptypasses, removepass and addsourcesuffix. Prints the differences
 # and exits 1 when there are any.
 set -uo pipefail
@@ -77,7 +77,7 @@ for layout in plain variables includes; do
 done
 
 # Fuzz inputs as map bodies, with and without the header.
-for d in character_map tagged_block; do
+for d in character_map tagged_block reader_levels; do
   for f in "$root"/fuzz/corpus/$d/* "$root"/fuzz/regressions/$d/*; do
     [ -f "$f" ] || continue
     for header in no yes; do
