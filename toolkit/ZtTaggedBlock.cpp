@@ -487,7 +487,10 @@ public:
             emitted += static_cast<size_t>(b - a);
         };
         while (cur < stop && sink_.ok()) {
-            Stop found = findStop(cur, stop, '\n', '\r', '{');
+            // Blanks never end a line: a line that is not continued is searched from its
+            // first other character.
+            const char* p = joined ? cur : skipBlanks(cur, stop);
+            Stop found = findStop(p, stop, '\n', '\r', '{');
             const char* end = found.at;
             const char* feed;
             const char* after;
@@ -517,7 +520,6 @@ public:
                 cur = after;
                 continue;
             }
-            const char* p = skipBlanks(cur, end);
             if (p < end) {
                 if (*p == '}') {
                     result = closingLine(p, end, depth, tag, status);
@@ -830,6 +832,11 @@ public:
         if (length >= 8) {
             memcpy(&head, begin, 8);
             memcpy(&tail, begin + length - 8, 8);
+        } else if (length >= 4) {
+            uint32_t first, last;
+            memcpy(&first, begin, 4);
+            memcpy(&last, begin + length - 4, 4);
+            head = (static_cast<uint64_t>(last) << 32) | first;
         } else {
             for (size_t i = 0; i < length; ++i)
                 head = (head << 8) | static_cast<unsigned char>(begin[i]);
@@ -854,6 +861,14 @@ private:
     static bool sameChars(const char* a, const char* b, size_t n)
     {
         if (n < 8) {
+            if (n >= 4) {
+                uint32_t x0, y0, x1, y1;
+                memcpy(&x0, a, 4);
+                memcpy(&y0, b, 4);
+                memcpy(&x1, a + n - 4, 4);
+                memcpy(&y1, b + n - 4, 4);
+                return x0 == y0 && x1 == y1;
+            }
             for (size_t i = 0; i < n; ++i)
                 if (a[i] != b[i])
                     return false;
@@ -873,15 +888,20 @@ private:
     Slot slots_[Slots];
 };
 
+ShortTexts& shortTexts()
+{
+    static thread_local ShortTexts texts;
+    return texts;
+}
+
 // The text (which holds no zero byte) without its leading and trailing white space.
-ZtStr trimmed(const char* begin, const char* end)
+inline ZtStr trimmed(ShortTexts& texts, const char* begin, const char* end)
 {
     while (begin < end && isSpaceChar(*begin))
         ++begin;
     while (end > begin && isSpaceChar(end[-1]))
         --end;
-    static thread_local ShortTexts shortTexts;
-    return shortTexts.get(begin, static_cast<size_t>(end - begin));
+    return texts.get(begin, static_cast<size_t>(end - begin));
 }
 
 // The next line with its leading white space stripped, taken straight from the stream's
@@ -1018,10 +1038,11 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
             break;
     }
 
+    ShortTexts& texts = shortTexts();
     if (colon) {
-        tag = trimmed(text, colon);
+        tag = trimmed(texts, text, colon);
         if (end[-1] != '\\') {
-            value = trimmed(colon + 1, end);
+            value = trimmed(texts, colon + 1, end);
         } else {
             std::string joined(colon + 1, end);
             while (!joined.empty() && joined.back() == '\\') {
@@ -1035,7 +1056,7 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
                 }
                 joined.append(next.chars(), static_cast<size_t>(next.length()));
             }
-            value = trimmed(joined.data(), joined.data() + joined.size());
+            value = trimmed(texts, joined.data(), joined.data() + joined.size());
         }
         if (isValue)
             *isValue = true;
@@ -1048,7 +1069,7 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
                                     status);
         return false;
     }
-    tag = trimmed(text, brace);
+    tag = trimmed(texts, text, brace);
     const char* rest = brace + 1;
     while (rest < end && isSpaceChar(*rest))
         ++rest;
