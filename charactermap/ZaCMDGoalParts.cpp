@@ -204,15 +204,15 @@ void writePosPart(std::ostream& out, const ZaCMDPosBase& part)
         cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
     if (!part.relativeSourceBody.isNull() || !part.relativeTargetBody.isNull())
         cmdWriteYesNoEntry(out, "TRANSFORM_IN_RELATIVE_BODY_SPACE", part.transformInRelativeBodySpace);
-    writeVectorWhenNeeded(out, "SOURCE_POSITION", part.sourcePosition, e);
-    writeVectorWhenNeeded(out, "TARGET_POSITION", part.targetPosition, e);
-    if (!e || vectorsSpecified(part.offset)) {
+    writeVectorWhenNeeded(out, "SOURCE_POSITION", *part.sourcePosition, e);
+    writeVectorWhenNeeded(out, "TARGET_POSITION", *part.targetPosition, e);
+    if (!e || vectorsSpecified(*part.offset)) {
         cmdOpenBlock(out, "OFFSET");
         if (!e)
             cmdWriteEntry(out, "COORDINATE_SYSTEM", part.coordinateSystem);
-        writeChannelWhenNeeded(out, "X", part.offset.x, e);
-        writeChannelWhenNeeded(out, "Y", part.offset.y, e);
-        writeChannelWhenNeeded(out, "Z", part.offset.z, e);
+        writeChannelWhenNeeded(out, "X", part.offset->x, e);
+        writeChannelWhenNeeded(out, "Y", part.offset->y, e);
+        writeChannelWhenNeeded(out, "Z", part.offset->z, e);
         cmdCloseBlock(out);
     }
     writeChannelWhenNeeded(out, "GLOBAL_SCALING_PERCENT", part.globalScalingPercent, e);
@@ -239,9 +239,9 @@ void writeOrientPart(std::ostream& out, const ZaCMDOrientBase& part)
         cmdWriteEntry(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
     if (!part.relativeTargetBody.isNull())
         cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
-    writeVectorWhenNeeded(out, "SOURCE_ORIENTATION", part.sourceOrientation, e);
-    writeVectorWhenNeeded(out, "TARGET_ORIENTATION", part.targetOrientation, e);
-    writeVectorWhenNeeded(out, "GLOBAL_OFFSET", part.globalOffset, e);
+    writeVectorWhenNeeded(out, "SOURCE_ORIENTATION", *part.sourceOrientation, e);
+    writeVectorWhenNeeded(out, "TARGET_ORIENTATION", *part.targetOrientation, e);
+    writeVectorWhenNeeded(out, "GLOBAL_OFFSET", *part.globalOffset, e);
     if (!e && (part.passThrough || part.preserveTilt || !part.curveVariable.isNull())) {
         cmdOpenBlock(out, "DEFORMER");
         if (part.passThrough)

@@ -51,9 +51,9 @@ public:
 
     ZtCheckWord<CheckWord> checkWord;
     ZaCMDSourceBody source;                  // SOURCE_BODY
-    ZaCMDVectorValue sourcePosition;         // SOURCE_POSITION
-    ZaCMDVectorValue targetPosition;         // TARGET_POSITION
-    ZaCMDVectorValue offset;                 // OFFSET X Y Z
+    ZaCMDVectorSlot sourcePosition;          // SOURCE_POSITION
+    ZaCMDVectorSlot targetPosition;          // TARGET_POSITION
+    ZaCMDVectorSlot offset;                  // OFFSET X Y Z
     ZtStr coordinateSystem;                  // OFFSET COORDINATE_SYSTEM
     bool passThrough;                        // DEFORMER PASS_THROUGH
     ZaCMDChannelValue globalScalingPercent;  // GLOBAL_SCALING_PERCENT
@@ -92,9 +92,9 @@ public:
     ZaCMDSourceBody source;                    // SOURCE_BODY
     ZtStr relativeSourceBody;                  // RELATIVE_SOURCE_BODY
     ZtStr relativeTargetBody;                  // RELATIVE_TARGET_BODY
-    ZaCMDVectorValue sourceOrientation;        // SOURCE_ORIENTATION
-    ZaCMDVectorValue targetOrientation;        // TARGET_ORIENTATION
-    ZaCMDVectorValue globalOffset;             // GLOBAL_OFFSET
+    ZaCMDVectorSlot sourceOrientation;         // SOURCE_ORIENTATION
+    ZaCMDVectorSlot targetOrientation;         // TARGET_ORIENTATION
+    ZaCMDVectorSlot globalOffset;              // GLOBAL_OFFSET
     bool passThrough;                          // DEFORMER PASS_THROUGH
     bool preserveTilt;                         // DEFORMER PRESERVE_TILT
     ZtArray<ZaCMAxisMap::Type_t> axisMap;      // TARGET_AXIS_MAPPING, three entries

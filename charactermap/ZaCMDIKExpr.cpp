@@ -16,6 +16,11 @@ void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorValue& v)
     visitor.visit(v.z);
 }
 
+void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorSlot& v)
+{
+    v.visit(visitor);
+}
+
 // One side of a limit: "LOWER {" or "UPPER {", the value, the WEIGHT block and, for an
 // interactive goal, the two DISABLED lines. Written when the goal is interactive or the
 // side names a channel.

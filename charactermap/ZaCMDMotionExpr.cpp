@@ -16,6 +16,11 @@ void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorValue& v)
     visitor.visit(v.z);
 }
 
+void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorSlot& v)
+{
+    v.visit(visitor);
+}
+
 const char* compositeWord(int32_t type)
 {
     if (type == ZaCMDMotionExpr::CompositeReplace)
@@ -85,13 +90,13 @@ std::ostream& ZaCMDTrans::write(std::ostream& out) const
         cmdCloseBlock(out);
     }
     if (isDOF() || isAttr()) {
-        writeChannelWhenNeeded(out, "OFFSET", postOffset.x, e);
+        writeChannelWhenNeeded(out, "OFFSET", postOffset->x, e);
     } else if (trans) {
-        writeVectorWhenNeeded(out, "PRE_OFFSET", preOffset, e);
+        writeVectorWhenNeeded(out, "PRE_OFFSET", *preOffset, e);
     } else if (rot) {
-        writeVectorWhenNeeded(out, "PARENT_OFFSET", parentOffset, e);
-        writeVectorWhenNeeded(out, "PRE_OFFSET", preOffset, e);
-        writeVectorWhenNeeded(out, "POST_OFFSET", postOffset, e);
+        writeVectorWhenNeeded(out, "PARENT_OFFSET", *parentOffset, e);
+        writeVectorWhenNeeded(out, "PRE_OFFSET", *preOffset, e);
+        writeVectorWhenNeeded(out, "POST_OFFSET", *postOffset, e);
     }
     writeChannelWhenNeeded(out, "SCALING_PERCENT", scalingPercent, e);
     if (rot && !e)

@@ -89,9 +89,9 @@ public:
     bool equalsTransFields(const ZaCMDTrans& other) const;
 
     ZaCMDSourceBody source;                // SOURCE_BODY
-    ZaCMDVectorValue parentOffset;         // PARENT_OFFSET
-    ZaCMDVectorValue preOffset;            // PRE_OFFSET
-    ZaCMDVectorValue postOffset;           // POST_OFFSET; x is the OFFSET of DOF and attr
+    ZaCMDVectorSlot parentOffset;          // PARENT_OFFSET
+    ZaCMDVectorSlot preOffset;             // PRE_OFFSET
+    ZaCMDVectorSlot postOffset;            // POST_OFFSET; x is the OFFSET of DOF and attr
     ZaCMDChannelValue scalingPercent;      // SCALING_PERCENT
     bool useSourceBody;                    // BASE_* USE_SOURCE_BODY
     ZaCMDChannelValue baseScalingPercent;  // BASE_* SCALING_PERCENT
