@@ -17,6 +17,7 @@
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
+#include "ZaCMDRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
@@ -30,6 +31,7 @@ class ZaCMDIKExpr
 {
 public:
     enum : uint64_t { CheckWord = 0x91827 };
+    ZA_CMD_POOLED_RECORD(ZaCMDIKExpr)   // for every goal class
 
     ZaCMDIKExpr();                            // not disabled, not explicit, null text
     ZaCMDIKExpr(const ZaCMDIKExpr& other) = default;

@@ -9,13 +9,6 @@
 
 namespace {
 
-void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorValue& v)
-{
-    visitor.visit(v.x);
-    visitor.visit(v.y);
-    visitor.visit(v.z);
-}
-
 void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorSlot& v)
 {
     v.visit(visitor);
