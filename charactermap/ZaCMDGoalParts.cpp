@@ -30,9 +30,9 @@ bool vectorsSpecified(const ZaCMDVectorValue& v)
 // ZaCMDPosBase
 
 ZaCMDPosBase::ZaCMDPosBase()
-    : source(), sourcePosition(), targetPosition(), offset(), coordinateSystem("Global"),
-      passThrough(false), globalScalingPercent(100.0f), relativeSourceBody(), relativeTargetBody(),
-      transformInRelativeBodySpace(true), curveVariable()
+    : passThrough(false), transformInRelativeBodySpace(true), source(), sourcePosition(), targetPosition(),
+      offset(), coordinateSystem("Global"), globalScalingPercent(100.0f), relativeSourceBody(),
+      relativeTargetBody(), curveVariable()
 {
 }
 
@@ -53,17 +53,17 @@ bool ZaCMDPosBase::equalsBase(const ZaCMDPosBase& other) const
 // ZaCMDOrientBase
 
 ZaCMDOrientBase::ZaCMDOrientBase()
-    : source(), relativeSourceBody(), relativeTargetBody(), sourceOrientation(),
-      targetOrientation(), globalOffset(), passThrough(false), preserveTilt(false), axisMap(), curveVariable()
+    : passThrough(false), preserveTilt(false), source(), relativeSourceBody(), relativeTargetBody(),
+      sourceOrientation(), targetOrientation(), globalOffset(), axisMap(), curveVariable()
 {
     setIdentityAxisMap(axisMap);
 }
 
 ZaCMDOrientBase::ZaCMDOrientBase(const ZaCMDOrientBase& other)
-    : source(other.source), relativeSourceBody(other.relativeSourceBody),
-      relativeTargetBody(other.relativeTargetBody), sourceOrientation(other.sourceOrientation),
-      targetOrientation(other.targetOrientation), globalOffset(other.globalOffset),
-      passThrough(other.passThrough), preserveTilt(other.preserveTilt), axisMap(), curveVariable(other.curveVariable)
+    : passThrough(other.passThrough), preserveTilt(other.preserveTilt), source(other.source),
+      relativeSourceBody(other.relativeSourceBody), relativeTargetBody(other.relativeTargetBody),
+      sourceOrientation(other.sourceOrientation), targetOrientation(other.targetOrientation),
+      globalOffset(other.globalOffset), axisMap(), curveVariable(other.curveVariable)
 {
     setIdentityAxisMap(axisMap);
     for (int i = 0; i < 3 && i < other.axisMap.count(); ++i)

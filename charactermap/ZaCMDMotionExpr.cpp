@@ -35,23 +35,23 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : compositeType(CompositeReplace), disabled(false), isExplicit(false), percent(100.0f),
-      explicitText()
+    : compositeType(CompositeReplace), percent(100.0f), explicitText(), disabled(false),
+      isExplicit(false)
 {
 }
 
 // ZaCMDTrans
 
 ZaCMDTrans::ZaCMDTrans()
-    : ZaCMDMotionExpr(), source(), parentOffset(), preOffset(), postOffset(), scalingPercent(100.0f),
-      useSourceBody(false), baseScalingPercent(100.0f)
+    : ZaCMDMotionExpr(), useSourceBody(false), source(), parentOffset(), preOffset(), postOffset(),
+      scalingPercent(100.0f), baseScalingPercent(100.0f)
 {
 }
 
 ZaCMDTrans::ZaCMDTrans(const ZaCMDTrans& other)
-    : ZaCMDMotionExpr(other), source(other.source), parentOffset(other.parentOffset), preOffset(other.preOffset),
-      postOffset(other.postOffset), scalingPercent(other.scalingPercent), useSourceBody(other.useSourceBody),
-      baseScalingPercent(other.baseScalingPercent)
+    : ZaCMDMotionExpr(other), useSourceBody(other.useSourceBody), source(other.source),
+      parentOffset(other.parentOffset), preOffset(other.preOffset), postOffset(other.postOffset),
+      scalingPercent(other.scalingPercent), baseScalingPercent(other.baseScalingPercent)
 {
 }
 

@@ -53,12 +53,13 @@ public:
     virtual void visitChannels(ZaCMDConstChannelVisitor& visitor) const = 0;
     virtual bool isValid() const = 0;
 
+    // Fields by size (the flags last, where a derived class's own flag can follow them).
     ZtCheckWord<CheckWord, uint32_t> checkWord;
     int32_t compositeType;       // COMPOSITE TYPE: 1 REPLACE, 2 ADD
-    bool disabled;               // DISABLED
-    bool isExplicit;             // an EXPLICIT block
     ZaCMDChannelValue percent;   // COMPOSITE PERCENT
     ZtStr explicitText;          // its VALUE, unescaped
+    bool disabled;               // DISABLED
+    bool isExplicit;             // an EXPLICIT block
 
 protected:
     ZaCMDMotionExpr& operator=(const ZaCMDMotionExpr& other) = default;
@@ -90,12 +91,12 @@ public:
     // useSourceBody.
     bool equalsTransFields(const ZaCMDTrans& other) const;
 
+    bool useSourceBody;                    // BASE_* USE_SOURCE_BODY (first: beside the base's flags)
     ZaCMDSourceBody source;                // SOURCE_BODY
     ZaCMDVectorSlot parentOffset;          // PARENT_OFFSET
     ZaCMDVectorSlot preOffset;             // PRE_OFFSET
     ZaCMDVectorSlot postOffset;            // POST_OFFSET; x is the OFFSET of DOF and attr
     ZaCMDChannelValue scalingPercent;      // SCALING_PERCENT
-    bool useSourceBody;                    // BASE_* USE_SOURCE_BODY
     ZaCMDChannelValue baseScalingPercent;  // BASE_* SCALING_PERCENT
 
 protected:
