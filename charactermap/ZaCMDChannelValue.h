@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "ZaCMDRecordPool.h"
+#include "ZtRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtFCurve.h"
 #include "ZtStr.h"
@@ -23,7 +23,7 @@
 // ENFORCE).
 struct ZaCMDChannelExtras
 {
-    ZA_CMD_POOLED_RECORD(ZaCMDChannelExtras)
+    ZT_POOLED_RECORD(ZaCMDChannelExtras)
 
     ZtFCurve curve;           // KEY entries; empty for a constant
     ZtStr expression;         // EXPRESSION; null when none
@@ -107,7 +107,7 @@ class ZaCMDVectorValue
 {
 public:
     enum : uint64_t { CheckWord = 0x8AC73A };
-    ZA_CMD_POOLED_RECORD(ZaCMDVectorValue)
+    ZT_POOLED_RECORD(ZaCMDVectorValue)
 
     ZaCMDVectorValue();                           // values 0, 0, 0
     ZaCMDVectorValue(float x, float y, float z);

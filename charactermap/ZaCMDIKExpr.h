@@ -17,7 +17,7 @@
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
-#include "ZaCMDRecordPool.h"
+#include "ZtRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
@@ -31,7 +31,7 @@ class ZaCMDIKExpr
 {
 public:
     enum : uint64_t { CheckWord = 0x91827 };
-    ZA_CMD_POOLED_RECORD(ZaCMDIKExpr)   // for every goal class
+    ZT_POOLED_RECORD(ZaCMDIKExpr)   // for every goal class
 
     ZaCMDIKExpr();                            // not disabled, not explicit, null text
     ZaCMDIKExpr(const ZaCMDIKExpr& other) = default;

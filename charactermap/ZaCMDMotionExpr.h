@@ -17,7 +17,7 @@
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
 #include "ZtArray.h"
-#include "ZaCMDRecordPool.h"
+#include "ZtRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
@@ -29,7 +29,7 @@ class ZaCMDMotionExpr
 public:
     enum : uint64_t { CheckWord = 0x9F8E7D };
     enum CompositeType { CompositeInvalid = 0, CompositeReplace = 1, CompositeAdd = 2 };
-    ZA_CMD_POOLED_RECORD(ZaCMDMotionExpr)   // for every expression class
+    ZT_POOLED_RECORD(ZaCMDMotionExpr)   // for every expression class
 
     // Not disabled, REPLACE, percent 100, not explicit, null text.
     ZaCMDMotionExpr();

@@ -1,4 +1,4 @@
-#include "ZaCMDRecordPool.h"
+#include "ZtRecordPool.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -7,21 +7,21 @@
 #include "ZtFatal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define ZA_CMD_PLAIN_RECORDS 1
+#define ZT_PLAIN_RECORDS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define ZA_CMD_PLAIN_RECORDS 1
+#define ZT_PLAIN_RECORDS 1
 #endif
 #endif
 
-#ifdef ZA_CMD_PLAIN_RECORDS
+#ifdef ZT_PLAIN_RECORDS
 
-void* cmdAllocRecord(std::size_t bytes)
+void* ZtAllocRecord(std::size_t bytes)
 {
     return ::operator new(bytes);
 }
 
-void cmdFreeRecord(void* block, std::size_t) noexcept
+void ZtFreeRecord(void* block, std::size_t) noexcept
 {
     ::operator delete(block);
 }
@@ -61,7 +61,7 @@ std::size_t classOf(std::size_t bytes)
 
 }  // namespace
 
-void* cmdAllocRecord(std::size_t bytes)
+void* ZtAllocRecord(std::size_t bytes)
 {
     if (bytes == 0 || bytes > kLargest)
         return ::operator new(bytes);
@@ -94,7 +94,7 @@ void* cmdAllocRecord(std::size_t bytes)
     return block;
 }
 
-void cmdFreeRecord(void* block, std::size_t bytes) noexcept
+void ZtFreeRecord(void* block, std::size_t bytes) noexcept
 {
     if (!block)
         return;

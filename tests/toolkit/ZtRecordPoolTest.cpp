@@ -1,4 +1,4 @@
-#include "ZaCMDRecordPool.h"
+#include "ZtRecordPool.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,15 @@ bool intact(const Block& b)
 
 // Blocks of every size around the pooled ones, over many chunks, freed and taken again
 // in between: each stays aligned and keeps what was written into it.
-TEST(ZaCMDRecordPool, BlocksNeitherOverlapNorMoveThroughReuse)
+TEST(ZtRecordPool, BlocksNeitherOverlapNorMoveThroughReuse)
 {
     std::vector<Block> blocks;
     unsigned char mark = 1;
     auto take = [&](std::size_t bytes) {
-        Block b{static_cast<unsigned char*>(cmdAllocRecord(bytes)), bytes, mark};
+        Block b{static_cast<unsigned char*>(ZtAllocRecord(bytes)), bytes, mark};
         mark = static_cast<unsigned char>(mark % 250 + 1);
         ASSERT_NE(b.at, nullptr);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.at) % kCmdRecordAlignment, 0u) << bytes;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.at) % kZtRecordAlignment, 0u) << bytes;
         fill(b);
         blocks.push_back(b);
     };
@@ -49,7 +49,7 @@ TEST(ZaCMDRecordPool, BlocksNeitherOverlapNorMoveThroughReuse)
     std::vector<Block> kept;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i % 2) {
-            cmdFreeRecord(blocks[i].at, blocks[i].bytes);
+            ZtFreeRecord(blocks[i].at, blocks[i].bytes);
         } else {
             kept.push_back(blocks[i]);
         }
@@ -61,8 +61,8 @@ TEST(ZaCMDRecordPool, BlocksNeitherOverlapNorMoveThroughReuse)
     for (const Block& b : blocks)
         ASSERT_TRUE(intact(b)) << b.bytes;
     for (const Block& b : blocks)
-        cmdFreeRecord(b.at, b.bytes);
-    cmdFreeRecord(nullptr, 16);   // nothing to give back
+        ZtFreeRecord(b.at, b.bytes);
+    ZtFreeRecord(nullptr, 16);   // nothing to give back
 }
 
 }  // namespace
