@@ -28,10 +28,10 @@ struct ZaCMDChannelExtras
     ZtFCurve curve;           // KEY entries; empty for a constant
     ZtStr expression;         // EXPRESSION; null when none
     ZtStr driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
-    bool hasMin = false;
-    float min = 0.0f;
-    bool hasMax = false;
+    float min = 0.0f;         // the range: bounds first, then the flags
     float max = 0.0f;
+    bool hasMin = false;
+    bool hasMax = false;
     bool enforce = true;
 };
 
