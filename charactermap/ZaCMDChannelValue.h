@@ -168,7 +168,7 @@ public:
 
     // X, Y and Z to the visitor. A field without a vector of its own hands over the
     // channels of a default vector made for the visit and keeps them when the visitor
-    // changed them.
+    // changed them (so a visitor may not hold on to a channel after its visit).
     void visit(ZaCMDConstChannelVisitor& visitor) const;
 
     static const ZaCMDVectorValue& defaultVector();
