@@ -11,6 +11,7 @@
 #include "ZaCMDRules.h"
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
+#include "ZaCMDVisitor.h"
 #include "ZaCMDWriter.h"
 #include "ZtFCurveFile.h"
 #include "ZtKeyTangents.h"
@@ -183,6 +184,11 @@ void ZaCMDChannelValue::setMax(float bound)
         editExtras().max = bound;
 }
 
+bool ZaCMDChannelValue::holdsDefaults() const
+{
+    return checkWord.isValid() && !extras_ && type == Interactive && !specified && isDefaultBound(value);
+}
+
 bool ZaCMDChannelValue::operator==(const ZaCMDChannelValue& other) const
 {
     const ZaCMDChannelExtras& a = extras();
@@ -223,6 +229,105 @@ void ZaCMDVectorValue::clear()
 bool ZaCMDVectorValue::isValid() const
 {
     return checkWord.isValid() && x.isValid() && y.isValid() && z.isValid();
+}
+
+// ZaCMDVectorSlot
+
+namespace {
+
+bool holdsDefaults(const ZaCMDVectorValue& v)
+{
+    return v.checkWord.isValid() && v.x.holdsDefaults() && v.y.holdsDefaults() && v.z.holdsDefaults();
+}
+
+}  // namespace
+
+const ZaCMDVectorValue& ZaCMDVectorSlot::defaultVector()
+{
+    static const ZaCMDVectorValue* const shared = new ZaCMDVectorValue();   // never freed
+    return *shared;
+}
+
+ZaCMDVectorSlot::ZaCMDVectorSlot(const ZaCMDVectorSlot& other)
+    : vector_(other.vector_ ? new ZaCMDVectorValue(*other.vector_) : nullptr)
+{
+}
+
+ZaCMDVectorSlot& ZaCMDVectorSlot::operator=(const ZaCMDVectorSlot& other)
+{
+    if (this != &other)
+        *this = *other;
+    return *this;
+}
+
+ZaCMDVectorSlot& ZaCMDVectorSlot::operator=(ZaCMDVectorSlot&& other) noexcept
+{
+    ZaCMDVectorValue* old = vector_;
+    vector_ = other.vector_;
+    other.vector_ = old;
+    return *this;
+}
+
+ZaCMDVectorSlot::~ZaCMDVectorSlot()
+{
+    delete vector_;
+}
+
+ZaCMDVectorSlot& ZaCMDVectorSlot::operator=(const ZaCMDVectorValue& value)
+{
+    if (vector_ == &value)
+        return *this;
+    if (holdsDefaults(value)) {
+        delete vector_;
+        vector_ = nullptr;
+    } else if (vector_) {
+        *vector_ = value;
+    } else {
+        vector_ = new ZaCMDVectorValue(value);
+    }
+    return *this;
+}
+
+ZaCMDVectorSlot& ZaCMDVectorSlot::operator=(ZaCMDVectorValue&& value)
+{
+    if (vector_ != &value)
+        take(std::move(value));
+    return *this;
+}
+
+void ZaCMDVectorSlot::take(ZaCMDVectorValue&& value) const
+{
+    if (holdsDefaults(value)) {
+        delete vector_;
+        vector_ = nullptr;
+    } else if (vector_) {
+        *vector_ = std::move(value);
+    } else {
+        vector_ = new ZaCMDVectorValue(std::move(value));
+    }
+}
+
+ZaCMDVectorValue& ZaCMDVectorSlot::edit()
+{
+    if (!vector_)
+        vector_ = new ZaCMDVectorValue();
+    return *vector_;
+}
+
+void ZaCMDVectorSlot::visit(ZaCMDConstChannelVisitor& visitor) const
+{
+    if (vector_) {
+        visitor.visit(vector_->x);
+        visitor.visit(vector_->y);
+        visitor.visit(vector_->z);
+        return;
+    }
+    ZaCMDVectorValue visited;
+    visitor.visit(visited.x);
+    visitor.visit(visited.y);
+    visitor.visit(visited.z);
+    if (!holdsDefaults(visited))
+        take(std::move(visited));
 }
 
 // ZaCMDSourceBody

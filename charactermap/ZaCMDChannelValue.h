@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "ZtRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtFCurve.h"
 #include "ZtStr.h"
@@ -22,13 +23,15 @@
 // ENFORCE).
 struct ZaCMDChannelExtras
 {
+    ZT_POOLED_RECORD(ZaCMDChannelExtras)
+
     ZtFCurve curve;           // KEY entries; empty for a constant
     ZtStr expression;         // EXPRESSION; null when none
     ZtStr driverExpression;   // DRIVER_EXPRESSION; null and "frame_id" mean the frame
-    bool hasMin = false;
-    float min = 0.0f;
-    bool hasMax = false;
+    float min = 0.0f;         // the range: bounds first, then the flags
     float max = 0.0f;
+    bool hasMin = false;
+    bool hasMax = false;
     bool enforce = true;
 };
 
@@ -60,6 +63,9 @@ public:
 
     bool isValid() const { return checkWord.isValid(); }
     bool isExplicit() const { return type == Explicit; }
+    // Live, and every field as a channel constructed with no argument holds it (value +0
+    // bit for bit, nothing held out of line).
+    bool holdsDefaults() const;
 
     // The keys, the texts and the range.
     const ZtFCurve& curve() const { return extras().curve; }
@@ -101,6 +107,7 @@ class ZaCMDVectorValue
 {
 public:
     enum : uint64_t { CheckWord = 0x8AC73A };
+    ZT_POOLED_RECORD(ZaCMDVectorValue)
 
     ZaCMDVectorValue();                           // values 0, 0, 0
     ZaCMDVectorValue(float x, float y, float z);
@@ -124,6 +131,52 @@ public:
     ZaCMDChannelValue x;
     ZaCMDChannelValue y;
     ZaCMDChannelValue z;
+};
+
+class ZaCMDConstChannelVisitor;
+
+// A vector field of a record whose initial values are 0, 0, 0. The vector is held out
+// of line, and not at all while it holds its defaults (as most offsets of most
+// expressions do); it then reads as a shared default vector. Reading goes through * and
+// ->, changing through edit(), which gives the field a vector of its own. Copies copy
+// the vector. Nothing outside sees the difference from a vector held inline.
+class ZaCMDVectorSlot
+{
+public:
+    ZaCMDVectorSlot() noexcept : vector_(nullptr) {}
+    ZaCMDVectorSlot(const ZaCMDVectorSlot& other);
+    ZaCMDVectorSlot& operator=(const ZaCMDVectorSlot& other);
+    ZaCMDVectorSlot(ZaCMDVectorSlot&& other) noexcept : vector_(other.vector_) { other.vector_ = nullptr; }
+    ZaCMDVectorSlot& operator=(ZaCMDVectorSlot&& other) noexcept;
+    ~ZaCMDVectorSlot();
+
+    // The field becomes the value (held only when it is not the default).
+    ZaCMDVectorSlot& operator=(const ZaCMDVectorValue& value);
+    ZaCMDVectorSlot& operator=(ZaCMDVectorValue&& value);
+
+    const ZaCMDVectorValue& operator*() const { return vector_ ? *vector_ : defaultVector(); }
+    const ZaCMDVectorValue* operator->() const { return &**this; }
+    // The field's own vector, made when it has none.
+    ZaCMDVectorValue& edit();
+
+    // The vectors equal (ZaCMDVectorValue::operator==).
+    bool operator==(const ZaCMDVectorSlot& other) const { return **this == *other; }
+    bool operator!=(const ZaCMDVectorSlot& other) const { return !(*this == other); }
+    bool isValid() const { return (**this).isValid(); }
+    // True while the field holds no vector of its own.
+    bool isShared() const { return vector_ == nullptr; }
+
+    // X, Y and Z to the visitor. A field without a vector of its own hands over the
+    // channels of a default vector made for the visit and keeps them when the visitor
+    // changed them (so a visitor may not hold on to a channel after its visit).
+    void visit(ZaCMDConstChannelVisitor& visitor) const;
+
+    static const ZaCMDVectorValue& defaultVector();
+
+private:
+    void take(ZaCMDVectorValue&& value) const;
+
+    mutable ZaCMDVectorValue* vector_;   // null: the defaults
 };
 
 // The source body of an expression (SOURCE_BODY).

@@ -30,9 +30,9 @@ bool vectorsSpecified(const ZaCMDVectorValue& v)
 // ZaCMDPosBase
 
 ZaCMDPosBase::ZaCMDPosBase()
-    : source(), sourcePosition(), targetPosition(), offset(), coordinateSystem("Global"),
-      passThrough(false), globalScalingPercent(100.0f), relativeSourceBody(), relativeTargetBody(),
-      transformInRelativeBodySpace(true), curveVariable()
+    : passThrough(false), transformInRelativeBodySpace(true), source(), sourcePosition(), targetPosition(),
+      offset(), coordinateSystem("Global"), globalScalingPercent(100.0f), relativeSourceBody(),
+      relativeTargetBody(), curveVariable()
 {
 }
 
@@ -53,17 +53,17 @@ bool ZaCMDPosBase::equalsBase(const ZaCMDPosBase& other) const
 // ZaCMDOrientBase
 
 ZaCMDOrientBase::ZaCMDOrientBase()
-    : source(), relativeSourceBody(), relativeTargetBody(), sourceOrientation(),
-      targetOrientation(), globalOffset(), passThrough(false), preserveTilt(false), axisMap(), curveVariable()
+    : passThrough(false), preserveTilt(false), source(), relativeSourceBody(), relativeTargetBody(),
+      sourceOrientation(), targetOrientation(), globalOffset(), axisMap(), curveVariable()
 {
     setIdentityAxisMap(axisMap);
 }
 
 ZaCMDOrientBase::ZaCMDOrientBase(const ZaCMDOrientBase& other)
-    : source(other.source), relativeSourceBody(other.relativeSourceBody),
-      relativeTargetBody(other.relativeTargetBody), sourceOrientation(other.sourceOrientation),
-      targetOrientation(other.targetOrientation), globalOffset(other.globalOffset),
-      passThrough(other.passThrough), preserveTilt(other.preserveTilt), axisMap(), curveVariable(other.curveVariable)
+    : passThrough(other.passThrough), preserveTilt(other.preserveTilt), source(other.source),
+      relativeSourceBody(other.relativeSourceBody), relativeTargetBody(other.relativeTargetBody),
+      sourceOrientation(other.sourceOrientation), targetOrientation(other.targetOrientation),
+      globalOffset(other.globalOffset), axisMap(), curveVariable(other.curveVariable)
 {
     setIdentityAxisMap(axisMap);
     for (int i = 0; i < 3 && i < other.axisMap.count(); ++i)
@@ -204,15 +204,15 @@ void writePosPart(std::ostream& out, const ZaCMDPosBase& part)
         cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
     if (!part.relativeSourceBody.isNull() || !part.relativeTargetBody.isNull())
         cmdWriteYesNoEntry(out, "TRANSFORM_IN_RELATIVE_BODY_SPACE", part.transformInRelativeBodySpace);
-    writeVectorWhenNeeded(out, "SOURCE_POSITION", part.sourcePosition, e);
-    writeVectorWhenNeeded(out, "TARGET_POSITION", part.targetPosition, e);
-    if (!e || vectorsSpecified(part.offset)) {
+    writeVectorWhenNeeded(out, "SOURCE_POSITION", *part.sourcePosition, e);
+    writeVectorWhenNeeded(out, "TARGET_POSITION", *part.targetPosition, e);
+    if (!e || vectorsSpecified(*part.offset)) {
         cmdOpenBlock(out, "OFFSET");
         if (!e)
             cmdWriteEntry(out, "COORDINATE_SYSTEM", part.coordinateSystem);
-        writeChannelWhenNeeded(out, "X", part.offset.x, e);
-        writeChannelWhenNeeded(out, "Y", part.offset.y, e);
-        writeChannelWhenNeeded(out, "Z", part.offset.z, e);
+        writeChannelWhenNeeded(out, "X", part.offset->x, e);
+        writeChannelWhenNeeded(out, "Y", part.offset->y, e);
+        writeChannelWhenNeeded(out, "Z", part.offset->z, e);
         cmdCloseBlock(out);
     }
     writeChannelWhenNeeded(out, "GLOBAL_SCALING_PERCENT", part.globalScalingPercent, e);
@@ -239,9 +239,9 @@ void writeOrientPart(std::ostream& out, const ZaCMDOrientBase& part)
         cmdWriteEntry(out, "RELATIVE_SOURCE_BODY", part.relativeSourceBody);
     if (!part.relativeTargetBody.isNull())
         cmdWriteEntry(out, "RELATIVE_TARGET_BODY", part.relativeTargetBody);
-    writeVectorWhenNeeded(out, "SOURCE_ORIENTATION", part.sourceOrientation, e);
-    writeVectorWhenNeeded(out, "TARGET_ORIENTATION", part.targetOrientation, e);
-    writeVectorWhenNeeded(out, "GLOBAL_OFFSET", part.globalOffset, e);
+    writeVectorWhenNeeded(out, "SOURCE_ORIENTATION", *part.sourceOrientation, e);
+    writeVectorWhenNeeded(out, "TARGET_ORIENTATION", *part.targetOrientation, e);
+    writeVectorWhenNeeded(out, "GLOBAL_OFFSET", *part.globalOffset, e);
     if (!e && (part.passThrough || part.preserveTilt || !part.curveVariable.isNull())) {
         cmdOpenBlock(out, "DEFORMER");
         if (part.passThrough)

@@ -49,17 +49,18 @@ public:
     // The explicit fields and the curve variable take no part.
     bool equalsBase(const ZaCMDPosBase& other) const;
 
-    ZtCheckWord<CheckWord> checkWord;
-    ZaCMDSourceBody source;                  // SOURCE_BODY
-    ZaCMDVectorValue sourcePosition;         // SOURCE_POSITION
-    ZaCMDVectorValue targetPosition;         // TARGET_POSITION
-    ZaCMDVectorValue offset;                 // OFFSET X Y Z
-    ZtStr coordinateSystem;                  // OFFSET COORDINATE_SYSTEM
+    // Fields by size, the flags beside the check word.
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
     bool passThrough;                        // DEFORMER PASS_THROUGH
+    bool transformInRelativeBodySpace;       // TRANSFORM_IN_RELATIVE_BODY_SPACE
+    ZaCMDSourceBody source;                  // SOURCE_BODY
+    ZaCMDVectorSlot sourcePosition;          // SOURCE_POSITION
+    ZaCMDVectorSlot targetPosition;          // TARGET_POSITION
+    ZaCMDVectorSlot offset;                  // OFFSET X Y Z
+    ZtStr coordinateSystem;                  // OFFSET COORDINATE_SYSTEM
     ZaCMDChannelValue globalScalingPercent;  // GLOBAL_SCALING_PERCENT
     ZtStr relativeSourceBody;                // RELATIVE_SOURCE_BODY
     ZtStr relativeTargetBody;                // RELATIVE_TARGET_BODY
-    bool transformInRelativeBodySpace;       // TRANSFORM_IN_RELATIVE_BODY_SPACE
     ZtStr curveVariable;                     // DEFORMER CURVE_VARIABLE
 };
 
@@ -88,15 +89,16 @@ public:
     // The source's and the three vectors' check words (with their channels').
     virtual bool isValid() const;
 
-    ZtCheckWord<CheckWord> checkWord;
+    // Fields by size, the flags beside the check word.
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
+    bool passThrough;                          // DEFORMER PASS_THROUGH
+    bool preserveTilt;                         // DEFORMER PRESERVE_TILT
     ZaCMDSourceBody source;                    // SOURCE_BODY
     ZtStr relativeSourceBody;                  // RELATIVE_SOURCE_BODY
     ZtStr relativeTargetBody;                  // RELATIVE_TARGET_BODY
-    ZaCMDVectorValue sourceOrientation;        // SOURCE_ORIENTATION
-    ZaCMDVectorValue targetOrientation;        // TARGET_ORIENTATION
-    ZaCMDVectorValue globalOffset;             // GLOBAL_OFFSET
-    bool passThrough;                          // DEFORMER PASS_THROUGH
-    bool preserveTilt;                         // DEFORMER PRESERVE_TILT
+    ZaCMDVectorSlot sourceOrientation;         // SOURCE_ORIENTATION
+    ZaCMDVectorSlot targetOrientation;         // TARGET_ORIENTATION
+    ZaCMDVectorSlot globalOffset;              // GLOBAL_OFFSET
     ZtArray<ZaCMAxisMap::Type_t> axisMap;      // TARGET_AXIS_MAPPING, three entries
     ZtStr curveVariable;                       // DEFORMER CURVE_VARIABLE
 };

@@ -16,6 +16,11 @@ void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorValue& v)
     visitor.visit(v.z);
 }
 
+void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorSlot& v)
+{
+    v.visit(visitor);
+}
+
 // One side of a limit: "LOWER {" or "UPPER {", the value, the WEIGHT block and, for an
 // interactive goal, the two DISABLED lines. Written when the goal is interactive or the
 // side names a channel.
@@ -196,16 +201,16 @@ int32_t ikLimitChannelOfType(const ZtStr& typeWord)
 }
 
 ZaCMDILimit::ZaCMDILimit()
-    : ZaCMDIKExpr(), channel(RX), lowerEnabled(false), lower(0.0f), lowerWeightEnabled(false), lowerWeight(1.0f),
-      upperEnabled(false), upper(0.0f), upperWeightEnabled(false), upperWeight(1.0f)
+    : ZaCMDIKExpr(), channel(RX), lowerEnabled(false), lowerWeightEnabled(false), upperEnabled(false),
+      upperWeightEnabled(false), lower(0.0f), lowerWeight(1.0f), upper(0.0f), upperWeight(1.0f)
 {
 }
 
 ZaCMDILimit::ZaCMDILimit(const ZaCMDILimit& other)
-    : ZaCMDIKExpr(other), channel(other.channel), lowerEnabled(other.lowerEnabled), lower(other.lower),
-      lowerWeightEnabled(other.lowerWeightEnabled), lowerWeight(other.lowerWeight),
-      upperEnabled(other.upperEnabled), upper(other.upper), upperWeightEnabled(other.upperWeightEnabled),
-      upperWeight(other.upperWeight)
+    : ZaCMDIKExpr(other), channel(other.channel), lowerEnabled(other.lowerEnabled),
+      lowerWeightEnabled(other.lowerWeightEnabled), upperEnabled(other.upperEnabled),
+      upperWeightEnabled(other.upperWeightEnabled), lower(other.lower), lowerWeight(other.lowerWeight),
+      upper(other.upper), upperWeight(other.upperWeight)
 {
 }
 

@@ -17,6 +17,7 @@
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
+#include "ZtRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
@@ -30,6 +31,7 @@ class ZaCMDIKExpr
 {
 public:
     enum : uint64_t { CheckWord = 0x91827 };
+    ZT_POOLED_RECORD(ZaCMDIKExpr)   // for every goal class
 
     ZaCMDIKExpr();                            // not disabled, not explicit, null text
     ZaCMDIKExpr(const ZaCMDIKExpr& other) = default;
@@ -51,7 +53,7 @@ public:
     // The check words of the goal's channels and vectors.
     virtual bool isValid() const = 0;
 
-    ZtCheckWord<CheckWord> checkWord;
+    ZtCheckWord<CheckWord, uint32_t> checkWord;
     bool disabled;        // DISABLED
     bool isExplicit;      // an EXPLICIT block
     ZtStr explicitText;   // its VALUE (unescaped); null for an interactive goal
@@ -158,14 +160,15 @@ public:
     void visitChannels(ZaCMDConstChannelVisitor& visitor) const override;
     bool isValid() const override;
 
+    // Fields by size, the flags together.
     int32_t channel;               // 0 RX … 5 TZ
     bool lowerEnabled;             // LOWER DISABLED, inverted
-    ZaCMDChannelValue lower;       // LOWER VALUE
     bool lowerWeightEnabled;       // LOWER WEIGHT DISABLED, inverted
-    ZaCMDChannelValue lowerWeight; // LOWER WEIGHT VALUE
     bool upperEnabled;
-    ZaCMDChannelValue upper;
     bool upperWeightEnabled;
+    ZaCMDChannelValue lower;       // LOWER VALUE
+    ZaCMDChannelValue lowerWeight; // LOWER WEIGHT VALUE
+    ZaCMDChannelValue upper;
     ZaCMDChannelValue upperWeight;
 };
 

@@ -9,11 +9,9 @@
 
 namespace {
 
-void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorValue& v)
+void visitVector(ZaCMDConstChannelVisitor& visitor, const ZaCMDVectorSlot& v)
 {
-    visitor.visit(v.x);
-    visitor.visit(v.y);
-    visitor.visit(v.z);
+    v.visit(visitor);
 }
 
 const char* compositeWord(int32_t type)
@@ -37,23 +35,23 @@ ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 // ZaCMDMotionExpr
 
 ZaCMDMotionExpr::ZaCMDMotionExpr()
-    : compositeType(CompositeReplace), disabled(false), isExplicit(false), percent(100.0f),
-      explicitText()
+    : compositeType(CompositeReplace), percent(100.0f), explicitText(), disabled(false),
+      isExplicit(false)
 {
 }
 
 // ZaCMDTrans
 
 ZaCMDTrans::ZaCMDTrans()
-    : ZaCMDMotionExpr(), source(), parentOffset(), preOffset(), postOffset(), scalingPercent(100.0f),
-      useSourceBody(false), baseScalingPercent(100.0f)
+    : ZaCMDMotionExpr(), useSourceBody(false), source(), parentOffset(), preOffset(), postOffset(),
+      scalingPercent(100.0f), baseScalingPercent(100.0f)
 {
 }
 
 ZaCMDTrans::ZaCMDTrans(const ZaCMDTrans& other)
-    : ZaCMDMotionExpr(other), source(other.source), parentOffset(other.parentOffset), preOffset(other.preOffset),
-      postOffset(other.postOffset), scalingPercent(other.scalingPercent), useSourceBody(other.useSourceBody),
-      baseScalingPercent(other.baseScalingPercent)
+    : ZaCMDMotionExpr(other), useSourceBody(other.useSourceBody), source(other.source),
+      parentOffset(other.parentOffset), preOffset(other.preOffset), postOffset(other.postOffset),
+      scalingPercent(other.scalingPercent), baseScalingPercent(other.baseScalingPercent)
 {
 }
 
@@ -85,13 +83,13 @@ std::ostream& ZaCMDTrans::write(std::ostream& out) const
         cmdCloseBlock(out);
     }
     if (isDOF() || isAttr()) {
-        writeChannelWhenNeeded(out, "OFFSET", postOffset.x, e);
+        writeChannelWhenNeeded(out, "OFFSET", postOffset->x, e);
     } else if (trans) {
-        writeVectorWhenNeeded(out, "PRE_OFFSET", preOffset, e);
+        writeVectorWhenNeeded(out, "PRE_OFFSET", *preOffset, e);
     } else if (rot) {
-        writeVectorWhenNeeded(out, "PARENT_OFFSET", parentOffset, e);
-        writeVectorWhenNeeded(out, "PRE_OFFSET", preOffset, e);
-        writeVectorWhenNeeded(out, "POST_OFFSET", postOffset, e);
+        writeVectorWhenNeeded(out, "PARENT_OFFSET", *parentOffset, e);
+        writeVectorWhenNeeded(out, "PRE_OFFSET", *preOffset, e);
+        writeVectorWhenNeeded(out, "POST_OFFSET", *postOffset, e);
     }
     writeChannelWhenNeeded(out, "SCALING_PERCENT", scalingPercent, e);
     if (rot && !e)

@@ -17,6 +17,7 @@
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
 #include "ZtArray.h"
+#include "ZtRecordPool.h"
 #include "ZtCheckWord.h"
 #include "ZtStr.h"
 
@@ -28,6 +29,7 @@ class ZaCMDMotionExpr
 public:
     enum : uint64_t { CheckWord = 0x9F8E7D };
     enum CompositeType { CompositeInvalid = 0, CompositeReplace = 1, CompositeAdd = 2 };
+    ZT_POOLED_RECORD(ZaCMDMotionExpr)   // for every expression class
 
     // Not disabled, REPLACE, percent 100, not explicit, null text.
     ZaCMDMotionExpr();
@@ -51,12 +53,13 @@ public:
     virtual void visitChannels(ZaCMDConstChannelVisitor& visitor) const = 0;
     virtual bool isValid() const = 0;
 
+    // Fields by size (the flags last, where a derived class's own flag can follow them).
     ZtCheckWord<CheckWord, uint32_t> checkWord;
     int32_t compositeType;       // COMPOSITE TYPE: 1 REPLACE, 2 ADD
-    bool disabled;               // DISABLED
-    bool isExplicit;             // an EXPLICIT block
     ZaCMDChannelValue percent;   // COMPOSITE PERCENT
     ZtStr explicitText;          // its VALUE, unescaped
+    bool disabled;               // DISABLED
+    bool isExplicit;             // an EXPLICIT block
 
 protected:
     ZaCMDMotionExpr& operator=(const ZaCMDMotionExpr& other) = default;
@@ -88,12 +91,12 @@ public:
     // useSourceBody.
     bool equalsTransFields(const ZaCMDTrans& other) const;
 
+    bool useSourceBody;                    // BASE_* USE_SOURCE_BODY (first: beside the base's flags)
     ZaCMDSourceBody source;                // SOURCE_BODY
-    ZaCMDVectorValue parentOffset;         // PARENT_OFFSET
-    ZaCMDVectorValue preOffset;            // PRE_OFFSET
-    ZaCMDVectorValue postOffset;           // POST_OFFSET; x is the OFFSET of DOF and attr
+    ZaCMDVectorSlot parentOffset;          // PARENT_OFFSET
+    ZaCMDVectorSlot preOffset;             // PRE_OFFSET
+    ZaCMDVectorSlot postOffset;            // POST_OFFSET; x is the OFFSET of DOF and attr
     ZaCMDChannelValue scalingPercent;      // SCALING_PERCENT
-    bool useSourceBody;                    // BASE_* USE_SOURCE_BODY
     ZaCMDChannelValue baseScalingPercent;  // BASE_* SCALING_PERCENT
 
 protected:

@@ -13,6 +13,7 @@
 #include "ZaCMDVarGroup.h"
 #include "ZtCheckWord.h"
 #include "ZtList.h"
+#include "ZtRecordPool.h"
 #include "ZtStr.h"
 
 class ZaCMDMotionExpr;
@@ -33,6 +34,7 @@ class ZaCMDBodyExprs
 {
 public:
     enum : uint64_t { CheckWord = 0xA92837 };
+    ZT_POOLED_RECORD(ZaCMDBodyExprs)
 
     ZaCMDBodyExprs();                              // null target, no expressions
     ZaCMDBodyExprs(const ZaCMDBodyExprs& other);   // clones the expressions
@@ -76,6 +78,7 @@ class ZaCMDBodyIKExprs
 {
 public:
     enum : uint64_t { CheckWord = 0x993322 };
+    ZT_POOLED_RECORD(ZaCMDBodyIKExprs)
 
     ZaCMDBodyIKExprs();
     ZaCMDBodyIKExprs(const ZaCMDBodyIKExprs& other);   // clones the goals

@@ -3,10 +3,11 @@
 // (every scalar, vector and rotation variable; never a group), the by-kind variable
 // visitor and the name callback of the expression-text scans.
 //
-// Walks take the read-only form and call it synchronously in a fixed order. A modifying
-// visitor runs through a walk inside its adapter (ZaCMDUnconstChannelVisitor,
-// ZaCMDUnconstVarVisitor), which hands each object on as modifiable; the walked objects
-// are then modifiable ones.
+// Walks take the read-only form and call it synchronously in a fixed order. A channel
+// handed to a visitor is valid for that call only (a vector that holds its defaults hands
+// over channels made for the visit). A modifying visitor runs through a walk inside its
+// adapter (ZaCMDUnconstChannelVisitor, ZaCMDUnconstVarVisitor), which hands each object
+// on as modifiable; the walked objects are then modifiable ones.
 #ifndef ZACMDVISITOR_H
 #define ZACMDVISITOR_H
 

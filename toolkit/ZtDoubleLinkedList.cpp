@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "ZtFatal.h"
+#include "ZtRecordPool.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ ZtDoubleLinkedList::~ZtDoubleLinkedList()
     ZtDLListNode* n = m_head;
     while (n) {
         ZtDLListNode* following = n->next;
-        delete n;
+        ZtFreeRecord(n, sizeof *n);
         n = following;
     }
     m_head = nullptr;
@@ -30,7 +32,8 @@ ZtDoubleLinkedList::~ZtDoubleLinkedList()
 
 ZtDLListNode* ZtDoubleLinkedList::newNode(void* data)
 {
-    return new ZtDLListNode{data, false, 0, nullptr, nullptr};
+    // Nodes come from the record pool: one small block each, no header.
+    return new (ZtAllocRecord(sizeof(ZtDLListNode))) ZtDLListNode{data, false, 0, nullptr, nullptr};
 }
 
 ZtDLListNode* ZtDoubleLinkedList::liveFrom(ZtDLListNode* node)
@@ -93,7 +96,7 @@ void ZtDoubleLinkedList::unlinkAndFree(ZtDLListNode* node)
         node->next->prev = node->prev;
     else
         m_tail = node->prev;
-    delete node;
+    ZtFreeRecord(node, sizeof *node);
 }
 
 void ZtDoubleLinkedList::dropLooseEnds()

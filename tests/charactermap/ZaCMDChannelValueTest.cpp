@@ -441,6 +441,51 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
 }
 
 // Only a backslash directly before an n becomes a line feed in expression texts.
+// A vector field holds a vector of its own exactly while some channel differs from a
+// fresh channel in any way, a -0 or the specified flag included; copies are its own.
+TEST_F(ZaCMDChannelValueTest, VectorFieldsHoldOnlyVectorsThatDifferFromTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZaCMDVectorValue&);
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", [](ZaCMDVectorValue&) {}, false},
+        {"+0 written back", [](ZaCMDVectorValue& v) { v.y.value = 0.0f; }, false},
+        {"-0", [](ZaCMDVectorValue& v) { v.z.value = -0.0f; }, true},
+        {"NaN", [](ZaCMDVectorValue& v) { v.x.value = std::nanf(""); }, true},
+        {"specified", [](ZaCMDVectorValue& v) { v.x.specified = true; }, true},
+        {"explicit", [](ZaCMDVectorValue& v) { v.y.type = ZaCMDChannelValue::Explicit; }, true},
+        {"range", [](ZaCMDVectorValue& v) { v.z.setHasMin(true); }, true},
+        {"driver", [](ZaCMDVectorValue& v) { v.x.setDriverExpression("frame_id"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZaCMDVectorValue value;
+        c.change(value);
+        ZaCMDVectorSlot field;
+        field = value;
+        EXPECT_EQ(!field.isShared(), c.held);
+        std::ostringstream fieldText;
+        std::ostringstream valueText;
+        writeVectorValue(fieldText, "V", *field, false);
+        writeVectorValue(valueText, "V", value, false);
+        EXPECT_EQ(fieldText.str(), valueText.str());
+
+        // A copy is a vector of its own; the default given back releases it.
+        ZaCMDVectorSlot copy(field);
+        copy.edit().x.value = 5.0f;
+        EXPECT_NE(field->x.value, 5.0f);
+        copy = ZaCMDVectorValue();
+        EXPECT_TRUE(copy.isShared());
+        EXPECT_EQ(copy, ZaCMDVectorSlot());
+    }
+    // The shared default is never changed through a field.
+    EXPECT_TRUE(ZaCMDVectorSlot::defaultVector().x.holdsDefaults());
+}
+
 TEST_F(ZaCMDChannelValueTest, ExpressionTextsTurnOnlyBackslashNPairs)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {

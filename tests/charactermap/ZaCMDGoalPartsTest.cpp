@@ -122,7 +122,7 @@ TEST_F(ZaCMDGoalPartsTest, PartsCopyAndCompare)
     OrientOwner a;
     a.axisMap[2] = ZaCMAxisMap::MinusZ;
     a.curveVariable = "c";
-    a.sourceOrientation.y.value = 3;
+    a.sourceOrientation.edit().y.value = 3;
     OrientOwner b;
     b.ZaCMDOrientBase::operator=(a);
     EXPECT_EQ(b.axisMap.count(), 3);
@@ -179,7 +179,7 @@ TEST_F(ZaCMDGoalPartsTest, OrientWriterLeavesInteractiveFieldsOutWhenExplicit)
     o.source.name = "a";
     o.passThrough = true;
     o.relativeTargetBody = "root";
-    o.globalOffset.z.specified = true;
+    o.globalOffset.edit().z.specified = true;
     std::ostringstream out;
     writeOrientPart(out, o);
     EXPECT_EQ(out.str(), "EXPLICIT {\n  VALUE: \"orient = a.r\"\n  RELATIVE_TARGET_BODY: root\n  GLOBAL_OFFSET {\n"

@@ -33,6 +33,13 @@ std::vector<const ZaCMDChannelValue*> vec(const ZaCMDVectorValue& v)
     return {&v.x, &v.y, &v.z};
 }
 
+// The channels of a vector field, given a vector of its own first so that they are the
+// ones a walk visits.
+std::vector<const ZaCMDChannelValue*> vec(ZaCMDVectorSlot& v)
+{
+    return vec(v.edit());
+}
+
 std::vector<const ZaCMDChannelValue*> cat(std::initializer_list<std::vector<const ZaCMDChannelValue*>> parts)
 {
     std::vector<const ZaCMDChannelValue*> all;
@@ -91,7 +98,7 @@ std::vector<std::unique_ptr<ZaCMDIKExpr>> changedGoals()
     std::vector<std::unique_ptr<ZaCMDIKExpr>> goals;
     auto* pos = new ZaCMDIPos;
     pos->source.name = "lankle";
-    pos->targetPosition.y.value = 2;
+    pos->targetPosition.edit().y.value = 2;
     pos->coordinateSystem = "Local";
     pos->relativeSourceBody = "hip";
     pos->transformInRelativeBodySpace = false;
@@ -100,7 +107,7 @@ std::vector<std::unique_ptr<ZaCMDIKExpr>> changedGoals()
     goals.emplace_back(pos);
     auto* orient = new ZaCMDIOrient;
     orient->source.sameAsTarget = true;
-    orient->globalOffset.z.value = 3;
+    orient->globalOffset.edit().z.value = 3;
     orient->preserveTilt = true;
     orient->axisMap[0] = ZaCMAxisMap::PlusY;
     orient->axisMap[1] = ZaCMAxisMap::MinusX;
@@ -171,7 +178,7 @@ TEST(ZaCMDIKExprTest, Equality)
         {"pos weight", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIPos&>(g).weight.value = 2; }, 0, false},
         {"pos relative target", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIPos&>(g).relativeTargetBody = "hip"; }, 0, false},
         {"pos relative space", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIPos&>(g).transformInRelativeBodySpace = false; }, 0, false},
-        {"pos source position", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIPos&>(g).sourcePosition.z.value = 1; }, 0, false},
+        {"pos source position", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIPos&>(g).sourcePosition.edit().z.value = 1; }, 0, false},
         {"orient weight", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIOrient&>(g).weight.specified = true; }, 1, false},
         {"orient relative source", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIOrient&>(g).relativeSourceBody = "a"; }, 1, false},
         {"orient axis map", [](ZaCMDIKExpr& g) { static_cast<ZaCMDIOrient&>(g).axisMap[0] = ZaCMAxisMap::MinusX; }, 1, true},

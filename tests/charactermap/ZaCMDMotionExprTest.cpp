@@ -109,9 +109,9 @@ TEST(ZaCMDMotionExprTest, Equality)
         {"explicit text", [](ZaCMDTrans& t) { t.explicitText = "trans=a.t"; }},
         {"source name", [](ZaCMDTrans& t) { t.source.name = "a"; }},
         {"same as target", [](ZaCMDTrans& t) { t.source.sameAsTarget = true; }},
-        {"parent offset", [](ZaCMDTrans& t) { t.parentOffset.z.value = 1; }},
-        {"pre offset", [](ZaCMDTrans& t) { t.preOffset.y.specified = true; }},
-        {"post offset", [](ZaCMDTrans& t) { t.postOffset.x.setExpression("q"); }},
+        {"parent offset", [](ZaCMDTrans& t) { t.parentOffset.edit().z.value = 1; }},
+        {"pre offset", [](ZaCMDTrans& t) { t.preOffset.edit().y.specified = true; }},
+        {"post offset", [](ZaCMDTrans& t) { t.postOffset.edit().x.setExpression("q"); }},
         {"scaling", [](ZaCMDTrans& t) { t.scalingPercent.value = 1; }},
         {"use source body", [](ZaCMDTrans& t) { t.useSourceBody = true; }},
         {"base scaling", [](ZaCMDTrans& t) { t.baseScalingPercent.value = 1; }},
@@ -156,41 +156,110 @@ TEST(ZaCMDMotionExprTest, Equality)
     EXPECT_FALSE(p1 == o1);
 }
 
+// Gives every vector field a vector of its own, so that the channels visited are the
+// record's own.
+template <class... Slots>
+void ownVectors(Slots&... slots)
+{
+    (slots.edit(), ...);
+}
+
 TEST(ZaCMDMotionExprTest, VisitChannelsInOrder)
 {
     ZaCMDRot rot;
+    ownVectors(rot.parentOffset, rot.preOffset, rot.postOffset);
     Recorder r;
     rot.visitChannels(r);
     const std::vector<const ZaCMDChannelValue*> transOrder = {
-        &rot.parentOffset.x, &rot.parentOffset.y, &rot.parentOffset.z, &rot.preOffset.x,  &rot.preOffset.y,
-        &rot.preOffset.z,    &rot.postOffset.x,   &rot.postOffset.y,   &rot.postOffset.z, &rot.scalingPercent,
+        &rot.parentOffset->x, &rot.parentOffset->y, &rot.parentOffset->z, &rot.preOffset->x,  &rot.preOffset->y,
+        &rot.preOffset->z,    &rot.postOffset->x,   &rot.postOffset->y,   &rot.postOffset->z, &rot.scalingPercent,
         &rot.baseScalingPercent};
     EXPECT_EQ(r.seen, transOrder);   // never the composite percent
 
     ZaCMDPos pos;
+    ownVectors(pos.sourcePosition, pos.targetPosition, pos.offset);
     Recorder rp;
     pos.visitChannels(rp);
     const std::vector<const ZaCMDChannelValue*> posOrder = {
-        &pos.sourcePosition.x, &pos.sourcePosition.y, &pos.sourcePosition.z, &pos.targetPosition.x,
-        &pos.targetPosition.y, &pos.targetPosition.z, &pos.offset.x,         &pos.offset.y,
-        &pos.offset.z,         &pos.globalScalingPercent};
+        &pos.sourcePosition->x, &pos.sourcePosition->y, &pos.sourcePosition->z, &pos.targetPosition->x,
+        &pos.targetPosition->y, &pos.targetPosition->z, &pos.offset->x,         &pos.offset->y,
+        &pos.offset->z,         &pos.globalScalingPercent};
     EXPECT_EQ(rp.seen, posOrder);
 
     ZaCMDOrient orient;
+    ownVectors(orient.sourceOrientation, orient.targetOrientation, orient.globalOffset);
     Recorder ro;
     orient.visitChannels(ro);
     const std::vector<const ZaCMDChannelValue*> orientOrder = {
-        &orient.sourceOrientation.x, &orient.sourceOrientation.y, &orient.sourceOrientation.z,
-        &orient.targetOrientation.x, &orient.targetOrientation.y, &orient.targetOrientation.z,
-        &orient.globalOffset.x,      &orient.globalOffset.y,      &orient.globalOffset.z};
+        &orient.sourceOrientation->x, &orient.sourceOrientation->y, &orient.sourceOrientation->z,
+        &orient.targetOrientation->x, &orient.targetOrientation->y, &orient.targetOrientation->z,
+        &orient.globalOffset->x,      &orient.globalOffset->y,      &orient.globalOffset->z};
     EXPECT_EQ(ro.seen, orientOrder);
+}
+
+// Sets the value of the n-th channel it is handed to n (all but the one numbered skip,
+// or only the one numbered only).
+class Numberer : public ZaCMDChannelVisitor
+{
+public:
+    void visit(ZaCMDChannelValue& channel) override
+    {
+        ++count;
+        if (count != skip && (only == 0 || count == only))
+            channel.value = static_cast<float>(count);
+    }
+    int count = 0;
+    int skip = 0;
+    int only = 0;
+};
+
+// Vectors that hold their defaults are not held by the record: a walk still hands over
+// their channels in order, and what a changing visitor does to them stays in the field
+// it was done to.
+TEST(ZaCMDMotionExprTest, ChangesToDefaultVectorsDuringAWalkAreKept)
+{
+    ZaCMDRot rot;
+    EXPECT_TRUE(rot.parentOffset.isShared() && rot.preOffset.isShared() && rot.postOffset.isShared());
+    Numberer numbers;
+    numbers.skip = 5;   // pre offset Y
+    ZaCMDUnconstChannelVisitor walk(numbers);
+    rot.visitChannels(walk);
+    EXPECT_EQ(numbers.count, 11);
+    const ZaCMDVectorSlot* vectors[] = {&rot.parentOffset, &rot.preOffset, &rot.postOffset};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(vectors[i]->isShared());
+        EXPECT_EQ((*vectors[i])->x.value, 3 * i + 1.0f);
+        EXPECT_EQ((*vectors[i])->y.value, i == 1 ? 0.0f : 3 * i + 2.0f);
+        EXPECT_EQ((*vectors[i])->z.value, 3 * i + 3.0f);
+    }
+    EXPECT_EQ(rot.scalingPercent.value, 10.0f);
+    EXPECT_EQ(rot.baseScalingPercent.value, 11.0f);
+
+    // A walk that changes nothing leaves the defaults unheld; one that changes a single
+    // channel gives only that field a vector of its own.
+    ZaCMDOrient orient;
+    Recorder r;
+    orient.visitChannels(r);
+    EXPECT_EQ(r.seen.size(), 9u);
+    EXPECT_TRUE(orient.sourceOrientation.isShared() && orient.targetOrientation.isShared() &&
+                orient.globalOffset.isShared());
+    Numberer eighth;
+    eighth.only = 8;   // global offset Y
+    ZaCMDUnconstChannelVisitor walkOrient(eighth);
+    orient.visitChannels(walkOrient);
+    EXPECT_TRUE(orient.sourceOrientation.isShared() && orient.targetOrientation.isShared());
+    ASSERT_FALSE(orient.globalOffset.isShared());
+    EXPECT_EQ(orient.globalOffset->y.value, 8.0f);
+    EXPECT_EQ(orient.globalOffset->x, ZaCMDChannelValue());
+    EXPECT_EQ(orient.globalOffset->z, ZaCMDChannelValue());
 }
 
 TEST(ZaCMDMotionExprTest, ValidityFollowsCheckWords)
 {
     ZaCMDDOF dof;
     EXPECT_TRUE(dof.isValid());
-    dof.preOffset.y.checkWord = 0;
+    dof.preOffset.edit().y.checkWord = 0;
     EXPECT_FALSE(dof.isValid());
 
     ZaCMDRot rot;
@@ -212,14 +281,14 @@ TEST(ZaCMDMotionExprTest, ValidityFollowsCheckWords)
 TEST(ZaCMDMotionExprTest, SetOffsetResetsYAndZ)
 {
     ZaCMDDOF dof;
-    dof.postOffset.y.value = 4;
-    dof.postOffset.z.setExpression("a");
+    dof.postOffset.edit().y.value = 4;
+    dof.postOffset.edit().z.setExpression("a");
     ZaCMDChannelValue offset(2.5f);
     offset.specified = true;
     dof.setOffset(offset);
-    EXPECT_EQ(dof.postOffset.x, offset);
-    EXPECT_EQ(dof.postOffset.y, ZaCMDChannelValue());
-    EXPECT_EQ(dof.postOffset.z, ZaCMDChannelValue());
+    EXPECT_EQ(dof.postOffset->x, offset);
+    EXPECT_EQ(dof.postOffset->y, ZaCMDChannelValue());
+    EXPECT_EQ(dof.postOffset->z, ZaCMDChannelValue());
 }
 
 // The writer's choices per kind; the full blocks are covered by the round trips of the
@@ -254,7 +323,7 @@ TEST(ZaCMDMotionExprTest, WrittenBlocks)
     explicitPos.ZaCMDMotionExpr::isExplicit = true;
     explicitPos.ZaCMDMotionExpr::explicitText = "pos = a.t";
     explicitPos.coordinateSystem = "Local";
-    explicitPos.offset.y.specified = true;
+    explicitPos.offset.edit().y.specified = true;
     EXPECT_EQ(written(explicitPos), "EXPLICIT {\n  VALUE: \"pos = a.t\"\n  OFFSET {\n    Y: 0\n  }\n  DISABLED: NO\n}\n");
 }
 

@@ -612,8 +612,8 @@ TEST_F(ZaCMDMotionPassIOTest, OffsetAliasesFillTheirTargets)
                            "  POST_OFFSET {\n    Y: 5\n  }\n}\n"));
     {
         const ZaCMDTrans& trans = static_cast<const ZaCMDTrans&>(onlyExpr());
-        EXPECT_EQ(trans.postOffset.x.value, 1.0f);
-        EXPECT_EQ(trans.postOffset.y.value, 5.0f);
+        EXPECT_EQ(trans.postOffset->x.value, 1.0f);
+        EXPECT_EQ(trans.postOffset->y.value, 5.0f);
     }
     // pos: PRE_OFFSET becomes the source position; OFFSET the offset with its system.
     map.clear();
@@ -621,20 +621,20 @@ TEST_F(ZaCMDMotionPassIOTest, OffsetAliasesFillTheirTargets)
                            "  OFFSET {\n    COORDINATE_SYSTEM: Local\n    Z: 4\n  }\n}\n"));
     {
         const ZaCMDPos& pos = static_cast<const ZaCMDPos&>(onlyExpr());
-        EXPECT_EQ(pos.sourcePosition.x.value, 3.0f);
-        EXPECT_TRUE(pos.sourcePosition.x.specified);
-        EXPECT_EQ(pos.offset.z.value, 4.0f);
+        EXPECT_EQ(pos.sourcePosition->x.value, 3.0f);
+        EXPECT_TRUE(pos.sourcePosition->x.specified);
+        EXPECT_EQ(pos.offset->z.value, 4.0f);
         EXPECT_EQ(pos.coordinateSystem, "Local");
     }
     // orient: PRE_OFFSET becomes the global offset, POST_OFFSET the source orientation.
     map.clear();
     readText(motionSection("INTERACTIVE {\n  TYPE: orient\n  PRE_OFFSET {\n    Y: 7\n  }\n}\n"));
-    EXPECT_EQ(static_cast<const ZaCMDOrient&>(onlyExpr()).globalOffset.y.value, 7.0f);
+    EXPECT_EQ(static_cast<const ZaCMDOrient&>(onlyExpr()).globalOffset->y.value, 7.0f);
     // A DOF takes PARENT_OFFSET without error and keeps its default.
     map.clear();
     readText(motionSection("INTERACTIVE {\n  TYPE: tx\n  PARENT_OFFSET {\n    X: 9\n  }\n}\n"));
     EXPECT_TRUE(takeMessages().empty());
-    EXPECT_EQ(static_cast<const ZaCMDDOF&>(onlyExpr()).parentOffset, ZaCMDVectorValue());
+    EXPECT_TRUE(static_cast<const ZaCMDDOF&>(onlyExpr()).parentOffset.isShared());
 }
 
 // POST_OFFSET of an orient moves the collected offset into the source orientation and
@@ -646,13 +646,13 @@ TEST_F(ZaCMDMotionPassIOTest, OrientPostOffsetKeepsGlobalOffsetExpression)
                            "  POST_OFFSET {\n    Y: 3\n  }\n}\n"));
     EXPECT_TRUE(takeMessages().empty());
     const ZaCMDOrient& orient = static_cast<const ZaCMDOrient&>(onlyExpr());
-    EXPECT_EQ(orient.sourceOrientation.x.value, 2.0f);
-    EXPECT_EQ(orient.sourceOrientation.y.value, 3.0f);
-    EXPECT_EQ(orient.sourceOrientation.x.expression(), "lhip.rx");
-    EXPECT_EQ(orient.globalOffset.x.expression(), "lhip.rx");
-    EXPECT_EQ(orient.globalOffset.x.value, 0.0f);
-    EXPECT_FALSE(orient.globalOffset.x.specified);
-    EXPECT_FALSE(orient.globalOffset.y.specified);
+    EXPECT_EQ(orient.sourceOrientation->x.value, 2.0f);
+    EXPECT_EQ(orient.sourceOrientation->y.value, 3.0f);
+    EXPECT_EQ(orient.sourceOrientation->x.expression(), "lhip.rx");
+    EXPECT_EQ(orient.globalOffset->x.expression(), "lhip.rx");
+    EXPECT_EQ(orient.globalOffset->x.value, 0.0f);
+    EXPECT_FALSE(orient.globalOffset->x.specified);
+    EXPECT_FALSE(orient.globalOffset->y.specified);
 
     // The kept text is written back and reads back the same.
     const std::string once = written(map);

@@ -228,7 +228,7 @@ COPY_MOTION {
     EXPECT_STREQ("w", w->value.driverExpression().chars());
     EXPECT_STREQ("v.pos + T:v.pos", map.globalVars.children[1]->asVector()->expression.chars());
     const ZaCMDDOF* dof = static_cast<const ZaCMDDOF*>(motionExpr(map, 0, 0, 0));
-    EXPECT_STREQ("2 * v", dof->postOffset.x.expression().chars());
+    EXPECT_STREQ("2 * v", dof->postOffset->x.expression().chars());
 }
 
 // Records the expression of every channel the walk visits.

@@ -1,0 +1,32 @@
+// Blocks for many small records of one size (list nodes, the expressions and vectors of
+// character maps): carved from large chunks without a header per block, a freed block
+// kept for the next record of its size. The chunks stay with the process. Builds with
+// AddressSanitizer take every record from the ordinary allocator instead, so that leak
+// and use-after-free checks see each one. Safe to use from several threads.
+#ifndef ZTRECORDPOOL_H
+#define ZTRECORDPOOL_H
+
+#include <cstddef>
+
+// A block of at least bytes bytes, aligned for any record; never null (out of memory is
+// fatal). Give it back with ZtFreeRecord and the same size.
+void* ZtAllocRecord(std::size_t bytes);
+void ZtFreeRecord(void* block, std::size_t bytes) noexcept;
+
+// Blocks are aligned to 8 bytes, enough for every record class that uses them.
+constexpr std::size_t kZtRecordAlignment = 8;
+
+// Class-level allocation through the pool, for a record class and the classes derived
+// from it (their destructors must be virtual when they are deleted through the base).
+#define ZT_POOLED_RECORD(Class)                                                           \
+    static void* operator new(std::size_t bytes)                                          \
+    {                                                                                     \
+        static_assert(alignof(Class) <= kZtRecordAlignment, "no more alignment needed"); \
+        return ZtAllocRecord(bytes);                                                      \
+    }                                                                                     \
+    static void operator delete(void* block, std::size_t bytes) noexcept                  \
+    {                                                                                     \
+        ZtFreeRecord(block, bytes);                                                       \
+    }
+
+#endif
