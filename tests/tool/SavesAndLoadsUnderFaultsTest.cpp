@@ -380,7 +380,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, RunningOutOfMemoryEndsCleanly)
     writeFile(path("in.cm"), bigMap(300u << 20));
     writeFile(path("out.cm"), "old output\n");
     Options limited;
-    limited.addressSpace = rlim_t(1) << 30;
+    limited.addressSpace = rlim_t(1) << 29;   // less than the map takes once loaded
     Outcome r = run({"removepass", "drop", "in.cm", "out.cm"}, limited);
     EXPECT_TRUE(exitedWith(r, 1)) << r.err.substr(0, 2000);
     EXPECT_NE(std::string::npos, r.err.find("ERROR: Out of memory.\n")) << r.err.substr(0, 2000);
