@@ -2,7 +2,6 @@
 // VARIABLE_GROUP and DEFINE_VARIABLES readers, and the save-time check of quoted texts.
 #include <istream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <unordered_set>
 
