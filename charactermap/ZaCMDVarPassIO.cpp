@@ -2,7 +2,6 @@
 // VARIABLE_GROUP and DEFINE_VARIABLES readers, and the save-time check of quoted texts.
 #include <istream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <unordered_set>
 
@@ -503,31 +502,7 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
     }
 }
 
-// Writing
-
-namespace {
-
-// Takes every character and keeps none.
-class DiscardBuf : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
-bool ZaCharacterMap::checkWritableTexts(std::ostream* text) const
-{
-    if (!checkQuotedTexts())
-        return false;
-    DiscardBuf discardBuf;
-    std::ostream discard(&discardBuf);
-    ZaCMDValueCheck check;
-    write(text ? *text : discard, 0);
-    check.report();
-    return !check.failed();
-}
+// The save check of quoted texts
 
 bool ZaCharacterMap::checkQuotedTexts() const
 {

@@ -59,8 +59,9 @@ bool recordsValid(const ZtList<T>& list)
     return true;
 }
 
-// The saved text, collected in chunks that are written out as they are: no copy of the
-// whole text and no room reserved beyond the last chunk.
+// A saved text held before it is written (for outputs written in place), collected in
+// chunks that are written out as they are: no copy of the whole text and no room reserved
+// beyond the last chunk.
 class SaveText : public std::streambuf
 {
 public:
@@ -122,6 +123,97 @@ private:
     std::vector<size_t> sizes_;
     std::vector<size_t> used_;   // of every chunk but the last
 };
+
+// Takes every character and keeps none.
+class DiscardBuf : public std::streambuf
+{
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The map written to out under the value check, which reports the first value that would
+// not read back; true when every value passed.
+bool writeChecked(const ZaCharacterMap& map, std::ostream& out)
+{
+    ZaCMDValueCheck check;
+    map.write(out, 0);
+    check.report();
+    return !check.failed();
+}
+
+// The global chain's messages, taken out of it.
+ZtStatusChain takeMessages()
+{
+    ZtStatusChain taken = ZtGlobalStatus();
+    ZtGlobalStatus().clear();
+    return taken;
+}
+
+// The messages added on top of the global chain, in the order they were added.
+void addMessages(const ZtStatusChain& messages)
+{
+    ZtOwnMessages scope;
+    ZtGlobalStatus() = messages;
+}
+
+// A save's text: whether it was formed, whether every value passed the check, and the
+// messages the forming added (the check's), kept apart from the save's own.
+struct FormedText
+{
+    bool formed = false;
+    bool passed = false;
+    ZtStatusChain messages;
+};
+
+// The text formed into out under the check, its messages taken apart.
+void formText(const ZaCharacterMap& map, std::ostream& out, FormedText& text)
+{
+    ZtOwnMessages apart;
+    text.passed = writeChecked(map, out);
+    text.formed = true;
+    text.messages = takeMessages();
+}
+
+// The writer of a save into its temporary file: the text is formed straight into the
+// file's stream, and the temporary is discarded when a value fails its check.
+bool writeStraight(const ZaCharacterMap& map, const char* file, FormedText& formed)
+{
+    return ZtWriteCheckedFile(file, [&map, &formed](std::ostream& out) {
+        writeCharacterMapHeader(out);
+        if (!out.fail()) {
+            formText(map, out, formed);
+        } else {
+            // Nothing follows a header that failed; the values are still checked.
+            DiscardBuf discardBuf;
+            std::ostream discard(&discardBuf);
+            formText(map, discard, formed);
+            if (discard.fail())
+                out.setstate(std::ios::badbit);
+        }
+        if (!formed.passed)
+            out.setstate(std::ios::badbit);
+    });
+}
+
+// The writer of a save into file itself (a device, a pipe): the text is formed and
+// checked in memory, and file is opened only when every value passed.
+bool writeFormedFirst(const ZaCharacterMap& map, const char* file, FormedText& formed)
+{
+    SaveText text;
+    std::ostream body(&text);
+    formText(map, body, formed);
+    if (!formed.passed)
+        return false;
+    const bool broken = body.fail();   // a null name set the bad state
+    return ZtWriteCheckedFile(file, [&text, broken](std::ostream& out) {
+        writeCharacterMapHeader(out);
+        if (!out.fail())
+            text.writeTo(out);
+        if (broken)
+            out.setstate(std::ios::badbit);
+    });
+}
 
 }  // namespace
 
@@ -595,28 +687,46 @@ void ZaCharacterMap::writeWithHeader(std::ostream& out) const
     write(out, 0);
 }
 
+bool ZaCharacterMap::checkWritableTexts(std::ostream* text) const
+{
+    if (!checkQuotedTexts())
+        return false;
+    DiscardBuf discardBuf;
+    std::ostream discard(&discardBuf);
+    return writeChecked(*this, text ? *text : discard);
+}
+
 void ZaCharacterMap::save(const ZtStr& path) const
 {
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
         return;
-    // The text is built and checked before anything is written.
-    SaveText text;
-    std::ostream body(&text);
-    if (!checkWritableTexts(&body)) {
+    if (!checkQuotedTexts()) {
         ZtError("Unable to save file \"%s\".", path.chars());
         return;
     }
-    const bool broken = body.fail();   // a null name set the bad state
-    bool saved = ZtReplaceFile(path, [&text, broken](const char* file) {
-        return ZtWriteCheckedFile(file, [&text, broken](std::ostream& out) {
-            writeCharacterMapHeader(out);
-            if (!out.fail())
-                text.writeTo(out);
-            if (broken)
-                out.setstate(std::ios::badbit);
+    // The text is formed once, while it is written. The value check is judged first: when
+    // it fails, its message stands alone, whatever else went wrong, as if the save had
+    // never begun; otherwise the save's own messages follow the forming's.
+    FormedText formed;
+    ZtStatusChain saveMessages;
+    bool saved;
+    {
+        ZtOwnMessages scope;
+        saved = ZtReplaceFile(path, [this, &formed](const char* file) {
+            return ZtIsOpenSave(file) ? writeStraight(*this, file, formed) : writeFormedFirst(*this, file, formed);
         });
-    });
-    if (!saved)
+        saveMessages = takeMessages();
+    }
+    if (!formed.formed) {
+        // The save stopped before the text was formed.
+        DiscardBuf discardBuf;
+        std::ostream discard(&discardBuf);
+        formText(*this, discard, formed);
+    }
+    addMessages(formed.messages);
+    if (formed.passed)
+        addMessages(saveMessages);
+    if (!formed.passed || !saved)
         ZtError("Unable to save file \"%s\".", path.chars());
 }
 

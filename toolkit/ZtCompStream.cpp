@@ -94,7 +94,7 @@ bool chooseCommand(const ZtStr& kind, bool reading, Command* command)
 // ZtPipeStreamBuf
 
 ZtPipeStreamBuf::ZtPipeStreamBuf()
-    : buffer_(nullptr), fd_(-1), pid_(0), reading_(true), atEnd_(false), writeErrno_(0),
+    : buffer_(nullptr), bufferSize_(0), fd_(-1), pid_(0), reading_(true), atEnd_(false), writeErrno_(0),
       status_(nullptr)
 {
 }
@@ -163,8 +163,7 @@ bool ZtPipeStreamBuf::start(const char* path, const char* name, const char* opti
         return false;
     }
 
-    if (!buffer_)
-        buffer_ = new char[BufferSize];
+    takeBuffer(reading ? ReadBufferSize : WriteBufferSize);
     fd_ = ourEnd;
     pid_ = pid;
     reading_ = reading;
@@ -176,14 +175,13 @@ bool ZtPipeStreamBuf::start(const char* path, const char* name, const char* opti
     if (reading)
         setg(buffer_, buffer_, buffer_);
     else
-        setp(buffer_, buffer_ + BufferSize);
+        setp(buffer_, buffer_ + bufferSize_);
     return true;
 }
 
 void ZtPipeStreamBuf::attach(int fd, const char* fileName, ZtStatusChain* status)
 {
-    if (!buffer_)
-        buffer_ = new char[BufferSize];
+    takeBuffer(WriteBufferSize);
     fd_ = fd;
     pid_ = 0;
     reading_ = false;
@@ -192,7 +190,16 @@ void ZtPipeStreamBuf::attach(int fd, const char* fileName, ZtStatusChain* status
     command_ = ZtStr();
     fileName_ = fileName;
     status_ = status;
-    setp(buffer_, buffer_ + BufferSize);
+    setp(buffer_, buffer_ + bufferSize_);
+}
+
+void ZtPipeStreamBuf::takeBuffer(size_t size)
+{
+    if (buffer_ && bufferSize_ == size)
+        return;
+    delete[] buffer_;
+    buffer_ = new char[size];
+    bufferSize_ = size;
 }
 
 bool ZtPipeStreamBuf::waitChild(int* waitStatus)
@@ -230,7 +237,7 @@ ZtPipeStreamBuf::int_type ZtPipeStreamBuf::underflow()
         return traits_type::eof();
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_, BufferSize);
+        n = ::read(fd_, buffer_, bufferSize_);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
         setg(buffer_, buffer_, buffer_ + n);
@@ -266,7 +273,7 @@ bool ZtPipeStreamBuf::flushOut()
         return true;
     const char* p = pbase();
     const char* end = pptr();
-    setp(buffer_, buffer_ + BufferSize);
+    setp(buffer_, buffer_ + bufferSize_);
     if (writeErrno_ || fd_ < 0)
         return false;
     if (p == end)

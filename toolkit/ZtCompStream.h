@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <fstream>
 #include <memory>
 #include <streambuf>
@@ -62,12 +63,15 @@ private:
     ZtPipeStreamBuf& operator=(const ZtPipeStreamBuf&) = delete;
 
     bool flushOut();
+    void takeBuffer(size_t size);   // a buffer of size bytes, kept while the size stays
     bool waitChild(int* status);
     bool reportChild(int waitStatus, ZtStatusChain& status);
 
-    enum { BufferSize = 65536 };
+    // Reading takes what the pipe holds; writing passes a saved file in large steps.
+    enum { ReadBufferSize = 65536, WriteBufferSize = 1024 * 1024 };
 
     char* buffer_;
+    size_t bufferSize_;
     int fd_;               // our end of the pipe, -1 when closed
     pid_t pid_;            // the child, 0 when there is none (or it was waited for)
     bool reading_;

@@ -394,6 +394,11 @@ bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)
     return saved;
 }
 
+bool ZtIsOpenSave(const char* file)
+{
+    return findSave(file) != nullptr;
+}
+
 int ZtOpenSaveDescriptor(const char* file)
 {
     OpenSave* save = findSave(file);

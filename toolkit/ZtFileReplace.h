@@ -36,6 +36,10 @@ bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&
 // check writability (ZtCheckWritable) first. A hard link to the output is not kept.
 bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)>& writeTo);
 
+// True when file is the path of an open replacing save, so that a stream opened on it
+// writes into the save's temporary file rather than into file itself.
+bool ZtIsOpenSave(const char* file);
+
 // For the output stream: when file is the path of an open replacing save, a new descriptor
 // (close-on-exec) of its temporary file, emptied; -1 otherwise.
 int ZtOpenSaveDescriptor(const char* file);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -466,6 +468,89 @@ TEST_F(ZaCharacterMapTest, ValuesWithoutALineThatCarriesThemBackAreRefused)
         EXPECT_EQ(std::vector<std::string>{"keep.cm"}, entries());
         EXPECT_FALSE(map.checkWritableTexts());
         takeMessages();
+    }
+}
+
+// Two faults at once: a value that would not read back is reported alone, as if the save
+// had never begun, whatever the output; a text the writer leaves unfinished (an unnamed
+// rule) is reported under the output's own fault. Old outputs stay, no temporary is left.
+TEST_F(ZaCharacterMapTest, TwoFaultsAtOnceReportAsTheValueCheckDecides)
+{
+    fs::create_directory(path("failing"));
+    writeFile(path("failing/gzip"), "#!/bin/sh\n/bin/cat >/dev/null\nexit 1\n");
+    ASSERT_EQ(0, ::chmod(path("failing/gzip").c_str(), 0755));
+    fs::create_directory(path("empty"));
+    ASSERT_EQ(0, ::symlink("loop.cm", path("loop.cm").c_str()));
+    writeFile(path("old.cm"), "old\n");
+    writeFile(path("old.cm.gz"), "old\n");
+
+    struct Output
+    {
+        std::string file;
+        const char* commands;                 // PATH for the save, null: as it is
+        std::vector<std::string> unfinished;  // the messages when the text is left unfinished
+    };
+    const std::string old = path("old.cm"), gz = path("old.cm.gz"), loop = path("loop.cm"), fifo = path("fifo.cm");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+    const std::vector<Output> outputs = {
+        {old, nullptr, {"E:Unable to save file \"" + old + "\".", "E:Unable to write file \"" + old + "\"."}},
+        {gz, "failing",
+         {"E:Unable to save file \"" + gz + "\".", "E:Unable to write file \"" + gz + "\".",
+          "E:Command 'gzip' failed with exit status 1 while compressing\n'" + gz + "'."}},
+        {gz, "empty",
+         {"E:Unable to save file \"" + gz + "\".",
+          "E:Cannot find command 'gzip' to compress\n'" + gz + "'.\nThis command needs to be in your path."}},
+        {loop, nullptr,
+         {"E:Unable to save file \"" + loop + "\".", "E:Unable to save file \"" + loop + "\": too many symbolic links."}},
+        {"/dev/full", nullptr, {"E:Unable to save file \"/dev/full\".", "E:Unable to write file \"/dev/full\"."}},
+        {fifo, nullptr, {"E:Unable to save file \"" + fifo + "\".", "E:Unable to write file \"" + fifo + "\"."}},
+    };
+    enum Fault { Unfinished = 1, Refused = 2 };
+    for (const Output& o : outputs) {
+        for (int faults : {int(Unfinished), int(Refused), Unfinished | Refused}) {
+            SCOPED_TRACE(o.file + (o.commands ? std::string(" with PATH ") + o.commands : std::string()) +
+                         " faults " + std::to_string(faults));
+            ZaCharacterMap map;
+            ZaCMDIKPass* pass = new ZaCMDIKPass;
+            pass->name = "legs";
+            ZaCMDBodyIKExprs* body = pass->addBodySet();
+            body->targetName = "foot";
+            body->addPos()->source.name = faults & Refused ? "ankle{" : "ankle";
+            map.addPass(pass);
+            if (faults & Unfinished) {
+                ZaCMTimecodeStreamRule unnamed;   // kind 2 without a name cannot be written
+                unnamed.kind = 2;
+                map.timecodeRules.append(unnamed);
+            }
+            // A pipe's reader is there before the save, and takes what reached it after.
+            const int reader = o.file == fifo ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            {
+                std::unique_ptr<ScopedEnv> commands;
+                if (o.commands)
+                    commands.reset(new ScopedEnv("PATH", path(o.commands)));
+                map.save(o.file.c_str());
+            }
+            std::string piped;
+            char bytes[4096];
+            for (ssize_t n; reader >= 0 && (n = ::read(reader, bytes, sizeof bytes)) > 0;)
+                piped.append(bytes, static_cast<size_t>(n));
+            if (reader >= 0)
+                ::close(reader);
+            // Nothing reaches a pipe before every value passed; an unfinished text stops where
+            // the rule's name should be.
+            if (reader >= 0)
+                EXPECT_EQ(faults & Refused ? "" : saved(map), piped);
+            const std::vector<std::string> refused = {
+                "E:Unable to save file \"" + o.file + "\".",
+                "E:Unable to write the SOURCE_BODY \"ankle{\" of body \"foot\" in pass \"legs\": it would not "
+                "read back unchanged."};
+            const std::vector<std::string> got = takeMessages();
+            EXPECT_EQ(faults & Refused ? refused : o.unfinished, got) << describe(got);
+            EXPECT_EQ("old\n", readFile(old));
+            EXPECT_EQ("old\n", readFile(gz));
+            EXPECT_EQ((std::vector<std::string>{"empty", "failing", "fifo.cm", "loop.cm", "old.cm", "old.cm.gz"}),
+                      entries());
+        }
     }
 }
 

@@ -205,6 +205,37 @@ TEST_F(SavesAndLoadsUnderFaultsTest, OutputsThatOnceWereWrittenInPlace)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// A value that would not read back is reported alone even where no temporary file can be
+// made: the save is refused before it would have needed one.
+TEST_F(SavesAndLoadsUnderFaultsTest, ARefusedValueSpeaksBeforeAMissingTemporary)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the tool as a user who cannot write the directory";
+    writeFile(path("ik.cm"), std::string(Header) +
+                                 "APPLY_IK {\n  PASS_NAME: \"ik\"\n  BODY {\n    TARGET: ankle\n    EXPR {\n"
+                                 "      INTERACTIVE {\n        TYPE: pos\n        SOURCE_BODY: ankle\n      }\n    }\n"
+                                 "  }\n}\n");
+    writeFile(path("out.cm"), "old output\n");
+    ASSERT_EQ(0, ::chmod(path("out.cm").c_str(), 0666));
+    Options nobody;
+    nobody.user = 65534;
+    Outcome r = run({"addsourcesuffix", "{", "ik.cm", "out.cm"}, nobody);
+    EXPECT_TRUE(exitedWith(r, 1)) << r.err;
+    EXPECT_EQ("\n\nERROR: Unable to save file \"out.cm\".\n"
+              "       Unable to write the SOURCE_BODY \"ankle{\" of body \"ankle\" in pass \"ik\":\n"
+              "       it would not read back unchanged.\n\n",
+              r.err);
+    EXPECT_EQ("old output\n", readFile(path("out.cm")));
+    EXPECT_TRUE(leftovers().empty());
+    // The same map with a value that reads back meets the directory's refusal.
+    r = run({"addsourcesuffix", "_s", "ik.cm", "out.cm"}, nobody);
+    EXPECT_TRUE(exitedWith(r, 1)) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find("Unable to save file \"out.cm\": no temporary file can be made beside"))
+        << r.err;
+    EXPECT_EQ("old output\n", readFile(path("out.cm")));
+}
+
 // The tool is stopped by a signal while it writes a 20 MB map (4 MB in a sanitized build,
 // whose saves are slow enough): the old output stays byte for byte and no temporary file is
 // left.
@@ -380,7 +411,7 @@ TEST_F(SavesAndLoadsUnderFaultsTest, RunningOutOfMemoryEndsCleanly)
     writeFile(path("in.cm"), bigMap(300u << 20));
     writeFile(path("out.cm"), "old output\n");
     Options limited;
-    limited.addressSpace = rlim_t(1) << 30;
+    limited.addressSpace = rlim_t(1) << 29;   // less than the map takes once loaded
     Outcome r = run({"removepass", "drop", "in.cm", "out.cm"}, limited);
     EXPECT_TRUE(exitedWith(r, 1)) << r.err.substr(0, 2000);
     EXPECT_NE(std::string::npos, r.err.find("ERROR: Out of memory.\n")) << r.err.substr(0, 2000);
