@@ -66,6 +66,15 @@ TEST_F(ZaCMDGoalPartsTest, ExplicitExpressionTypes)
         {"ikLimitTX(x)", true, "limitTX"},
         {"ikpos(a.t)", true, nullptr},
         {"pos = a.t", true, nullptr},
+        // Names far from the start: the '=' at the 64th and 65th non-blank character.
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1", false,
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"a a a aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1", false,
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, nullptr},
+        {"\t\vtr\fans\r\n = a.t", false, "trans"},
+        {"t r a n s", false, nullptr},
+        {"i k F l o o r ( 0 )", true, "floor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -79,6 +88,48 @@ TEST_F(ZaCMDGoalPartsTest, ExplicitExpressionTypes)
             EXPECT_EQ(messages, std::vector<std::string>{"E:Unable to determine expression type from explicit "
                                                          "expression \"" +
                                                          std::string(c.text) + "\"."});
+        }
+    }
+}
+
+// The VALUE entry of an EXPLICIT block: the quoted text, its escapes undone, or the
+// refusal.
+TEST_F(ZaCMDGoalPartsTest, ExplicitValues)
+{
+    const std::string quotes = "Value for explicit expression must be delimited with double quotes.";
+    struct Case
+    {
+        const char* entry;
+        const char* text;      // null: refused
+        std::string message;   // the refusal
+    };
+    const std::vector<Case> cases = {
+        {"VALUE: \"a = b.t\"", "a = b.t", ""},
+        {"VALUE: \"a\" tail \"b\"", "a", ""},
+        {"VALUE: \"a\\nb\"", "a\nb", ""},
+        {"VALUE: \"a\\\"b\"", "a\"b", ""},
+        {"VALUE: \"a\\\\b\"", "a\\b", ""},
+        {"VALUE: \"\"", nullptr, "No VALUE specified."},
+        {"VALUE: \"", nullptr, quotes},
+        {"VALUE: \"open", nullptr, quotes},
+        {"VALUE: a \"b\"", nullptr, quotes},
+        {"VALUE: \"a\\\"", nullptr, quotes},
+        {"TEXT: \"a\"", nullptr, "Unexpected key word \"TEXT\"."},
+        {"", nullptr, "No VALUE specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::istringstream in(c.entry);
+        ZtStr text("before");
+        const bool read = readExplicitValue(in, text);
+        const std::vector<std::string> messages = takeMessages();
+        EXPECT_EQ(c.text != nullptr, read);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(text, "before");
+            EXPECT_EQ(messages, std::vector<std::string>{"E:" + c.message});
         }
     }
 }
