@@ -46,10 +46,11 @@ struct RangeFields
 
 bool readRange(std::istream& in, RangeFields& range)
 {
-    ZtStatusMark mark;
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, value, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -316,10 +317,11 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     tangents.tied = true;
     tangents.tiedType = ZtTangentSpline;
 
-    ZtStatusMark mark;
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -403,10 +405,11 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     float value = 0.0f;
     bool isExplicit = false;
 
-    ZtStatusMark mark;
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
@@ -511,10 +514,11 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
 
 void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 {
+    ZtStatusChain& status = ZtGlobalStatus();
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
-        ZtStatusMark mark;
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
+        ZtStatusMark mark(status);
         readVectorComponent(tag, text, isLine, v);
         if (mark.failed())
             return;
@@ -523,14 +527,15 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 
 void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDVectorValue& v)
 {
+    ZtStatusChain& status = ZtGlobalStatus();
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
             coordinateSystem = text;
             continue;
         }
-        ZtStatusMark mark;
+        ZtStatusMark mark(status);
         readVectorComponent(tag, text, isLine, v);
         if (mark.failed())
             return;
