@@ -499,6 +499,8 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
         vectorComponentFailed(tag, simpleEntry);
         return;
     }
+    if (!target->hasExtras())
+        return;   // keys, texts and range already a fresh channel's
     if (simpleEntry) {
         static const ZtFCurve noKeys;
         target->setCurve(noKeys);

@@ -320,6 +320,9 @@ ZaCMAxisMap::Type_t axisOfWord(const char* p, size_t n)
     return ZaCMAxisMap::Invalid;
 }
 
+// The blanks between axis words.
+const char* const kAxisWordDelimiters = " \t\n\r";
+
 // Three axis names between the delimiters of a text without a zero byte, decided in
 // place; false when the text needs the token reader (another count, another word).
 bool scanThreeAxisWords(const ZtStr& value, const char* delimiters, ZaCMAxisMap::Type_t types[3])
@@ -348,7 +351,7 @@ bool scanThreeAxisWords(const ZtStr& value, const char* delimiters, ZaCMAxisMap:
 
 bool readAxisWords(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& out)
 {
-    static const char* const delimiters = " \t\n\r";
+    const char* const delimiters = kAxisWordDelimiters;
     ZaCMAxisMap::Type_t scanned[3];
     if (scanThreeAxisWords(value, delimiters, scanned)) {
         out.setSize(3);
@@ -384,11 +387,19 @@ bool readAxisWords(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& out)
 
 bool readTargetAxisMapping(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& axisMap)
 {
-    ZtArray<ZaCMAxisMap::Type_t> words;
-    if (!readAxisWords(value, words))
-        return false;
-    if (isValidAxisMapping(words[0], words[1], words[2])) {
-        axisMap = words;
+    ZaCMAxisMap::Type_t types[3];
+    if (!scanThreeAxisWords(value, kAxisWordDelimiters, types)) {
+        // Other counts or words: the token reader's way, with its messages.
+        ZtArray<ZaCMAxisMap::Type_t> words;
+        if (!readAxisWords(value, words))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            types[i] = words[i];
+    }
+    if (isValidAxisMapping(types[0], types[1], types[2])) {
+        axisMap.setSize(3);
+        for (int i = 0; i < 3; ++i)
+            axisMap[i] = types[i];
     } else {
         ZtWarning("Invalid TARGET_AXIS_MAPPING specified, using X Y Z.");
         setIdentityAxisMap(axisMap);
@@ -415,14 +426,19 @@ const ExprPrefix motionPrefixes[] = {
 
 // The kind the first characters of the text (up to a zero byte) give once their white
 // space is removed, decided on those characters alone; false when the decision needs
-// the whole text (a motion name before a distant '=', or no kind at all).
+// the whole text (a motion name before a distant '=', or no kind at all). The goal
+// prefixes need at most 10 characters; a motion kind is settled by the first '='.
 bool typeOfSpaceFreeStart(const char* p, bool ik, ZtStr& kind)
 {
     char start[64];
+    const size_t room = ik ? 10 : sizeof start;
     size_t n = 0;
-    for (; *p != '\0' && n < sizeof start; ++p) {
-        if (!std::isspace(static_cast<unsigned char>(*p)))
-            start[n++] = *p;
+    for (; *p != '\0' && n < room; ++p) {
+        if (std::isspace(static_cast<unsigned char>(*p)))
+            continue;
+        start[n++] = *p;
+        if (!ik && *p == '=')
+            break;
     }
     const ExprPrefix* prefixes = ik ? ikPrefixes : motionPrefixes;
     const size_t count = ik ? std::size(ikPrefixes) : std::size(motionPrefixes);

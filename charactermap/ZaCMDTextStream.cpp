@@ -185,28 +185,28 @@ bool cmdReadBoolWord(const ZtStr& value, int* flag)
 {
     // The words the token reader takes, ignoring case, when they open the value without
     // blanks before them; anything else takes the reader's own way.
-    static const struct
-    {
-        const char* word;
-        int length;
-        int flag;
-    } words[] = {{"1", 1, 1},    {"0", 1, 0},     {"TRUE", 4, 1}, {"ON", 2, 1},
-                 {"YES", 3, 1},  {"FALSE", 5, 0}, {"OFF", 3, 0},  {"NO", 2, 0}};
     const char* p = value.chars();
+    const int length = value.length();
     int n = 0;
-    while (n < value.length() && std::isalnum(static_cast<unsigned char>(p[n])))
+    while (n < length && n <= 5 && std::isalnum(static_cast<unsigned char>(p[n])))
         ++n;
-    if (n > 0 && !value.isNull()) {
-        for (const auto& w : words) {
-            if (w.length != n)
-                continue;
-            int i = 0;
-            while (i < n && std::toupper(static_cast<unsigned char>(p[i])) == w.word[i])
-                ++i;
-            if (i == n) {
-                *flag = w.flag;
-                return true;
-            }
+    if (n > 0 && n <= 5 && !value.isNull()) {
+        // The classic locale's upper case: a to z only.
+        char word[5];
+        for (int i = 0; i < n; ++i)
+            word[i] = p[i] >= 'a' && p[i] <= 'z' ? static_cast<char>(p[i] - ('a' - 'A')) : p[i];
+        auto is = [&word, n](const char* w) { return std::memcmp(word, w, static_cast<size_t>(n)) == 0; };
+        int found = -1;
+        switch (n) {
+        case 1: found = is("1") ? 1 : is("0") ? 0 : -1; break;
+        case 2: found = is("ON") ? 1 : is("NO") ? 0 : -1; break;
+        case 3: found = is("YES") ? 1 : is("OFF") ? 0 : -1; break;
+        case 4: found = is("TRUE") ? 1 : -1; break;
+        default: found = is("FALSE") ? 0 : -1; break;
+        }
+        if (found >= 0) {
+            *flag = found;
+            return true;
         }
     }
     ZtStr text = value;

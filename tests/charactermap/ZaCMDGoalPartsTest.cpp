@@ -166,6 +166,16 @@ TEST_F(ZaCMDGoalPartsTest, AxisWords)
     EXPECT_TRUE(readTargetAxisMapping(ZtStr("Z Z Y"), map));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"W:Invalid TARGET_AXIS_MAPPING specified, using X Y Z."});
     EXPECT_EQ(axisMapText(map), "X Y Z");
+
+    // An empty map (as the readers collect it) gets all three axes, valid or not.
+    for (const char* value : {"Y -X Z", "X X X"}) {
+        SCOPED_TRACE(value);
+        ZtArray<ZaCMAxisMap::Type_t> empty;
+        EXPECT_TRUE(readTargetAxisMapping(ZtStr(value), empty));
+        EXPECT_EQ(3, empty.count());
+        EXPECT_EQ(axisMapText(empty), std::string(value) == "Y -X Z" ? "Y -X Z" : "X Y Z");
+        takeMessages();
+    }
 }
 
 TEST_F(ZaCMDGoalPartsTest, PartsCopyAndCompare)

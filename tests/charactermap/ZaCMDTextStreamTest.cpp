@@ -189,6 +189,8 @@ TEST(ZaCMDTextStream, BoolWordDecidesAsTheTokenReader)
     const std::vector<const char*> values = {
         "yes", "No", "TRUE", "On", "oFF", "false", "0", "1", "yes tail", "no\n", " yes", "\tNO",
         "maybe", "", "ye", "yess", "10", "1x", "Yes1", "yes,", "-1", "y", "nO=1", nullptr,
+        "FALSE", "fAlSe", "falsey", "false!", "TRUEX", "tru", "OFFs", "oN", "0n", "1yes", "yes\0no",
+        "n\0", "No ", "\xe9s", "YE\xd3",
     };
     for (const char* text : values) {
         const ZtStr value(text);
