@@ -460,7 +460,10 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     }
     if (mark.failed())
         return;   // a malformed entry
-    channel.setCurve(curve);
+    if (curve.keyCount() > 0)
+        channel.editCurve() = std::move(curve);   // what setCurve stores, without the copy
+    else
+        channel.setCurve(curve);
     channel.setExpression(expression);
     channel.setDriverExpression(driver);
     channel.value = value;
