@@ -47,10 +47,11 @@ struct RangeFields
 
 bool readRange(std::istream& in, RangeFields& range)
 {
-    ZtStatusMark mark;
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, value, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -421,10 +422,11 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     tangents.tied = true;
     tangents.tiedType = ZtTangentSpline;
 
-    ZtStatusMark mark;
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -508,10 +510,11 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     float value = 0.0f;
     bool isExplicit = false;
 
-    ZtStatusMark mark;
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark mark(status);
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
@@ -562,7 +565,10 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     }
     if (mark.failed())
         return;   // a malformed entry
-    channel.setCurve(curve);
+    if (curve.keyCount() > 0)
+        channel.editCurve() = std::move(curve);   // what setCurve stores, without the copy
+    else
+        channel.setCurve(curve);
     channel.setExpression(expression);
     channel.setDriverExpression(driver);
     channel.value = value;
@@ -601,6 +607,8 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
         vectorComponentFailed(tag, simpleEntry);
         return;
     }
+    if (!target->hasExtras())
+        return;   // keys, texts and range already a fresh channel's
     if (simpleEntry) {
         static const ZtFCurve noKeys;
         target->setCurve(noKeys);
@@ -616,10 +624,11 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
 
 void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 {
+    ZtStatusChain& status = ZtGlobalStatus();
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
-        ZtStatusMark mark;
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
+        ZtStatusMark mark(status);
         readVectorComponent(tag, text, isLine, v);
         if (mark.failed())
             return;
@@ -628,14 +637,15 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
 
 void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDVectorValue& v)
 {
+    ZtStatusChain& status = ZtGlobalStatus();
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine) == ZtEntryResult::Entry) {
+    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
             coordinateSystem = text;
             continue;
         }
-        ZtStatusMark mark;
+        ZtStatusMark mark(status);
         readVectorComponent(tag, text, isLine, v);
         if (mark.failed())
             return;

@@ -87,6 +87,8 @@ public:
     void setEnforce(bool set) { if (set != enforce()) editExtras().enforce = set; }
     // The expression to change in place; null when it is null.
     ZtStr* editExpression() { return extras_ && !extras_->expression.isNull() ? &extras_->expression : nullptr; }
+    // False while the keys, texts and range have no room of their own (all at their defaults).
+    bool hasExtras() const { return extras_ != nullptr; }
 
     ZtCheckWord<CheckWord, uint32_t> checkWord;
     float value;       // VALUE (also written when keys exist)

@@ -6,6 +6,7 @@
 #define ZACMDENTRYHELPERS_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "ZaCMDChannelValue.h"
 #include "ZaCMDGoalParts.h"
@@ -14,6 +15,13 @@
 #include "ZtStatus.h"
 #include "ZtStr.h"
 #include "ZtTaggedBlock.h"
+
+// The default coordinate system word, one text shared by the readers of this thread.
+inline const ZtStr& cmdGlobalWord()
+{
+    thread_local const ZtStr word("Global");
+    return word;
+}
 
 inline void cmdUnexpectedKeyWord(const ZtStr& tag)
 {
@@ -42,7 +50,14 @@ inline bool cmdReadVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector)
 template <class Record, class T>
 struct ZaCMDField
 {
+    template <std::size_t N>
+    constexpr ZaCMDField(const char (&keyWord)[N], T Record::*field, const char* failure)
+        : key(keyWord), keyLength(N - 1), member(field), message(failure)
+    {
+    }
+
     const char* key;
+    std::size_t keyLength;
     T Record::*member;
     const char* message;
 };
@@ -64,12 +79,17 @@ struct ZaCMDFieldTables
 template <class Record, class T>
 const ZaCMDField<Record, T>* cmdFindField(const ZaCMDField<Record, T>* fields, std::size_t count, const ZtStr& tag)
 {
-    // The first character settles most keys before the full comparison (a null tag's
-    // characters are "", which no key matches).
-    const char first = tag.chars()[0];
-    for (std::size_t i = 0; i < count; ++i)
-        if (fields[i].key[0] == first && tag == fields[i].key)
+    // tag == key, as cmdTagIs answers it: the first character and the length settle most
+    // keys before the characters are compared (a null tag's characters are "", which no
+    // key matches; a longer tag matches only when a zero byte ends it at the key's end).
+    const char* chars = tag.chars();
+    const std::size_t length = static_cast<std::size_t>(tag.length());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t n = fields[i].keyLength;
+        if (fields[i].key[0] == chars[0] && (length == n || (length > n && chars[n] == '\0')) &&
+            std::memcmp(chars, fields[i].key, n) == 0)
             return &fields[i];
+    }
     return nullptr;
 }
 
@@ -121,10 +141,11 @@ void cmdReadExplicitSection(Body& body, std::istream& in)
 template <class Body>
 void cmdReadExprSection(Body& body, std::istream& in)
 {
+    ZtStatusChain& status = ZtGlobalStatus();
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
-        ZtStatusMark mark;
+    while (ZtNextEntry(in, tag, value, isLine, status) == ZtEntryResult::Entry) {
+        ZtStatusMark mark(status);
         ZaCMDTextStream text(value.chars());
         if (cmdTagIs(tag, "EXPLICIT")) {
             cmdReadExplicitSection(body, text);

@@ -1,6 +1,8 @@
 #include "ZaCMDGoalParts.h"
 
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <istream>
 #include <ostream>
 
@@ -318,6 +320,9 @@ ZaCMAxisMap::Type_t axisOfWord(const char* p, size_t n)
     return ZaCMAxisMap::Invalid;
 }
 
+// The blanks between axis words.
+const char* const kAxisWordDelimiters = " \t\n\r";
+
 // Three axis names between the delimiters of a text without a zero byte, decided in
 // place; false when the text needs the token reader (another count, another word).
 bool scanThreeAxisWords(const ZtStr& value, const char* delimiters, ZaCMAxisMap::Type_t types[3])
@@ -346,7 +351,7 @@ bool scanThreeAxisWords(const ZtStr& value, const char* delimiters, ZaCMAxisMap:
 
 bool readAxisWords(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& out)
 {
-    static const char* const delimiters = " \t\n\r";
+    const char* const delimiters = kAxisWordDelimiters;
     ZaCMAxisMap::Type_t scanned[3];
     if (scanThreeAxisWords(value, delimiters, scanned)) {
         out.setSize(3);
@@ -382,11 +387,19 @@ bool readAxisWords(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& out)
 
 bool readTargetAxisMapping(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& axisMap)
 {
-    ZtArray<ZaCMAxisMap::Type_t> words;
-    if (!readAxisWords(value, words))
-        return false;
-    if (isValidAxisMapping(words[0], words[1], words[2])) {
-        axisMap = words;
+    ZaCMAxisMap::Type_t types[3];
+    if (!scanThreeAxisWords(value, kAxisWordDelimiters, types)) {
+        // Other counts or words: the token reader's way, with its messages.
+        ZtArray<ZaCMAxisMap::Type_t> words;
+        if (!readAxisWords(value, words))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            types[i] = words[i];
+    }
+    if (isValidAxisMapping(types[0], types[1], types[2])) {
+        axisMap.setSize(3);
+        for (int i = 0; i < 3; ++i)
+            axisMap[i] = types[i];
     } else {
         ZtWarning("Invalid TARGET_AXIS_MAPPING specified, using X Y Z.");
         setIdentityAxisMap(axisMap);
@@ -394,24 +407,67 @@ bool readTargetAxisMapping(const ZtStr& value, ZtArray<ZaCMAxisMap::Type_t>& axi
     return true;
 }
 
+namespace {
+
+struct ExprPrefix
+{
+    const char* text;
+    const char* kind;
+};
+const ExprPrefix ikPrefixes[] = {
+    {"ikPos(", "pos"},           {"ikOrient(", "orient"},     {"ikLimitTX(", "limitTX"},
+    {"ikLimitTY(", "limitTY"},   {"ikLimitTZ(", "limitTZ"},   {"ikLimitRX(", "limitRX"},
+    {"ikLimitRY(", "limitRY"},   {"ikLimitRZ(", "limitRZ"},   {"ikFloor(", "floor"},
+};
+const ExprPrefix motionPrefixes[] = {
+    {"trans=", "trans"}, {"rot=", "rot"}, {"pos=", "pos"}, {"orient=", "orient"}, {"tx=", "tx"},
+    {"ty=", "ty"},       {"tz=", "tz"},   {"rx=", "rx"},   {"ry=", "ry"},         {"rz=", "rz"},
+};
+
+// The kind the first characters of the text (up to a zero byte) give once their white
+// space is removed, decided on those characters alone; false when the decision needs
+// the whole text (a motion name before a distant '=', or no kind at all). The goal
+// prefixes need at most 10 characters; a motion kind is settled by the first '='.
+bool typeOfSpaceFreeStart(const char* p, bool ik, ZtStr& kind)
+{
+    char start[64];
+    const size_t room = ik ? 10 : sizeof start;
+    size_t n = 0;
+    for (; *p != '\0' && n < room; ++p) {
+        if (std::isspace(static_cast<unsigned char>(*p)))
+            continue;
+        start[n++] = *p;
+        if (!ik && *p == '=')
+            break;
+    }
+    const ExprPrefix* prefixes = ik ? ikPrefixes : motionPrefixes;
+    const size_t count = ik ? std::size(ikPrefixes) : std::size(motionPrefixes);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length = std::strlen(prefixes[i].text);
+        if (length <= n && std::memcmp(start, prefixes[i].text, length) == 0) {
+            kind = ZtStr(prefixes[i].kind);
+            return true;
+        }
+    }
+    if (ik || n == 0 || start[0] == '(')
+        return false;
+    const char* equals = static_cast<const char*>(std::memchr(start, '=', n));
+    if (!equals || equals == start)
+        return false;
+    kind = ZtStr(start, static_cast<int>(equals - start));
+    return true;
+}
+
+}  // namespace
+
 ZtStr typeOfExplicitExpression(const ZtStr& text, bool ik)
 {
-    struct Prefix
-    {
-        const char* text;
-        const char* kind;
-    };
-    static const Prefix ikPrefixes[] = {
-        {"ikPos(", "pos"},           {"ikOrient(", "orient"},     {"ikLimitTX(", "limitTX"},
-        {"ikLimitTY(", "limitTY"},   {"ikLimitTZ(", "limitTZ"},   {"ikLimitRX(", "limitRX"},
-        {"ikLimitRY(", "limitRY"},   {"ikLimitRZ(", "limitRZ"},   {"ikFloor(", "floor"},
-    };
-    static const Prefix motionPrefixes[] = {
-        {"trans=", "trans"}, {"rot=", "rot"}, {"pos=", "pos"}, {"orient=", "orient"}, {"tx=", "tx"},
-        {"ty=", "ty"},       {"tz=", "tz"},   {"rx=", "rx"},   {"ry=", "ry"},         {"rz=", "rz"},
-    };
+    using Prefix = ExprPrefix;
 
     ZtStr body = skipLetDefinitions(text);
+    ZtStr kind;
+    if (typeOfSpaceFreeStart(body.chars(), ik, kind))
+        return kind;
     ZtStr copy(body.chars());
     copy.removeAllSpace();
     if (ik) {
@@ -448,6 +504,18 @@ bool readExplicitValue(std::istream& in, ZtStr& text)
     if (tag != "VALUE") {
         ZtError("Unexpected key word \"%s\".", tag.chars());
         return false;
+    }
+    // A value without backslashes, opening with a quote after its blanks and closing it
+    // later: the characters between the quotes.
+    const char* p = value.chars();
+    if (!std::memchr(p, '\\', static_cast<size_t>(value.length()))) {
+        while (std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        const char* close = *p == '"' ? std::strchr(p + 1, '"') : nullptr;
+        if (close && close > p + 1) {
+            text = ZtStr(p + 1, static_cast<int>(close - p - 1));
+            return true;
+        }
     }
     ZtStr unescaped = unescapeNewlines(value);
     ZtStr rest(unescaped.chars());

@@ -121,10 +121,10 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
 struct GoalValues
 {
     GoalValues()
-        : transformInRelativeBodySpace(true), coordinateSystem("Global"), scalingPercent(100.0f), weight(1.0f),
-          height(0.0f), normal(0.0f, 1.0f, 0.0f), passThrough(false), preserveTilt(false), disabled(false)
+        : transformInRelativeBodySpace(true), coordinateSystem(cmdGlobalWord()), scalingPercent(100.0f),
+          weight(1.0f), height(0.0f), normal(0.0f, 1.0f, 0.0f), passThrough(false), preserveTilt(false),
+          disabled(false)
     {
-        setIdentityAxisMap(axisMap);
     }
 
     ZtStr type;
@@ -146,7 +146,7 @@ struct GoalValues
     bool passThrough;
     bool preserveTilt;
     ZtStr curveVariable;
-    ZtArray<ZaCMAxisMap::Type_t> axisMap;
+    ZtArray<ZaCMAxisMap::Type_t> axisMap;   // empty until read: the goal's own identity map
     bool disabled;
     bool sourceBodyFailed = false;   // a SOURCE_BODY block left an error
 };
@@ -299,7 +299,8 @@ ZaCMDIKExpr* makeGoal(GoalValues& g, const ZtStr* explicitText)
         goal->passThrough = g.passThrough;
         goal->preserveTilt = g.preserveTilt;
         goal->curveVariable = std::move(g.curveVariable);
-        goal->axisMap = std::move(g.axisMap);
+        if (g.axisMap.count() > 0)
+            goal->axisMap = std::move(g.axisMap);
         made = goal;
     } else if (g.type == "floor") {
         ZaCMDIFloor* goal = new ZaCMDIFloor;
@@ -378,10 +379,11 @@ void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitTex
         if (g.type.isNull())
             return;
     }
+    ZtStatusChain& status = ZtGlobalStatus();
     for (;;) {
         ZtStr tag, value;
         bool isLine;
-        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
+        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine, status);
         if (next == ZtEntryResult::Malformed)
             return;
         if (next == ZtEntryResult::End)

@@ -23,12 +23,11 @@ struct CollectedExpr
 {
     CollectedExpr()
         : type(), source(), relativeSourceBody(), relativeTargetBody(), transformInRelativeBodySpace(true),
-          scalarOffset(0.0f), coordinateSystem("Global"), sourceVector(), targetVector(), parentOffset(),
+          scalarOffset(0.0f), coordinateSystem(cmdGlobalWord()), sourceVector(), targetVector(), parentOffset(),
           preOffset(), postOffset(), scalingPercent(100.0f), baseUseSourceBody(false), baseScalingPercent(100.0f),
           passThrough(false), preserveTilt(false), curveVariable(), axisMap(), compositeType(1),
           compositePercent(100.0f), disabled(false)
     {
-        setIdentityAxisMap(axisMap);
     }
 
     template <size_t N>
@@ -53,7 +52,7 @@ struct CollectedExpr
     bool passThrough;
     bool preserveTilt;
     ZtStr curveVariable;
-    ZtArray<ZaCMAxisMap::Type_t> axisMap;
+    ZtArray<ZaCMAxisMap::Type_t> axisMap;   // empty until read: the records' own identity map
     int32_t compositeType;
     ZaCMDChannelValue compositePercent;
     bool disabled;
@@ -175,7 +174,8 @@ ZaCMDMotionExpr* makeExpression(CollectedExpr& c)
         orient->passThrough = c.passThrough;
         orient->preserveTilt = c.preserveTilt;
         orient->curveVariable = std::move(c.curveVariable);
-        orient->axisMap = std::move(c.axisMap);
+        if (c.axisMap.count() > 0)
+            orient->axisMap = std::move(c.axisMap);
         orient->disabled = c.disabled;
         return orient;
     }
@@ -188,7 +188,8 @@ ZaCMDMotionExpr* makeExpression(CollectedExpr& c)
         fullTrans = true;
     } else if (c.is("rot")) {
         ZaCMDRot* rot = new ZaCMDRot;
-        rot->axisMap = std::move(c.axisMap);
+        if (c.axisMap.count() > 0)
+            rot->axisMap = std::move(c.axisMap);
         trans = rot;
         fullTrans = true;
     } else {
@@ -240,10 +241,11 @@ void ZaCMDBodyExprs::readExpression(std::istream& in, const ZtStr* explicitText)
     // goes on; the entry then makes no expression.
     const char* softFailure = nullptr;
 
+    ZtStatusChain& status = ZtGlobalStatus();
     ZtStr tag, value;
     bool isLine;
     ZtEntryResult r;
-    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
+    while ((r = ZtNextEntry(in, tag, value, isLine, status)) == ZtEntryResult::Entry) {
         if (!explicitText) {
             if (cmdTagIs(tag, "TYPE")) {
                 c.type = value;

@@ -420,10 +420,16 @@ bool cmdRuleListsEqual(const ZtList<ZaCMFrameTagRule>& a, const ZtList<ZaCMFrame
 
 bool cmdReadFloat(const ZtStr& text, float* value)
 {
-    ZtStr rest = text;
+    // A plain decimal at the very start is converted in place; anything else (blanks
+    // first, words, hexadecimal, inexact digits) goes through the token reader.
     double number;
-    if (!ZtReadDouble(rest, &number, true, ZtGlobalStatus()))
-        return false;
+    const char first = text.chars()[0];
+    if (!((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') ||
+        !cmdScanDecimal(text.chars(), false, &number)) {
+        ZtStr rest = text;
+        if (!ZtReadDouble(rest, &number, true, ZtGlobalStatus()))
+            return false;
+    }
     if (std::fabs(number) > FLT_MAX) {
         ZtError("Invalid floating point value.");
         return false;

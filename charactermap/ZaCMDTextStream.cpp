@@ -1,6 +1,7 @@
 #include "ZaCMDTextStream.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <clocale>
 #include <cstdlib>
@@ -73,38 +74,84 @@ int ZaCMDTextStream::idleCount()
     return static_cast<int>(idleStreams().size());
 }
 
-bool cmdScanPlainNumber(const char* text, double* value)
+bool cmdScanDecimal(const char* text, bool streamRules, double* value)
 {
     const char* p = text;
-    while (isStreamSpace(*p))
-        ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    bool digits = false;
-    while (isDigit(*p)) {
-        ++p;
-        digits = true;
+    if (streamRules) {
+        while (isStreamSpace(*p))
+            ++p;
     }
+    const char* start = p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (!streamRules && *p == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;   // strtod reads a hexadecimal number here
+
+    // The significant digits (leading zeros dropped) and the power of ten they stand at;
+    // exact while they fit in 19 digits.
+    uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    bool anyDigit = false;
+    bool fits = true;
+    auto take = [&](char c, bool fraction) {
+        anyDigit = true;
+        if (digits == 0 && c == '0') {
+            exponent -= fraction ? 1 : 0;
+            return;
+        }
+        if (significant == 19) {
+            fits = false;
+            return;
+        }
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        ++significant;
+        exponent -= fraction ? 1 : 0;
+    };
+    while (isDigit(*p))
+        take(*p++, false);
     if (*p == '.') {
         ++p;
-        while (isDigit(*p)) {
-            ++p;
-            digits = true;
-        }
+        while (isDigit(*p))
+            take(*p++, true);
     }
-    if (!digits)
+    if (!anyDigit)
         return false;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
+        bool negativePower = false;
         if (*q == '+' || *q == '-')
-            ++q;
-        if (!isDigit(*q))
+            negativePower = *q++ == '-';
+        if (isDigit(*q)) {
+            int power = 0;
+            while (isDigit(*q)) {
+                if (power < 100000)
+                    power = power * 10 + (*q - '0');
+                ++q;
+            }
+            exponent += negativePower ? -power : power;
+            p = q;
+        } else if (streamRules) {
             return false;   // the extraction takes the 'e' and then fails
-        while (isDigit(*q))
-            ++q;
-        p = q;
+        }
+        // strtod leaves an 'e' without digits unread.
     }
+
+    // Digits and power of ten both exact doubles: one correctly rounded operation gives
+    // the double nearest to the decimal, which is what strtod gives.
+    static const double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (fits && (digits == 0 || (digits <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22))) {
+        double number = static_cast<double>(digits);
+        if (digits != 0)
+            number = exponent >= 0 ? number * powersOfTen[exponent] : number / powersOfTen[-exponent];
+        *value = negative ? -number : number;
+        return true;
+    }
+    if (!streamRules)
+        return false;
     const size_t length = static_cast<size_t>(p - start);
     char token[64];
     if (length >= sizeof token)
@@ -116,6 +163,11 @@ bool cmdScanPlainNumber(const char* text, double* value)
         return false;
     *value = strtod_l(token, nullptr, classic);
     return true;
+}
+
+bool cmdScanPlainNumber(const char* text, double* value)
+{
+    return cmdScanDecimal(text, true, value);
 }
 
 void cmdReadChannelText(const char* text, ZaCMDChannelValue& value, bool simpleEntry, bool rangeAllowed)
@@ -133,28 +185,28 @@ bool cmdReadBoolWord(const ZtStr& value, int* flag)
 {
     // The words the token reader takes, ignoring case, when they open the value without
     // blanks before them; anything else takes the reader's own way.
-    static const struct
-    {
-        const char* word;
-        int length;
-        int flag;
-    } words[] = {{"1", 1, 1},    {"0", 1, 0},     {"TRUE", 4, 1}, {"ON", 2, 1},
-                 {"YES", 3, 1},  {"FALSE", 5, 0}, {"OFF", 3, 0},  {"NO", 2, 0}};
     const char* p = value.chars();
+    const int length = value.length();
     int n = 0;
-    while (n < value.length() && std::isalnum(static_cast<unsigned char>(p[n])))
+    while (n < length && n <= 5 && std::isalnum(static_cast<unsigned char>(p[n])))
         ++n;
-    if (n > 0 && !value.isNull()) {
-        for (const auto& w : words) {
-            if (w.length != n)
-                continue;
-            int i = 0;
-            while (i < n && std::toupper(static_cast<unsigned char>(p[i])) == w.word[i])
-                ++i;
-            if (i == n) {
-                *flag = w.flag;
-                return true;
-            }
+    if (n > 0 && n <= 5 && !value.isNull()) {
+        // The classic locale's upper case: a to z only.
+        char word[5];
+        for (int i = 0; i < n; ++i)
+            word[i] = p[i] >= 'a' && p[i] <= 'z' ? static_cast<char>(p[i] - ('a' - 'A')) : p[i];
+        auto is = [&word, n](const char* w) { return std::memcmp(word, w, static_cast<size_t>(n)) == 0; };
+        int found = -1;
+        switch (n) {
+        case 1: found = is("1") ? 1 : is("0") ? 0 : -1; break;
+        case 2: found = is("ON") ? 1 : is("NO") ? 0 : -1; break;
+        case 3: found = is("YES") ? 1 : is("OFF") ? 0 : -1; break;
+        case 4: found = is("TRUE") ? 1 : -1; break;
+        default: found = is("FALSE") ? 0 : -1; break;
+        }
+        if (found >= 0) {
+            *flag = found;
+            return true;
         }
     }
     ZtStr text = value;

@@ -48,6 +48,12 @@ void cmdReadChannelText(const char* text, ZaCMDChannelValue& value, bool simpleE
 // beyond the double range). False when the text must go through a stream.
 bool cmdScanPlainNumber(const char* text, double* value);
 
+// The same scan for either reader of a number: with streamRules as above; without, the
+// number strtod takes from the start of text (no blanks before it, an 'e' without digits
+// left unread), when it is a plain decimal that converts exactly in one step. False
+// when the text must go the reader's own way.
+bool cmdScanDecimal(const char* text, bool streamRules, double* value);
+
 // ZtReadBool on a copy of the value: *flag 1 or 0, or false after its message. A value
 // that starts with a plain boolean word is decided in place, without the copy.
 bool cmdReadBoolWord(const ZtStr& value, int* flag);

@@ -66,6 +66,15 @@ TEST_F(ZaCMDGoalPartsTest, ExplicitExpressionTypes)
         {"ikLimitTX(x)", true, "limitTX"},
         {"ikpos(a.t)", true, nullptr},
         {"pos = a.t", true, nullptr},
+        // Names far from the start: the '=' at the 64th and 65th non-blank character.
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1", false,
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"a a a aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1", false,
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, nullptr},
+        {"\t\vtr\fans\r\n = a.t", false, "trans"},
+        {"t r a n s", false, nullptr},
+        {"i k F l o o r ( 0 )", true, "floor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -79,6 +88,48 @@ TEST_F(ZaCMDGoalPartsTest, ExplicitExpressionTypes)
             EXPECT_EQ(messages, std::vector<std::string>{"E:Unable to determine expression type from explicit "
                                                          "expression \"" +
                                                          std::string(c.text) + "\"."});
+        }
+    }
+}
+
+// The VALUE entry of an EXPLICIT block: the quoted text, its escapes undone, or the
+// refusal.
+TEST_F(ZaCMDGoalPartsTest, ExplicitValues)
+{
+    const std::string quotes = "Value for explicit expression must be delimited with double quotes.";
+    struct Case
+    {
+        const char* entry;
+        const char* text;      // null: refused
+        std::string message;   // the refusal
+    };
+    const std::vector<Case> cases = {
+        {"VALUE: \"a = b.t\"", "a = b.t", ""},
+        {"VALUE: \"a\" tail \"b\"", "a", ""},
+        {"VALUE: \"a\\nb\"", "a\nb", ""},
+        {"VALUE: \"a\\\"b\"", "a\"b", ""},
+        {"VALUE: \"a\\\\b\"", "a\\b", ""},
+        {"VALUE: \"\"", nullptr, "No VALUE specified."},
+        {"VALUE: \"", nullptr, quotes},
+        {"VALUE: \"open", nullptr, quotes},
+        {"VALUE: a \"b\"", nullptr, quotes},
+        {"VALUE: \"a\\\"", nullptr, quotes},
+        {"TEXT: \"a\"", nullptr, "Unexpected key word \"TEXT\"."},
+        {"", nullptr, "No VALUE specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::istringstream in(c.entry);
+        ZtStr text("before");
+        const bool read = readExplicitValue(in, text);
+        const std::vector<std::string> messages = takeMessages();
+        EXPECT_EQ(c.text != nullptr, read);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(text, "before");
+            EXPECT_EQ(messages, std::vector<std::string>{"E:" + c.message});
         }
     }
 }
@@ -115,6 +166,16 @@ TEST_F(ZaCMDGoalPartsTest, AxisWords)
     EXPECT_TRUE(readTargetAxisMapping(ZtStr("Z Z Y"), map));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"W:Invalid TARGET_AXIS_MAPPING specified, using X Y Z."});
     EXPECT_EQ(axisMapText(map), "X Y Z");
+
+    // An empty map (as the readers collect it) gets all three axes, valid or not.
+    for (const char* value : {"Y -X Z", "X X X"}) {
+        SCOPED_TRACE(value);
+        ZtArray<ZaCMAxisMap::Type_t> empty;
+        EXPECT_TRUE(readTargetAxisMapping(ZtStr(value), empty));
+        EXPECT_EQ(3, empty.count());
+        EXPECT_EQ(axisMapText(empty), std::string(value) == "Y -X Z" ? "Y -X Z" : "X Y Z");
+        takeMessages();
+    }
 }
 
 TEST_F(ZaCMDGoalPartsTest, PartsCopyAndCompare)

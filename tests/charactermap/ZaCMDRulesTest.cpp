@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "CharacterMapTestSupport.h"
 #include "ZaCMDWriter.h"
 #include "ZtStatus.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -41,6 +46,56 @@ void runCases(const std::vector<SectionCase>& cases, Reader reader)
         else
             EXPECT_EQ("", newestMismatch(got, c.messages)) << c.name << describe(got);
         EXPECT_EQ(c.ruleCount, list.count()) << c.name;
+    }
+}
+
+// The token reader's way to a float, as cmdReadFloat went before it took plain
+// decimals in place.
+bool floatByTokenReader(const ZtStr& text, float* value)
+{
+    ZtStr rest = text;
+    double number;
+    if (!ZtReadDouble(rest, &number, true, ZtGlobalStatus()))
+        return false;
+    if (std::fabs(number) > FLT_MAX) {
+        ZtError("Invalid floating point value.");
+        return false;
+    }
+    *value = static_cast<float>(number);
+    return true;
+}
+
+// Every text, plain or odd, gives the token reader's answer, value and messages.
+TEST_F(ZaCMDRulesTest, FloatValuesReadAsTheTokenReaderReadsThem)
+{
+    std::vector<ZtStr> texts = {
+        "0", "-0", "+7", "1.5", "-.5", ".5", "5.", ".", "-", "+", "1e5", "1E-5", "1e", "1e+",
+        "2.5e", "3e-x", "1.5.3", "0x10", "-0x1p3", "0X1", "0", "00x1", "inf", "-nan", " 12",
+        "\t3", "12 tail", "4abc", "", "1e39", "3.4028235e38", "3.4028236e38", "1e-46",
+        "1e400", "9007199254740993", "12345678901234567890", "0.1", "1e22", "1e23", "1e-22",
+        "1e-23", "0e99999", "1e99999", ZtStr(), ZtStr("7\0" "9", 3), ZtStr("\0" "5", 2),
+    };
+    std::mt19937 random(62);
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        for (int d = static_cast<int>(random() % 22); d > 0; --d)
+            text += static_cast<char>('0' + random() % 10);
+        if (random() % 2)
+            text += "." + std::to_string(random());
+        if (random() % 3 == 0)
+            text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        texts.push_back(ZtStr(text.c_str()));
+    }
+    for (const ZtStr& text : texts) {
+        const std::string label = "'" + std::string(text.chars()) + "'";
+        float direct = -9.0f;
+        const bool directRead = cmdReadFloat(text, &direct);
+        const std::vector<std::string> directMessages = takeMessages();
+        float reader = -9.0f;
+        const bool readerRead = floatByTokenReader(text, &reader);
+        EXPECT_EQ(readerRead, directRead) << label;
+        EXPECT_EQ(0, std::memcmp(&reader, &direct, sizeof direct)) << label;
+        EXPECT_EQ(takeMessages(), directMessages) << label;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,13 @@ const std::vector<std::string> numberTexts = {
     "1e400", "-1e400", "1e-400", "000000.25", "-000", "00012e-1", "3 4", "3abc", "3,5",
     "", "   ", "1" + std::string(70, '0'), "0." + std::string(70, '1'), "4e1x", "1e09",
     "3.4028235e38", "3.4028236e38", "-3.4028235e38", "1.17549435e-38", "1e-46",
+    // Around the exact one-step conversion: 2^53 and beyond, 19 and 20 digits, powers
+    // of ten up to 10^22 and past it, long runs of zeros, negative zero.
+    "9007199254740992", "9007199254740993", "9007199254740995", "1234567890123456789",
+    "12345678901234567890", "0.1", "0.3", "2.675", "1e22", "1e23", "4e22", "1e-22", "1e-23",
+    "123.456e-20", "0.000000000000000000000000001", "1" + std::string(30, '0') + "e-30",
+    "-0.0", "-0e5", "0e99999", "1e99999", "-1e-99999", "1.7976931348623157e308",
+    "4.9e-324", "2.2250738585072014e-308", "123456789.123456789", "0.1e1", "1.0e-0",
 };
 
 TEST(ZaCMDTextStream, PlainNumberScanTakesWhatTheStreamTakes)
@@ -119,6 +128,36 @@ TEST(ZaCMDTextStream, PlainNumberScanTakesWhatTheStreamTakes)
         }
     }
     EXPECT_GT(direct, 20);
+}
+
+// Random plain decimals (digit counts, points and exponents around the limits of the
+// exact conversion) read by the scan as the stream reads them, bit for bit.
+TEST(ZaCMDTextStream, PlainNumberScanMatchesTheStreamOnRandomDecimals)
+{
+    std::mt19937 random(62);
+    auto digits = [&random](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        text += digits(static_cast<int>(random() % 21));
+        if (random() % 2)
+            text += "." + digits(static_cast<int>(random() % 21));
+        if (random() % 3 == 0)
+            text += std::string(random() % 2 ? "e" : "E") + (random() % 2 ? "-" : "") +
+                    std::to_string(random() % 40);
+        double scanned = 0.0;
+        if (!cmdScanPlainNumber(text.c_str(), &scanned))
+            continue;
+        ZtISStream in(text.c_str());
+        double streamed = 0.0;
+        in >> streamed;
+        ASSERT_FALSE(in.fail()) << "'" << text << "'";
+        ASSERT_EQ(0, std::memcmp(&scanned, &streamed, sizeof scanned)) << "'" << text << "'";
+    }
 }
 
 // The channel read from a simple entry's text, direct or through a stream, changes the
@@ -150,6 +189,8 @@ TEST(ZaCMDTextStream, BoolWordDecidesAsTheTokenReader)
     const std::vector<const char*> values = {
         "yes", "No", "TRUE", "On", "oFF", "false", "0", "1", "yes tail", "no\n", " yes", "\tNO",
         "maybe", "", "ye", "yess", "10", "1x", "Yes1", "yes,", "-1", "y", "nO=1", nullptr,
+        "FALSE", "fAlSe", "falsey", "false!", "TRUEX", "tru", "OFFs", "oN", "0n", "1yes", "yes\0no",
+        "n\0", "No ", "\xe9s", "YE\xd3",
     };
     for (const char* text : values) {
         const ZtStr value(text);
