@@ -37,16 +37,29 @@ namespace {
 const size_t KnownBlankLevels = 64;
 const char* blankChars[KnownBlankLevels] = {};
 
-// The blank indentation of each level, built once and shared by reference.
+// The blank indentation of each level, built once and shared by reference: the first
+// levels in one table made at first use, deeper ones as they are needed.
+const ZtStr* knownBlankIndents()
+{
+    static const ZtStr* const table = [] {
+        static ZtStr levels[KnownBlankLevels];
+        for (size_t i = 0; i < KnownBlankLevels; ++i) {
+            levels[i] = ZtStr(std::string(2 * i, ' ').c_str());
+            blankChars[i] = levels[i].chars();
+        }
+        return levels;
+    }();
+    return table;
+}
+
 const ZtStr& blankIndent(size_t level)
 {
-    static std::vector<ZtStr> levels;
-    while (levels.size() <= level) {
-        levels.push_back(ZtStr(std::string(2 * levels.size(), ' ').c_str()));
-        if (levels.size() <= KnownBlankLevels)
-            blankChars[levels.size() - 1] = levels.back().chars();
-    }
-    return levels[level];
+    if (level < KnownBlankLevels)
+        return knownBlankIndents()[level];
+    static std::vector<ZtStr> deeper;
+    while (KnownBlankLevels + deeper.size() <= level)
+        deeper.push_back(ZtStr(std::string(2 * (KnownBlankLevels + deeper.size()), ' ').c_str()));
+    return deeper[level - KnownBlankLevels];
 }
 
 // The level of indent when it is one of the shared blank strings (the usual case, told
@@ -82,6 +95,11 @@ long blankLevel(const ZtStr& indent)
 void cmdIndentMore()
 {
     ZtStr& indent = cmdIndent().indent;
+    const long shared = sharedBlankLevel(indent);
+    if (shared >= 0 && static_cast<size_t>(shared) + 1 < KnownBlankLevels) {
+        indent = knownBlankIndents()[shared + 1];
+        return;
+    }
     long level = blankLevel(indent);
     if (level >= 0)
         indent = blankIndent(static_cast<size_t>(level) + 1);
@@ -94,6 +112,11 @@ void cmdIndentLess()
     // A string of its own, not a tail of the old one: a tail keeps the old characters
     // before it, and the next append would copy all of them again.
     ZtStr& indent = cmdIndent().indent;
+    const long shared = sharedBlankLevel(indent);
+    if (shared > 0) {
+        indent = knownBlankIndents()[shared - 1];
+        return;
+    }
     long level = blankLevel(indent);
     if (level >= 0)
         indent = blankIndent(level > 0 ? static_cast<size_t>(level) - 1 : 0);
@@ -193,10 +216,40 @@ void cmdCheckValue(const char* what, const ZtStr& value, ZtValuePlace place)
         activeCheck->fail(what, value);
 }
 
+namespace {
+
+// cmdCheckWrittenText of a text with no line feed: the text is the entry value itself.
+bool writtenLineCarries(const char* written, size_t length)
+{
+    return !(length > 0 && written[length - 1] == '\\') &&
+           ZtLineCarriesValue(written, length, ZtValuePlace::EntryLine);
+}
+
+// cmdCheckWrittenText(what, ZtStr(word), word), the string built only when it is needed.
+void checkWrittenWord(const char* what, const char* word)
+{
+    if (!activeCheck || activeCheck->failed() || !word)
+        return;
+    const size_t length = strlen(word);
+    if (memchr(word, '\n', length)) {
+        cmdCheckWrittenText(what, ZtStr(word), word);
+        return;
+    }
+    if (!writtenLineCarries(word, length))
+        activeCheck->fail(what, ZtStr(word));
+}
+
+}  // namespace
+
 void cmdCheckWrittenText(const char* what, const ZtStr& value, const char* written)
 {
     if (!activeCheck || activeCheck->failed() || !written)
         return;
+    if (!strchr(written, '\n')) {
+        if (!writtenLineCarries(written, strlen(written)))
+            activeCheck->fail(what, value);
+        return;
+    }
     // The text as an entry value: each backslash and line feed pair is a continued line
     // feed; a bare line feed starts a new entry and a final backslash joins the next line.
     std::string entry;
@@ -348,8 +401,63 @@ void writeYesNo(std::ostream& out, bool value)
     out << (value ? "YES" : "NO");
 }
 
-void cmdWriteLine(std::ostream& out, const char* text)
+namespace {
+
+// The longest line stored straight in the stream's buffer by putLine.
+const size_t LongestPutLine = 4096;
+
+// The indentation, the pieces a, b and c, a line feed, stored straight in the stream
+// buffer's put area, under the conditions in which ZtPutText would store them there:
+// the stream good, padding nothing, unbuffered in no way, and room for the whole line.
+// False, with nothing written, when the indentation is not of shared blanks or the line
+// must take the general way; the caller then does.
+inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, size_t nb, const char* c = "",
+                    size_t nc = 0)
 {
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level < 0 || na > LongestPutLine || nb > LongestPutLine || nc > LongestPutLine)
+        return false;
+    const size_t n = 2 * static_cast<size_t>(level) + na + nb + nc + 1;
+    if (n > LongestPutLine || out.rdstate() != std::ios_base::goodbit || out.width() != 0 || out.tie() ||
+        (out.flags() & std::ios_base::unitbuf))
+        return false;
+    std::streambuf* buffer = out.rdbuf();
+    char* at = buffer ? LinePutArea::next(buffer) : nullptr;
+    if (!at || static_cast<size_t>(LinePutArea::end(buffer) - at) < (n < BlankFill ? BlankFill : n))
+        return false;
+    memset(at, ' ', BlankFill);   // at least the indentation, in one stretch
+    char* p = at + 2 * level;
+    memcpy(p, a, na);
+    p += na;
+    memcpy(p, b, nb);
+    p += nb;
+    memcpy(p, c, nc);
+    p += nc;
+    *p++ = '\n';
+    LinePutArea::step(buffer, static_cast<int>(p - at));
+    return true;
+}
+
+// The first byte of [text, text + n) that a written entry value must not show plainly
+// (a line feed, or a backslash at the end); n when there is none.
+inline bool plainEntryValue(const char* text, size_t n)
+{
+    return (n == 0 || text[n - 1] != '\\') && !memchr(text, '\n', n);
+}
+
+// cmdCheckValue of the n bytes of text, without building a string unless it fails.
+void checkText(const char* what, const char* text, size_t n)
+{
+    if (activeCheck && !activeCheck->failed() && !ZtLineCarriesValue(text, n, ZtValuePlace::EntryLine))
+        activeCheck->fail(what, ZtStr(text, static_cast<int>(n)));
+}
+
+}  // namespace
+
+void cmdWriteLineN(std::ostream& out, const char* text, size_t length)
+{
+    if (length != cmdNullKey && putLine(out, text, length, "", 0))
+        return;
     if (cmdPlainStream(out)) {
         ZaCMDLine(out).add(text).write();
         return;
@@ -360,8 +468,10 @@ void cmdWriteLine(std::ostream& out, const char* text)
 namespace {
 
 // key, ": " and the n bytes of text as cmdWriteEntry writes a string's.
-void writeContinuedEntry(std::ostream& out, const char* key, const char* text, size_t n)
+void writeContinuedEntry(std::ostream& out, const char* key, size_t keyLength, const char* text, size_t n)
 {
+    if (keyLength != cmdNullKey && plainEntryValue(text, n) && putLine(out, key, keyLength, ": ", 2, text, n))
+        return;
     ZaCMDLine line(out);
     line.add(key).add(": ", 2).addValue(text, n, "\\\n");
     line.write();
@@ -369,22 +479,29 @@ void writeContinuedEntry(std::ostream& out, const char* key, const char* text, s
 
 }  // namespace
 
-void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text)
+void cmdWriteTextEntryN(std::ostream& out, const char* key, size_t keyLength, const char* text)
 {
+    if (!text) {
+        if (activeCheck)
+            cmdCheckValue(key, ZtStr(text), ZtValuePlace::EntryLine);
+        cmdWriteEntryN(out, key, keyLength, ZtStr(text));
+        return;
+    }
+    const size_t n = strlen(text);
     if (activeCheck)
-        cmdCheckValue(key, ZtStr(text), ZtValuePlace::EntryLine);
-    if (text && cmdPlainStream(out))
-        writeContinuedEntry(out, key, text, strlen(text));
+        checkText(key, text, n);
+    if (cmdPlainStream(out))
+        writeContinuedEntry(out, key, keyLength, text, n);
     else
-        cmdWriteEntry(out, key, ZtStr(text));
+        cmdWriteEntryN(out, key, keyLength, ZtStr(text));
 }
 
-void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, const ZtStr& value)
 {
     if (activeCheck)
         cmdCheckValue(key, value, ZtValuePlace::EntryLine);
     if (cmdPlainStream(out) && !value.isNull()) {
-        writeContinuedEntry(out, key, value.chars(), static_cast<size_t>(value.length()));
+        writeContinuedEntry(out, key, keyLength, value.chars(), static_cast<size_t>(value.length()));
         return;
     }
     out << cmdIndent().indent.chars() << key << ": ";
@@ -405,11 +522,13 @@ void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
     out << '\n';
 }
 
-void cmdWriteEntry(std::ostream& out, const char* key, int value)
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, int value)
 {
     if (ZtHasDefaultFormat(out)) {
         char text[24];
         int length = ZtDecimalText(value, text);
+        if (keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, text, static_cast<size_t>(length)))
+            return;
         ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();
         return;
     }
@@ -428,11 +547,13 @@ void cmdWriteFloat(std::ostream& out, float value)
         ZtPutText(out, text, static_cast<size_t>(length));
 }
 
-void cmdWriteEntry(std::ostream& out, const char* key, float value)
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, float value)
 {
     char text[32];
     int length = defaultFloatText(out, value, text);
     if (length >= 0) {
+        if (keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, text, static_cast<size_t>(length)))
+            return;
         ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();
         return;
     }
@@ -441,8 +562,10 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value)
     out << '\n';
 }
 
-void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
+void cmdWriteYesNoEntryN(std::ostream& out, const char* key, size_t keyLength, bool value)
 {
+    if (keyLength != cmdNullKey && putLine(out, key, keyLength, value ? ": YES" : ": NO", value ? 5 : 4))
+        return;
     if (cmdPlainStream(out)) {
         ZaCMDLine(out).add(key).add(value ? ": YES" : ": NO").write();
         return;
@@ -452,10 +575,12 @@ void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
     out << '\n';
 }
 
-void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
+void cmdWriteWordEntryN(std::ostream& out, const char* key, size_t keyLength, const char* word)
 {
     if (activeCheck)
-        cmdCheckWrittenText(key, ZtStr(word), word);
+        checkWrittenWord(key, word);
+    if (word && keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, word, strlen(word)))
+        return;
     if (cmdPlainStream(out)) {
         ZaCMDLine(out).add(key).add(": ", 2).add(word).write();
         return;
@@ -463,9 +588,11 @@ void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
     out << cmdIndent().indent.chars() << key << ": " << word << '\n';
 }
 
-void cmdOpenBlock(std::ostream& out, const char* name)
+void cmdOpenBlockN(std::ostream& out, const char* name, size_t length)
 {
-    if (cmdPlainStream(out))
+    if (length != cmdNullKey && putLine(out, name, length, " {", 2))
+        ;
+    else if (cmdPlainStream(out))
         ZaCMDLine(out).add(name).add(" {", 2).write();
     else
         out << cmdIndent().indent.chars() << name << " {\n";
@@ -475,6 +602,8 @@ void cmdOpenBlock(std::ostream& out, const char* name)
 void cmdCloseBlock(std::ostream& out)
 {
     cmdIndentLess();
+    if (putLine(out, "}", 1, "", 0))
+        return;
     if (cmdPlainStream(out))
         ZaCMDLine(out).add('}').write();
     else

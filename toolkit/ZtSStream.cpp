@@ -244,8 +244,11 @@ int ZtDefaultDoubleText(double value, char* text)
 {
     // Integers below a million have at most six digits: "%g" writes them as they are.
     // Negative zero keeps its sign through the general path.
-    if (value == std::floor(value) && std::fabs(value) < 1e6 && !(value == 0 && std::signbit(value)))
-        return ZtDecimalText(static_cast<long>(value), text);
+    if (value > -1e6 && value < 1e6) {
+        const long whole = static_cast<long>(value);
+        if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value)))
+            return ZtDecimalText(whole, text);
+    }
     // The stream formats in the "C" locale whatever the process locale is.
     const char* point = std::localeconv()->decimal_point;
     if (point[0] != '.' || point[1] != '\0')

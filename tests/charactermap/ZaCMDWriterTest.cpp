@@ -239,4 +239,51 @@ TEST(CmdLineWriters, LinesBuiltInTheStreamBufferAreTheLinesWrittenApart)
     EXPECT_STREQ("", cmdIndent().indent.chars());
 }
 
+TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
+{
+    // Each line writer at depths inside and beyond the shared blank levels, into buffers
+    // with room around the blank stretch a line starts with and around the longest line
+    // stored in place: the same text and state as through a buffer with no room.
+    for (int depth : {0, 1, 62, 63, 64, 70}) {
+        for (size_t length : {0u, 3u, 100u, 4000u, 4100u}) {
+            const std::string value(length, 'v');
+            auto write = [&](std::ostream& o) {
+                cmdOpenBlock(o, "BLOCK");
+                cmdWriteLine(o, value.c_str());
+                cmdWriteEntry(o, "STRING", ZtStr(value.c_str()));
+                cmdWriteEntry(o, "ENDS_IN_BACKSLASH", ZtStr((value + "\\").c_str()));
+                cmdWriteTextEntry(o, "TEXT", value.c_str());
+                cmdWriteWordEntry(o, "WORD", value.c_str());
+                cmdWriteEntry(o, "INT", -42);
+                cmdWriteEntry(o, "FLOAT", 0.125f);
+                cmdWriteEntry(o, "SMALL", 1e-7f);
+                cmdWriteYesNoEntry(o, "YES", true);
+                cmdWriteYesNoEntry(o, "NO", false);
+                cmdCloseBlock(o);
+            };
+            for (int i = 0; i < depth; ++i)
+                cmdIndentMore();
+            FixedPutArea none(0);
+            std::ostream apart(&none);
+            write(apart);
+            for (size_t room : {0u, 20u, 127u, 128u, 129u, 300u, 4095u, 4096u, 4097u, 4200u, 5000u, 20000u}) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", value " + std::to_string(length) + ", room " +
+                             std::to_string(room));
+                FixedPutArea buffer(room);
+                std::ostream in(&buffer);
+                write(in);
+                EXPECT_EQ(none.text(), buffer.text());
+                EXPECT_EQ(apart.rdstate(), in.rdstate());
+            }
+            for (int i = 0; i < depth; ++i)
+                cmdIndentLess();
+            const std::string indent(2 * depth, ' ');
+            EXPECT_EQ(indent + "BLOCK {\n" + indent + "  " + value + "\n", none.text().substr(0, 2 * indent.size() + 11 + length));
+            EXPECT_NE(std::string::npos, none.text().find(indent + "  FLOAT: 0.125\n" + indent + "  SMALL: 1e-07\n"));
+            EXPECT_EQ(indent + "}\n", none.text().substr(none.text().size() - indent.size() - 2));
+        }
+    }
+    EXPECT_STREQ("", cmdIndent().indent.chars());
+}
+
 }  // namespace

@@ -210,6 +210,13 @@ TEST(ZtLineCarriesValue, Cases)
     EXPECT_TRUE(ZtLineCarriesValue(ZtStr(), ZtValuePlace::EntryLine));
     EXPECT_FALSE(ZtLineCarriesValue(ZtStr(), ZtValuePlace::ListLine));
     EXPECT_FALSE(ZtLineCarriesValue(ZtStr("a\0b", 3), ZtValuePlace::EntryLine));
+    // The length form looks at every byte, past a zero byte and past the first '{'.
+    for (ZtValuePlace place : {ZtValuePlace::EntryLine, ZtValuePlace::ListLine, ZtValuePlace::ListWord}) {
+        EXPECT_FALSE(ZtLineCarriesValue("a{b\0c", 5, place)) << placeName(place);
+        EXPECT_FALSE(ZtLineCarriesValue("a{b\rc", 5, place)) << placeName(place);
+        EXPECT_EQ(place != ZtValuePlace::ListWord, ZtLineCarriesValue("\xe9t\xe9 x", 5, place)) << placeName(place);
+    }
+    EXPECT_TRUE(ZtLineCarriesValue(nullptr, 0, ZtValuePlace::EntryLine));
 }
 
 // Every text of up to five characters from the format's special characters: the
