@@ -222,6 +222,43 @@ bool ZtHasDefaultFormat(const std::ostream& out)
     return out.flags() == defaults && out.width() == 0 && out.getloc() == std::locale::classic();
 }
 
+namespace {
+
+// The stream word that remembers a seen "C" locale, and its bits.
+int classicLocaleWord()
+{
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+const long ClassicSeen = 1;   // the locale was found to be the "C" one
+const long Watched = 2;       // forgetClassic is registered with the stream
+
+void forgetClassic(std::ios_base::event event, std::ios_base& stream, int index)
+{
+    if (event == std::ios_base::imbue_event || event == std::ios_base::copyfmt_event)
+        stream.iword(index) &= ~ClassicSeen;
+}
+
+}  // namespace
+
+bool ZtHasDefaultFormat(std::ostream& out)
+{
+    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
+    if (out.flags() != defaults || out.width() != 0)
+        return false;
+    long& word = out.iword(classicLocaleWord());
+    if (word & ClassicSeen)
+        return true;
+    if (out.getloc() != std::locale::classic())
+        return false;
+    if (!(word & Watched)) {
+        out.register_callback(forgetClassic, classicLocaleWord());
+        word |= Watched;
+    }
+    word |= ClassicSeen;
+    return true;
+}
+
 int ZtDecimalText(long value, char* text)
 {
     unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
@@ -246,8 +283,13 @@ int ZtDefaultDoubleText(double value, char* text)
     // Negative zero keeps its sign through the general path.
     if (value > -1e6 && value < 1e6) {
         const long whole = static_cast<long>(value);
-        if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value)))
+        if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+            if (whole >= 0 && whole < 10) {
+                text[0] = static_cast<char>('0' + whole);
+                return 1;
+            }
             return ZtDecimalText(whole, text);
+        }
     }
     // The stream formats in the "C" locale whatever the process locale is.
     const char* point = std::localeconv()->decimal_point;
