@@ -406,6 +406,19 @@ namespace {
 // The longest line stored straight in the stream's buffer by putLine.
 const size_t LongestPutLine = 4096;
 
+// The buffer of a stream that takes a text of n bytes into its put area as ZtPutText
+// would store it there (good, padding nothing, unbuffered in no way, room for n bytes);
+// null otherwise.
+inline std::streambuf* roomyBuffer(std::ostream& out, size_t n)
+{
+    if (out.rdstate() != std::ios_base::goodbit || out.width() != 0 || out.tie() ||
+        (out.flags() & std::ios_base::unitbuf))
+        return nullptr;
+    std::streambuf* buffer = out.rdbuf();
+    char* at = buffer ? LinePutArea::next(buffer) : nullptr;
+    return at && static_cast<size_t>(LinePutArea::end(buffer) - at) >= n ? buffer : nullptr;
+}
+
 // The indentation, the pieces a, b and c, a line feed, stored straight in the stream
 // buffer's put area, under the conditions in which ZtPutText would store them there:
 // the stream good, padding nothing, unbuffered in no way, and room for the whole line.
@@ -418,13 +431,10 @@ inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, 
     if (level < 0 || na > LongestPutLine || nb > LongestPutLine || nc > LongestPutLine)
         return false;
     const size_t n = 2 * static_cast<size_t>(level) + na + nb + nc + 1;
-    if (n > LongestPutLine || out.rdstate() != std::ios_base::goodbit || out.width() != 0 || out.tie() ||
-        (out.flags() & std::ios_base::unitbuf))
+    std::streambuf* buffer = n <= LongestPutLine ? roomyBuffer(out, n < BlankFill ? BlankFill : n) : nullptr;
+    if (!buffer)
         return false;
-    std::streambuf* buffer = out.rdbuf();
-    char* at = buffer ? LinePutArea::next(buffer) : nullptr;
-    if (!at || static_cast<size_t>(LinePutArea::end(buffer) - at) < (n < BlankFill ? BlankFill : n))
-        return false;
+    char* const at = LinePutArea::next(buffer);
     memset(at, ' ', BlankFill);   // at least the indentation, in one stretch
     char* p = at + 2 * level;
     memcpy(p, a, na);
@@ -438,8 +448,8 @@ inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, 
     return true;
 }
 
-// The first byte of [text, text + n) that a written entry value must not show plainly
-// (a line feed, or a backslash at the end); n when there is none.
+// True when the n bytes of text are written as they are in an entry value: no line
+// feed, no backslash at the end.
 inline bool plainEntryValue(const char* text, size_t n)
 {
     return (n == 0 || text[n - 1] != '\\') && !memchr(text, '\n', n);
@@ -453,6 +463,56 @@ void checkText(const char* what, const char* text, size_t n)
 }
 
 }  // namespace
+
+bool cmdPutNumberBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDNumberEntry* entries,
+                       int count)
+{
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level < 0 || static_cast<size_t>(level) + 1 >= KnownBlankLevels || count < 0 || count > 8 ||
+        nameLength > LongestPutLine || out.precision() != 6 || !ZtHasDefaultFormat(out))
+        return false;
+    const size_t outer = 2 * static_cast<size_t>(level);
+    char numbers[8][32];
+    int lengths[8];
+    size_t n = outer + nameLength + 3 + outer + 2;   // "name {" and "}" lines
+    for (int i = 0; i < count; ++i) {
+        if (!entries[i].key || entries[i].keyLength > LongestPutLine)
+            return false;
+        lengths[i] = ZtDefaultDoubleText(static_cast<double>(entries[i].value), numbers[i]);
+        if (lengths[i] < 0)
+            return false;
+        n += outer + 2 + entries[i].keyLength + 2 + static_cast<size_t>(lengths[i]) + 1;
+    }
+    // Every line starts with a stretch of BlankFill blanks that the line then overwrites.
+    std::streambuf* buffer = n <= 4 * LongestPutLine ? roomyBuffer(out, n + BlankFill) : nullptr;
+    if (!buffer)
+        return false;
+    char* const at = LinePutArea::next(buffer);
+    char* p = at;
+    memset(p, ' ', BlankFill);
+    p += outer;
+    memcpy(p, name, nameLength);
+    p += nameLength;
+    memcpy(p, " {\n", 3);
+    p += 3;
+    for (int i = 0; i < count; ++i) {
+        memset(p, ' ', BlankFill);
+        p += outer + 2;
+        memcpy(p, entries[i].key, entries[i].keyLength);
+        p += entries[i].keyLength;
+        memcpy(p, ": ", 2);
+        p += 2;
+        memcpy(p, numbers[i], static_cast<size_t>(lengths[i]));
+        p += lengths[i];
+        *p++ = '\n';
+    }
+    memset(p, ' ', BlankFill);
+    p += outer;
+    memcpy(p, "}\n", 2);
+    p += 2;
+    LinePutArea::step(buffer, static_cast<int>(p - at));
+    return true;
+}
 
 void cmdWriteLineN(std::ostream& out, const char* text, size_t length)
 {

@@ -159,6 +159,20 @@ inline void cmdOpenBlock(std::ostream& out, const char* name)
 // One step less; then the indentation, "}", a line feed.
 void cmdCloseBlock(std::ostream& out);
 
+// One entry of a block of numbers: its key (keyLength characters) and value.
+struct ZaCMDNumberEntry
+{
+    const char* key;
+    size_t keyLength;
+    float value;
+};
+// The block cmdOpenBlock(name), cmdWriteEntry(key, value) for each of the count entries,
+// cmdCloseBlock writes, stored at once in the stream's buffer; false, with nothing
+// written, when the lines must be written one by one (the stream's state, format or
+// room, or the indentation, ask for the general way).
+bool cmdPutNumberBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDNumberEntry* entries,
+                       int count);
+
 // cmdWriteEntry of key and axisMapText(axisMap): the three axis names between blanks.
 void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap);
 

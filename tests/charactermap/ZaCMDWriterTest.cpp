@@ -239,6 +239,17 @@ TEST(CmdLineWriters, LinesBuiltInTheStreamBufferAreTheLinesWrittenApart)
     EXPECT_STREQ("", cmdIndent().indent.chars());
 }
 
+// A block of numbers at once, or line by line when it cannot be.
+void numberBlock(std::ostream& out, const char* name, std::vector<ZaCMDNumberEntry> entries)
+{
+    if (cmdPutNumberBlock(out, name, strlen(name), entries.data(), static_cast<int>(entries.size())))
+        return;
+    cmdOpenBlock(out, name);
+    for (const ZaCMDNumberEntry& e : entries)
+        cmdWriteEntry(out, e.key, e.value);
+    cmdCloseBlock(out);
+}
+
 TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
 {
     // Each line writer at depths inside and beyond the shared blank levels, into buffers
@@ -259,6 +270,8 @@ TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
                 cmdWriteEntry(o, "SMALL", 1e-7f);
                 cmdWriteYesNoEntry(o, "YES", true);
                 cmdWriteYesNoEntry(o, "NO", false);
+                numberBlock(o, "NUMBERS", {{"X", 1, -0.0f}, {"LONGER_KEY", 10, 123456.5f}, {"Z", 1, 1e-7f}});
+                numberBlock(o, "EMPTY", {});
                 cmdCloseBlock(o);
             };
             for (int i = 0; i < depth; ++i)
@@ -280,6 +293,10 @@ TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
             const std::string indent(2 * depth, ' ');
             EXPECT_EQ(indent + "BLOCK {\n" + indent + "  " + value + "\n", none.text().substr(0, 2 * indent.size() + 11 + length));
             EXPECT_NE(std::string::npos, none.text().find(indent + "  FLOAT: 0.125\n" + indent + "  SMALL: 1e-07\n"));
+            EXPECT_NE(std::string::npos,
+                      none.text().find(indent + "  NUMBERS {\n" + indent + "    X: -0\n" + indent +
+                                       "    LONGER_KEY: 123456\n" + indent + "    Z: 1e-07\n" + indent + "  }\n" +
+                                       indent + "  EMPTY {\n" + indent + "  }\n"));
             EXPECT_EQ(indent + "}\n", none.text().substr(none.text().size() - indent.size() - 2));
         }
     }
