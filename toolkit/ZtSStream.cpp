@@ -284,9 +284,15 @@ int ZtDefaultDoubleText(double value, char* text)
     if (value > -1e6 && value < 1e6) {
         const long whole = static_cast<long>(value);
         if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
-            if (whole >= 0 && whole < 10) {
-                text[0] = static_cast<char>('0' + whole);
-                return 1;
+            // The usual small numbers digit by digit, the rest by ZtDecimalText.
+            if (whole >= 0 && whole < 1000) {
+                const int digits = whole < 10 ? 1 : whole < 100 ? 2 : 3;
+                long rest = whole;
+                for (int i = digits - 1; i >= 0; --i) {
+                    text[i] = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+                return digits;
             }
             return ZtDecimalText(whole, text);
         }
