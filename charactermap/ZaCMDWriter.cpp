@@ -1,5 +1,6 @@
 #include "ZaCMDWriter.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <ostream>
@@ -406,6 +407,31 @@ namespace {
 // The longest line stored straight in the stream's buffer by putLine.
 const size_t LongestPutLine = 4096;
 
+// memcpy of n bytes, short pieces (the usual keys and values) without a call: two
+// overlapping words read from within the piece.
+inline void copyPiece(char* to, const char* from, size_t n)
+{
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        memcpy(&head, from, 8);
+        memcpy(&tail, from + n - 8, 8);
+        memcpy(to, &head, 8);
+        memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        memcpy(&head, from, 4);
+        memcpy(&tail, from + n - 4, 4);
+        memcpy(to, &head, 4);
+        memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // The buffer of a stream that takes a text of n bytes into its put area as ZtPutText
 // would store it there (good, padding nothing, unbuffered in no way, room for n bytes);
 // null otherwise.
@@ -437,11 +463,11 @@ inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, 
     char* const at = LinePutArea::next(buffer);
     memset(at, ' ', BlankFill);   // at least the indentation, in one stretch
     char* p = at + 2 * level;
-    memcpy(p, a, na);
+    copyPiece(p, a, na);
     p += na;
-    memcpy(p, b, nb);
+    copyPiece(p, b, nb);
     p += nb;
-    memcpy(p, c, nc);
+    copyPiece(p, c, nc);
     p += nc;
     *p++ = '\n';
     LinePutArea::step(buffer, static_cast<int>(p - at));
@@ -491,18 +517,18 @@ bool cmdPutNumberBlock(std::ostream& out, const char* name, size_t nameLength, c
     char* p = at;
     memset(p, ' ', BlankFill);
     p += outer;
-    memcpy(p, name, nameLength);
+    copyPiece(p, name, nameLength);
     p += nameLength;
     memcpy(p, " {\n", 3);
     p += 3;
     for (int i = 0; i < count; ++i) {
         memset(p, ' ', BlankFill);
         p += outer + 2;
-        memcpy(p, entries[i].key, entries[i].keyLength);
+        copyPiece(p, entries[i].key, entries[i].keyLength);
         p += entries[i].keyLength;
         memcpy(p, ": ", 2);
         p += 2;
-        memcpy(p, numbers[i], static_cast<size_t>(lengths[i]));
+        copyPiece(p, numbers[i], static_cast<size_t>(lengths[i]));
         p += lengths[i];
         *p++ = '\n';
     }

@@ -1,5 +1,6 @@
 #include "ZtTaggedBlockWriter.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <ostream>
@@ -185,9 +186,23 @@ bool ZtLineCarriesValue(const char* text, size_t length, ZtValuePlace place)
     if (isSpaceChar(text[0]) || isSpaceChar(end[-1]))
         return false;
     // One look at every byte: the first line feed, and whether a '{' occurs at all.
+    // Eight bytes at a time are passed over while none of them is a control character
+    // up to '\r' or a '{'.
     const char* feed = nullptr;
     bool brace = false;
-    for (const char* p = text; p < end; ++p) {
+    const char* p = text;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        memcpy(&word, p, 8);
+        const uint64_t ones = 0x0101010101010101ULL;
+        const uint64_t highs = 0x8080808080808080ULL;
+        const uint64_t braces = word ^ (ones * '{');
+        // A byte below 14 in word, or a zero byte in braces, sets its high bit here (with
+        // possible false alarms above a true one, which the byte loop sorts out).
+        if ((((word - ones * 14) & ~word) | ((braces - ones) & ~braces)) & highs)
+            break;
+    }
+    for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c > '\r' && c != '{')
             continue;
