@@ -242,4 +242,34 @@ TEST(ZtLineCarriesValue, AgreesWithTheReader)
     }
 }
 
+// Longer texts, with one special character at every place (so at every place in and
+// between the eight-byte steps of the scan), agree with the reader too; a zero byte at
+// any place never reads back.
+TEST(ZtLineCarriesValue, AgreesWithTheReaderAtEveryPlaceOfALongerText)
+{
+    const char specials[] = {'\n', '\r', '{', '#', '}', '\\', ' ', '\t', '\x0e', '\x01', 'z', '|', '\xfb', '\x8d'};
+    for (ZtValuePlace place : {ZtValuePlace::EntryLine, ZtValuePlace::ListLine, ZtValuePlace::ListWord}) {
+        for (size_t length = 7; length <= 26; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                for (char special : specials) {
+                    std::string value(length, 'a');
+                    value[at] = special;
+                    const bool reads = readBack(value, place) == std::vector<std::string>{value};
+                    ASSERT_EQ(reads, ZtLineCarriesValue(value.data(), value.size(), place))
+                        << placeName(place) << " \"" << value << "\"";
+                    // A '{' with only blanks after it opens a block wherever it stands.
+                    std::string opening = std::string(length, 'a') + "{ ";
+                    opening[at] = special;
+                    ASSERT_EQ(readBack(opening, place) == std::vector<std::string>{opening},
+                              ZtLineCarriesValue(opening.data(), opening.size(), place))
+                        << placeName(place) << " \"" << opening << "\"";
+                }
+                std::string zero(length, 'a');
+                zero[at] = '\0';
+                EXPECT_FALSE(ZtLineCarriesValue(zero.data(), zero.size(), place)) << at;
+            }
+        }
+    }
+}
+
 }  // namespace
