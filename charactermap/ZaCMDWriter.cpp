@@ -450,10 +450,9 @@ inline std::streambuf* roomyBuffer(std::ostream& out, size_t n)
 // the stream good, padding nothing, unbuffered in no way, and room for the whole line.
 // False, with nothing written, when the indentation is not of shared blanks or the line
 // must take the general way; the caller then does.
-inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, size_t nb, const char* c = "",
-                    size_t nc = 0)
+inline bool putLineAt(std::ostream& out, long level, const char* a, size_t na, const char* b, size_t nb,
+                      const char* c = "", size_t nc = 0)
 {
-    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
     if (level < 0 || na > LongestPutLine || nb > LongestPutLine || nc > LongestPutLine)
         return false;
     const size_t n = 2 * static_cast<size_t>(level) + na + nb + nc + 1;
@@ -472,6 +471,13 @@ inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, 
     *p++ = '\n';
     LinePutArea::step(buffer, static_cast<int>(p - at));
     return true;
+}
+
+// putLineAt at the present indentation.
+inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, size_t nb, const char* c = "",
+                    size_t nc = 0)
+{
+    return putLineAt(out, indentRecord ? sharedBlankLevel(indentRecord->indent) : -1, a, na, b, nb, c, nc);
 }
 
 // True when the n bytes of text are written as they are in an entry value: no line
@@ -676,9 +682,14 @@ void cmdWriteWordEntryN(std::ostream& out, const char* key, size_t keyLength, co
 
 void cmdOpenBlockN(std::ostream& out, const char* name, size_t length)
 {
-    if (length != cmdNullKey && putLine(out, name, length, " {", 2))
-        ;
-    else if (cmdPlainStream(out))
+    // The line at a shared blank level, then the next level's shared string.
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level >= 0 && static_cast<size_t>(level) + 1 < KnownBlankLevels && length != cmdNullKey &&
+        putLineAt(out, level, name, length, " {", 2)) {
+        indentRecord->indent = knownBlankIndents()[level + 1];
+        return;
+    }
+    if (cmdPlainStream(out))
         ZaCMDLine(out).add(name).add(" {", 2).write();
     else
         out << cmdIndent().indent.chars() << name << " {\n";
@@ -687,6 +698,12 @@ void cmdOpenBlockN(std::ostream& out, const char* name, size_t length)
 
 void cmdCloseBlock(std::ostream& out)
 {
+    // The level before, then the line at it.
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level > 0 && putLineAt(out, level - 1, "}", 1, "", 0)) {
+        indentRecord->indent = knownBlankIndents()[level - 1];
+        return;
+    }
     cmdIndentLess();
     if (putLine(out, "}", 1, "", 0))
         return;
