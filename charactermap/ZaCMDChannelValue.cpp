@@ -270,6 +270,11 @@ bool writtenAsBlock(const ZaCMDChannelValue& c, bool range)
 
 }  // namespace
 
+bool cmdChannelIsOneLine(const ZaCMDChannelValue& c, bool rangeAllowed)
+{
+    return !writtenAsBlock(c, rangeAllowed && (c.hasMin() || c.hasMax())) && !isDriven(c);
+}
+
 void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& c, bool rangeAllowed)
 {
     const bool range = rangeAllowed && (c.hasMin() || c.hasMax());
@@ -311,7 +316,7 @@ void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorVal
 void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& v, bool onlySpecified)
 {
     // Channels that are one line each: the block written at once when the stream allows.
-    ZaCMDNumberEntry entries[3];
+    ZaCMDBlockEntry entries[3];
     int count = 0;
     bool lines = name != nullptr;
     const ZaCMDChannelValue* channels[3] = {&v.x, &v.y, &v.z};
@@ -321,9 +326,9 @@ void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue&
         if (onlySpecified && !c.specified)
             continue;
         lines = !writtenAsBlock(c, false) && !isDriven(c);
-        entries[count++] = ZaCMDNumberEntry{keys[i], 1, c.value};
+        entries[count++] = ZaCMDBlockEntry{keys[i], 1, c.value};
     }
-    if (lines && cmdPutNumberBlock(out, name, strlen(name), entries, count))
+    if (lines && cmdPutBlock(out, name, strlen(name), entries, count))
         return;
     cmdOpenBlock(out, name);
     if (!onlySpecified || v.x.specified)

@@ -496,27 +496,45 @@ void checkText(const char* what, const char* text, size_t n)
 
 }  // namespace
 
-bool cmdPutNumberBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDNumberEntry* entries,
-                       int count)
+bool cmdPutBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDBlockEntry* entries, int count)
 {
+    if (count < 0 || count > 8)
+        return false;
+    bool numbers = false;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].word && entries[i].checked && activeCheck)
+            checkWrittenWord(entries[i].key, entries[i].word);
+        numbers = numbers || !entries[i].word;
+    }
     const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
-    if (level < 0 || static_cast<size_t>(level) + 1 >= KnownBlankLevels || count < 0 || count > 8 ||
-        nameLength > LongestPutLine || out.precision() != 6 || !ZtHasDefaultFormat(out))
+    if (level < 0 || static_cast<size_t>(level) + 1 >= KnownBlankLevels || nameLength > LongestPutLine ||
+        (numbers && (out.precision() != 6 || !ZtHasDefaultFormat(out))))
         return false;
     const size_t outer = 2 * static_cast<size_t>(level);
-    char numbers[8][32];
-    int lengths[8];
+    char texts[8][32];
+    const char* values[8];
+    size_t lengths[8];
     size_t n = outer + nameLength + 3 + outer + 2;   // "name {" and "}" lines
     for (int i = 0; i < count; ++i) {
-        if (!entries[i].key || entries[i].keyLength > LongestPutLine)
+        const ZaCMDBlockEntry& e = entries[i];
+        if (!e.key || e.keyLength > LongestPutLine)
             return false;
-        lengths[i] = ZtDefaultDoubleText(static_cast<double>(entries[i].value), numbers[i]);
-        if (lengths[i] < 0)
-            return false;
-        n += outer + 2 + entries[i].keyLength + 2 + static_cast<size_t>(lengths[i]) + 1;
+        if (e.word) {
+            values[i] = e.word;
+            lengths[i] = strlen(e.word);
+            if (lengths[i] > LongestPutLine)
+                return false;
+        } else {
+            const int length = ZtDefaultDoubleText(static_cast<double>(e.value), texts[i]);
+            if (length < 0)
+                return false;
+            values[i] = texts[i];
+            lengths[i] = static_cast<size_t>(length);
+        }
+        n += outer + 2 + e.keyLength + 2 + lengths[i] + 1;
     }
     // Every line starts with a stretch of BlankFill blanks that the line then overwrites.
-    std::streambuf* buffer = n <= 4 * LongestPutLine ? roomyBuffer(out, n + BlankFill) : nullptr;
+    std::streambuf* buffer = n <= 16 * LongestPutLine ? roomyBuffer(out, n + BlankFill) : nullptr;
     if (!buffer)
         return false;
     char* const at = LinePutArea::next(buffer);
@@ -534,7 +552,7 @@ bool cmdPutNumberBlock(std::ostream& out, const char* name, size_t nameLength, c
         p += entries[i].keyLength;
         memcpy(p, ": ", 2);
         p += 2;
-        copyPiece(p, numbers[i], static_cast<size_t>(lengths[i]));
+        copyPiece(p, values[i], lengths[i]);
         p += lengths[i];
         *p++ = '\n';
     }

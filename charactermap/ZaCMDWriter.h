@@ -159,19 +159,23 @@ inline void cmdOpenBlock(std::ostream& out, const char* name)
 // One step less; then the indentation, "}", a line feed.
 void cmdCloseBlock(std::ostream& out);
 
-// One entry of a block of numbers: its key (keyLength characters) and value.
-struct ZaCMDNumberEntry
+// One entry of a block written at once: its key (keyLength characters) and either a
+// word written as it is, up to its zero byte (cmdWriteWordEntry without the check unless
+// checked is set; as cmdWriteLine of "key: word" without it), or, without a word, the
+// number value (cmdWriteEntry).
+struct ZaCMDBlockEntry
 {
     const char* key;
     size_t keyLength;
     float value;
+    const char* word = nullptr;
+    bool checked = false;
 };
-// The block cmdOpenBlock(name), cmdWriteEntry(key, value) for each of the count entries,
-// cmdCloseBlock writes, stored at once in the stream's buffer; false, with nothing
-// written, when the lines must be written one by one (the stream's state, format or
-// room, or the indentation, ask for the general way).
-bool cmdPutNumberBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDNumberEntry* entries,
-                       int count);
+// The block cmdOpenBlock(name), the count entries, cmdCloseBlock write, stored at once
+// in the stream's buffer; false, with nothing written, when the lines must be written one
+// by one (the stream's state, format or room, or the indentation, ask for the general
+// way). The checked words are judged first, as cmdWriteWordEntry judges them, either way.
+bool cmdPutBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDBlockEntry* entries, int count);
 
 // cmdWriteEntry of key and axisMapText(axisMap): the three axis names between blanks.
 void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap);

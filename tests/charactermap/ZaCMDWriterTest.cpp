@@ -239,15 +239,39 @@ TEST(CmdLineWriters, LinesBuiltInTheStreamBufferAreTheLinesWrittenApart)
     EXPECT_STREQ("", cmdIndent().indent.chars());
 }
 
-// A block of numbers at once, or line by line when it cannot be.
-void numberBlock(std::ostream& out, const char* name, std::vector<ZaCMDNumberEntry> entries)
+// A block at once, or line by line when it cannot be.
+void entryBlock(std::ostream& out, const char* name, std::vector<ZaCMDBlockEntry> entries)
 {
-    if (cmdPutNumberBlock(out, name, strlen(name), entries.data(), static_cast<int>(entries.size())))
+    if (cmdPutBlock(out, name, strlen(name), entries.data(), static_cast<int>(entries.size())))
         return;
     cmdOpenBlock(out, name);
-    for (const ZaCMDNumberEntry& e : entries)
-        cmdWriteEntry(out, e.key, e.value);
+    for (const ZaCMDBlockEntry& e : entries) {
+        if (!e.word)
+            cmdWriteEntry(out, e.key, e.value);
+        else if (e.checked)
+            cmdWriteWordEntry(out, e.key, e.word);
+        else
+            cmdWriteLine(out, (std::string(e.key) + ": " + e.word).c_str());
+    }
     cmdCloseBlock(out);
+}
+
+// A checked word of a block is judged as cmdWriteWordEntry judges it, whether the block
+// is stored at once or written line by line; an unchecked one is not judged.
+TEST(CmdLineWriters, ABlockJudgesItsCheckedWords)
+{
+    for (size_t room : {0u, 4096u}) {
+        for (bool checked : {false, true}) {
+            SCOPED_TRACE("room " + std::to_string(room) + (checked ? ", checked" : ""));
+            FixedPutArea buffer(room);
+            std::ostream out(&buffer);
+            ZaCMDValueCheck check;
+            const ZaCMDBlockEntry entries[] = {{"TYPE", 4, 0.0f, "opens {", checked}};
+            if (!cmdPutBlock(out, "B", 1, entries, 1))
+                EXPECT_EQ(0u, room);
+            EXPECT_EQ(checked, check.failed());
+        }
+    }
 }
 
 TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
@@ -270,8 +294,9 @@ TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
                 cmdWriteEntry(o, "SMALL", 1e-7f);
                 cmdWriteYesNoEntry(o, "YES", true);
                 cmdWriteYesNoEntry(o, "NO", false);
-                numberBlock(o, "NUMBERS", {{"X", 1, -0.0f}, {"LONGER_KEY", 10, 123456.5f}, {"Z", 1, 1e-7f}});
-                numberBlock(o, "EMPTY", {});
+                entryBlock(o, "NUMBERS", {{"X", 1, -0.0f}, {"LONGER_KEY", 10, 123456.5f}, {"Z", 1, 1e-7f}});
+                entryBlock(o, "EMPTY", {});
+                entryBlock(o, "MIXED", {{"W", 1, 0.0f, value.c_str()}, {"N", 1, 2.5f}, {"C", 1, 0.0f, "ADD", true}});
                 cmdCloseBlock(o);
             };
             for (int i = 0; i < depth; ++i)
@@ -296,7 +321,9 @@ TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
             EXPECT_NE(std::string::npos,
                       none.text().find(indent + "  NUMBERS {\n" + indent + "    X: -0\n" + indent +
                                        "    LONGER_KEY: 123456\n" + indent + "    Z: 1e-07\n" + indent + "  }\n" +
-                                       indent + "  EMPTY {\n" + indent + "  }\n"));
+                                       indent + "  EMPTY {\n" + indent + "  }\n" + indent + "  MIXED {\n" + indent +
+                                       "    W: " + value + "\n" + indent + "    N: 2.5\n" + indent + "    C: ADD\n" +
+                                       indent + "  }\n"));
             EXPECT_EQ(indent + "}\n", none.text().substr(none.text().size() - indent.size() - 2));
         }
     }
