@@ -360,11 +360,32 @@ void writeChannelValue(std::ostream& out, const ZtStr& name, const ZaCMDChannelV
     cmdWriteChannel(out, name.chars(), c, rangeAllowed);
 }
 
+namespace {
+
+// A driver other than the frame.
+bool isDriven(const ZaCMDChannelValue& c)
+{
+    return !c.driverExpression().isNull() && c.driverExpression() != "frame_id";
+}
+
+// A channel written as a block rather than as the one line "name: value".
+bool writtenAsBlock(const ZaCMDChannelValue& c, bool range)
+{
+    return c.curve().keyCount() > 0 || !c.expression().isNull() || range;
+}
+
+}  // namespace
+
+bool cmdChannelIsOneLine(const ZaCMDChannelValue& c, bool rangeAllowed)
+{
+    return !writtenAsBlock(c, rangeAllowed && (c.hasMin() || c.hasMax())) && !isDriven(c);
+}
+
 void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValue& c, bool rangeAllowed)
 {
     const bool range = rangeAllowed && (c.hasMin() || c.hasMax());
-    const bool driven = !c.driverExpression().isNull() && c.driverExpression() != "frame_id";
-    if (c.curve().keyCount() > 0 || !c.expression().isNull() || range) {
+    const bool driven = isDriven(c);
+    if (writtenAsBlock(c, range)) {
         cmdOpenBlock(out, name);
         cmdWriteLine(out, c.type == ZaCMDChannelValue::Explicit ? "TYPE: EXPLICIT" : "TYPE: INTERACTIVE");
         if (range) {
@@ -400,6 +421,21 @@ void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorVal
 
 void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& v, bool onlySpecified)
 {
+    // Channels that are one line each: the block written at once when the stream allows.
+    ZaCMDBlockEntry entries[3];
+    int count = 0;
+    bool lines = name != nullptr;
+    const ZaCMDChannelValue* channels[3] = {&v.x, &v.y, &v.z};
+    static const char* const keys[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3 && lines; ++i) {
+        const ZaCMDChannelValue& c = *channels[i];
+        if (onlySpecified && !c.specified)
+            continue;
+        lines = !writtenAsBlock(c, false) && !isDriven(c);
+        entries[count++] = ZaCMDBlockEntry{keys[i], 1, c.value};
+    }
+    if (lines && cmdPutBlock(out, name, strlen(name), entries, count))
+        return;
     cmdOpenBlock(out, name);
     if (!onlySpecified || v.x.specified)
         cmdWriteChannel(out, "X", v.x, false);

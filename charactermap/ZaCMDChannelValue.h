@@ -219,6 +219,8 @@ void cmdWriteChannel(std::ostream& out, const char* name, const ZaCMDChannelValu
                      bool rangeAllowed);
 void cmdWriteVector(std::ostream& out, const char* name, const ZaCMDVectorValue& value,
                     bool onlySpecified);
+// True when cmdWriteChannel writes the channel as the one line "name: value".
+bool cmdChannelIsOneLine(const ZaCMDChannelValue& value, bool rangeAllowed);
 
 // Reads one channel from a stream on the entry's value: a number for a simple entry
 // (only value, type and specified change), the block's inner text otherwise (a RANGE

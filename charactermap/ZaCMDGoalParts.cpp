@@ -130,13 +130,35 @@ void writeQuotedValue(std::ostream& out, const ZtStr& text)
     line.write();
 }
 
+// The save check of an explicit expression as quoteText writes it. A text that needs no
+// escape is judged between its quotes in place; others, and failures, by quoteText.
+void checkExplicitText(const ZtStr& text)
+{
+    const char* p = text.chars();
+    const size_t n = static_cast<size_t>(text.length());
+    char quoted[256];
+    if (n + 2 <= sizeof quoted) {
+        size_t i = 0;
+        while (i < n && p[i] != '\\' && p[i] != '"' && p[i] != '\n' && p[i] != '\0')
+            ++i;
+        if (i == n) {
+            quoted[0] = '"';
+            memcpy(quoted + 1, p, n);
+            quoted[n + 1] = '"';
+            if (ZtLineCarriesValue(quoted, n + 2, ZtValuePlace::EntryLine))
+                return;
+        }
+    }
+    cmdCheckValue("explicit expression", quoteText(text), ZtValuePlace::EntryLine);
+}
+
 }  // namespace
 
 void writeExprHeader(std::ostream& out, bool isExplicit, const ZtStr& explicitText, const char* kindWord)
 {
     if (isExplicit) {
         if (cmdCheckingValues())
-            cmdCheckValue("explicit expression", quoteText(explicitText), ZtValuePlace::EntryLine);
+            checkExplicitText(explicitText);
         cmdOpenBlock(out, "EXPLICIT");
         if (cmdPlainStream(out) &&
             !std::memchr(explicitText.chars(), '\0', static_cast<size_t>(explicitText.length()))) {

@@ -23,6 +23,39 @@ const char* compositeWord(int32_t type)
     ZtFatal("Invalid composite type.");
 }
 
+// The BASE_TRANSLATION or BASE_ROTATION block of a translation-family expression stored
+// at once (cmdPutBlock) when its scaling is a one-line channel; false when it must be
+// written line by line.
+bool writeBaseBlockAtOnce(std::ostream& out, const ZaCMDTrans& t, bool trans, bool isExplicit)
+{
+    if (!cmdChannelIsOneLine(t.baseScalingPercent, false))
+        return false;
+    ZaCMDBlockEntry entries[2];
+    int count = 0;
+    if (!isExplicit)
+        entries[count++] = ZaCMDBlockEntry{"USE_SOURCE_BODY", cmdKeyLength("USE_SOURCE_BODY"), 0.0f,
+                                           t.useSourceBody ? "TRUE" : "FALSE"};
+    entries[count++] = ZaCMDBlockEntry{"SCALING_PERCENT", cmdKeyLength("SCALING_PERCENT"), t.baseScalingPercent.value};
+    return trans ? cmdPutBlock(out, "BASE_TRANSLATION", cmdKeyLength("BASE_TRANSLATION"), entries, count)
+                 : cmdPutBlock(out, "BASE_ROTATION", cmdKeyLength("BASE_ROTATION"), entries, count);
+}
+
+// The COMPOSITE block stored at once when its percent is a one-line channel and its type
+// is known (an unknown one is left to the general way, which stops at it).
+bool writeCompositeAtOnce(std::ostream& out, const ZaCMDMotionExpr& x, bool isExplicit)
+{
+    if (!cmdChannelIsOneLine(x.percent, false) ||
+        (!isExplicit && x.compositeType != ZaCMDMotionExpr::CompositeReplace &&
+         x.compositeType != ZaCMDMotionExpr::CompositeAdd))
+        return false;
+    ZaCMDBlockEntry entries[2];
+    int count = 0;
+    if (!isExplicit)
+        entries[count++] = ZaCMDBlockEntry{"TYPE", cmdKeyLength("TYPE"), 0.0f, compositeWord(x.compositeType), true};
+    entries[count++] = ZaCMDBlockEntry{"PERCENT", cmdKeyLength("PERCENT"), x.percent.value};
+    return cmdPutBlock(out, "COMPOSITE", cmdKeyLength("COMPOSITE"), entries, count);
+}
+
 ZaCMDVectorValue offsetVector(const ZaCMDChannelValue& offset)
 {
     ZaCMDVectorValue v;
@@ -75,7 +108,7 @@ std::ostream& ZaCMDTrans::write(std::ostream& out) const
         writeSourceBody(out, source);
     const bool trans = isTrans();
     const bool rot = isRot();
-    if ((trans || rot) && (!e || baseScalingPercent.specified)) {
+    if ((trans || rot) && (!e || baseScalingPercent.specified) && !writeBaseBlockAtOnce(out, *this, trans, e)) {
         cmdOpenBlock(out, trans ? "BASE_TRANSLATION" : "BASE_ROTATION");
         if (!e)
             cmdWriteLine(out, useSourceBody ? "USE_SOURCE_BODY: TRUE" : "USE_SOURCE_BODY: FALSE");
@@ -94,7 +127,7 @@ std::ostream& ZaCMDTrans::write(std::ostream& out) const
     writeChannelWhenNeeded(out, "SCALING_PERCENT", scalingPercent, e);
     if (rot && !e)
         cmdWriteAxisMapEntry(out, "TARGET_AXIS_MAPPING", static_cast<const ZaCMDRot*>(this)->axisMap);
-    if (!e || percent.specified) {
+    if ((!e || percent.specified) && !writeCompositeAtOnce(out, *this, e)) {
         cmdOpenBlock(out, "COMPOSITE");
         if (!e) {
             cmdWriteWordEntry(out, "TYPE", compositeWord(compositeType));

@@ -1,5 +1,6 @@
 #include "ZaCMDWriter.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <ostream>
@@ -37,16 +38,29 @@ namespace {
 const size_t KnownBlankLevels = 64;
 const char* blankChars[KnownBlankLevels] = {};
 
-// The blank indentation of each level, built once and shared by reference.
+// The blank indentation of each level, built once and shared by reference: the first
+// levels in one table made at first use, deeper ones as they are needed.
+const ZtStr* knownBlankIndents()
+{
+    static const ZtStr* const table = [] {
+        static ZtStr levels[KnownBlankLevels];
+        for (size_t i = 0; i < KnownBlankLevels; ++i) {
+            levels[i] = ZtStr(std::string(2 * i, ' ').c_str());
+            blankChars[i] = levels[i].chars();
+        }
+        return levels;
+    }();
+    return table;
+}
+
 const ZtStr& blankIndent(size_t level)
 {
-    static std::vector<ZtStr> levels;
-    while (levels.size() <= level) {
-        levels.push_back(ZtStr(std::string(2 * levels.size(), ' ').c_str()));
-        if (levels.size() <= KnownBlankLevels)
-            blankChars[levels.size() - 1] = levels.back().chars();
-    }
-    return levels[level];
+    if (level < KnownBlankLevels)
+        return knownBlankIndents()[level];
+    static std::vector<ZtStr> deeper;
+    while (KnownBlankLevels + deeper.size() <= level)
+        deeper.push_back(ZtStr(std::string(2 * (KnownBlankLevels + deeper.size()), ' ').c_str()));
+    return deeper[level - KnownBlankLevels];
 }
 
 // The level of indent when it is one of the shared blank strings (the usual case, told
@@ -82,6 +96,11 @@ long blankLevel(const ZtStr& indent)
 void cmdIndentMore()
 {
     ZtStr& indent = cmdIndent().indent;
+    const long shared = sharedBlankLevel(indent);
+    if (shared >= 0 && static_cast<size_t>(shared) + 1 < KnownBlankLevels) {
+        indent = knownBlankIndents()[shared + 1];
+        return;
+    }
     long level = blankLevel(indent);
     if (level >= 0)
         indent = blankIndent(static_cast<size_t>(level) + 1);
@@ -94,6 +113,11 @@ void cmdIndentLess()
     // A string of its own, not a tail of the old one: a tail keeps the old characters
     // before it, and the next append would copy all of them again.
     ZtStr& indent = cmdIndent().indent;
+    const long shared = sharedBlankLevel(indent);
+    if (shared > 0) {
+        indent = knownBlankIndents()[shared - 1];
+        return;
+    }
     long level = blankLevel(indent);
     if (level >= 0)
         indent = blankIndent(level > 0 ? static_cast<size_t>(level) - 1 : 0);
@@ -193,10 +217,40 @@ void cmdCheckValue(const char* what, const ZtStr& value, ZtValuePlace place)
         activeCheck->fail(what, value);
 }
 
+namespace {
+
+// cmdCheckWrittenText of a text with no line feed: the text is the entry value itself.
+bool writtenLineCarries(const char* written, size_t length)
+{
+    return !(length > 0 && written[length - 1] == '\\') &&
+           ZtLineCarriesValue(written, length, ZtValuePlace::EntryLine);
+}
+
+// cmdCheckWrittenText(what, ZtStr(word), word), the string built only when it is needed.
+void checkWrittenWord(const char* what, const char* word)
+{
+    if (!activeCheck || activeCheck->failed() || !word)
+        return;
+    const size_t length = strlen(word);
+    if (memchr(word, '\n', length)) {
+        cmdCheckWrittenText(what, ZtStr(word), word);
+        return;
+    }
+    if (!writtenLineCarries(word, length))
+        activeCheck->fail(what, ZtStr(word));
+}
+
+}  // namespace
+
 void cmdCheckWrittenText(const char* what, const ZtStr& value, const char* written)
 {
     if (!activeCheck || activeCheck->failed() || !written)
         return;
+    if (!strchr(written, '\n')) {
+        if (!writtenLineCarries(written, strlen(written)))
+            activeCheck->fail(what, value);
+        return;
+    }
     // The text as an entry value: each backslash and line feed pair is a continued line
     // feed; a bare line feed starts a new entry and a final backslash joins the next line.
     std::string entry;
@@ -348,8 +402,172 @@ void writeYesNo(std::ostream& out, bool value)
     out << (value ? "YES" : "NO");
 }
 
-void cmdWriteLine(std::ostream& out, const char* text)
+namespace {
+
+// The longest line stored straight in the stream's buffer by putLine.
+const size_t LongestPutLine = 4096;
+
+// memcpy of n bytes, short pieces (the usual keys and values) without a call: two
+// overlapping words read from within the piece.
+inline void copyPiece(char* to, const char* from, size_t n)
 {
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        memcpy(&head, from, 8);
+        memcpy(&tail, from + n - 8, 8);
+        memcpy(to, &head, 8);
+        memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        memcpy(&head, from, 4);
+        memcpy(&tail, from + n - 4, 4);
+        memcpy(to, &head, 4);
+        memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+// The buffer of a stream that takes a text of n bytes into its put area as ZtPutText
+// would store it there (good, padding nothing, unbuffered in no way, room for n bytes);
+// null otherwise.
+inline std::streambuf* roomyBuffer(std::ostream& out, size_t n)
+{
+    if (out.rdstate() != std::ios_base::goodbit || out.width() != 0 || out.tie() ||
+        (out.flags() & std::ios_base::unitbuf))
+        return nullptr;
+    std::streambuf* buffer = out.rdbuf();
+    char* at = buffer ? LinePutArea::next(buffer) : nullptr;
+    return at && static_cast<size_t>(LinePutArea::end(buffer) - at) >= n ? buffer : nullptr;
+}
+
+// The indentation, the pieces a, b and c, a line feed, stored straight in the stream
+// buffer's put area, under the conditions in which ZtPutText would store them there:
+// the stream good, padding nothing, unbuffered in no way, and room for the whole line.
+// False, with nothing written, when the indentation is not of shared blanks or the line
+// must take the general way; the caller then does.
+inline bool putLineAt(std::ostream& out, long level, const char* a, size_t na, const char* b, size_t nb,
+                      const char* c = "", size_t nc = 0)
+{
+    if (level < 0 || na > LongestPutLine || nb > LongestPutLine || nc > LongestPutLine)
+        return false;
+    const size_t n = 2 * static_cast<size_t>(level) + na + nb + nc + 1;
+    std::streambuf* buffer = n <= LongestPutLine ? roomyBuffer(out, n < BlankFill ? BlankFill : n) : nullptr;
+    if (!buffer)
+        return false;
+    char* const at = LinePutArea::next(buffer);
+    memset(at, ' ', BlankFill);   // at least the indentation, in one stretch
+    char* p = at + 2 * level;
+    copyPiece(p, a, na);
+    p += na;
+    copyPiece(p, b, nb);
+    p += nb;
+    copyPiece(p, c, nc);
+    p += nc;
+    *p++ = '\n';
+    LinePutArea::step(buffer, static_cast<int>(p - at));
+    return true;
+}
+
+// putLineAt at the present indentation.
+inline bool putLine(std::ostream& out, const char* a, size_t na, const char* b, size_t nb, const char* c = "",
+                    size_t nc = 0)
+{
+    return putLineAt(out, indentRecord ? sharedBlankLevel(indentRecord->indent) : -1, a, na, b, nb, c, nc);
+}
+
+// True when the n bytes of text are written as they are in an entry value: no line
+// feed, no backslash at the end.
+inline bool plainEntryValue(const char* text, size_t n)
+{
+    return (n == 0 || text[n - 1] != '\\') && !memchr(text, '\n', n);
+}
+
+// cmdCheckValue of the n bytes of text, without building a string unless it fails.
+void checkText(const char* what, const char* text, size_t n)
+{
+    if (activeCheck && !activeCheck->failed() && !ZtLineCarriesValue(text, n, ZtValuePlace::EntryLine))
+        activeCheck->fail(what, ZtStr(text, static_cast<int>(n)));
+}
+
+}  // namespace
+
+bool cmdPutBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDBlockEntry* entries, int count)
+{
+    if (count < 0 || count > 8)
+        return false;
+    bool numbers = false;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].word && entries[i].checked && activeCheck)
+            checkWrittenWord(entries[i].key, entries[i].word);
+        numbers = numbers || !entries[i].word;
+    }
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level < 0 || static_cast<size_t>(level) + 1 >= KnownBlankLevels || nameLength > LongestPutLine ||
+        (numbers && (out.precision() != 6 || !ZtHasDefaultFormat(out))))
+        return false;
+    const size_t outer = 2 * static_cast<size_t>(level);
+    char texts[8][32];
+    const char* values[8];
+    size_t lengths[8];
+    size_t n = outer + nameLength + 3 + outer + 2;   // "name {" and "}" lines
+    for (int i = 0; i < count; ++i) {
+        const ZaCMDBlockEntry& e = entries[i];
+        if (!e.key || e.keyLength > LongestPutLine)
+            return false;
+        if (e.word) {
+            values[i] = e.word;
+            lengths[i] = strlen(e.word);
+            if (lengths[i] > LongestPutLine)
+                return false;
+        } else {
+            const int length = ZtDefaultDoubleText(static_cast<double>(e.value), texts[i]);
+            if (length < 0)
+                return false;
+            values[i] = texts[i];
+            lengths[i] = static_cast<size_t>(length);
+        }
+        n += outer + 2 + e.keyLength + 2 + lengths[i] + 1;
+    }
+    // Every line starts with a stretch of BlankFill blanks that the line then overwrites.
+    std::streambuf* buffer = n <= 16 * LongestPutLine ? roomyBuffer(out, n + BlankFill) : nullptr;
+    if (!buffer)
+        return false;
+    char* const at = LinePutArea::next(buffer);
+    char* p = at;
+    memset(p, ' ', BlankFill);
+    p += outer;
+    copyPiece(p, name, nameLength);
+    p += nameLength;
+    memcpy(p, " {\n", 3);
+    p += 3;
+    for (int i = 0; i < count; ++i) {
+        memset(p, ' ', BlankFill);
+        p += outer + 2;
+        copyPiece(p, entries[i].key, entries[i].keyLength);
+        p += entries[i].keyLength;
+        memcpy(p, ": ", 2);
+        p += 2;
+        copyPiece(p, values[i], lengths[i]);
+        p += lengths[i];
+        *p++ = '\n';
+    }
+    memset(p, ' ', BlankFill);
+    p += outer;
+    memcpy(p, "}\n", 2);
+    p += 2;
+    LinePutArea::step(buffer, static_cast<int>(p - at));
+    return true;
+}
+
+void cmdWriteLineN(std::ostream& out, const char* text, size_t length)
+{
+    if (length != cmdNullKey && putLine(out, text, length, "", 0))
+        return;
     if (cmdPlainStream(out)) {
         ZaCMDLine(out).add(text).write();
         return;
@@ -360,8 +578,10 @@ void cmdWriteLine(std::ostream& out, const char* text)
 namespace {
 
 // key, ": " and the n bytes of text as cmdWriteEntry writes a string's.
-void writeContinuedEntry(std::ostream& out, const char* key, const char* text, size_t n)
+void writeContinuedEntry(std::ostream& out, const char* key, size_t keyLength, const char* text, size_t n)
 {
+    if (keyLength != cmdNullKey && plainEntryValue(text, n) && putLine(out, key, keyLength, ": ", 2, text, n))
+        return;
     ZaCMDLine line(out);
     line.add(key).add(": ", 2).addValue(text, n, "\\\n");
     line.write();
@@ -369,22 +589,29 @@ void writeContinuedEntry(std::ostream& out, const char* key, const char* text, s
 
 }  // namespace
 
-void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text)
+void cmdWriteTextEntryN(std::ostream& out, const char* key, size_t keyLength, const char* text)
 {
+    if (!text) {
+        if (activeCheck)
+            cmdCheckValue(key, ZtStr(text), ZtValuePlace::EntryLine);
+        cmdWriteEntryN(out, key, keyLength, ZtStr(text));
+        return;
+    }
+    const size_t n = strlen(text);
     if (activeCheck)
-        cmdCheckValue(key, ZtStr(text), ZtValuePlace::EntryLine);
-    if (text && cmdPlainStream(out))
-        writeContinuedEntry(out, key, text, strlen(text));
+        checkText(key, text, n);
+    if (cmdPlainStream(out))
+        writeContinuedEntry(out, key, keyLength, text, n);
     else
-        cmdWriteEntry(out, key, ZtStr(text));
+        cmdWriteEntryN(out, key, keyLength, ZtStr(text));
 }
 
-void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, const ZtStr& value)
 {
     if (activeCheck)
         cmdCheckValue(key, value, ZtValuePlace::EntryLine);
     if (cmdPlainStream(out) && !value.isNull()) {
-        writeContinuedEntry(out, key, value.chars(), static_cast<size_t>(value.length()));
+        writeContinuedEntry(out, key, keyLength, value.chars(), static_cast<size_t>(value.length()));
         return;
     }
     out << cmdIndent().indent.chars() << key << ": ";
@@ -405,11 +632,13 @@ void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
     out << '\n';
 }
 
-void cmdWriteEntry(std::ostream& out, const char* key, int value)
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, int value)
 {
     if (ZtHasDefaultFormat(out)) {
         char text[24];
         int length = ZtDecimalText(value, text);
+        if (keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, text, static_cast<size_t>(length)))
+            return;
         ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();
         return;
     }
@@ -428,11 +657,13 @@ void cmdWriteFloat(std::ostream& out, float value)
         ZtPutText(out, text, static_cast<size_t>(length));
 }
 
-void cmdWriteEntry(std::ostream& out, const char* key, float value)
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, float value)
 {
     char text[32];
     int length = defaultFloatText(out, value, text);
     if (length >= 0) {
+        if (keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, text, static_cast<size_t>(length)))
+            return;
         ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();
         return;
     }
@@ -441,8 +672,10 @@ void cmdWriteEntry(std::ostream& out, const char* key, float value)
     out << '\n';
 }
 
-void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
+void cmdWriteYesNoEntryN(std::ostream& out, const char* key, size_t keyLength, bool value)
 {
+    if (keyLength != cmdNullKey && putLine(out, key, keyLength, value ? ": YES" : ": NO", value ? 5 : 4))
+        return;
     if (cmdPlainStream(out)) {
         ZaCMDLine(out).add(key).add(value ? ": YES" : ": NO").write();
         return;
@@ -452,10 +685,12 @@ void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
     out << '\n';
 }
 
-void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
+void cmdWriteWordEntryN(std::ostream& out, const char* key, size_t keyLength, const char* word)
 {
     if (activeCheck)
-        cmdCheckWrittenText(key, ZtStr(word), word);
+        checkWrittenWord(key, word);
+    if (word && keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, word, strlen(word)))
+        return;
     if (cmdPlainStream(out)) {
         ZaCMDLine(out).add(key).add(": ", 2).add(word).write();
         return;
@@ -463,8 +698,15 @@ void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
     out << cmdIndent().indent.chars() << key << ": " << word << '\n';
 }
 
-void cmdOpenBlock(std::ostream& out, const char* name)
+void cmdOpenBlockN(std::ostream& out, const char* name, size_t length)
 {
+    // The line at a shared blank level, then the next level's shared string.
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level >= 0 && static_cast<size_t>(level) + 1 < KnownBlankLevels && length != cmdNullKey &&
+        putLineAt(out, level, name, length, " {", 2)) {
+        indentRecord->indent = knownBlankIndents()[level + 1];
+        return;
+    }
     if (cmdPlainStream(out))
         ZaCMDLine(out).add(name).add(" {", 2).write();
     else
@@ -474,7 +716,15 @@ void cmdOpenBlock(std::ostream& out, const char* name)
 
 void cmdCloseBlock(std::ostream& out)
 {
+    // The level before, then the line at it.
+    const long level = indentRecord ? sharedBlankLevel(indentRecord->indent) : -1;
+    if (level > 0 && putLineAt(out, level - 1, "}", 1, "", 0)) {
+        indentRecord->indent = knownBlankIndents()[level - 1];
+        return;
+    }
     cmdIndentLess();
+    if (putLine(out, "}", 1, "", 0))
+        return;
     if (cmdPlainStream(out))
         ZaCMDLine(out).add('}').write();
     else

@@ -95,28 +95,87 @@ void cmdCheckWrittenText(const char* what, const ZtStr& value, const char* writt
 // "YES" or "NO".
 void writeYesNo(std::ostream& out, bool value);
 
+// The writers below take their key's length beside it: the inline forms measure it where
+// the key is written, so a literal key's length is known when compiled. cmdNullKey stands
+// for a null key (which writes like a null piece of a ZaCMDLine).
+const size_t cmdNullKey = static_cast<size_t>(-1);
+inline size_t cmdKeyLength(const char* key)
+{
+    return key ? strlen(key) : cmdNullKey;
+}
+
 // The indentation, the text, a line feed.
-void cmdWriteLine(std::ostream& out, const char* text);
+void cmdWriteLineN(std::ostream& out, const char* text, size_t length);
+inline void cmdWriteLine(std::ostream& out, const char* text)
+{
+    cmdWriteLineN(out, text, cmdKeyLength(text));
+}
 // The indentation, key, ": ", the value, a line feed. A line feed inside the value
 // continues it on the next line (a backslash before it, as the entry reader joins lines),
 // and a value ending in a backslash gets one blank, so that every value reads back
 // unchanged. A null value writes nothing for itself and sets the stream's bad state.
-void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value);
-void cmdWriteEntry(std::ostream& out, const char* key, int value);
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, const ZtStr& value);
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, int value);
 // Widened to double in the stream's default format (six significant digits).
-void cmdWriteEntry(std::ostream& out, const char* key, float value);
+void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, float value);
+inline void cmdWriteEntry(std::ostream& out, const char* key, const ZtStr& value)
+{
+    cmdWriteEntryN(out, key, cmdKeyLength(key), value);
+}
+inline void cmdWriteEntry(std::ostream& out, const char* key, int value)
+{
+    cmdWriteEntryN(out, key, cmdKeyLength(key), value);
+}
+inline void cmdWriteEntry(std::ostream& out, const char* key, float value)
+{
+    cmdWriteEntryN(out, key, cmdKeyLength(key), value);
+}
 // The value alone, widened to double, exactly as the stream's default format writes it.
 void cmdWriteFloat(std::ostream& out, float value);
-void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value);
+void cmdWriteYesNoEntryN(std::ostream& out, const char* key, size_t keyLength, bool value);
+inline void cmdWriteYesNoEntry(std::ostream& out, const char* key, bool value)
+{
+    cmdWriteYesNoEntryN(out, key, cmdKeyLength(key), value);
+}
 // cmdWriteEntry of ZtStr(text): the characters up to the zero byte, continued and ended
 // as there.
-void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text);
+void cmdWriteTextEntryN(std::ostream& out, const char* key, size_t keyLength, const char* text);
+inline void cmdWriteTextEntry(std::ostream& out, const char* key, const char* text)
+{
+    cmdWriteTextEntryN(out, key, cmdKeyLength(key), text);
+}
 // The indentation, key, ": ", the word up to its first zero byte, a line feed.
-void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word);
+void cmdWriteWordEntryN(std::ostream& out, const char* key, size_t keyLength, const char* word);
+inline void cmdWriteWordEntry(std::ostream& out, const char* key, const char* word)
+{
+    cmdWriteWordEntryN(out, key, cmdKeyLength(key), word);
+}
 // The indentation, name, " {", a line feed; then one step more.
-void cmdOpenBlock(std::ostream& out, const char* name);
+void cmdOpenBlockN(std::ostream& out, const char* name, size_t length);
+inline void cmdOpenBlock(std::ostream& out, const char* name)
+{
+    cmdOpenBlockN(out, name, cmdKeyLength(name));
+}
 // One step less; then the indentation, "}", a line feed.
 void cmdCloseBlock(std::ostream& out);
+
+// One entry of a block written at once: its key (keyLength characters) and either a
+// word written as it is, up to its zero byte (cmdWriteWordEntry without the check unless
+// checked is set; as cmdWriteLine of "key: word" without it), or, without a word, the
+// number value (cmdWriteEntry).
+struct ZaCMDBlockEntry
+{
+    const char* key;
+    size_t keyLength;
+    float value;
+    const char* word = nullptr;
+    bool checked = false;
+};
+// The block cmdOpenBlock(name), the count entries, cmdCloseBlock write, stored at once
+// in the stream's buffer; false, with nothing written, when the lines must be written one
+// by one (the stream's state, format or room, or the indentation, ask for the general
+// way). The checked words are judged first, as cmdWriteWordEntry judges them, either way.
+bool cmdPutBlock(std::ostream& out, const char* name, size_t nameLength, const ZaCMDBlockEntry* entries, int count);
 
 // cmdWriteEntry of key and axisMapText(axisMap): the three axis names between blanks.
 void cmdWriteAxisMapEntry(std::ostream& out, const char* key, const ZtArray<ZaCMAxisMap::Type_t>& axisMap);

@@ -222,6 +222,43 @@ bool ZtHasDefaultFormat(const std::ostream& out)
     return out.flags() == defaults && out.width() == 0 && out.getloc() == std::locale::classic();
 }
 
+namespace {
+
+// The stream word that remembers a seen "C" locale, and its bits.
+int classicLocaleWord()
+{
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+const long ClassicSeen = 1;   // the locale was found to be the "C" one
+const long Watched = 2;       // forgetClassic is registered with the stream
+
+void forgetClassic(std::ios_base::event event, std::ios_base& stream, int index)
+{
+    if (event == std::ios_base::imbue_event || event == std::ios_base::copyfmt_event)
+        stream.iword(index) &= ~ClassicSeen;
+}
+
+}  // namespace
+
+bool ZtHasDefaultFormat(std::ostream& out)
+{
+    const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
+    if (out.flags() != defaults || out.width() != 0)
+        return false;
+    long& word = out.iword(classicLocaleWord());
+    if (word & ClassicSeen)
+        return true;
+    if (out.getloc() != std::locale::classic())
+        return false;
+    if (!(word & Watched)) {
+        out.register_callback(forgetClassic, classicLocaleWord());
+        word |= Watched;
+    }
+    word |= ClassicSeen;
+    return true;
+}
+
 int ZtDecimalText(long value, char* text)
 {
     unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
@@ -244,8 +281,22 @@ int ZtDefaultDoubleText(double value, char* text)
 {
     // Integers below a million have at most six digits: "%g" writes them as they are.
     // Negative zero keeps its sign through the general path.
-    if (value == std::floor(value) && std::fabs(value) < 1e6 && !(value == 0 && std::signbit(value)))
-        return ZtDecimalText(static_cast<long>(value), text);
+    if (value > -1e6 && value < 1e6) {
+        const long whole = static_cast<long>(value);
+        if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+            // The usual small numbers digit by digit, the rest by ZtDecimalText.
+            if (whole >= 0 && whole < 1000) {
+                const int digits = whole < 10 ? 1 : whole < 100 ? 2 : 3;
+                long rest = whole;
+                for (int i = digits - 1; i >= 0; --i) {
+                    text[i] = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+                return digits;
+            }
+            return ZtDecimalText(whole, text);
+        }
+    }
     // The stream formats in the "C" locale whatever the process locale is.
     const char* point = std::localeconv()->decimal_point;
     if (point[0] != '.' || point[1] != '\0')

@@ -104,6 +104,10 @@ void ZtPutText(std::ostream& out, const char* text, size_t length);
 // True when the stream formats numbers as it does when created: flags skipws and dec only,
 // no field width, the "C" locale. Precision is not looked at.
 bool ZtHasDefaultFormat(const std::ostream& out);
+// The same for a stream that may keep the answer about its locale in one of its words
+// (so repeated calls compare the locale once): the stream forgets it whenever it is given
+// another locale (imbue); a copied format (copyfmt) brings the other stream's words along.
+bool ZtHasDefaultFormat(std::ostream& out);
 // What out << value writes for such a stream (precision 6, "%g"), into text (at least 32
 // bytes); its length, or -1 when the process's C locale does not use '.' as decimal point.
 int ZtDefaultDoubleText(double value, char* text);

@@ -1,5 +1,6 @@
 #include "ZtTaggedBlockWriter.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <ostream>
@@ -173,24 +174,54 @@ bool opensBlock(const char* text, const char* end, bool continued)
 
 bool ZtLineCarriesValue(const ZtStr& value, ZtValuePlace place)
 {
-    const char* text = value.chars();
-    const int length = value.isNull() ? 0 : value.length();
+    return ZtLineCarriesValue(value.chars(), value.isNull() ? 0 : static_cast<size_t>(value.length()), place);
+}
+
+bool ZtLineCarriesValue(const char* text, size_t length, ZtValuePlace place)
+{
     if (length == 0)
         return place == ZtValuePlace::EntryLine;
     const char* end = text + length;
     // The reader trims the value; a carriage return ends a line, a zero byte ends the text.
     if (isSpaceChar(text[0]) || isSpaceChar(end[-1]))
         return false;
-    if (memchr(text, '\r', static_cast<size_t>(length)) || memchr(text, '\0', static_cast<size_t>(length)))
-        return false;
-    const char* feed = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(length)));
+    // One look at every byte: the first line feed, and whether a '{' occurs at all.
+    // Eight bytes at a time are passed over while none of them is a control character
+    // up to '\r' or a '{'.
+    const char* feed = nullptr;
+    bool brace = false;
+    const char* p = text;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        memcpy(&word, p, 8);
+        const uint64_t ones = 0x0101010101010101ULL;
+        const uint64_t highs = 0x8080808080808080ULL;
+        const uint64_t braces = word ^ (ones * '{');
+        // A byte below 14 in word, or a zero byte in braces, sets its high bit here (with
+        // possible false alarms above a true one, which the byte loop sorts out).
+        if ((((word - ones * 14) & ~word) | ((braces - ones) & ~braces)) & highs)
+            break;
+    }
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c > '\r' && c != '{')
+            continue;
+        if (c == '\r' || c == '\0')
+            return false;
+        if (c == '\n' && !feed)
+            feed = p;
+        else if (c == '{')
+            brace = true;
+    }
     if (place == ZtValuePlace::EntryLine) {
         // Continuation lines are taken verbatim; only the first line can open a block.
+        if (!brace)
+            return true;
         return feed ? !opensBlock(text, feed, true) : !opensBlock(text, end, false);
     }
     // A line of its own: not a comment, not a closing brace, no nested block, no joining
     // of the next line, and one line (one word) only.
-    if (feed || text[0] == '#' || text[0] == '}' || end[-1] == '\\' || opensBlock(text, end, false))
+    if (feed || text[0] == '#' || text[0] == '}' || end[-1] == '\\' || (brace && opensBlock(text, end, false)))
         return false;
     if (place == ZtValuePlace::ListWord)
         for (const char* p = text; p < end; ++p)

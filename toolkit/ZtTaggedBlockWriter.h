@@ -60,6 +60,8 @@ enum class ZtValuePlace { EntryLine, ListLine, ListWord };
 // True when the value, written at that place, reads back unchanged through the entry
 // reader. A null or empty value reads back only as an entry line's empty value.
 bool ZtLineCarriesValue(const ZtStr& value, ZtValuePlace place);
+// The same for the length bytes at text (a null text only with length 0).
+bool ZtLineCarriesValue(const char* text, size_t length, ZtValuePlace place);
 
 // A double quote, the text with every backslash doubled and every double quote preceded
 // by a backslash, a double quote; no line feed. A null text writes as the empty text.

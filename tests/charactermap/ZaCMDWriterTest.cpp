@@ -239,4 +239,95 @@ TEST(CmdLineWriters, LinesBuiltInTheStreamBufferAreTheLinesWrittenApart)
     EXPECT_STREQ("", cmdIndent().indent.chars());
 }
 
+// A block at once, or line by line when it cannot be.
+void entryBlock(std::ostream& out, const char* name, std::vector<ZaCMDBlockEntry> entries)
+{
+    if (cmdPutBlock(out, name, strlen(name), entries.data(), static_cast<int>(entries.size())))
+        return;
+    cmdOpenBlock(out, name);
+    for (const ZaCMDBlockEntry& e : entries) {
+        if (!e.word)
+            cmdWriteEntry(out, e.key, e.value);
+        else if (e.checked)
+            cmdWriteWordEntry(out, e.key, e.word);
+        else
+            cmdWriteLine(out, (std::string(e.key) + ": " + e.word).c_str());
+    }
+    cmdCloseBlock(out);
+}
+
+// A checked word of a block is judged as cmdWriteWordEntry judges it, whether the block
+// is stored at once or written line by line; an unchecked one is not judged.
+TEST(CmdLineWriters, ABlockJudgesItsCheckedWords)
+{
+    for (size_t room : {0u, 4096u}) {
+        for (bool checked : {false, true}) {
+            SCOPED_TRACE("room " + std::to_string(room) + (checked ? ", checked" : ""));
+            FixedPutArea buffer(room);
+            std::ostream out(&buffer);
+            ZaCMDValueCheck check;
+            const ZaCMDBlockEntry entries[] = {{"TYPE", 4, 0.0f, "opens {", checked}};
+            if (!cmdPutBlock(out, "B", 1, entries, 1))
+                EXPECT_EQ(0u, room);
+            EXPECT_EQ(checked, check.failed());
+        }
+    }
+}
+
+TEST(CmdLineWriters, EveryWriterStoresInTheBufferWhatItWritesApart)
+{
+    // Each line writer at depths inside and beyond the shared blank levels, into buffers
+    // with room around the blank stretch a line starts with and around the longest line
+    // stored in place: the same text and state as through a buffer with no room.
+    for (int depth : {0, 1, 62, 63, 64, 70}) {
+        for (size_t length : {0u, 3u, 100u, 4000u, 4100u}) {
+            const std::string value(length, 'v');
+            auto write = [&](std::ostream& o) {
+                cmdOpenBlock(o, "BLOCK");
+                cmdWriteLine(o, value.c_str());
+                cmdWriteEntry(o, "STRING", ZtStr(value.c_str()));
+                cmdWriteEntry(o, "ENDS_IN_BACKSLASH", ZtStr((value + "\\").c_str()));
+                cmdWriteTextEntry(o, "TEXT", value.c_str());
+                cmdWriteWordEntry(o, "WORD", value.c_str());
+                cmdWriteEntry(o, "INT", -42);
+                cmdWriteEntry(o, "FLOAT", 0.125f);
+                cmdWriteEntry(o, "SMALL", 1e-7f);
+                cmdWriteYesNoEntry(o, "YES", true);
+                cmdWriteYesNoEntry(o, "NO", false);
+                entryBlock(o, "NUMBERS", {{"X", 1, -0.0f}, {"LONGER_KEY", 10, 123456.5f}, {"Z", 1, 1e-7f}});
+                entryBlock(o, "EMPTY", {});
+                entryBlock(o, "MIXED", {{"W", 1, 0.0f, value.c_str()}, {"N", 1, 2.5f}, {"C", 1, 0.0f, "ADD", true}});
+                cmdCloseBlock(o);
+            };
+            for (int i = 0; i < depth; ++i)
+                cmdIndentMore();
+            FixedPutArea none(0);
+            std::ostream apart(&none);
+            write(apart);
+            for (size_t room : {0u, 20u, 127u, 128u, 129u, 300u, 4095u, 4096u, 4097u, 4200u, 5000u, 20000u}) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", value " + std::to_string(length) + ", room " +
+                             std::to_string(room));
+                FixedPutArea buffer(room);
+                std::ostream in(&buffer);
+                write(in);
+                EXPECT_EQ(none.text(), buffer.text());
+                EXPECT_EQ(apart.rdstate(), in.rdstate());
+            }
+            for (int i = 0; i < depth; ++i)
+                cmdIndentLess();
+            const std::string indent(2 * depth, ' ');
+            EXPECT_EQ(indent + "BLOCK {\n" + indent + "  " + value + "\n", none.text().substr(0, 2 * indent.size() + 11 + length));
+            EXPECT_NE(std::string::npos, none.text().find(indent + "  FLOAT: 0.125\n" + indent + "  SMALL: 1e-07\n"));
+            EXPECT_NE(std::string::npos,
+                      none.text().find(indent + "  NUMBERS {\n" + indent + "    X: -0\n" + indent +
+                                       "    LONGER_KEY: 123456\n" + indent + "    Z: 1e-07\n" + indent + "  }\n" +
+                                       indent + "  EMPTY {\n" + indent + "  }\n" + indent + "  MIXED {\n" + indent +
+                                       "    W: " + value + "\n" + indent + "    N: 2.5\n" + indent + "    C: ADD\n" +
+                                       indent + "  }\n"));
+            EXPECT_EQ(indent + "}\n", none.text().substr(none.text().size() - indent.size() - 2));
+        }
+    }
+    EXPECT_STREQ("", cmdIndent().indent.chars());
+}
+
 }  // namespace

@@ -170,7 +170,7 @@ std::string streamDefault(double value)
 
 TEST(ZtDefaultNumberTextTest, WritesWhatAFreshStreamWrites)
 {
-    const double doubles[] = {0.0, -0.0, 1.0, -1.0, 999999.0, -999999.0, 1e6, 999999.5, 999999.9999999,
+    const double doubles[] = {0.0, -0.0, 1.0, -1.0, 9.0, -9.0, 10.0, -10.0, 100.0, 999999.0, -999999.0, 1e6, 999999.5, 999999.9999999,
                               0.1, 1.0 / 3.0, -2.5e-5, 1e-4, 1e-300, 4.9e-324, 1e15, 9007199254740993.0,
                               1e300, -1.7976931348623157e308, std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity(),
@@ -214,7 +214,48 @@ TEST(ZtDefaultNumberTextTest, OnlyAnUntouchedFormatIsTheDefault)
         std::ostringstream out;
         c.change(out);
         EXPECT_EQ(c.isDefault, ZtHasDefaultFormat(out)) << c.name;
+        EXPECT_EQ(c.isDefault, ZtHasDefaultFormat(static_cast<const std::ostream&>(out))) << c.name;
     }
+}
+
+// The answer a stream remembers about its locale is forgotten with every new locale or
+// copied format, in whichever order they come.
+TEST(ZtDefaultNumberTextTest, ARememberedLocaleFollowsImbueAndCopyfmt)
+{
+    const std::locale other(std::locale::classic(), new std::numpunct<char>);
+    struct Step
+    {
+        const char* name;
+        void (*change)(std::ostream& out, std::ostream& otherLocale, std::ostream& fresh);
+        bool isDefault;
+    };
+    const std::vector<Step> steps = {
+        {"fresh", [](std::ostream&, std::ostream&, std::ostream&) {}, true},
+        {"asked again", [](std::ostream&, std::ostream&, std::ostream&) {}, true},
+        {"imbued", [](std::ostream& o, std::ostream& x, std::ostream&) { o.imbue(x.getloc()); }, false},
+        {"imbued back", [](std::ostream& o, std::ostream&, std::ostream&) { o.imbue(std::locale::classic()); }, true},
+        {"format of another locale's stream", [](std::ostream& o, std::ostream& x, std::ostream&) { o.copyfmt(x); },
+         false},
+        {"format of a fresh stream", [](std::ostream& o, std::ostream&, std::ostream& f) { o.copyfmt(f); }, true},
+        {"imbued once more", [](std::ostream& o, std::ostream& x, std::ostream&) { o.imbue(x.getloc()); }, false},
+        {"dec again after hex", [](std::ostream& o, std::ostream&, std::ostream&) { o << std::hex << std::dec; },
+         false},
+    };
+    std::ostringstream out, otherLocale, fresh;
+    otherLocale.imbue(other);
+    ZtHasDefaultFormat(fresh);   // remembers, so that copyfmt copies a remembered answer
+    for (const Step& step : steps) {
+        step.change(out, otherLocale, fresh);
+        EXPECT_EQ(step.isDefault, ZtHasDefaultFormat(out)) << step.name;
+        EXPECT_EQ(step.isDefault, ZtHasDefaultFormat(static_cast<const std::ostream&>(out))) << step.name;
+    }
+    // A stream that copies a remembering one's format forgets what it copied when it gets
+    // another locale.
+    std::ostringstream copy;
+    copy.copyfmt(fresh);
+    EXPECT_TRUE(ZtHasDefaultFormat(copy));
+    copy.imbue(other);
+    EXPECT_FALSE(ZtHasDefaultFormat(copy));
 }
 
 // A sink with a put area of a chosen size (0: every character through overflow) that

@@ -210,6 +210,13 @@ TEST(ZtLineCarriesValue, Cases)
     EXPECT_TRUE(ZtLineCarriesValue(ZtStr(), ZtValuePlace::EntryLine));
     EXPECT_FALSE(ZtLineCarriesValue(ZtStr(), ZtValuePlace::ListLine));
     EXPECT_FALSE(ZtLineCarriesValue(ZtStr("a\0b", 3), ZtValuePlace::EntryLine));
+    // The length form looks at every byte, past a zero byte and past the first '{'.
+    for (ZtValuePlace place : {ZtValuePlace::EntryLine, ZtValuePlace::ListLine, ZtValuePlace::ListWord}) {
+        EXPECT_FALSE(ZtLineCarriesValue("a{b\0c", 5, place)) << placeName(place);
+        EXPECT_FALSE(ZtLineCarriesValue("a{b\rc", 5, place)) << placeName(place);
+        EXPECT_EQ(place != ZtValuePlace::ListWord, ZtLineCarriesValue("\xe9t\xe9 x", 5, place)) << placeName(place);
+    }
+    EXPECT_TRUE(ZtLineCarriesValue(nullptr, 0, ZtValuePlace::EntryLine));
 }
 
 // Every text of up to five characters from the format's special characters: the
@@ -230,6 +237,36 @@ TEST(ZtLineCarriesValue, AgreesWithTheReader)
                 const bool reads = readBack(value, place) == std::vector<std::string>{value};
                 ASSERT_EQ(reads, ZtLineCarriesValue(ZtStr(value.c_str()), place))
                     << placeName(place) << " \"" << value << "\"";
+            }
+        }
+    }
+}
+
+// Longer texts, with one special character at every place (so at every place in and
+// between the eight-byte steps of the scan), agree with the reader too; a zero byte at
+// any place never reads back.
+TEST(ZtLineCarriesValue, AgreesWithTheReaderAtEveryPlaceOfALongerText)
+{
+    const char specials[] = {'\n', '\r', '{', '#', '}', '\\', ' ', '\t', '\x0e', '\x01', 'z', '|', '\xfb', '\x8d'};
+    for (ZtValuePlace place : {ZtValuePlace::EntryLine, ZtValuePlace::ListLine, ZtValuePlace::ListWord}) {
+        for (size_t length = 7; length <= 26; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                for (char special : specials) {
+                    std::string value(length, 'a');
+                    value[at] = special;
+                    const bool reads = readBack(value, place) == std::vector<std::string>{value};
+                    ASSERT_EQ(reads, ZtLineCarriesValue(value.data(), value.size(), place))
+                        << placeName(place) << " \"" << value << "\"";
+                    // A '{' with only blanks after it opens a block wherever it stands.
+                    std::string opening = std::string(length, 'a') + "{ ";
+                    opening[at] = special;
+                    ASSERT_EQ(readBack(opening, place) == std::vector<std::string>{opening},
+                              ZtLineCarriesValue(opening.data(), opening.size(), place))
+                        << placeName(place) << " \"" << opening << "\"";
+                }
+                std::string zero(length, 'a');
+                zero[at] = '\0';
+                EXPECT_FALSE(ZtLineCarriesValue(zero.data(), zero.size(), place)) << at;
             }
         }
     }
