@@ -462,6 +462,15 @@ ZtCompOFStream::~ZtCompOFStream()
         std::ofstream::close();   // before the buffer goes
 }
 
+// The temporary of the open save of path gave no descriptor: the output itself must not
+// be written in its place.
+void ZtCompOFStream::refuseSave(const char* path, ZtStatusChain& status)
+{
+    addSystemError(status, errno);
+    status.error("Unable to create file \"%s\".", path);
+    setstate(std::ios::failbit);
+}
+
 void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode, bool plain)
 {
     ZtStr kind;
@@ -471,6 +480,10 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode, boo
     if (!compressed_) {
         if (ZtCheckWritable(path, status)) {
             int saveFd = ZtOpenSaveDescriptor(path);
+            if (saveFd < 0 && ZtIsOpenSave(path)) {
+                refuseSave(path, status);
+                return;
+            }
             if (saveFd >= 0) {
                 intoSave_ = true;
                 pipe_.attach(saveFd, path, &status);
@@ -515,6 +528,10 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode, boo
     }
     int fileFd = ZtOpenSaveDescriptor(path);
     intoSave_ = fileFd >= 0;
+    if (!intoSave_ && ZtIsOpenSave(path)) {
+        refuseSave(path, status);
+        return;
+    }
     if (!intoSave_)
         fileFd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fileFd < 0) {

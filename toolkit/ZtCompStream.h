@@ -141,6 +141,7 @@ public:
     const ZtStr& pipePath() const { return pipePath_; }   // always null: no named pipe is made
 
 private:
+    void refuseSave(const char* path, ZtStatusChain& status);
     int sequence_;
     ZtStr pipePath_;
     ZtStr path_;

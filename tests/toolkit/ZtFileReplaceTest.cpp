@@ -156,6 +156,35 @@ TEST_F(ZtFileReplaceTest, TheWriterIsGivenTheCallersNameAndWritesIntoTheTemporar
     EXPECT_EQ("new\n", readFile(path("out.cm")));
 }
 
+// A writer that cannot get a descriptor of the temporary (the process is out of them)
+// fails the save: it must not open the output itself instead.
+TEST_F(ZtFileReplaceTest, NoDescriptorForTheTemporaryFailsTheSaveAndKeepsTheOldFile)
+{
+    for (const char* name : {"out.cm", "out.cm.gz"}) {
+        writeFile(path(name), "old\n");
+        bool opened = true;
+        EXPECT_FALSE(ZtReplaceFile(ZtStr(path(name).c_str()), [&](const char* file) {
+            std::vector<int> held;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                held.push_back(fd);
+            ZtCompOFStream out;
+            out.open(file, ZtGlobalStatus());
+            opened = out.good();
+            for (int fd : held)
+                ::close(fd);
+            out << "new\n";
+            out.close(ZtGlobalStatus());
+            return opened;
+        })) << name;
+        EXPECT_FALSE(opened) << name;
+        EXPECT_EQ("old\n", readFile(path(name))) << name;
+        EXPECT_TRUE(leftovers().empty()) << name;
+        const std::vector<std::string> messages = takeMessages();
+        ASSERT_FALSE(messages.empty()) << name;
+        EXPECT_NE(messages.front().find("Unable to create file"), std::string::npos) << messages.front();
+    }
+}
+
 // The race: between the temporary's creation and the final steps someone swaps it for a
 // link to another file. Nothing may follow the link, and the save must fail.
 std::string swapTarget;
