@@ -215,11 +215,13 @@ public:
     // Writes the file. After ZtCheckWritable on the path, a new path or an existing
     // regular file (through symbolic links: their target) is written to a temporary
     // file beside it, with the same compression ending, and renamed over it only after
-    // a complete, checked write and close; an existing file keeps its mode (and owner
-    // where permitted), a new one gets 0666 less the umask. Anything else (a device, a
-    // pipe, a directory that cannot take a new file) is written in place with the same
-    // checks. Any failure records "Unable to save file \"%s\"." above the lower messages
-    // and leaves an existing output as it was (in-place writes excepted).
+    // a complete, checked write and close; the text is formed once, straight into the
+    // temporary, and a value that fails its check discards it. An existing file keeps
+    // its mode (and owner where permitted), a new one gets 0666 less the umask; where no
+    // temporary can be made, nothing is saved. An existing device or pipe is written in
+    // place, only after the whole text has been formed and checked. Any failure records
+    // "Unable to save file \"%s\"." above the lower messages and leaves an existing
+    // output as it was (in-place writes excepted).
     void save(const ZtStr& path) const;
     // The body sections, in their fixed order, at the current indentation. level is 0
     // in this system; a positive level adds level / 2 indentation steps around them.
