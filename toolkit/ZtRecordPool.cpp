@@ -4,6 +4,8 @@
 #include <mutex>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "ZtFatal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,7 +34,8 @@ namespace {
 
 constexpr std::size_t kGrain = 8;           // block sizes and alignment (records need no more)
 constexpr std::size_t kLargest = 512;       // larger records use the ordinary allocator
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;          // the first chunk
+constexpr std::size_t kLargestChunkBytes = 2 * 1024 * 1024;
 constexpr std::size_t kClasses = kLargest / kGrain;
 
 struct FreeBlock
@@ -46,6 +49,7 @@ struct Pool
     FreeBlock* freeBlocks[kClasses] = {};
     char* next = nullptr;   // the unused rest of the newest chunk
     char* end = nullptr;
+    std::size_t chunkBytes = kChunkBytes;   // of the next chunk
 };
 
 Pool& pool()
@@ -83,11 +87,18 @@ void* ZtAllocRecord(std::size_t bytes)
             p.freeBlocks[k] = b;
             p.next += (k + 1) * kGrain;
         }
-        char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-        if (!chunk)
-            ZtOutOfMemory(kChunkBytes);
+        // Chunks grow with use; their pages are mapped at once rather than one fault at a
+        // time.
+        const std::size_t bytes = p.chunkBytes;
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (mapped == MAP_FAILED)
+            ZtOutOfMemory(bytes);
+        if (p.chunkBytes < kLargestChunkBytes)
+            p.chunkBytes *= 2;
+        char* chunk = static_cast<char*>(mapped);
         p.next = chunk;
-        p.end = chunk + kChunkBytes;
+        p.end = chunk + bytes;
     }
     void* block = p.next;
     p.next += size;
