@@ -323,6 +323,8 @@ void ZaCMDVectorSlot::visit(ZaCMDConstChannelVisitor& visitor) const
         visitor.visit(vector_->z);
         return;
     }
+    if (visitor.ignoresDefaults())
+        return;
     ZaCMDVectorValue visited;
     visitor.visit(visited.x);
     visitor.visit(visited.y);

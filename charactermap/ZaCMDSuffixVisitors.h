@@ -55,6 +55,8 @@ class AddSuffixToChannelVisitor : public ZaCMDChannelVisitor, public AddSuffixOp
 public:
     using AddSuffixOperation::AddSuffixOperation;
     void visit(ZaCMDChannelValue& channel) override;
+    // Only an expression text changes; a channel holding its defaults has none.
+    bool ignoresDefaults() const override { return true; }
 };
 
 class RenameVarChannelVisitor : public ZaCMDChannelVisitor, public RenameOperation
@@ -62,6 +64,8 @@ class RenameVarChannelVisitor : public ZaCMDChannelVisitor, public RenameOperati
 public:
     using RenameOperation::RenameOperation;
     void visit(ZaCMDChannelValue& channel) override;
+    // Only an expression text changes; a channel holding its defaults has none.
+    bool ignoresDefaults() const override { return true; }
 };
 
 // The expression of a vector or rotation variable, when not null; scalars are left alone.

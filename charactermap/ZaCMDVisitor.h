@@ -24,6 +24,9 @@ class ZaCMDConstChannelVisitor
 public:
     virtual ~ZaCMDConstChannelVisitor() {}
     virtual void visit(const ZaCMDChannelValue& channel) = 0;
+    // True when a visit of a channel that holds its defaults does nothing: a vector that
+    // holds its defaults is then passed over.
+    virtual bool ignoresDefaults() const { return false; }
 };
 
 class ZaCMDChannelVisitor
@@ -31,6 +34,7 @@ class ZaCMDChannelVisitor
 public:
     virtual ~ZaCMDChannelVisitor() {}
     virtual void visit(ZaCMDChannelValue& channel) = 0;
+    virtual bool ignoresDefaults() const { return false; }   // as the read-only form's
 };
 
 // A read-only channel visitor forwarding every channel to a modifying one.
@@ -42,6 +46,7 @@ public:
     {
         wrapped_.visit(const_cast<ZaCMDChannelValue&>(channel));
     }
+    bool ignoresDefaults() const override { return wrapped_.ignoresDefaults(); }
 
 private:
     ZaCMDChannelVisitor& wrapped_;
