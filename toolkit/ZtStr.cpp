@@ -241,12 +241,38 @@ void ZtStr::splice(int64_t position, int64_t count, const char* text, int64_t n,
             return;
         adopt(newRep(0));
     }
-    detach();
     int64_t len = length();
     position = clamp(position, 0, len);
     count = clamp(count, 0, len - position);
-    if (count == 0 && n == 0)
+    if (count == 0 && n == 0) {
+        detach();   // as every change does, even one that changes nothing
         return;
+    }
+    if (rep_->refs > 1) {
+        // Shared: the result is made at once in a representation of its own (text may
+        // lie in the shared one, which lives on meanwhile).
+        const int64_t tail = len - position - count;
+        ZtStrRep* rep = newRep(len - count + n);
+        const char* old = chars();
+        std::memcpy(rep->chars, old, static_cast<std::size_t>(position));
+        if (text) {
+            // Text from the string's own buffer is taken up to a zero byte, as its copy
+            // would be on the unshared path.
+            const uintptr_t start = reinterpret_cast<uintptr_t>(rep_->chars);
+            const uintptr_t t = reinterpret_cast<uintptr_t>(text);
+            std::size_t k = static_cast<std::size_t>(n);
+            if (t >= start && t < start + static_cast<uintptr_t>(capacityFor(rep_->size)))
+                k = strnlen(text, k);
+            std::memcpy(rep->chars + position, text, k);
+            std::memset(rep->chars + position + k, 0, static_cast<std::size_t>(n) - k);
+        } else
+            std::memset(rep->chars + position, fill, static_cast<std::size_t>(n));
+        std::memcpy(rep->chars + position + n, old + position + count, static_cast<std::size_t>(tail));
+        --rep_->refs;
+        rep_ = nullptr;
+        adopt(rep);
+        return;
+    }
 
     // Text from this string's own buffer would move or vanish with the resize.
     ZtStr own;

@@ -138,6 +138,41 @@ TEST(ZtStrTest, CopiesShareUntilChanged)
     EXPECT_EQ(1, self.refCount());
 }
 
+// A change made to a shared string gives the same text as the change made to a string of
+// its own, texts taken from the string itself and tails included, and leaves the other
+// handle alone.
+TEST(ZtStrTest, ChangesToSharedStringsMatchChangesToOwnStrings)
+{
+    const std::vector<std::function<void(ZtStr&)>> edits = {
+        [](ZtStr& s) { s.append("_src"); },
+        [](ZtStr& s) { s.insert(0, "pre"); },
+        [](ZtStr& s) { s.insert(3, s.chars() + (s.length() > 1 ? 1 : 0)); },
+        [](ZtStr& s) { s.insert(2, s.chars(), s.length() < 4 ? s.length() : 4); },
+        [](ZtStr& s) { s.replace(1, 3, "XY"); },
+        [](ZtStr& s) { s.replace(0, 2, s.chars() + (s.length() > 4 ? 4 : 0)); },
+        [](ZtStr& s) { s.remove(1, 2); },
+        [](ZtStr& s) { s.prependFill(3, '*'); },
+        [](ZtStr& s) { s.insert(2, ""); },
+        [](ZtStr& s) { s.setChar(2, '\0'); s.insert(0, s.chars(), 5); },
+    };
+    for (const char* start : {"alphabet", "ab", ""}) {
+        for (bool tail : {false, true}) {
+            for (std::size_t i = 0; i < edits.size(); ++i) {
+                ZtStr base(start);
+                ZtStr own = tail ? ZtStr(base.from(1)) : ZtStr(base.chars());
+                ZtStr shared = tail ? base.from(1) : base;
+                own.detach();
+                edits[i](own);
+                edits[i](shared);
+                ASSERT_EQ(own.length(), shared.length()) << start << " edit " << i;
+                EXPECT_EQ(0, std::memcmp(own.chars(), shared.chars(), static_cast<std::size_t>(own.length()) + 1))
+                    << start << " edit " << i;
+                EXPECT_EQ(start, text(base)) << start << " edit " << i;
+            }
+        }
+    }
+}
+
 TEST(ZtStrTest, TailsShareTheRepresentation)
 {
     ZtStr s("hello world");
