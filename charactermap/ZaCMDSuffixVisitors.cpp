@@ -1,6 +1,8 @@
 // The suffix and rename visitors, and ZaCharacterMap::addSourceSuffix built on them.
 #include "ZaCMDSuffixVisitors.h"
 
+#include <cstdint>
+
 #include "ZaCMDIKExpr.h"
 #include "ZaCMDMotionExpr.h"
 #include "ZaCMDPass.h"
@@ -75,9 +77,57 @@ void RenameVarComplexVarExprVisitor::onRotation(ZaCMDRotVar& variable)
 
 namespace {
 
+// Names repeat all through a map (one source body in many expressions, mostly one shared
+// string): while a suffix operation runs, names that shared a string share its suffixed
+// form too, made once.
+class SuffixedNames
+{
+public:
+    SuffixedNames() { active() = this; }
+    ~SuffixedNames() { active() = nullptr; }
+    SuffixedNames(const SuffixedNames&) = delete;
+    SuffixedNames& operator=(const SuffixedNames&) = delete;
+
+    static SuffixedNames*& active()
+    {
+        static thread_local SuffixedNames* names = nullptr;
+        return names;
+    }
+
+    void append(ZtStr& name, const ZtStr& suffix)
+    {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(name.chars()) ^
+                              (reinterpret_cast<uintptr_t>(suffix.chars()) << 7);
+        Slot& slot = slots_[(key >> 4) % Slots];
+        // The old text is held, so that its address names no other text meanwhile.
+        if (!slot.old.isNull() && slot.old.chars() == name.chars() && slot.suffix.chars() == suffix.chars()) {
+            name = slot.result;
+            return;
+        }
+        slot.old = name;
+        slot.suffix = suffix;
+        name.append(suffix.chars());
+        slot.result = name;
+    }
+
+private:
+    enum { Slots = 1024 };
+    struct Slot
+    {
+        ZtStr old;
+        ZtStr suffix;
+        ZtStr result;
+    };
+    Slot slots_[Slots];
+};
+
 void appendSuffix(ZtStr& name, const ZtStr& suffix)
 {
-    if (!name.isNull() && suffix.length() > 0)
+    if (name.isNull() || suffix.length() <= 0)
+        return;
+    if (SuffixedNames* names = SuffixedNames::active())
+        names->append(name, suffix);
+    else
         name.append(suffix.chars());
 }
 
@@ -185,6 +235,7 @@ void suffixSubGroupDescriptions(ZaCMDVarGroup& group, const ZtStr& suffix)
 
 void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix)
 {
+    SuffixedNames names;
     // 1. The variables whose names the texts may use (unnamed sub-groups descended only).
     ZtDArray<ZaCMDVarBase*> variables;
     collectVariables(variables);

@@ -35,7 +35,7 @@ namespace {
 constexpr std::size_t kGrain = 8;           // block sizes and alignment (records need no more)
 constexpr std::size_t kLargest = 512;       // larger records use the ordinary allocator
 constexpr std::size_t kChunkBytes = 64 * 1024;          // the first chunk
-constexpr std::size_t kLargestChunkBytes = 2 * 1024 * 1024;
+constexpr std::size_t kLargestChunkBytes = 512 * 1024;
 constexpr std::size_t kClasses = kLargest / kGrain;
 
 struct FreeBlock
