@@ -427,50 +427,53 @@ bool installSkeleton(ZagAnim& anim, const ZaAnimData& d, ZaModel& legacy, Built&
     return true;
 }
 
-bool setUpHTR(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+// A skeleton file of the description read as Document, imported into a legacy model, a
+// mapping and a motion, and installed; keep then takes what the source data keeps of it.
+template <class Document, class Import, class Keep>
+bool setUpSkeletonFile(ZagAnim& anim, const ZaAnimData& d, const ZtPath& file, Import import, Keep keep)
 {
-    if (!isSet(d.htr))
+    if (!isSet(file))
         return true;
     const ZtStatusMark mark;
-    ZaHTRDocument htr;
-    htr.readFile(d.htr.path().chars());
+    Document document;
+    document.readFile(file.path().chars());
     if (mark.failed())
         return false;
     Built b;
     ZaModel legacy;
     b.mapping = newMapping();
     b.motion.reset(new ZaMotion);
-    ZaImportHTR(legacy, *b.mapping, *b.motion, htr);
+    import(legacy, *b.mapping, *b.motion, document);
     if (mark.failed())
         return false;
     if (!installSkeleton(anim, d, legacy, b))
         return false;
-    source.htrHeader = new ZaHTRHeader(htr.header);
-    source.htrTags = new ZaTagList;
-    source.htrTags->appendCopies(htr.hierarchy);
+    keep(document);
     return true;
+}
+
+bool setUpHTR(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    return setUpSkeletonFile<ZaHTRDocument>(
+        anim, d, d.htr,
+        [](ZaModel& legacy, ZaFixedVarMapping& mapping, ZaMotion& motion, ZaHTRDocument& htr) {
+            ZaImportHTR(legacy, mapping, motion, htr);
+        },
+        [&source](const ZaHTRDocument& htr) {
+            source.htrHeader = new ZaHTRHeader(htr.header);
+            source.htrTags = new ZaTagList;
+            source.htrTags->appendCopies(htr.hierarchy);
+        });
 }
 
 bool setUpBVH(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
 {
-    if (!isSet(d.bvh))
-        return true;
-    const ZtStatusMark mark;
-    ZaBVHDocument bvh;
-    bvh.readFile(d.bvh.path().chars());
-    if (mark.failed())
-        return false;
-    Built b;
-    ZaModel legacy;
-    b.mapping = newMapping();
-    b.motion.reset(new ZaMotion);
-    ZaImportBVH(legacy, *b.mapping, *b.motion, bvh, true, 1.0f);
-    if (mark.failed())
-        return false;
-    if (!installSkeleton(anim, d, legacy, b))
-        return false;
-    source.bvhFrameTime = bvh.frameTime;
-    return true;
+    return setUpSkeletonFile<ZaBVHDocument>(
+        anim, d, d.bvh,
+        [](ZaModel& legacy, ZaFixedVarMapping& mapping, ZaMotion& motion, ZaBVHDocument& bvh) {
+            ZaImportBVH(legacy, mapping, motion, bvh, true, 1.0f);
+        },
+        [&source](const ZaBVHDocument& bvh) { source.bvhFrameTime = bvh.frameTime; });
 }
 
 }  // namespace
