@@ -24,13 +24,6 @@ ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
     return r;
 }
 
-ZtCoordSystem orthogonalInverse(const ZtCoordSystem& m)
-{
-    ZtCoordSystem r;
-    r.setOrthogonalInverse(m);
-    return r;
-}
-
 // The middle of the body's extents (computed first when stale); the origin otherwise.
 ZtPoint bodyPoint(ZagBody* body, bool centre)
 {
@@ -269,7 +262,7 @@ void ZagAnim::bodyToLocal(ZtPoint& out, const ZaFrame* frame, const ZaMapping* m
 {
     ZtCoordSystem g;
     bodyGlobalCoordSystem(g, frame, mapping, body, true);
-    ZtTransformPoint(out, p, orthogonalInverse(g));
+    ZtTransformPoint(out, p, ZtOrthogonalInverse(g));
 }
 
 void ZagAnim::bodyRotationToLocal(ZtMatrix3& out, const ZaFrame* frame, const ZaMapping* mapping,
@@ -310,7 +303,7 @@ void ZagAnim::bodyToLocalAtCurrentFrame(ZtPoint& out, const ZagBody* body, const
     ZtCoordSystem g;
     ok = currentBodySystem(g, body);
     if (ok)
-        ZtTransformPoint(out, p, orthogonalInverse(g));
+        ZtTransformPoint(out, p, ZtOrthogonalInverse(g));
 }
 
 void ZagAnim::bodyRotationToLocalAtCurrentFrame(ZtMatrix3& out, const ZagBody* body, const ZtMatrix3& r,
@@ -463,7 +456,7 @@ void ZagAnim::transformBetween(ZtCoordSystem& out, const ZagAnim* from, const Za
     ZtCoordSystem a, b;
     descendantTransformAtCurrentFrames(a, from);
     descendantTransformAtCurrentFrames(b, to);
-    out.setProduct(a, orthogonalInverse(b));
+    out.setProduct(a, ZtOrthogonalInverse(b));
 }
 
 void ZagAnim::descendantPoint(ZtPoint& out, const ZagAnim* d, const ZtPoint& p, int frame,
@@ -479,7 +472,7 @@ void ZagAnim::pointInDescendant(ZtPoint& out, const ZagAnim* d, const ZtPoint& p
 {
     ZtCoordSystem t;
     descendantTransform(t, d, frame, motion);
-    ZtTransformPoint(out, p, orthogonalInverse(t));
+    ZtTransformPoint(out, p, ZtOrthogonalInverse(t));
 }
 
 void ZagAnim::descendantPointAtCurrentFrames(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const
@@ -493,7 +486,7 @@ void ZagAnim::pointInDescendantAtCurrentFrames(ZtPoint& out, const ZagAnim* d, c
 {
     ZtCoordSystem t;
     descendantTransformAtCurrentFrames(t, d);
-    ZtTransformPoint(out, p, orthogonalInverse(t));
+    ZtTransformPoint(out, p, ZtOrthogonalInverse(t));
 }
 
 void ZagAnim::currentDescendantPoint(ZtPoint& out, const ZagAnim* d, const ZtPoint& p) const
@@ -507,7 +500,7 @@ void ZagAnim::currentPointInDescendant(ZtPoint& out, const ZagAnim* d, const ZtP
 {
     ZtCoordSystem t;
     currentDescendantTransform(t, d);
-    ZtTransformPoint(out, p, orthogonalInverse(t));
+    ZtTransformPoint(out, p, ZtOrthogonalInverse(t));
 }
 
 void ZagAnim::descendantBodyCoordSystem(ZtCoordSystem& out, int frame, const ZagAnim* d, const ZagBody* body) const

@@ -41,13 +41,6 @@ ZtCoordSystem local(const ZaGenericBody& body)
     return m;
 }
 
-ZtCoordSystem orthogonalInverse(const ZtCoordSystem& m)
-{
-    ZtCoordSystem inverse;
-    inverse.setOrthogonalInverse(m);
-    return inverse;
-}
-
 bool identityRotation(const ZtCoordSystem& k)
 {
     ZtMatrix3 r;
@@ -85,9 +78,9 @@ void ZaConvertToPlainEulerMotion(ZaMapping& outMapping, ZaMotion& outMotion, con
         // K = Lp x Wp' x inv(Wq') x inv(Lq)
         ZtCoordSystem k;
         k.setProduct(local(*p), parentRestWorld(*p));
-        k.setProduct(k, orthogonalInverse(parentRestWorld(*q)));
-        k.setProduct(k, orthogonalInverse(local(*q)));
-        const ZtCoordSystem inverseK = orthogonalInverse(k);
+        k.setProduct(k, ZtOrthogonalInverse(parentRestWorld(*q)));
+        k.setProduct(k, ZtOrthogonalInverse(local(*q)));
+        const ZtCoordSystem inverseK = ZtOrthogonalInverse(k);
 
         const ZaUnlockedBodyMap* sourceMap = mapping.bodyMap(p->id());
         if (!sourceMap && identityRotation(k))

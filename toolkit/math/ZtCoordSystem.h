@@ -139,6 +139,14 @@ public:
     void printOn(std::ostream& os) const;
 };
 
+// The inverse of a transform whose rows are orthogonal (of any lengths), as a value.
+inline ZtCoordSystem ZtOrthogonalInverse(const ZtCoordSystem& m)
+{
+    ZtCoordSystem inverse;
+    inverse.setOrthogonalInverse(m);
+    return inverse;
+}
+
 bool operator==(const ZtCoordSystem& a, const ZtCoordSystem& b);
 inline bool operator!=(const ZtCoordSystem& a, const ZtCoordSystem& b) { return !(a == b); }
 // "[\n", each row as "  [ " and the values each followed by " ", "]\n"; then "\n]"; no flush.
