@@ -549,7 +549,7 @@ bool ZaAMCReadASFScaleSection(ZtStreamTokenizer& tokenizer, const ZtStr& keyword
         }
         if (word.compareNoCase("name") == 0) {
             if (hasName) {
-                status.error("Duplicate name entry in :%s section.", keyword);
+                status.error("Duplicate name specification in :%s section.", keyword);
                 return false;
             }
             tokenizer.nextTokenSkippingNewlines(token, sizeof token);
@@ -584,7 +584,7 @@ bool ZaAMCReadASFScaleSection(ZtStreamTokenizer& tokenizer, const ZtStr& keyword
                 return false;
             }
             if (hasCompensation) {
-                status.error("Duplicate scale-compensate entry in :%s section.", keyword);
+                status.error("Duplicate scale-compensate specification in :%s section.", keyword);
                 return false;
             }
             const ZtStr mode(words[0].c_str());

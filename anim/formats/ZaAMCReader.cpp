@@ -131,7 +131,7 @@ const HeaderReader::Row HeaderReader::rows_[] = {
     {"asf", From21, &HeaderReader::asf},
     {"frame-range", From21, &HeaderReader::frameRange},
     {"documentation", From21, &HeaderReader::documentation},
-    {"timecode-streams", From21, &HeaderReader::timecodeEntries},
+    {"timecode-specification", From21, &HeaderReader::timecodeEntries},
     {"asf-reference-begin", From21, &HeaderReader::asfReference},
     {"scale", From21, &HeaderReader::scale},
     {"rotate-offset", From21, &HeaderReader::rotateOffset},
@@ -902,7 +902,7 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
     relink();
 
     if (adjusted)
-        ZtWarning("Timecode sample values were adjusted to conform to their streams' frame rates.");
+        ZtWarning("Timecode sample values were adjusted to conform to their specification's frame rates.");
     if (dataMode == 1) {
         if (referenceASF)
             checkChannels(*referenceASF, false);

@@ -202,7 +202,7 @@ void ZaAMCHeader::write(std::ostream& out, ZtStatusChain& status) const
             ZaWriteDocumentation(out, documentation.str());
         writeUnitLines(out, mass, length, angle);
         if (!timecodeSpecs.empty()) {
-            out << ":timecode-streams\n";
+            out << ":timecode-specification\n";
             for (const ZaAMCTimecodeSpec& spec : timecodeSpecs) {
                 out << "  ";
                 spec.printOn(out);

@@ -81,7 +81,7 @@ ZtArray<int> ZaParseAxisOrder(const char* value, const char* what)
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
         const int code = c == 'x' ? 1 : c == 'y' ? 2 : c == 'z' ? 3 : 0;
         if (code == 0) {
-            ZtError("Invalid axis order.");
+            ZtError("Invalid axis specification.");
             return order;
         }
         if (used[code]) {

@@ -290,7 +290,7 @@ void ZaReadUnitsSection(ZtStreamTokenizer& tokenizer, ZaASFUnits& mass, ZaASFUni
             return;
         }
         if (q->seen) {
-            text.format("Duplicate %s entry in :units section.", q->word);
+            text.format("Duplicate %s specification in :units section.", q->word);
             errorWithLine(tokenizer, text);
             return;
         }
@@ -385,7 +385,7 @@ void ZaReadVersion1UnitsSection(ZtStreamTokenizer& tokenizer, std::optional<ZaAS
             return;
         }
         if (seen[which]) {
-            text.format("Duplicate %s entry in :units section.", words[which]);
+            text.format("Duplicate %s specification in :units section.", words[which]);
             errorWithLine(tokenizer, text);
             return;
         }

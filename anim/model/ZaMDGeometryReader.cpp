@@ -314,7 +314,7 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
     }
 
     if (geometry.hasElements() && geometry.verticesName.isNull()) {
-        status.error("GEOMETRY contains non-bone elements but has no VERTICES section.");
+        status.error("GEOMETRY contains non-bone elements but has no VERTICES specification.");
         return cursor;
     }
     // Texture-coordinate indices of textured polygons and textured triangle strips.

@@ -87,7 +87,7 @@ void ZaTexture::read(std::istream& in)
         return;
     }
     if (dataType != 1) {
-        ZtError("Unknown texture image kind.");
+        ZtError("Unknown texture image specification.");
         return;
     }
     imageSource = FromFile;

@@ -394,7 +394,7 @@ TEST_F(ZaAMCMotionTest, TimecodesAndTagsOfTheSamples)
 {
     ZaAMCDocument amc;
     readAMC(amc, std::string(kHeader21) +
-                     ":timecode-streams\n  master 30\n  cam 30\n:fully-specified\n:samples\n"
+                     ":timecode-specification\n  master 30\n  cam 30\n:fully-specified\n:samples\n"
                      "1 10:00:00:00.2500 01:00:00:00\n:meta take 4\nhips 0 0 0 0 0 0\n"
                      "2 10:00:00:00.7500 01:00:00:00\nhips 0 0 0 0 0 0\n"
                      "3 10:00:00:01 01:00:00:00\nhips 0 0 0 0 0 0\n");
@@ -415,7 +415,7 @@ TEST_F(ZaAMCMotionTest, TimecodeStreams)
 {
     ZaAMCDocument amc;
     readAMC(amc, std::string(kHeader21) +
-                     ":timecode-streams\n  s30 30 hips\n  s31 31\n  d30 30df\n:fully-specified\n"
+                     ":timecode-specification\n  s30 30 hips\n  s31 31\n  d30 30df\n:fully-specified\n"
                      ":samples\n1 00:00:00:00 00:00:00:00.5000 00:00:00;00\nhips 0 0 0 0 0 0\n");
     ASSERT_EQ(messages(), Messages{});
     ZaAMCTimecodeSpec none;   // no rate: rate 0, drop frame unset, whatever the flag says

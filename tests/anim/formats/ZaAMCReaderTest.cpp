@@ -177,12 +177,12 @@ TEST_F(AMCReader, HeaderErrors)
         {":version 2.1\n:translate-offset 1 2 3 hips more\n", {"Unexpected \"more\" encountered for :translate-offset."}},
         {":version 2.1\n:translate-offset 1 2 3\n:translate-offset 1 2 3\n",
          {"More than one default :translate-offset is specified."}},
-        {":version 2.1\n:timecode-streams\n  vitc\n:samples\n",
-         {"Expected timecode base rate.", "Unable to read :timecode-streams section."}},
-        {":version 2.1\n:timecode-streams\n  vitc",
-         {"Unexpected end of input.", "Unable to read :timecode-streams section."}},
-        {":version 2.1\n:timecode-streams\n  vitc 0df\n",
-         {"Invalid value specified for base rate of timecode (0df).", "Unable to read :timecode-streams section."}},
+        {":version 2.1\n:timecode-specification\n  vitc\n:samples\n",
+         {"Expected timecode base rate.", "Unable to read :timecode-specification section."}},
+        {":version 2.1\n:timecode-specification\n  vitc",
+         {"Unexpected end of input.", "Unable to read :timecode-specification section."}},
+        {":version 2.1\n:timecode-specification\n  vitc 0df\n",
+         {"Invalid value specified for base rate of timecode (0df).", "Unable to read :timecode-specification section."}},
         {":version 2.1\n:asf-reference-begin\n:asf-reference-end\n:asf-reference-begin\n",
          {"The :asf-reference-begin section is specified more than once."}},
         {":skin\n begin\n begin\n", {"Skin \"begin\" encountered before expected \"end\"."}},
@@ -247,7 +247,7 @@ TEST_F(AMCReader, KeywordValues)
                                     ":frame-range unknown 100 30 ignored\n"
                                     ":units\n  length mm\n  angle rad\n"
                                     ":documentation\n  First line.\n    Second line.\n"
-                                    ":timecode-streams\n  vitc 30df hips lfemur\n  ltc 25--\n  aux unknown\n"
+                                    ":timecode-specification\n  vitc 30df hips lfemur\n  ltc 25--\n  aux unknown\n"
                                     ":scale 2\n:scale 0.5 hips\n"
                                     ":rotate-offset 0 0 90 xyz\n:rotate-offset 1 2 3 zyx hips\n"
                                     ":translate-offset 1 2 3 hips\n"
@@ -360,7 +360,7 @@ TEST_F(AMCReader, SampleFailuresResetTheDocument)
         {":version 2.1\n:samples\n1\nroot 1\n2\nwho 2\n",
          {"Unexpected root/bone name \"who\" in sample 2.", "Unable to read sample."}},
         {":version 2.1\n:samples\n0\n", {"Unable to read sample."}},
-        {":version 2.1\n:timecode-streams\n  master 35555555555550\n:samples\n1 10:00:00:00\n",
+        {":version 2.1\n:timecode-specification\n  master 35555555555550\n:samples\n1 10:00:00:00\n",
          {"Invalid value \"10:00:00:00\" for timecode.", "Unable to read timecode for sample 1.",
           "Unable to read sample."}},
         {":fully-specified\n:degrees\nroot 1 2\n", {"Unable to read sample number.", "Unable to read sample."}},
@@ -412,7 +412,7 @@ TEST_F(AMCReader, EndsOfInput)
 TEST_F(AMCReader, SampleLimitAndFirstSample)
 {
     // More samples than one growth step, each with a timecode and a tag.
-    std::string text = ":version 2.1\n:timecode-streams\n  vitc 30\n:samples\n";
+    std::string text = ":version 2.1\n:timecode-specification\n  vitc 30\n:samples\n";
     for (int n = 1; n <= 300; ++n)
         text += std::to_string(n) + " 10:00:00:0" + std::to_string(n % 10) + "\n# :take \"t" + std::to_string(n) +
                 "\"\nroot " + std::to_string(n) + "\n";
@@ -450,12 +450,12 @@ TEST_F(AMCReader, CancelStopsAtTwentySamplesAndResets)
 TEST_F(AMCReader, TimecodeWarnings)
 {
     ZaAMCDocument doc;
-    readAMC(doc, ":version 2.1\n:timecode-streams\n  vitc 30df\n  ltc 30\n  free 30--\n:samples\n"
+    readAMC(doc, ":version 2.1\n:timecode-specification\n  vitc 30df\n  ltc 30\n  free 30--\n:samples\n"
                  "1 10:00:00:45 10:00:00:01 10:00:00;01\nroot 1\n"
                  "2 10:00:00:02 10:00:00;02 10:00:00:02\nroot 2\n");
     EXPECT_EQ(taggedOldestFirst(),
               (std::vector<std::string>{
-                  "W: Timecode sample values were adjusted to conform to their streams' frame rates.",
+                  "W: Timecode sample values were adjusted to conform to their specification's frame rates.",
                   "W: Incorrect drop frame indicator in timecode value.",
                   "W: Improper timecode values were modified for the following timecode specs: ltc vitc"}));
     EXPECT_EQ(samplesText(doc)[0], "1 10:00:00;29 10:00:00:01 10:00:00;01 | root t1:1");

@@ -139,7 +139,7 @@ TEST_F(AMCWriter, Version21HeaderInItsOrder)
               ":frame-range unknown 100.0000 30.0000\n"
               ":documentation\n  A walk.\n    Slow.\n"
               ":units\n  length mm\n"
-              ":timecode-streams\n  vitc 29.970df hips\n"
+              ":timecode-specification\n  vitc 29.970df hips\n"
               ":scale 2.0000\n"
               ":scale 0.5000 hips\n"
               ":rotate-offset 0 0 90 zyx hips\n"

@@ -163,8 +163,8 @@ TEST(ZaASFNodeReaderTest, BoneErrors)
     const Case cases[] = {
         {"  begin\n    name b\n    direction 1 0 0\n    id 3\n  end\n", 2.1f,
          "Line 5:  The id must come before all other data except name in :bonedata section."},
-        {"  begin\n    length 1\n", 2.1f, "Line 3:  Length entry defined before name in :bonedata section."},
-        {"  begin\n    name b\n    dof rx\n    name c\n", 2.1f, "Line 5:  Duplicate name entry in :bonedata section."},
+        {"  begin\n    length 1\n", 2.1f, "Line 3:  Length specification defined before name in :bonedata section."},
+        {"  begin\n    name b\n    dof rx\n    name c\n", 2.1f, "Line 5:  Duplicate name specification in :bonedata section."},
         {"  begin\n    id 2\n    rotorder xyz\n    name c\n", 2.1f,
          "Line 5:  Name must come before all other attributes except id in the :bonedata section."},
         {"  begin\n    name b\n    dof tx SX\n", 2.1f, "Line 4:  Unexpected 'SX' encountered in :bonedata section."},

@@ -146,7 +146,7 @@ TEST(ZaASFTextTest, AxisOrders)
         {"yzY", {}, "Duplicate y axis specified in value for rotorder."},
         {"xy", {}, "Invalid value for rotorder."},
         {"xyzx", {}, "Invalid value for rotorder."},
-        {"xwz", {}, "Invalid axis order."},
+        {"xwz", {}, "Invalid axis specification."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -80,8 +80,8 @@ TEST(ZaASFUnitsTest, SectionErrors)
         {"  length mm/inf\n", "Line 2:  Invalid scale factor for length in :units section."},
         {"  angle deg*x\n",
          "Invalid number. | Line 2:  Unable to read scale factor for angle in :units section."},
-        {"  length in\n  length cm\n", "Line 3:  Duplicate length entry in :units section."},
-        {"  mass kg\n  mass g\n", "Line 3:  Duplicate mass entry in :units section."},
+        {"  length in\n  length cm\n", "Line 3:  Duplicate length specification in :units section."},
+        {"  mass kg\n  mass g\n", "Line 3:  Duplicate mass specification in :units section."},
         {"  time s\n", "Line 2:  Unexpected 'time' in :units section."},
         // The entry has read its line break: the tokenizer already counts the next line.
         {"  mass lb\n", "Line 3:  Invalid mass unit type \"lb\" in :units section."},
@@ -257,7 +257,7 @@ TEST(ZaASFUnitsTest, Version1Errors)
         {"  mass heavy\n", "Invalid number. | Line 2:  Unable to read mass data in :units section."},
         {"  length x\n", "Invalid number. | Line 2:  Unable to read length data in :units section."},
         {"  angle grad\n", "Line 2:  Illegal value for angle."},
-        {"  angle deg\n  angle rad\n", "Line 3:  Duplicate angle entry in :units section."},
+        {"  angle deg\n  angle rad\n", "Line 3:  Duplicate angle specification in :units section."},
         {"  time 3\n", "Line 2:  Unexpected 'time' in :units section."},
     };
     for (const Case& c : cases) {

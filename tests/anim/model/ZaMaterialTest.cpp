@@ -446,7 +446,7 @@ TEST_F(ZaMaterialTest, MalformedRecordsReportTheirMessages)
         {"3 a\n100 x\n", 1.5f, {"Unable to read texture data.", "Unable to read texture data type."}, 0, 1},
         {"3 a\n100 2\n[\n]\n-1\n0\n", 1.5f,
          {"Unable to read texture data.", "Explicit texture images not implemented."}, 0, 1},
-        {"3 a\n100 5\n", 1.5f, {"Unable to read texture data.", "Unknown texture image kind."}, 0, 1},
+        {"3 a\n100 5\n", 1.5f, {"Unable to read texture data.", "Unknown texture image specification."}, 0, 1},
         {"3 a\n100 1 \"open.tif\n-1\n0\n", 1.5f,
          {"Unable to read texture data.", "Unterminated texture file name."}, 0, 1},
         {"3 a\n100 1 \"open.tif", 1.5f,

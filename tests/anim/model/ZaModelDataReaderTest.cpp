@@ -539,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{ "elements without VERTICES",
                        kRootBody + kMaterial +
                            "GEOMETRY {\nBODY: a\nMATERIAL_GROUP {\nLINES {\n1 2\n}\n}\n}\n",
-                       { "GEOMETRY contains non-bone elements but has no VERTICES section.",
+                       { "GEOMETRY contains non-bone elements but has no VERTICES specification.",
                          "Unable to read GEOMETRY section \"a\"." } },
         MalformedCase{ "textured polygon beyond the texture coordinates",
                        kRootBody + kVertices + kMaterial +
