@@ -505,12 +505,12 @@ bool ZaCharacterMap::hasVariable(const ZtStr& name) const
 
 // Reading
 
-void ZaCharacterMap::load(const ZtStr& path, bool processIncludes)
+void ZaCharacterMap::load(const ZtStr& path, bool processIncludes, ZtCompIFStream::Source source)
 {
     clear();
     ZtStatusMark mark;
     ZtCompIFStream in;
-    in.open(path.chars(), ZtGlobalStatus());
+    in.open(path.chars(), ZtGlobalStatus(), std::ios::in, source);
     if (mark.failed())
         return;
     if (!in.is_open() || !in.good()) {

@@ -14,6 +14,7 @@
 #include "ZaCMDRules.h"
 #include "ZaCMDVarGroup.h"
 #include "ZtCheckWord.h"
+#include "ZtCompStream.h"
 #include "ZtList.h"
 #include "ZtStr.h"
 
@@ -173,8 +174,10 @@ public:
     // "Unable to open file '%s'.", the header's messages followed by "Unable to validate
     // datafile header." and "Not a valid Zel Character Map File.", the sections'
     // messages, and last "Unable to read file '%s'." after any error. includes: whether
-    // INCLUDE entries are to be loaded and merged.
-    void load(const ZtStr& path, bool processIncludes);
+    // INCLUDE entries are to be loaded and merged. source: what the path may name (an
+    // included map must be a regular file; the command line's input may be any file).
+    void load(const ZtStr& path, bool processIncludes,
+              ZtCompIFStream::Source source = ZtCompIFStream::AnyFile);
     // The header, then the sections.
     void readFromStream(std::istream& in, bool processIncludes);
     // The sections after the header, to the end of the input; then trailing empty passes

@@ -159,7 +159,7 @@ void ZaCharacterMap::processIncludes()
             const ZaCMInclude& include = item;
             std::unique_ptr<ZaCharacterMap> map(new ZaCharacterMap);
             ZtStatusMark mark;
-            map->load(include.fileName, true);
+            map->load(include.fileName, true, ZtCompIFStream::RegularFile);
             if (mark.failed()) {
                 ZtError("Unable to include sub-rigplan.");
                 return;

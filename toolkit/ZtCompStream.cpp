@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
 #include <string>
 
 #include "ZtFile.h"
@@ -23,6 +24,8 @@ namespace {
 
 // The buffer of a plain output file.
 const std::streamsize FileBufferSize = 256 * 1024;
+// The buffer of a regular input file.
+const size_t RegularBufferSize = 64 * 1024;
 
 int inputStreamCount = 0;
 int outputStreamCount = 0;
@@ -379,7 +382,19 @@ ZtCompIFStream::~ZtCompIFStream()
     close();
 }
 
-void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode)
+void ZtCompIFStream::openRegular(const char* path, ZtStatusChain& status, int mode)
+{
+    int fd = ZtOpenRegularFile(path, status);
+    if (fd < 0) {
+        setstate(std::ios::failbit);
+        return;
+    }
+    regular_.reset(new __gnu_cxx::stdio_filebuf<char>(fd, static_cast<std::ios::openmode>(mode) | std::ios::in,
+                                                       RegularBufferSize));
+    std::basic_ios<char>::rdbuf(regular_.get());   // also clears the state
+}
+
+void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Source source)
 {
     ZtStr name(path);
     ZtStr kind;
@@ -388,7 +403,9 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode)
     compressed_ = ZtCompressionKind(std::string(name.chars()), &kind);
 
     if (!compressed_ || !ZtFileExists(name.chars())) {
-        if (ZtCheckReadable(path, status)) {
+        if (source == RegularFile) {
+            openRegular(path, status, mode);
+        } else if (ZtCheckReadable(path, status)) {
             std::ifstream::open(path, static_cast<std::ios::openmode>(mode) | std::ios::in);
             if (std::ifstream::is_open())
                 clear();
@@ -400,7 +417,7 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode)
         return;
     }
 
-    if (!ZtCheckReadable(name.chars(), status)) {
+    if (source == RegularFile ? !ZtCheckRegularFile(name.chars(), status) : !ZtCheckReadable(name.chars(), status)) {
         setstate(std::ios::failbit);
         return;
     }
@@ -430,7 +447,7 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode)
 
 bool ZtCompIFStream::is_open() const
 {
-    return pipe_.isRunning() || std::ifstream::is_open();
+    return pipe_.isRunning() || (regular_ && regular_->is_open()) || std::ifstream::is_open();
 }
 
 bool ZtCompIFStream::close()
@@ -440,6 +457,10 @@ bool ZtCompIFStream::close()
         ok = pipe_.finish(nullptr);
         std::basic_ios<char>::rdbuf(std::ifstream::rdbuf());
         setstate(std::ios::failbit);
+    }
+    if (regular_) {
+        std::basic_ios<char>::rdbuf(std::ifstream::rdbuf());
+        regular_.reset();   // closes the descriptor
     }
     if (std::ifstream::is_open())
         std::ifstream::close();

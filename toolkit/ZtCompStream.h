@@ -87,13 +87,18 @@ private:
 class ZtCompIFStream : public std::ifstream
 {
 public:
+    // What open accepts: a regular file only (ZtOpenRegularFile, never blocking), or any
+    // file the system can open (a named pipe or device given on the command line).
+    enum Source { RegularFile, AnyFile };
+
     ZtCompIFStream();
     ~ZtCompIFStream() override;   // closes; a running command is waited for
 
     // Open for reading (mode combined with std::ios::in). Good state on success, fail
     // state otherwise, with the messages in status. For a compressed file the chain must
     // outlive the reading: a failed command is recorded in it when the input ends.
-    void open(const char* path, ZtStatusChain& status, int mode = std::ios::in);
+    void open(const char* path, ZtStatusChain& status, int mode = std::ios::in,
+              Source source = RegularFile);
 
     bool is_open() const;
     // Close the file or the pipe and wait for the command; a reader that stopped early
@@ -105,10 +110,13 @@ public:
     bool isCompressed() const { return compressed_; }
 
 private:
+    void openRegular(const char* path, ZtStatusChain& status, int mode);
+
     int sequence_;
     ZtStr pipePath_;
     bool compressed_;
     ZtPipeStreamBuf pipe_;
+    std::unique_ptr<std::filebuf> regular_;   // a regular file read through its checked descriptor
 };
 
 // Output stream of a possibly compressed file. Savers call close(status) and test it:

@@ -599,6 +599,38 @@ bool ZtCheckReadable(const char* path)
     return ZtCheckReadable(path, ZtGlobalStatus());
 }
 
+int ZtOpenRegularFile(const char* path, ZtStatusChain& status)
+{
+    if (!ZtCheckReadable(path, status))
+        return -1;
+    // Non-blocking: a named pipe without a writer opens at once and is then refused.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        status.error(strOf(systemErrorText(errno)));
+        status.error("Unable to open \"%s\".", path);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        status.error("Unable to read \"%s\": not a regular file.", path);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ZtCheckRegularFile(const char* path, ZtStatusChain& status)
+{
+    int fd = ZtOpenRegularFile(path, status);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 bool ZtCheckWritable(const char* path, ZtStatusChain& status)
 {
     const char* shown = path ? path : "";

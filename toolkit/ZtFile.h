@@ -143,6 +143,14 @@ bool ZtCheckReadable(const char* path);
 bool ZtCheckWritable(const char* path, ZtStatusChain& status);
 bool ZtCheckWritable(const char* path);
 
+// Opens a file named by another file for reading: ZtCheckReadable, then the file is opened
+// without blocking and kept only when it is a regular file ("Unable to read \"%s\": not a
+// regular file." otherwise). Returns the descriptor, blocking and close-on-exec, which the
+// caller closes; -1 after the messages.
+int ZtOpenRegularFile(const char* path, ZtStatusChain& status);
+// The same test without keeping the descriptor.
+bool ZtCheckRegularFile(const char* path, ZtStatusChain& status);
+
 // Process facts.
 const char* ZtTempDirectory();   // "/var/tmp"
 int ZtProcessorCount();

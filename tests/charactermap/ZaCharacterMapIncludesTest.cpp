@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -279,6 +281,28 @@ TEST_F(IncludeFilesTest, FailedLoadKeepsTheIncludes)
     EXPECT_EQ("", newestMismatch(got, {"E:Unable to read file 'top.cm'.", "E:Unable to include sub-rigplan."}));
     EXPECT_EQ(std::vector<std::string>{"Walk:hip"}, passes(map));
     EXPECT_EQ(2, map.includes.count());
+}
+
+// An included map is named inside a file, so a named pipe there is refused at once; the
+// top-level map (the command line's input) may still be read from one.
+TEST_F(IncludeFilesTest, IncludedNamedPipeIsRefusedWithoutWaiting)
+{
+    write("top.cm", std::string(Walk) + "INCLUDE {\n  FILE_NAME: pipe.cm\n}\n");
+    ASSERT_EQ(0, ::mkfifo((dir + "/pipe.cm").c_str(), 0600));
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: the load must not block
+            ZaCharacterMap map;
+            map.load(ZtStr("top.cm"), true);
+            std::vector<std::string> got = takeMessages();
+            exit(newestMismatch(got, {"E:Unable to read file 'top.cm'.", "E:Unable to include sub-rigplan."})
+                         .empty() &&
+                         std::find(got.begin(), got.end(),
+                                   "E:Unable to read \"pipe.cm\": not a regular file.") != got.end()
+                     ? 0
+                     : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Pass variables may repeat a pass variable of another map; a global may not repeat one.

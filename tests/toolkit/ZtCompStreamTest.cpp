@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ZtFile.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -395,6 +396,46 @@ TEST_F(CompStreamTest, NamedPipeWithoutPartnerDoesNotHang)
             exit(writeRefused && text.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A file named inside another file must be a regular file: a named pipe nobody writes
+// and a device that never ends are refused at once instead of blocking or growing for
+// ever. The command line's own input may be any file.
+TEST_F(CompStreamTest, NamedFilesMustBeRegularUnlessAnyFileIsAsked)
+{
+    std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("pipe.gz").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: nothing below may block
+            bool refusedAll = true;
+            for (const std::string& name : {fifo, path("pipe.gz"), std::string("/dev/zero")}) {
+                ZtStatusChain status;
+                ZtCompIFStream in;
+                in.open(name.c_str(), status);
+                refusedAll = refusedAll && in.fail() && !in.is_open() &&
+                             newest(status) == "Unable to read \"" + name + "\": not a regular file.";
+            }
+            ZtStatusChain status;
+            refusedAll = refusedAll && ZtOpenRegularFile(fifo.c_str(), status) < 0 &&
+                         !ZtCheckRegularFile("/dev/zero", status);
+            exit(refusedAll ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    ZtStatusChain status;
+    ASSERT_TRUE(save(path("plain.txt"), kText, status));
+    EXPECT_EQ(load(path("plain.txt"), status), kText);
+    EXPECT_TRUE(ZtCheckRegularFile(path("plain.txt").c_str(), status));
+    EXPECT_FALSE(status.hasMessages()) << newest(status);
+
+    // AnyFile: /dev/null reads as empty, as an ordinary stream would.
+    ZtCompIFStream in;
+    in.open("/dev/null", status, std::ios::in, ZtCompIFStream::AnyFile);
+    EXPECT_TRUE(in.good()) << newest(status);
+    EXPECT_EQ(readAll(in), "");
+    EXPECT_FALSE(status.hasMessages()) << newest(status);
 }
 
 TEST_F(CompStreamTest, PlainWriteFailureIsSeenAtClose)
