@@ -178,12 +178,19 @@ bool ZaAMCSample::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& st
 
 namespace {
 
+// The end of input is no failure: the fail bit it brings is cleared, a bad stream stays bad.
+void keepOnlyEnd(std::istream& in)
+{
+    if (in.eof())
+        in.clear(in.rdstate() & ~std::ios::failbit);
+}
+
+// The rest of the line; the stream is bad afterwards when reading it failed.
 std::string restOfLine(std::istream& in)
 {
     std::string line;
     std::getline(in, line);
-    if (in.eof())
-        in.clear(std::ios::eofbit);
+    keepOnlyEnd(in);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -194,22 +201,49 @@ bool atEnd(std::istream& in)
     return in.peek() == std::char_traits<char>::eof();
 }
 
-// Skips white space; false at the end of input.
-bool skipSpace(std::istream& in)
+enum class Space { Found, End, Failed };
+
+// Skips white space: Found when a character follows, End at the end of input, Failed
+// when the input could not be read.
+Space skipSpace(std::istream& in)
 {
     in >> std::ws;
-    if (in.eof()) {
-        in.clear(std::ios::eofbit);
-        return false;
-    }
-    return !atEnd(in);
+    keepOnlyEnd(in);
+    if (in.bad())
+        return Space::Failed;
+    if (in.eof())
+        return Space::End;
+    if (atEnd(in))
+        return in.bad() ? Space::Failed : Space::End;
+    return Space::Found;
+}
+
+// skipSpace with its message: false at the end of input (quietly) or after the message.
+bool skipSpaceReporting(std::istream& in)
+{
+    const Space space = skipSpace(in);
+    if (space == Space::Failed)
+        ZtGlobalStatus().error("Unable to read passed whitespace.");
+    return space == Space::Found;
+}
+
+// One character after skipSpaceReporting; EOF after the message.
+int readCharacter(std::istream& in)
+{
+    const int c = in.get();
+    if (c == std::char_traits<char>::eof())
+        ZtGlobalStatus().error("Unable to read character.");
+    return c;
 }
 
 // A sample number word into number; false at the end of input (quietly) or after the
 // message.
 bool readNumber(std::istream& in, int& number)
 {
-    if (!skipSpace(in))
+    const Space space = skipSpace(in);
+    if (space == Space::Failed)
+        ZtGlobalStatus().error("Unable to read sample number.");
+    if (space != Space::Found)
         return false;
     std::string word;
     in >> word;
@@ -281,9 +315,12 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
         dofGroups.resize(0);
     nodeNames = &names;
     while (true) {
-        if (!skipSpace(in))
-            return true;
-        const int c = in.get();
+        ZtStatusMark spaceMark;
+        if (!skipSpaceReporting(in))
+            return !spaceMark.failed();
+        const int c = readCharacter(in);
+        if (c == std::char_traits<char>::eof())
+            return false;
         if (c == '#') {
             // Comment tags merge in; an empty value removes the tag.
             ZtStr text(stripLeading(restOfLine(in)).c_str());
@@ -368,11 +405,17 @@ void ZaAMCSkipSample(std::istream& in, int number, int* next)
         return;
     }
     while (true) {
-        if (!skipSpace(in))
+        if (!skipSpaceReporting(in))
             return;
-        const int c = in.get();
+        const int c = readCharacter(in);
+        if (c == std::char_traits<char>::eof())
+            return;
         if (c == '#') {
             restOfLine(in);
+            if (in.bad()) {
+                status.error("Unable to ignore sample comment.");
+                return;
+            }
             continue;
         }
         in.putback(static_cast<char>(c));
@@ -390,6 +433,10 @@ void ZaAMCSkipSample(std::istream& in, int number, int* next)
             return;
         }
         restOfLine(in);
+        if (in.bad()) {
+            status.error("Unable to bone values.");
+            return;
+        }
     }
 }
 

@@ -221,6 +221,55 @@ TEST_F(AMCDocument, SkippingSamples)
     }
 }
 
+// A stream buffer that serves its text and then fails: the read after the text raises,
+// which leaves the stream bad (as a failing device or decompressor does).
+class FailingAfterText : public std::streambuf
+{
+public:
+    explicit FailingAfterText(const std::string& text) : text_(text)
+    {
+        setg(&text_[0], &text_[0], &text_[0] + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read failed"); }
+
+private:
+    std::string text_;
+};
+
+// Reading or skipping a sample when the input fails (not ends) names the step that failed.
+TEST_F(AMCDocument, FailingInputWhileReadingOrSkippingASample)
+{
+    struct Case {
+        const char* text;
+        bool skip;
+        const char* error;
+    } cases[] = {
+        {"1\nroot 1 2\n", false, "Unable to read passed whitespace."},
+        {"1\n", true, "Unable to read passed whitespace."},
+        {"1\n# a comment", true, "Unable to ignore sample comment."},
+        {"1\nroot 1 2", true, "Unable to bone values."},
+        {"", true, "Unable to read sample number."},
+    };
+    for (const Case& c : cases) {
+        ZtGlobalStatus().clear();
+        FailingAfterText buffer(c.text);
+        std::istream in(&buffer);
+        if (c.skip) {
+            int next = 0;
+            ZaAMCSkipSample(in, INT_MIN, &next);
+            EXPECT_EQ(next, INT_MIN) << c.text;
+        } else {
+            ZaAMCDocument doc;
+            ZaAMCSample sample;
+            int next = INT_MIN;
+            sample.read(in, doc.nodeNames, doc, true, next, nullptr);
+        }
+        EXPECT_EQ(errorText(), c.error) << c.text;
+    }
+}
+
 TEST_F(AMCDocument, FiniteCheckStopsAtTheFirstBadSample)
 {
     ZaAMCDocument doc;

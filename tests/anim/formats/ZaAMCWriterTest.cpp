@@ -157,6 +157,32 @@ TEST_F(AMCWriter, Version21HeaderInItsOrder)
     EXPECT_EQ(back.samplesPerSecond, 29.97f);
 }
 
+// A file in the writer's own form, with its three kinds of timecode stream rate, reads and
+// writes back byte for byte.
+TEST_F(AMCWriter, TimecodeSpecificationRoundTripsByteForByte)
+{
+    const std::string text =
+        ":version 2.10\n"
+        ":samples-per-second 30\n"
+        ":timecode-specification\n"
+        "  vitc 29.970df root\n"
+        "  film 25.000--\n"
+        "  aux unknown\n"
+        ":fully-specified\n"
+        ":samples\n"
+        "1 10:00:00;01 10:00:00:02 --:--:--:--\n"
+        "root 1 2 \n"
+        "2 10:00:00;02 10:00:00:03.5000 --:--:--:--\n"
+        "root 3 4 \n";
+    ZaAMCDocument doc;
+    readAMC(doc, text);
+    ASSERT_EQ(errorText(), "");
+    ASSERT_EQ(doc.timecodeSpecs.size(), 3u);
+    ZtStatusChain status;
+    EXPECT_EQ(documentText(doc, status), text);
+    EXPECT_FALSE(status.hasMessages());
+}
+
 TEST_F(AMCWriter, UnitsAndFrameRangeLines)
 {
     ZaAMCHeader h;
