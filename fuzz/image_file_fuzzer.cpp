@@ -6,13 +6,14 @@
 //          to 7 x 5.
 //
 // The checks: pixels come with sizes above 0, 1 to 4 components, zero padding and no error
-// newest; no pixels come with an error newest.
+// newest; no pixels come with an error newest; content that no allowed coder claims is
+// refused with the open failure alone.
 //
-// Kept to the reader's own code: the ImageMagick road gets netpbm files only (P1 to P7),
-// so the fuzzer spends its time in this reader's conversion and not in ImageMagick's other
-// coders and delegates; ImageMagick runs one thread with small resource limits, and TIFFs
-// whose header claims more than 2^20 pixels are skipped (the reader's own limit is tested
-// by the unit tests).
+// Kept to the reader's own code: the ImageMagick road gets netpbm files (P1 to P7) and
+// content no allowed coder claims; the other raster formats are skipped, so the fuzzer
+// spends its time in this reader's choice and conversion and not in ImageMagick's coders.
+// ImageMagick runs one thread with small resource limits, and TIFFs whose header claims
+// more than 2^20 pixels are skipped (the reader's own limit is tested by the unit tests).
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -106,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool magick = mode & 1;
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
-    if (magick && (bodySize < 2 || body[0] != 'P' || body[1] < '1' || body[1] > '7'))
+    const char* coder = magick ? ZgImageFileCoder(body, bodySize) : nullptr;
+    const bool netpbm = bodySize >= 2 && body[0] == 'P' && body[1] >= '1' && body[1] <= '7';
+    if (coder && !netpbm)
         return 0;
 
     const std::string path = scratchDirectory() + (magick ? "/input.pnm" : "/input.tif");
@@ -125,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int width = 0, height = 0, components = 0;
     unsigned char* pixels = ZgReadImagePixels(path.c_str(), width, height, components, options);
+    const bool delivered = pixels != nullptr;
     if (pixels) {
         checkPixels(pixels, width, height, components);
         if (mode & 16)
@@ -134,6 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZgFreePixels(pixels);
     } else {
         fuzzCheck(ZtLastStatusIsError(), "no pixels and no error");
+    }
+    if (magick && !coder) {
+        fuzzCheck(!delivered, "pixels of content no allowed coder claims");
+        const ZtStatus* newest = ZtGlobalStatus().latest();
+        fuzzCheck(newest && !newest->hasOlder() &&
+                      newest->message() == ZtStr(("Unable to open \"" + path + "\".").c_str()),
+                  "unclaimed content without the open failure alone");
     }
     return 0;
 }

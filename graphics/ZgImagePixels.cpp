@@ -1,14 +1,23 @@
 #include "ZgImagePixels.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 #include <magick/MagickCore.h>
 #include <tiffio.h>
 
 #include "ZgImageReaderPlugin.h"
 #include "ZtArray.h"
+#include "ZtDirectory.h"
 #include "ZtFatal.h"
 #include "ZtFile.h"
 #include "ZtStatus.h"
@@ -19,14 +28,70 @@ namespace {
 // The chain ZgTIFFErrorHandler records in while ZgReadTIFFRGBA runs.
 ZtStatusChain* tiffChain = nullptr;
 
-// ImageMagick is started once, before its first use, without its signal handlers.
-void startMagick()
+// The names of the coders ImageMagick may use (each coder with its other names). Every
+// other coder, every module of another coder, every delegate program, filter and "@" list
+// is refused by the policy set at start.
+const char* const allowedCoders[] = {"PNG", "JPEG", "JPG", "GIF", "BMP", "PNM", "PAM", "PBM",
+                                     "PGM", "PPM", "TGA", "SGI", "TIFF", "TIF"};
+
+// The pattern of the allowed coders that the policy already in force grants exactly the
+// rights asked for (read, write); "" when there are none.
+std::string codersGranted(bool read, bool write)
+{
+    std::string names;
+    for (const char* coder : allowedCoders) {
+        const bool canRead = IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, coder) != MagickFalse;
+        const bool canWrite = IsRightsAuthorized(CoderPolicyDomain, WritePolicyRights, coder) != MagickFalse;
+        if (canRead == read && canWrite == write)
+            names += (names.empty() ? "" : ",") + std::string(coder);
+    }
+    return names.empty() ? names : "{" + names + "}";
+}
+
+std::string policyEntry(const char* domain, const char* rights, const std::string& pattern)
+{
+    if (pattern.empty())
+        return std::string();
+    return std::string("<policy domain=\"") + domain + "\" rights=\"" + rights + "\" pattern=\"" +
+           pattern + "\"/>";
+}
+
+// The policy added to the one in force (later entries decide): nothing for any coder,
+// module, delegate, filter or list file, then the allowed coders with the rights they had.
+std::string securityPolicy()
+{
+    const std::string readWrite = codersGranted(true, true);
+    const std::string readOnly = codersGranted(true, false);
+    const std::string writeOnly = codersGranted(false, true);
+    std::string modules;
+    for (const std::string* names : {&readWrite, &readOnly, &writeOnly})
+        if (!names->empty())
+            modules += (modules.empty() ? "" : ",") + names->substr(1, names->size() - 2);
+    return "<policymap>" + policyEntry("delegate", "none", "*") + policyEntry("filter", "none", "*") +
+           policyEntry("path", "none", "@*") + policyEntry("coder", "none", "*") +
+           policyEntry("module", "none", "*") + policyEntry("coder", "read|write", readWrite) +
+           policyEntry("coder", "read", readOnly) + policyEntry("coder", "write", writeOnly) +
+           policyEntry("module", "read|write|execute", modules.empty() ? modules : "{" + modules + "}") +
+           "</policymap>";
+}
+
+// ImageMagick is started once, before its first use, without its signal handlers, and is
+// then held to the allowed coders. False when that policy could not be set: nothing is then
+// read through ImageMagick.
+bool startMagick()
 {
     static bool started = false;
+    static bool restricted = false;
     if (!started) {
         MagickCoreGenesis(nullptr, MagickFalse);
         started = true;
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        restricted = SetMagickSecurityPolicy(securityPolicy().c_str(), exception) != MagickFalse &&
+                     IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, "SVG") == MagickFalse &&
+                     IsRightsAuthorized(DelegatePolicyDomain, ExecutePolicyRights, "svg:decode") == MagickFalse;
+        DestroyExceptionInfo(exception);
     }
+    return restricted;
 }
 
 // libtiff's handlers are process-wide, and ImageMagick's TIFF coder installs handlers of its
@@ -89,6 +154,74 @@ uint32_t* allocateRawPixels(int64_t count, void* context)
     return buffer.items();
 }
 
+// The image file opened for reading, when it is a regular file (anything else is refused
+// without waiting on it); -1 after the messages: the reader's open failure for a file that
+// is missing, unreadable or a directory, the not-regular refusal otherwise.
+int openImageFile(const char* path)
+{
+    ZtStatusChain opening;
+    const int fd = ZtOpenRegularFile(path, opening);
+    if (fd >= 0)
+        return fd;
+    struct stat info;
+    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) &&
+        ZtIsReadable(path) && opening.latest())
+        ZtError(opening.latest()->message());
+    else
+        recordOpenFailure(path);
+    return -1;
+}
+
+// The file's bytes, read to the size it had when opened; the descriptor is closed. False
+// after a read error.
+bool readImageBytes(int fd, std::unique_ptr<unsigned char[]>& bytes, size_t& size)
+{
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
+    size = 0;
+    if (ok) {
+        const size_t expected = size_t(info.st_size);
+        bytes.reset(new (std::nothrow) unsigned char[expected > 0 ? expected : 1]);
+        if (!bytes)
+            ZtOutOfMemory(expected);
+        while (ok && size < expected) {
+            const ssize_t got = ::read(fd, bytes.get() + size, expected - size);
+            if (got > 0)
+                size += size_t(got);
+            else if (got == 0)
+                break;   // the file got shorter
+            else if (errno != EINTR)
+                ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool startsWith(const unsigned char* bytes, size_t size, const char* signature, size_t length)
+{
+    return size >= length && std::memcmp(bytes, signature, length) == 0;
+}
+
+// A TARGA header has no signature: its fields must make sense. A known image type (colour
+// mapped ones with a colour map), a size and a pixel depth in use.
+bool isTargaHeader(const unsigned char* b, size_t size)
+{
+    if (size < 18)
+        return false;
+    const unsigned mapType = b[1];
+    const unsigned imageType = b[2];
+    const bool mapped = imageType == 1 || imageType == 9;
+    const bool known = mapped || imageType == 2 || imageType == 3 || imageType == 10 || imageType == 11;
+    if (!known || mapType > 1 || (mapped && mapType != 1))
+        return false;
+    const unsigned width = b[12] | unsigned(b[13]) << 8;
+    const unsigned height = b[14] | unsigned(b[15]) << 8;
+    const unsigned depth = b[16];
+    return width > 0 && height > 0 &&
+           (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32);
+}
+
 bool hasTIFFName(const char* path)
 {
     ZtStr upper(path);
@@ -100,9 +233,14 @@ bool hasTIFFName(const char* path)
 // with the messages recorded when it cannot be read.
 bool readTIFFRaster(const char* path, ZtDArray<unsigned int>& raster, int& width, int& height)
 {
+    const int fd = openImageFile(path);
+    if (fd < 0)
+        return false;
     TIFFHandlerScope handlers(printTIFFError, printTIFFWarning);
-    TIFF* tif = TIFFOpen(path, "r");
+    // libtiff closes the descriptor with the file, but not when the open fails.
+    TIFF* tif = TIFFFdOpen(fd, path, "r");
     if (!tif) {
+        ::close(fd);
         recordOpenFailure(path);
         return false;
     }
@@ -147,34 +285,85 @@ unsigned char* readTIFF(const char* path, const ZgImageLoadOptions& options, int
                                components);
 }
 
-// The name ReadImage gets: only an existing readable file that is no directory, absolute
-// or prefixed with "./", so that its file-name syntax (a leading '|' runs a command, '@'
-// reads a list, "format:" picks a coder) never applies. Null when refused.
-ZtStr magickFileName(const char* path)
+// MagickCore's temporary files during one read: a private directory (mode 0700) under
+// TMPDIR (else the toolkit's temporary directory), given to MagickCore for the read and
+// removed with whatever it holds afterwards; the setting before comes back.
+class MagickTemporaryDirectory
 {
-    if (!ZtFileExists(path) || ZtIsDirectory(path, true) || !ZtIsReadable(path))
-        return ZtStr();
-    ZtStr name = path[0] == '/' ? ZtStr(path) : ZtStr("./") + path;
-    if (name.length() > MaxTextExtent - 1)
-        return ZtStr();
-    return name;
-}
+public:
+    MagickTemporaryDirectory() : previous_(nullptr)
+    {
+        const char* base = std::getenv("TMPDIR");
+        if (!base || base[0] != '/')
+            base = ZtTempDirectory();
+        std::string pattern = std::string(base) + "/rigsmith-image-XXXXXX";
+        if (!::mkdtemp(&pattern[0]))
+            return;
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        previous_ = static_cast<char*>(GetImageRegistry(StringRegistryType, "temporary-path", exception));
+        if (SetImageRegistry(StringRegistryType, "temporary-path", pattern.c_str(), exception) != MagickFalse) {
+            path_ = pattern;
+        } else {
+            ZtRemoveDirectory(pattern.c_str());
+            if (previous_)
+                previous_ = DestroyString(previous_);
+        }
+        DestroyExceptionInfo(exception);
+    }
+    ~MagickTemporaryDirectory()
+    {
+        if (path_.empty())
+            return;
+        if (previous_) {
+            ExceptionInfo* exception = AcquireExceptionInfo();
+            SetImageRegistry(StringRegistryType, "temporary-path", previous_, exception);
+            DestroyExceptionInfo(exception);
+            previous_ = DestroyString(previous_);
+        } else {
+            DeleteImageRegistry("temporary-path");
+        }
+        ZtRemoveDirectory(path_.c_str());
+    }
+    MagickTemporaryDirectory(const MagickTemporaryDirectory&) = delete;
+    MagickTemporaryDirectory& operator=(const MagickTemporaryDirectory&) = delete;
 
+    bool made() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+    char* previous_;
+};
+
+// The file is read here and handed to ImageMagick as bytes with the coder its leading bytes
+// choose, so that ImageMagick never opens a path, never guesses a format and never sees the
+// name's syntax (a leading '|' runs a command, '@' reads a list, "format:" picks a coder).
 unsigned char* readWithMagick(const char* path, const ZgImageLoadOptions& options, int& width,
                               int& height, int& components)
 {
-    ZtStr name = magickFileName(path);
-    if (name.isNull()) {
+    const int fd = openImageFile(path);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+    const char* coder = nullptr;
+    if (readImageBytes(fd, bytes, size))
+        coder = ZgImageFileCoder(bytes.get(), size);
+    if (!coder || !startMagick()) {
         recordOpenFailure(path);
         return nullptr;
     }
-    startMagick();
-    ImageInfo* info = AcquireImageInfo();
-    CopyMagickString(info->filename, name.chars(), MaxTextExtent);
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* image = ReadImage(info, exception);
-    DestroyExceptionInfo(exception);
-    DestroyImageInfo(info);
+    Image* image = nullptr;
+    {
+        MagickTemporaryDirectory temporary;
+        if (temporary.made()) {
+            ImageInfo* info = AcquireImageInfo();
+            CopyMagickString(info->magick, coder, MaxTextExtent);
+            ExceptionInfo* exception = AcquireExceptionInfo();
+            image = BlobToImage(info, bytes.get(), size, exception);
+            DestroyExceptionInfo(exception);
+            DestroyImageInfo(info);
+        }
+    }
     if (!image) {
         recordOpenFailure(path);
         return nullptr;
@@ -208,6 +397,34 @@ unsigned char* newPixels(size_t bytes)
 }
 
 }  // namespace
+
+const char* ZgImageFileCoder(const unsigned char* bytes, size_t size)
+{
+    struct Signature
+    {
+        const char* coder;
+        const char* bytes;
+        size_t length;
+    };
+    static const Signature signatures[] = {
+        {"PNG", "\x89PNG\r\n\x1a\n", 8}, {"JPEG", "\xff\xd8\xff", 3}, {"GIF", "GIF87a", 6},
+        {"GIF", "GIF89a", 6},           {"BMP", "BM", 2},             {"SGI", "\x01\xda", 2},
+        {"TIFF", "II*\0", 4},           {"TIFF", "MM\0*", 4},         {"TIFF", "II+\0", 4},
+        {"TIFF", "MM\0+", 4},
+    };
+    if (!bytes)
+        return nullptr;
+    for (const Signature& s : signatures)
+        if (startsWith(bytes, size, s.bytes, s.length))
+            return s.coder;
+    // Netpbm: P1 to P6, P7 (arbitrary maps) and PF, Pf (floating point).
+    if (size >= 2 && bytes[0] == 'P' &&
+        ((bytes[1] >= '1' && bytes[1] <= '7') || bytes[1] == 'F' || bytes[1] == 'f'))
+        return "PNM";
+    if (isTargaHeader(bytes, size))
+        return "TGA";
+    return nullptr;
+}
 
 unsigned char* ZgReadImagePixels(const char* path, int& width, int& height, int& components,
                                  const ZgImageLoadOptions& options)

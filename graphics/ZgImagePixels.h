@@ -13,6 +13,7 @@
 #define ZGIMAGEPIXELS_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 class ZtStatusChain;
@@ -33,8 +34,14 @@ struct ZgImageLoadOptions
 constexpr int64_t ZgMaxImagePixels = int64_t(1) << 28;
 
 // Reads an image file: the claiming image-reader plug-in, else libtiff for names ending in
-// ".tif" or ".tiff" (any case), else ImageMagick. Sizes and components are set on success
-// (and for ImageMagick images also when their pixel values cannot be fetched).
+// ".tif" or ".tiff" (any case), else ImageMagick with the coder ZgImageFileCoder picks (none:
+// the open failure). Only a regular file is read ("not a regular file" otherwise, without
+// waiting on it); ImageMagick gets its bytes, never the path. Sizes and components are set
+// on success (and for ImageMagick images also when their pixel values cannot be fetched).
+// The ImageMagick coder for an image file's leading bytes: "PNG", "JPEG", "GIF", "BMP",
+// "PNM", "TGA", "SGI" or "TIFF"; null for anything else (drawings, scripts, documents, text).
+const char* ZgImageFileCoder(const unsigned char* bytes, size_t size);
+
 unsigned char* ZgReadImagePixels(const char* path, int& width, int& height, int& components,
                                  const ZgImageLoadOptions& options);
 unsigned char* ZgLoadImagePixels(const char* path, int& width, int& height, int& components,

@@ -363,7 +363,7 @@ bool ZgCheckImageReadable(const char* path, ZtStatusChain& chain)
     // Judged by this query's own messages: an older error does not make the file unreadable.
     if (mark.failed() && chain.lastIsError())
         return false;
-    return ZtCheckReadable(path, chain);
+    return ZtCheckRegularFile(path, chain);
 }
 
 int64_t ZgImageTimestamp(const char* path)

@@ -563,7 +563,7 @@ void ZgTextureSphere::load(const char* path, const char*)
 {
     if (ZgLoadFrameSequence(*this, path))
         return;
-    if (!ZtCheckReadable(path))
+    if (!ZtCheckRegularFile(path, ZtGlobalStatus()))
         return;
     int w = -1;
     int h = -1;
@@ -692,7 +692,7 @@ void ZgTextureCube::load(const char* path, const char*)
         return;
     for (int face = 0; face < 6; ++face) {
         const ZtStr file = ZgCubeFaceFileName(path, face);
-        if (!ZtCheckReadable(file.chars()))
+        if (!ZtCheckRegularFile(file.chars(), ZtGlobalStatus()))
             return;
         int w = -1;
         int h = -1;

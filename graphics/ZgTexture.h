@@ -5,7 +5,8 @@
 // frame owned by the texture registry (ZgTextureRegistry.h); the sequence binds the frame
 // its currentFrame selects.
 //
-// Loading reads the pixels and keeps them; it makes no OpenGL call. Uploading, binding and
+// Loading reads the pixels and keeps them; it makes no OpenGL call. An image file that is
+// not a regular file (a named pipe, a device) is refused without waiting on it. Uploading, binding and
 // destroying need the thread's current OpenGL context. Failures of a load are recorded in
 // the global status chain; textures are created and deleted by the texture registry.
 //

@@ -171,6 +171,101 @@ TEST_F(ImagePixelsTest, ShorthandsSetTheirOptions)
     EXPECT_EQ(gray.height, 2);
 }
 
+TEST_F(ImagePixelsTest, EveryAllowedRasterFormatKeepsItsPixels)
+{
+    // 3 x 2 fixtures; the arrays are what this reader gave for them while ImageMagick still
+    // chose its coders itself (the JPEGs' are their lossy decoding).
+    const std::vector<int> rgb = {250, 250, 0, 0, 128, 255, 90, 90, 90, 0, 0, 0,
+                                  200, 10, 20, 30, 220, 40, 50, 60, 240, 0, 0, 0};
+    const std::vector<int> rgba = {250, 250, 0, 64, 0, 128, 255, 255, 90, 90, 90, 200,
+                                   200, 10, 20, 255, 30, 220, 40, 128, 50, 60, 240, 0};
+    struct Case { const char* file; int components; std::vector<int> expected; };
+    const Case cases[] = {
+        {"rgb.png", 3, rgb},
+        {"rgba.png", 4, rgba},
+        {"rgb.jpeg", 3, {255, 251, 6, 0, 127, 254, 102, 90, 94, 0, 0, 0,
+                         200, 9, 17, 30, 219, 37, 47, 63, 236, 0, 0, 0}},
+        {"gray.jpg", 1, {124, 197, 254, 0, 0, 43, 79, 0}},
+        {"rgb.gif", 3, rgb},
+        {"rgb.bmp", 3, rgb},
+        {"rgba.bmp", 4, rgba},
+        {"gray.pgm", 1, {120, 200, 255, 0, 0, 40, 80, 0}},
+        {"rgb.tga", 3, rgb},
+        {"rgba.tga", 4, rgba},
+        {"rgb.sgi", 3, rgb},
+        {"rgba-tiff.img", 4, rgba},   // a TIFF whose name does not send it to libtiff
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string source = fixture((std::string("images/") + c.file).c_str());
+        // The content chooses the coder, whatever the name says.
+        for (const std::string& path : {source, file("renamed.gif", readFile(source)),
+                                        file("no-extension", readFile(source))}) {
+            SCOPED_TRACE(path);
+            ZtGlobalStatus().clear();
+            Pixels p = readPixels(path);
+            ASSERT_TRUE(p.data) << newestText();
+            EXPECT_EQ(p.width, 3);
+            EXPECT_EQ(p.height, 2);
+            EXPECT_EQ(p.components, c.components);
+            EXPECT_EQ(p.bytes(), bytesOf(c.expected));
+            EXPECT_FALSE(ZtGlobalStatus().hasMessages());
+        }
+    }
+}
+
+TEST(ImageFileCoder, LeadingBytesChooseTheCoder)
+{
+    // A TARGA header: id length 0, colour map type, image type, map spec, origin, 3 x 2, depth.
+    auto targa = [](int mapType, int imageType, int depth) {
+        std::string h(18, '\0');
+        h[1] = char(mapType);
+        h[2] = char(imageType);
+        h[12] = 3;
+        h[14] = 2;
+        h[16] = char(depth);
+        return h;
+    };
+    struct Case { std::string bytes; const char* coder; };
+    const Case cases[] = {
+        {"\x89PNG\r\n\x1a\n", "PNG"},
+        {"\x89PNG\r\n\x1a", nullptr},   // cut short
+        {"\xff\xd8\xff\xe0", "JPEG"},
+        {"GIF87a", "GIF"},
+        {"GIF89a", "GIF"},
+        {"BM", "BMP"},
+        {std::string("II*\0", 4), "TIFF"},
+        {std::string("MM\0*", 4), "TIFF"},
+        {"\x01\xda", "SGI"},
+        {"P1", "PNM"},
+        {"P7", "PNM"},
+        {"P8", nullptr},
+        {targa(0, 2, 24), "TGA"},
+        {targa(1, 1, 8), "TGA"},
+        {targa(0, 1, 8), nullptr},     // colour mapped without a colour map
+        {targa(0, 2, 7), nullptr},     // no such depth
+        {targa(0, 4, 24), nullptr},    // no such image type
+        {targa(0, 2, 24).substr(0, 17), nullptr},
+        {"<?xml version=\"1.0\"?><svg/>", nullptr},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", nullptr},
+        {"push graphic-context\n", nullptr},
+        {"viewbox 0 0 4 4\n", nullptr},
+        {"%!PS-Adobe-3.0\n", nullptr},
+        {"\xc5\xd0\xd3\xc6", nullptr},   // binary EPS
+        {"%PDF-1.4\n", nullptr},
+        {"@/etc/passwd\n", nullptr},
+        {"just some text\n", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const char* coder =
+            ZgImageFileCoder(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(std::string(coder ? coder : "(none)"), std::string(c.coder ? c.coder : "(none)"));
+    }
+    EXPECT_EQ(ZgImageFileCoder(nullptr, 8), nullptr);
+}
+
 TEST_F(ImagePixelsTest, TIFFNamesGoToLibtiffAnyCase)
 {
     // libtiff pixels pass through the 32-bit form and always carry alpha; ImageMagick reads

@@ -26,8 +26,9 @@ using zgtest::Message;
 
 namespace {
 
-// An RGBA PNG of w x h, all texels alpha `alpha` but the one at (x, y) (rows top first),
-// which gets `oddAlpha`.
+// PNGs whatever their names say (ImageMagick writes nothing but the coders the image
+// reader allows). An RGBA one of w x h, all texels alpha `alpha` but the one at (x, y)
+// (rows top first), which gets `oddAlpha`.
 bool writeRGBA(const std::string& path, int w, int h, int alpha, int x = -1, int y = -1,
                int oddAlpha = 0)
 {
@@ -39,7 +40,7 @@ bool writeRGBA(const std::string& path, int w, int h, int alpha, int x = -1, int
             samples.push_back(90 + row);
             samples.push_back(row == y && column == x ? oddAlpha : alpha);
         }
-    return zgtest::writeMagickImage(path, w, h, "RGBA", samples);
+    return zgtest::writeMagickImage(path, w, h, "RGBA", samples, "PNG");
 }
 
 bool writeRGB(const std::string& path, int w, int h)
@@ -50,12 +51,12 @@ bool writeRGB(const std::string& path, int w, int h)
         samples.push_back(100);
         samples.push_back(30);
     }
-    return zgtest::writeMagickImage(path, w, h, "RGB", samples);
+    return zgtest::writeMagickImage(path, w, h, "RGB", samples, "PNG");
 }
 
 bool writeGray(const std::string& path, int w, int h, int value)
 {
-    return zgtest::writeMagickImage(path, w, h, "I", std::vector<int>(size_t(w) * size_t(h), value));
+    return zgtest::writeMagickImage(path, w, h, "I", std::vector<int>(size_t(w) * size_t(h), value), "PNG");
 }
 
 struct Recorder : ZgTextureRegistryListener
