@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtStatus.h"
 
@@ -33,7 +34,8 @@ void ZtCharBuffer::readFile(const char* path)
 {
     if (!ZtCheckReadable(path, ZtGlobalStatus()))
         return;
-    std::ifstream in(path, std::ios::in | std::ios::binary);
+    ZtCompIFStream in;
+    in.openPlain(path, ZtGlobalStatus(), std::ios::in | std::ios::binary);
     if (!in.is_open()) {
         ZtError("Unable to open file.");
         return;

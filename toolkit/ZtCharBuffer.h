@@ -19,8 +19,8 @@ public:
     // are dropped). Used as an append buffer: grow by the next piece, then copy it in.
     void grow(char*& position, unsigned n);
 
-    // Replaces the bytes by the file's contents. Failures (ZtCheckReadable's among them)
-    // are errors on the global chain.
+    // Replaces the bytes by the contents of the file, a regular file only. Failures
+    // (ZtCheckReadable's and ZtOpenRegularFile's among them) are errors on the global chain.
     void readFile(const char* path);
     // Writes all bytes to the file (truncated). Failures (ZtCheckWritable's among them)
     // are errors on the global chain.

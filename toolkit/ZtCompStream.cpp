@@ -52,6 +52,12 @@ int openFile(const char* path, int flags)
     return fd;
 }
 
+void closeDescriptor(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 // Moves a descriptor to 3 or above (close-on-exec), so that the child's dup2 onto 0 and 1
 // can never overwrite one of its sources.
 int highDescriptor(int fd)
@@ -394,6 +400,12 @@ void ZtCompIFStream::openRegular(const char* path, ZtStatusChain& status, int mo
     std::basic_ios<char>::rdbuf(regular_.get());   // also clears the state
 }
 
+void ZtCompIFStream::openPlain(const char* path, ZtStatusChain& status, int mode)
+{
+    compressed_ = false;
+    openRegular(path, status, mode);
+}
+
 void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Source source)
 {
     ZtStr name(path);
@@ -417,13 +429,16 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Sou
         return;
     }
 
-    if (source == RegularFile ? !ZtCheckRegularFile(name.chars(), status) : !ZtCheckReadable(name.chars(), status)) {
+    // A regular file is read through the descriptor that was checked.
+    const int fileFd = source == RegularFile ? ZtOpenRegularFile(name.chars(), status) : -1;
+    if (source == RegularFile ? fileFd < 0 : !ZtCheckReadable(name.chars(), status)) {
         setstate(std::ios::failbit);
         return;
     }
     Command command;
     if (!chooseCommand(kind, true, &command)) {
         status.error("Unknown compression extension '%s'.", kind.chars());
+        closeDescriptor(fileFd);
         setstate(std::ios::failbit);
         return;
     }
@@ -431,12 +446,13 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Sou
     if (!ZtFindCommand(command.name, &commandPath)) {
         status.error("Cannot find command '%s' to uncompress\n'%s'.\nThis command needs to be in your path.",
                      command.name, name.chars());
+        closeDescriptor(fileFd);
         setstate(std::ios::failbit);
         return;
     }
-    int fileFd = openFile(name.chars(), O_RDONLY);
-    if (fileFd < 0 || !pipe_.start(commandPath.chars(), command.name, command.option, fileFd, true,
-                                   name.chars(), &status)) {
+    const int inputFd = fileFd >= 0 ? fileFd : openFile(name.chars(), O_RDONLY);
+    if (inputFd < 0 || !pipe_.start(commandPath.chars(), command.name, command.option, inputFd, true,
+                                    name.chars(), &status)) {
         addSystemError(status, errno);
         status.error("Unable to decompress file.");
         setstate(std::ios::failbit);

@@ -99,6 +99,9 @@ public:
     // outlive the reading: a failed command is recorded in it when the input ends.
     void open(const char* path, ZtStatusChain& status, int mode = std::ios::in,
               Source source = RegularFile);
+    // Open the file itself for reading, never decompressed whatever its name; a regular
+    // file only (ZtOpenRegularFile). Good state on success, fail state after the messages.
+    void openPlain(const char* path, ZtStatusChain& status, int mode = std::ios::in);
 
     bool is_open() const;
     // Close the file or the pipe and wait for the command; a reader that stopped early

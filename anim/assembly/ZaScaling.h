@@ -115,7 +115,7 @@ public:
     // Replaces this set by the file read from the stream; withIncludes processes the
     // INCLUDE entries at the end.
     void read(std::istream& in, bool withIncludes);
-    // The file at path, never decompressed.
+    // The file at path, a regular file only, never decompressed.
     void load(const char* path, bool withIncludes);
     // Loads and merges every include entry, all or nothing: on failure the set stays as it
     // was, its include entries too. A file inside its own load is refused.

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "ZaBody.h"
 #include "ZaScaling.h"
+#include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -198,8 +198,12 @@ bool ZaScaling::readHeader(std::istream& in, float* version)
 
 bool ZaScaling::checkHeader(const char* path, float* version)
 {
-    std::ifstream in(path ? path : "");
-    if (!path || !in.is_open()) {
+    // Only a file that is there but no regular file adds its own message.
+    ZtStatusChain quiet;
+    ZtCompIFStream in;
+    if (path && ZtCheckReadable(path, quiet))
+        in.openPlain(path, ZtGlobalStatus());
+    if (!in.is_open()) {
         ZtError("Unable to open file \"%s\".", path ? path : "");
         return false;
     }
@@ -424,11 +428,10 @@ void ZaScaling::load(const char* path, bool withIncludes)
     if (!path || !ZtCheckReadable(path, ZtGlobalStatus()))
         return;
     ZtStatusMark mark;
-    std::ifstream in(path);
-    if (!in.is_open()) {
-        ZtError("Unable to open \"%s\".", path);
+    ZtCompIFStream in;
+    in.openPlain(path, ZtGlobalStatus());   // "Unable to open \"%s\"." when it cannot
+    if (!in.is_open())
         return;
-    }
     {
         // A top-level load; an included file was entered by processIncludes.
         const auto topLevel = loadingScalings().enterTopLevel(ZtStr(path), ZtGlobalStatus());

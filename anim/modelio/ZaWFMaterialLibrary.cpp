@@ -1,6 +1,5 @@
 #include "ZaWFMaterialLibrary.h"
 
-#include <fstream>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -8,6 +7,7 @@
 
 #include "ZaWFSave.h"
 #include "ZaWFText.h"
+#include "ZtCompStream.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
 
@@ -265,11 +265,10 @@ void ZaWFMaterialLibrary::read(const char* file, ZtStatusChain& status)
     const char* name = file ? file : "";
     if (!ZtCheckReadable(name, status))
         return;
-    std::ifstream in(name);
-    if (!in.is_open()) {
-        status.error(ZtStr().format("Unable to open \"%s\".", name));
+    ZtCompIFStream in;
+    in.openPlain(name, status);   // "Unable to open \"%s\"." when it cannot
+    if (!in.is_open())
         return;
-    }
     ZtStatusMark mark(status);
     read(in, status);
     if (mark.failed() || in.bad())

@@ -37,8 +37,9 @@ public:
     ZaWFMaterialLibrary& operator=(const ZaWFMaterialLibrary& other);
     ~ZaWFMaterialLibrary();
 
-    // Reads the plain file; path and its time are set afterwards, also after a failed read
-    // (not when the file cannot be read or opened). Messages go to status.
+    // Reads the plain file, a regular file only; path and its time are set afterwards,
+    // also after a failed read (not when the file cannot be read or opened). Messages go
+    // to status.
     void read(const char* path, ZtStatusChain& status);
     // Reads MTL text into this (empty) library; the materials read before a failure stay.
     void read(std::istream& in, ZtStatusChain& status);

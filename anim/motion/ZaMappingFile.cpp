@@ -1,6 +1,8 @@
 // The mapping file: title and version lines, the number of system variables, the
 // body-map records, then keyword sections (MATERIAL_TEXTURE_INDEX_MAPS, BLEND_EFFECT_MAP,
 // INCLUDE) up to the entry "END:" or the end of the input.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -257,8 +259,13 @@ bool ZaReadMappingHeader(std::istream& in)
 
 bool ZaIsMappingFile(const char* path)
 {
-    FILE* file = path ? ZtOpenFile(path, "r") : nullptr;
+    // Only a file that is there but no regular file adds its own message.
+    ZtStatusChain quiet;
+    const int fd = path && ZtCheckReadable(path, quiet) ? ZtOpenRegularFile(path, ZtGlobalStatus()) : -1;
+    FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         ZtError("Unable to open file '%s'.", path ? path : "");
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -263,6 +264,137 @@ TEST_F(MakeMirrorFile, BVHBodiesWithoutSidePrefixesMirrorThemselves)
                                      text.find("+" + name + ".") != std::string::npos;
             EXPECT_TRUE(readsItself)
                 << text;
+        }
+    }
+}
+
+// Small skeleton files whose names the descriptions below give.
+const char* const LegsASF =
+    ":version 2.10\n:name legs\n:units\n  mass kg\n  length in\n  angle deg\n"
+    ":root\n  order tx ty tz rx ry rz\n  axis XYZ\n  position 0 36 0\n  orientation 0 0 0\n:bonedata\n"
+    "  begin\n    id 1\n    name l_hip\n    direction 0 -1 0\n    length 16\n    axis 0 0 0 XYZ\n"
+    "    dof rx ry rz\n  end\n"
+    "  begin\n    id 2\n    name r_hip\n    direction 0 -1 0\n    length 16\n    axis 0 0 0 XYZ\n"
+    "    dof rx ry rz\n  end\n"
+    ":hierarchy\n  begin\n    root l_hip r_hip\n  end\n";
+const char* const LegsHTR =
+    "[Header]\nFileType htr\nDataType HTRS\nFileVersion 1\nNumSegments 2\nNumFrames 1\n"
+    "DataFrameRate 30\nEulerRotationOrder ZYX\nCalibrationUnits in\nRotationUnits Degrees\n"
+    "GlobalAxisofGravity Y\nBoneLengthAxis Y\nScaleFactor 1.0\n"
+    "[SegmentNames&Hierarchy]\nl_hip\tGLOBAL\nr_hip\tGLOBAL\n"
+    "[BasePosition]\nl_hip\t4\t34\t0\t0\t0\t0\t16\nr_hip\t-4\t34\t0\t0\t0\t0\t16\n"
+    "[l_hip]\n1\t0\t0\t0\t0\t0\t0\t1\n[r_hip]\n1\t0\t0\t0\t0\t0\t0\t1\n[EndOfFile]\n";
+const char* const HipsBVH =
+    "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 36 0\n"
+    "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+    "\tEnd Site\n\t{\n\t\tOFFSET 0 -16 0\n\t}\n}\nMOTION\nFrames: 1\nFrame Time: 0.033333\n0 36 0 0 0 0\n";
+const char* const TriangleOBJ = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const char* const IncludeNamed = "INCLUDE {\n  FILE_NAME: named\n  BODY_ID_OFFSET: 10\n}\n";
+
+// What makemirror does once the named file is refused.
+enum class Refused {
+    Fails,         // an ERROR report, exit 1
+    GoesOn,        // the set-up goes on without the file: a WARNING report, the map saved
+    SkinFails,     // a skin that does not import: exit 1
+    LibraryOnly,   // a material library, reported as a warning; the outcome is the skin's
+};
+
+struct NamedFileCase
+{
+    const char* place;
+    const char* named;         // the file that is a named pipe or /dev/zero
+    const char* description;   // after the header; null: the description is the named file
+    std::vector<std::pair<const char*, std::string>> files;
+    Refused refused;
+};
+
+// Runs makemirror on desc.anm in dir and tells whether it refused the case's named file
+// as the case expects; prints what it got otherwise.
+bool makeMirrorRefuses(const NamedFileCase& c, const std::string& dir)
+{
+    if (::chdir(dir.c_str()) != 0)
+        return false;
+    std::ostringstream out;
+    const int result = makeMirror(ZtStr("desc.anm"), ZtStr("mirror.cm"), MakeMirrorOptions(), out);
+    const std::string text = out.str();
+    const bool saved = ::access("mirror.cm", F_OK) == 0;
+    bool ok = text.find(std::string(c.named) + "\": not a regular file.\n") != std::string::npos;
+    switch (c.refused) {
+    case Refused::Fails: ok = ok && result == 1 && text.find("\nERROR: ") != std::string::npos && !saved; break;
+    case Refused::GoesOn:
+        ok = ok && result == 0 && text.find("\nWARNING: ") != std::string::npos &&
+             text.find("ERROR") == std::string::npos && saved;
+        break;
+    case Refused::SkinFails: ok = ok && result == 1 && !saved; break;
+    case Refused::LibraryOnly: ok = ok && text.find("\nWARNING: ") != std::string::npos; break;
+    }
+    if (!ok)
+        std::cerr << "exit status " << result << "\n" << text;
+    return ok;
+}
+
+// A described file that is a named pipe nobody writes, or /dev/zero, is refused at once
+// as no regular file, wherever its name is given; the refusal comes before the reader's
+// own messages. A child runs each case, with an alarm in case it blocks.
+TEST_F(MakeMirrorFile, NamedFilesThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    const std::string scalingWithInclude = std::string("Zel Graphic Scaling File\nv1.00\n") + IncludeNamed;
+    const std::string amcNamingASF = ":version 2.1\n:asf named\n:samples-per-second 30\n"
+                                     ":fully-specified-by-channel\n:samples\n1\n"
+                                     "root tx=0 ty=36 tz=0 rx=0 ry=0 rz=0\n";
+    const NamedFileCase cases[] = {
+        {"the description", "desc.anm", nullptr, {}, Refused::Fails},
+        {"MODEL", "named", "MODEL: named\nMAPPING: skel.map\n", {}, Refused::Fails},
+        {"MODEL, a compressed name", "named.gz", "MODEL: named.gz\nMAPPING: skel.map\n", {}, Refused::Fails},
+        {"a sub-model INCLUDE", "named", "MODEL: top.mdl\nMAPPING: skel.map\n",
+         {{"top.mdl", readFile(SharedInputs + "/skeleton/skel.mdl") + IncludeNamed}}, Refused::Fails},
+        {"MAPPING", "named", "MODEL: skel.mdl\nMAPPING: named\n", {}, Refused::Fails},
+        {"a mapping INCLUDE", "named", "MODEL: skel.mdl\nMAPPING: top.map\n",
+         {{"top.map", readFile(SharedInputs + "/skeleton/skel.map") + IncludeNamed}}, Refused::Fails},
+        {"MOTION", "named", "MODEL: skel.mdl\nMAPPING: skel.map\nMOTION: named\n", {}, Refused::GoesOn},
+        {"SCALING", "named", "MODEL: skel.mdl\nMAPPING: skel.map\nSCALING: named\n", {}, Refused::GoesOn},
+        {"a scaling INCLUDE", "named", "MODEL: skel.mdl\nMAPPING: skel.map\nSCALING: top.scl\n",
+         {{"top.scl", scalingWithInclude}}, Refused::GoesOn},
+        {"WAVEFRONT_OBJ", "named", "WAVEFRONT_OBJ: named\nMAPPING: skel.map\n", {}, Refused::Fails},
+        {"mtllib", "named", "WAVEFRONT_OBJ: skin.obj\nMAPPING: skel.map\n",
+         {{"skin.obj", std::string("mtllib named\n") + TriangleOBJ}}, Refused::LibraryOnly},
+        {"ASF", "named", "ASF: named\n", {}, Refused::Fails},
+        {"an :import-asf path", "named", "ASF: top.asf\n",
+         {{"top.asf", ":version 2.10\n:name top\n:import-asf\n  path \"named\"\n"}}, Refused::Fails},
+        {"AMC", "named", "ASF: legs.asf\nAMC: named\n", {{"legs.asf", LegsASF}}, Refused::Fails},
+        {"the :asf of an AMC", "named", "AMC: legs.amc\n", {{"legs.amc", amcNamingASF}}, Refused::Fails},
+        {"HTR", "named", "HTR: named\n", {}, Refused::Fails},
+        {"the SKIN of an HTR", "named", "HTR: legs.htr\nSKIN: named\n", {{"legs.htr", LegsHTR}},
+         Refused::SkinFails},
+        {"BVH", "named", "BVH: named\n", {}, Refused::Fails},
+        {"the SKIN of a BVH", "named", "BVH: hips.bvh\nSKIN: named\n", {{"hips.bvh", HipsBVH}},
+         Refused::SkinFails},
+        {"an INCLUDE of a keyword model SKIN", "named", "BVH: hips.bvh\nSKIN: skin.mdl\n",
+         {{"hips.bvh", HipsBVH}, {"skin.mdl", std::string("Zel Graphic Model File\nv2.00\n") + IncludeNamed}},
+         Refused::SkinFails},
+    };
+    for (const NamedFileCase& c : cases) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(c.place) + (pipe ? ", a named pipe" : ", /dev/zero"));
+            ScratchDir scratch;
+            ScopedEnv home("HOME", scratch.path());
+            ScopedEnv plugins("ORVAN_PLUGINS", scratch.path());
+            for (const char* name : {"skel.mdl", "skel.map", "skel.zsv"})
+                ASSERT_TRUE(writeFile(scratch.at(name), readFile(SharedInputs + "/skeleton/" + name)));
+            for (const auto& file : c.files)
+                ASSERT_TRUE(writeFile(scratch.at(file.first), file.second));
+            if (c.description) {
+                ASSERT_TRUE(writeFile(scratch.at("desc.anm"),
+                                      std::string("Zel Animation File\nv1.00\n") + c.description));
+            }
+            const std::string named = scratch.at(c.named);
+            ASSERT_EQ(0, pipe ? ::mkfifo(named.c_str(), 0600) : ::symlink("/dev/zero", named.c_str()));
+            EXPECT_EXIT(
+                {
+                    alarm(60);   // a safety net only: nothing may block
+                    exit(makeMirrorRefuses(c, scratch.path()) ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
         }
     }
 }

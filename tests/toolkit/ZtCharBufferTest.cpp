@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "ZtStatus.h"
@@ -77,6 +78,30 @@ TEST_F(CharBufferTest, ChecksReportOnTheGlobalChain)
 
     buffer.writeFile((dir_ + "/no/such/dir/file").c_str());
     EXPECT_TRUE(ZtLastStatusIsError());
+}
+
+// Only a regular file is read: a named pipe nobody writes and a device are refused at once.
+TEST_F(CharBufferTest, NamedPipesAndDevicesAreRefused)
+{
+    const std::string pipe = dir_ + "/pipe";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const auto refusesAll = [&]() {
+        bool refused = true;
+        for (const std::string& name : {pipe, std::string("/dev/zero")}) {
+            ZtCharBuffer buffer;
+            buffer.readFile(name.c_str());
+            const std::vector<std::string> expected = {"Unable to open file.",
+                                                       "Unable to read \"" + name + "\": not a regular file."};
+            refused = refused && buffer.size() == 0 && takeMessageTexts() == expected;
+        }
+        return refused;
+    };
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: the read must not block
+            exit(refusesAll() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

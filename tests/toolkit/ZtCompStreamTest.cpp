@@ -438,6 +438,44 @@ TEST_F(CompStreamTest, NamedFilesMustBeRegularUnlessAnyFileIsAsked)
     EXPECT_FALSE(status.hasMessages()) << newest(status);
 }
 
+// openPlain reads the file itself, whatever its ending, and never a compressed sibling;
+// like open, it refuses anything but a regular file without waiting.
+TEST_F(CompStreamTest, PlainOpenReadsTheFileItselfAndOnlyARegularOne)
+{
+    ZtStatusChain status;
+    ASSERT_TRUE(save(path("scene.cm.gz"), kText, status)) << newest(status);
+    const std::string packed = fileBytes(path("scene.cm.gz"));
+    {
+        ZtCompIFStream in;
+        in.openPlain(path("scene.cm.gz").c_str(), status);
+        ASSERT_TRUE(in.good()) << newest(status);
+        EXPECT_FALSE(in.isCompressed());
+        EXPECT_EQ(readAll(in), packed);
+        EXPECT_TRUE(in.close());
+    }
+    ZtCompIFStream sibling;
+    sibling.openPlain(path("scene.cm").c_str(), status);
+    EXPECT_TRUE(sibling.fail());
+    EXPECT_EQ(newest(status), "Unable to open \"" + path("scene.cm") + "\".");
+    status.clear();
+
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: nothing below may block
+            bool refusedAll = true;
+            for (const std::string& name : {path("pipe"), std::string("/dev/zero")}) {
+                ZtStatusChain refusal;
+                ZtCompIFStream in;
+                in.openPlain(name.c_str(), refusal);
+                refusedAll = refusedAll && in.fail() && !in.is_open() &&
+                             newest(refusal) == "Unable to read \"" + name + "\": not a regular file.";
+            }
+            exit(refusedAll ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(CompStreamTest, PlainWriteFailureIsSeenAtClose)
 {
     struct stat st;

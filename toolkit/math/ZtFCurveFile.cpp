@@ -1,6 +1,5 @@
 #include "ZtFCurveFile.h"
 
-#include <fstream>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -347,7 +346,11 @@ bool ZtReadFCurveHeader(std::istream& in, ZtStatusChain& status)
 
 bool ZtIsFCurveFile(const ZtStr& path, ZtStatusChain& status)
 {
-    std::ifstream in(path.chars());
+    ZtStatusChain quiet;
+    if (!ZtCheckReadable(path.chars(), quiet))
+        return false;
+    ZtCompIFStream in;
+    in.openPlain(path.chars(), status);
     if (!in.is_open())
         return false;
     return ZtReadFCurveHeader(in, status);

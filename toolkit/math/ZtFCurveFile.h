@@ -95,7 +95,8 @@ void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path);
 
 // Checks the header into the chain; true when the chain then holds no error at its head.
 bool ZtReadFCurveHeader(std::istream& in, ZtStatusChain& status);
-// False, without a message, when the path cannot be opened; else the header check.
+// False, without a message, when the path cannot be opened, and false with the opening's
+// messages when it names no regular file; else the header check.
 bool ZtIsFCurveFile(const ZtStr& path, ZtStatusChain& status);
 // Reads the entries to the end of the stream. The name and the keys replace the record's
 // only when the end is reached without a failure; user tags enter the tag tree as they

@@ -322,6 +322,33 @@ TEST_F(ScalingFiles, LoadFailures)
     EXPECT_EQ(version, 1.0f);
 }
 
+// A scaling file must be a regular file: a named pipe nobody writes and a device are refused
+// at once by the load and by the header check (before the check's own message).
+TEST_F(ScalingFiles, NamedPipesAndDevicesAreRefused)
+{
+    ASSERT_EQ(0, mkfifo(path("pipe.scl").c_str(), 0600));
+    const auto refusesAll = [&]() {
+        bool refused = true;
+        for (const std::string& name : {path("pipe.scl"), std::string("/dev/zero")}) {
+            const std::string notRegular = "Unable to read \"" + name + "\": not a regular file.";
+            ZtGlobalStatus().clear();
+            ZaScaling s;
+            s.load(name.c_str(), true);
+            refused = refused && messages() == Messages{notRegular};
+            ZtGlobalStatus().clear();
+            const Messages checked = {"Unable to open file \"" + name + "\".", notRegular};
+            refused = refused && !ZaScaling::checkHeader(name.c_str(), nullptr) && messages() == checked;
+        }
+        return refused;
+    };
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: nothing may block
+            exit(refusesAll() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ScalingFiles, SaveReplacesTheFileOnlyWithOneThatLoads)
 {
     ZaScaling s;

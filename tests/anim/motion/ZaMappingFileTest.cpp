@@ -128,6 +128,30 @@ TEST(ZaMappingFileTest, Headers)
     ZtGlobalStatus().clear();
 }
 
+// The header check opens only a regular file: a named pipe nobody writes and a device are
+// refused at once, before the check's own message.
+TEST(ZaMappingFileTest, HeaderCheckRefusesNamedPipesAndDevices)
+{
+    ScratchDir dir;
+    ASSERT_EQ(0, mkfifo(dir.at("pipe").c_str(), 0600));
+    const auto refusesAll = [&]() {
+        bool refused = true;
+        for (const std::string& name : {dir.at("pipe"), std::string("/dev/zero")}) {
+            const std::vector<std::string> expected = {"E: Unable to open file '" + name + "'.",
+                                                       "E: Unable to read \"" + name + "\": not a regular file."};
+            ZtGlobalStatus().clear();
+            refused = refused && !ZaIsMappingFile(name.c_str()) && taggedMessageTexts() == expected;
+        }
+        return refused;
+    };
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: the check must not block
+            exit(refusesAll() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ZaMappingFileTest, DeclaredCountIsReplacedByTheOneInUse)
 {
     ZaMapping mapping;

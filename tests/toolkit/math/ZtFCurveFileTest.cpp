@@ -452,6 +452,22 @@ TEST_F(FCurveFileOnDiskTest, FileFailures)
     EXPECT_FALSE(ZtIsFCurveFile(notCurve.c_str(), status));
     EXPECT_TRUE(status.latest() != nullptr && status.latest()->isError());
 
+    // A named pipe nobody writes and a device are no function-curve files, found at once.
+    ASSERT_EQ(0, mkfifo(path("pipe.fcv").c_str(), 0600));
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only: the check must not block
+            bool refused = true;
+            for (const std::string& name : {path("pipe.fcv"), std::string("/dev/zero")}) {
+                ZtStatusChain refusal;
+                refused = refused && !ZtIsFCurveFile(name.c_str(), refusal) &&
+                          messageTexts(refusal) ==
+                              std::vector<std::string>{"Unable to read \"" + name + "\": not a regular file."};
+            }
+            exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
     // Saving into a directory that does not exist stops at the writability check.
     std::string nowhere = scratch_.at("no/such/curve.fcv");
     ZtSaveFCurveFile(data, nowhere.c_str());
