@@ -123,14 +123,18 @@ const char* const ShortMotion = "There are more variables in the mapping (%d) th
 const char* const ShortOwnMotion =
     "There are more variables in the mapping (%d) than in the motion (%d).  The Motion was not loaded.";
 
-// The skin import of an HTR or BVH model and the drawable model built from it.
+// The skin import of an HTR or BVH model and the drawable model built from it. The import
+// ends its failures as warnings; the set-up that stops on them adds its own error.
 bool buildSkeletonModel(const ZaAnimData& d, ZaModel& legacy, Built& b)
 {
     const ZtStatusMark mark;
     if (isSet(d.skin))
         legacy.importSkin(d.skin.path(), ZtStr(), "", "", "", "", skeletonSkinFactor(d), nullptr, false, true);
-    if (mark.failed())
+    if (mark.failed()) {
+        if (!ZtLastStatusIsError())
+            ZtError(ZtStr("Unable to set up the animation with skin file '") + d.skin.path() + "'.");
         return false;
+    }
     const ZtStatusMark building;
     b.model.reset(new ZagModel);
     b.model->setFromLegacyModel(legacy);
@@ -169,8 +173,12 @@ bool ZagBuildASFModel(const ZaAnimData& d, const ZaASFDocument& asf, ZagModel*& 
 
     ZaModel legacy;
     ZaBuildModelFromASF(legacy, asf, nullptr, &d.additionalSkins, &mask, d.skinScaleFactor(s), false);
-    if (mark.failed())
+    if (mark.failed()) {
+        // Skins that did not import leave warnings only.
+        if (!ZtLastStatusIsError())
+            ZtError("Unable to set up the animation with the skin files of its skeleton.");
         return false;
+    }
     const ZtStatusMark building;
     std::unique_ptr<ZagModel> built(new ZagModel);
     built->setFromLegacyModel(legacy);

@@ -32,7 +32,7 @@ bool readFloatNumber(ZtStr& text, double* value, ZtStatusChain& status)
     ZtStr before = text;
     if (!ZtReadDouble(text, value, true, status))
         return false;
-    if (isinf(static_cast<float>(*value))) {
+    if (!ZtFitsFloat(*value)) {
         status.error("Invalid floating point value.");
         text = before;
         return false;
@@ -41,6 +41,11 @@ bool readFloatNumber(ZtStr& text, double* value, ZtStatusChain& status)
 }
 
 }  // namespace
+
+bool ZtFitsFloat(double value)
+{
+    return isfinite(value) && !isinf(static_cast<float>(value));
+}
 
 ZtStr ZtReadIdentifier(ZtStr& text, ZtStatusChain& status)
 {

@@ -37,6 +37,8 @@ bool ZtReadBool(ZtStr& text, int* value, ZtStatusChain& status);
 // empty (0 when nothing was converted).
 bool ZtReadDouble(ZtStr& text, double* value, bool report, ZtStatusChain& status);
 bool ZtReadDouble(ZtStr& text, double* value, bool report);
+// True when the number is finite and stays finite when it is stored as a float.
+bool ZtFitsFloat(double value);
 // ZtReadDouble with reporting on, the float stored only on success. A number beyond the
 // float range (it would become an infinite float) is refused as an infinite one is.
 bool ZtReadFloat(ZtStr& text, float* value, ZtStatusChain& status);

@@ -1,6 +1,7 @@
 // Writing the "Zel Animation File" and saving it through the checked replacing save.
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "ZaAnimData.h"
@@ -10,6 +11,7 @@
 #include "ZtFrameRate.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
+#include "ZtTaggedBlock.h"
 #include "ZtTaggedBlockWriter.h"
 
 namespace {
@@ -163,7 +165,38 @@ bool carriedPath(const char* what, const ZtPath& p)
     return isSet(p) ? carried(what, writtenPath(p.path())) : true;
 }
 
-// Notes are written as a block: their lines must not end the block early or leave one open.
+// The NOTES block at level d: the text unchanged, a line feed added when it has none at its
+// end, and the closing brace at the start of a line.
+void writeNotes(std::ostream& out, int d, const ZtStr& notes)
+{
+    indent(out, d) << "NOTES {\n" << notes;
+    if (notes.length() == 0 || notes.chars()[notes.length() - 1] != '\n')
+        out << '\n';
+    out << "}\n";
+}
+
+// The NOTES block as written reads back to the text written and nothing else (the reader
+// removes blanks at line starts, empties comment lines, drops carriage returns and keeps
+// only the brace of a nested block's closing line).
+bool notesReadBack(const ZtStr& notes)
+{
+    std::ostringstream out;
+    writeNotes(out, 0, notes);
+    const std::string written = out.str();
+    const size_t head = std::strlen("NOTES {\n");
+    const std::string text = written.substr(head, written.size() - head - std::strlen("}\n"));
+    std::istringstream in(written);
+    ZtStatusChain trial;   // the trial's messages are not the save's
+    ZtStr tag, value;
+    bool isValue = false;
+    if (ZtNextEntry(in, tag, value, isValue, trial) != ZtEntryResult::Entry || isValue || tag != "NOTES" ||
+        std::string(value.chars(), static_cast<size_t>(value.length())) != text)
+        return false;
+    return ZtNextEntry(in, tag, value, isValue, trial) == ZtEntryResult::End;
+}
+
+// Notes are written as a block: their lines must not end the block early or leave one open,
+// and the block must give the text back unchanged.
 bool carriedNotes(const ZtStr& notes)
 {
     int depth = 0;
@@ -180,7 +213,7 @@ bool carriedNotes(const ZtStr& notes)
         else if (line.length() > 0 && line.chars()[line.length() - 1] == '{')
             ++depth;
     }
-    ok = ok && depth == 0;
+    ok = ok && depth == 0 && notesReadBack(notes);
     if (!ok)
         ZtError(ZtStr("The value of NOTES cannot be written: \"") + ZtMessageQuote(notes) + "\".");
     return ok;
@@ -325,13 +358,8 @@ void ZaAnimData::writeBody(std::ostream& out, int d) const
             writePathEntry(out, d, "EMGMAP", emgMap, nullptr);
         if (isSet(emgData))
             writePathEntry(out, d, "EMGDATA", emgData, nullptr);
-        if (!notes.isNull()) {
-            // Block text ends with its line feed; one is added only when it is missing.
-            indent(out, d) << "NOTES {\n" << notes;
-            if (notes.length() == 0 || notes.chars()[notes.length() - 1] != '\n')
-                out << '\n';
-            out << "}\n";
-        }
+        if (!notes.isNull())
+            writeNotes(out, d, notes);
     } else if (kind == KindASF) {
         if (hasText(asf) && !writePathEntry(out, d, "ASF", asf, "Unable to write ASF entry."))
             return;

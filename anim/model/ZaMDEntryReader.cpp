@@ -8,6 +8,7 @@
 #include "ZtPoint.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ bool ZaMDReadXYZ(std::istream& in, ZtPoint& point, bool* atEnd)
     static const char* const axis[3] = { "X", "Y", "Z" };
     double v[3];
     for (int i = 0; i < 3; ++i) {
-        if (!(in >> v[i])) {
+        if (!(in >> v[i]) || !ZtFitsFloat(v[i])) {
             ZtError("Error reading %s coordinate.", axis[i]);
             return false;
         }

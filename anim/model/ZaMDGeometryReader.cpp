@@ -13,6 +13,7 @@
 #include "ZaMDEntryReader.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ void readTextureCoordinates(ZaMDGeometry& geometry, std::istream& in, ZtStatusCh
         if (in.peek() == std::char_traits<char>::eof())
             break;
         double s = 0.0, t = 0.0;
-        if (!(in >> s) || !(in >> t)) {
+        // A number beyond the float range would be kept as an infinite float.
+        if (!(in >> s) || !(in >> t) || !ZtFitsFloat(s) || !ZtFitsFloat(t)) {
             status.error("Error reading texture coordinate.");
             return;
         }

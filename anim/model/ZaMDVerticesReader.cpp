@@ -9,6 +9,7 @@
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void ZaMDReadFlex(ZaMDFlexVEffects& flex, std::istream& in)
                 if (pairs.peek() == std::char_traits<char>::eof())
                     break;
                 double weighting = 0.0;
-                if (!(pairs >> weighting)) {
+                if (!(pairs >> weighting) || !ZtFitsFloat(weighting)) {
                     ZtError("Unable to read weighting in WEIGHTS section.");
                     return;
                 }

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
+#include <istream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -738,7 +738,6 @@ bool ObjReader::readFace()
 void ObjReader::reportMissingVertex(int index)
 {
     status_.error("Element references coordinate index %d, which does not exist.", index - 1);
-    std::cerr << "element with issue: " << object_.elements.size() << '\n';
     std::string text = "Unable to read face element from group";
     if (currentGroups_.size() > 1)
         text += 's';

@@ -395,6 +395,65 @@ TEST_F(ZagAnimSetUpTest, SkinInSkeletonUnitsIsTakenAsItStands)
     }
 }
 
+// A skin that does not import leaves warnings; the set-up that stops on them ends with an
+// error of its own, so that its failure is never reported as warnings alone.
+TEST_F(ZagAnimSetUpTest, SkinThatDoesNotImportEndsTheSetUpWithAnError)
+{
+    const std::string face = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng Chest\n";
+    ASSERT_TRUE(writeFile(dir.at("nan.mtl"), "newmtl red\nKd nan 0 0\n"));
+    ScratchDir library{"skin-library"};
+    struct Case
+    {
+        const char* label;
+        std::string obj;   // empty: the skeleton file itself is the skin
+    };
+    const Case cases[] = {
+        {"face index out of range", face + "f 1 2 4\n"},
+        {"NaN vertex", "v nan 0 0\n" + face + "f 1 2 3\n"},
+        {"material library with NaN", "mtllib nan.mtl\n" + face + "usemtl red\nf 1 2 3\n"},
+        {"material library that is a directory", "mtllib " + library.path() + "\n" + face + "f 1 2 3\n"},
+        {"texture name too long", "mtllib long.mtl\n" + face + "usemtl red\nf 1 2 3\n"},
+        {"skin naming the skeleton file", ""},
+    };
+    ASSERT_TRUE(writeFile(dir.at("long.mtl"), "newmtl red\nmap_Kd " + std::string(5000, 'a') + ".png\n"));
+    for (int kind : {2, 3}) {
+        const std::string skeleton = setupFixture(kind == 2 ? "walk.htr" : "hips.bvh");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(kind) + " " + c.label);
+            std::string skin = skeleton;
+            if (!c.obj.empty()) {
+                skin = dir.at("skin.obj");
+                ASSERT_TRUE(writeFile(skin, c.obj));
+            }
+            ZaAnimData d;
+            d.kind = kind;
+            (kind == 2 ? d.htr : d.bvh) = pathOf(skeleton);
+            d.skin = pathOf(skin);
+            SetUpRun s(d);
+            EXPECT_FALSE(s.ok);
+            EXPECT_TRUE(s.anim.isEmpty());
+            ASSERT_FALSE(s.messages.empty());
+            EXPECT_EQ("E: Unable to set up the animation with skin file '" + skin + "'.", s.messages[0]);
+        }
+    }
+
+    // An additional skin of an ASF description, after the skeleton's three, that does not import.
+    ZaAnimData d;
+    d.kind = ZaAnimData::KindASF;
+    d.asf = pathOf(setupFixture("skins3.asf"));
+    ZaASFSkin extra;
+    extra.name = "extra";
+    extra.link = "hips";
+    extra.path = pathOf(dir.at("none.obj"));
+    d.additionalSkins.append(extra);
+    d.enabledSkinsGiven = true;
+    d.enabledSkins.append(3);
+    SetUpRun s(d);
+    EXPECT_FALSE(s.ok);
+    ASSERT_FALSE(s.messages.empty());
+    EXPECT_EQ("E: Unable to set up the animation with the skin files of its skeleton.", s.messages[0]);
+}
+
 TEST_F(ZagAnimSetUpTest, RealBVHFile)
 {
     const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {"/01_01.bvh"});

@@ -170,10 +170,12 @@ TEST_F(ZaAnimDataWriterTest, ASkinWithoutTypeSavesAndReloadsUnchanged)
 
 TEST_F(ZaAnimDataWriterTest, NotesKeepTheirTextThroughSaves)
 {
-    for (const char* notes : {"NOTES: one line\n", "NOTES {\n  first\n\n  third\n}\n", "NOTES {\n}\n"}) {
+    for (const char* notes : {"NOTES: one line\n", "NOTES {\n  first\n\n  third\n}\n", "NOTES {\n}\n",
+                              "NOTES {\nnested {\n  inner\n}\nfree { text\n}\n"}) {
         SCOPED_TRACE(notes);
         ZaAnimData data;
         readText(data, notes);
+        EXPECT_TRUE(data.checkWritableTexts());
         const std::string once = written(data);
         ZaAnimData again;
         std::istringstream in(once);
@@ -198,6 +200,15 @@ TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
         {[](ZaAnimData& d) { d.model = ZtPath(ZtStr("a {")); }, "The value of MODEL cannot be written: \"a {\"."},
         {[](ZaAnimData& d) { d.notes = "}\n"; }, "The value of NOTES cannot be written: \"}\n\"."},
         {[](ZaAnimData& d) { d.notes = "open {\n"; }, "The value of NOTES cannot be written: \"open {\n\"."},
+        // Notes lines that the block reader would change: text after a nested block's
+        // closing brace (read from a "}", a carriage return and "A"), a comment line, blanks
+        // at a line's start.
+        {[](ZaAnimData& d) { d.notes = "a {\n}A\n"; }, "The value of NOTES cannot be written: \"a {\n}A\n\"."},
+        {[](ZaAnimData& d) { d.notes = "a {\n} # done\n"; },
+         "The value of NOTES cannot be written: \"a {\n} # done\n\"."},
+        {[](ZaAnimData& d) { d.notes = "# aside\n"; }, "The value of NOTES cannot be written: \"# aside\n\"."},
+        {[](ZaAnimData& d) { d.notes = "first\n  indented\n"; },
+         "The value of NOTES cannot be written: \"first\n  indented\n\"."},
         {[](ZaAnimData& d) { d.userData.ensure("MODEL.X"); d.userData.setValue("MODEL.X", "1"); },
          "The user data entry \"MODEL\" cannot be written."},
         {[](ZaAnimData& d) {

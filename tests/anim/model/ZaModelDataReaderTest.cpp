@@ -513,6 +513,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "VERTICES {\nNAME: v\nEFFECTS {\nFLEX {\nWEIGHTS: half 3\n}\n}\n}\n",
                        { "Unable to read weighting in WEIGHTS section.", "Unable to read FLEX effect.",
                          "Unable to read EFFECTS section.", "Unable to read \"v\" VERTICES section." } },
+        // A weighting beyond the float range would be kept as infinity and written as "inf".
+        MalformedCase{ "weighting beyond the float range",
+                       "VERTICES {\nNAME: v\nEFFECTS {\nFLEX {\nWEIGHTS: 1e301 3\n}\n}\n}\n",
+                       { "Unable to read weighting in WEIGHTS section.", "Unable to read FLEX effect.",
+                         "Unable to read EFFECTS section.", "Unable to read \"v\" VERTICES section." } },
         MalformedCase{ "FLEX body with a blank",
                        "VERTICES {\nNAME: v\nEFFECTS {\nFLEX {\nbody: left arm\n}\n}\n}\n",
                        { "Body names cannot contain spaces.", "Invalid value for BODY in FLEX section.",
@@ -590,6 +595,21 @@ INSTANTIATE_TEST_SUITE_P(
                        kRootBody + kVertices + kMaterial +
                            geometry("", "TEXTURE_COORDINATES {\n0 0\n0.5\n}\n"),
                        { "Error reading texture coordinate.", "Unable to read GEOMETRY section \"a\"." } },
+        // Numbers beyond the float range would be kept as infinity and written as "inf".
+        MalformedCase{ "texture coordinate beyond the float range",
+                       kRootBody + kVertices + kMaterial +
+                           geometry("", "TEXTURE_COORDINATES {\n0 0\n0.5 1e301\n}\n"),
+                       { "Error reading texture coordinate.", "Unable to read GEOMETRY section \"a\"." } },
+        MalformedCase{ "negative texture coordinate beyond the float range",
+                       kRootBody + kVertices + kMaterial +
+                           geometry("", "TEXTURE_COORDINATES {\n-1e39 0\n}\n"),
+                       { "Error reading texture coordinate.", "Unable to read GEOMETRY section \"a\"." } },
+        MalformedCase{ "bone coordinate beyond the float range",
+                       kRootBody + kMaterial + "GEOMETRY {\nBODY: a\nMATERIAL_GROUP {\nMATERIAL: m\n"
+                                               "BONES {\n1 2 3 4 1e301 6\n}\n}\n}\n",
+                       { "Error reading Y coordinate.", "Unable to read BONE coordinates.",
+                         "Unable to read MATERIAL_GROUP section.",
+                         "Unable to read GEOMETRY section \"a\"." } },
         MalformedCase{ "textured pair without texture index",
                        kRootBody + kVertices + kMaterial + geometry("TEXTURED_POLYGONS {\n1/\n}\n"),
                        { "Unable to read texture coordinate index.",

@@ -161,8 +161,10 @@ TEST(ZaWFObjectReaderTest, FailuresLeaveTheirMessages)
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.title);
         Read result;
+        StderrCapture stderrText;
         readInto(result, c.text);
         EXPECT_EQ(c.messages, result.messages);
+        EXPECT_EQ("", stderrText.text());   // failures speak through the chain only
     }
 }
 
