@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 
 #include "ZaAMCHeader.h"
 #include "ZtStatus.h"
@@ -318,11 +319,20 @@ bool equalsNoCase(const std::string& word, const char* other)
     return true;
 }
 
+std::string upperCased(const std::string& s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
 bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     group.values.clear();
     group.omittedValues = 0;
+    std::unordered_set<std::string> seen;   // the channel names read so far, upper-cased
     size_t pos = 0;
     while (true) {
         while (pos < s.size() && isSpace(s[pos]))
@@ -351,11 +361,10 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
             break;
         }
         const std::string channel = s.substr(nameStart, pos - nameStart);
-        for (const ZaAMCChannelValue& v : group.values)
-            if (ZtStr(v.channel.text().c_str()).compareNoCase(channel.c_str()) == 0) {
-                status.error("Channel name \"%s\" used more than once.", channel.c_str());
-                return false;
-            }
+        if (!seen.insert(upperCased(channel)).second) {
+            status.error("Channel name \"%s\" used more than once.", channel.c_str());
+            return false;
+        }
         while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
             ++pos;
         if (pos >= s.size() || s[pos] != '=') {

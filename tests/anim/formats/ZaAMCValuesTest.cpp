@@ -208,6 +208,19 @@ TEST_F(AMCValues, NodeLinesKeepTheValuesAskedFor)
     }
 }
 
+// A channel name given again is found among many, in any case, where it is given again.
+TEST_F(AMCValues, RepeatedChannelAmongManyNames)
+{
+    std::string line;
+    for (int i = 0; i < 5000; ++i)
+        line += "c" + std::to_string(i) + "=1 ";
+    ZaAMCDOFGroup many = readLine(line + "\n", 2.1f, 1);
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(many.values.size(), 5000u);
+    readLine(line + "C4999=2 c5000=3\n", 2.1f, 1);
+    EXPECT_EQ(errorText(), "Channel name \"C4999\" used more than once.");
+}
+
 // By-channel texts are escaped when written so that they read back as they were.
 TEST_F(AMCValues, QuotedTextsSurviveWriteAndRead)
 {
