@@ -212,6 +212,9 @@ public:
     // The frame whose id is exactly f, or null.
     ZaFrame* motionFrame(int f) const;
     bool hasMotionFrames() const;
+    // The position the frame index records for number n, 1 <= n <= frameIndexCount; -1
+    // before the first indexed frame.
+    int indexedFramePosition(int n) const;
     int currentFrame() const { return *currentFrameNumber; }
     // With p the parent's current frame: p - offset when both are above 0, else -1.
     void followParentFrame();
@@ -821,7 +824,16 @@ public:
     bool palettePending = false;
     int* currentFrameNumber = &ownFrameNumber;         // points at ownFrameNumber
     int firstFrameNumber = 1;
-    ZtDArray<int> frameIndex;        // number n -> position of the latest frame not after n
+    // The frame index: frame number n (1..frameIndexCount) maps to the position of the latest
+    // motion frame not after n, kept as its steps, one per frame id, so that it grows with
+    // the frames and not with their ids. Numbers before the first step map to -1.
+    struct FrameIndexStep
+    {
+        int number;     // the step holds from this frame number up to the next step's
+        int position;   // in the motion's frame array
+    };
+    std::vector<FrameIndexStep> frameIndex;
+    int frameIndexCount = 0;         // the last frame's id when indexed; 0 without frames
     float frameRate = -1.0f;                 // -1: none
     ZaAMCFrameRange amcFrameRange;
     ZtList<ZaBodyConstant*> asfBodyConstants;   // owned

@@ -1,6 +1,7 @@
 // What an animation derives from its model, mapping and motion: the body records and
 // their index, the body-map wrappers, the slider-group maps, the palette and the frame
 // index.
+#include <algorithm>
 #include <memory>
 
 #include "ZaBody.h"
@@ -205,28 +206,39 @@ bool ZagAnim::materialsValid(bool recursive) const
 
 void ZagAnim::indexMotionFrames()
 {
-    if (!motion_ || motion_->frameCount() == 0) {
-        frameIndex.resize(0);
+    frameIndex.clear();
+    frameIndexCount = 0;
+    if (!motion_ || motion_->frameCount() == 0)
         return;
-    }
     const ZtDArray<ZaFrame*>& frames = motion_->frames;
     const int last = frames[frames.count() - 1]->id;
-    frameIndex.resize(0);
     if (last < 1)
         return;
-    frameIndex.resize(last, -1);
+    frameIndexCount = last;
+    // One step per id in 1..last, holding the last position of that id; the steps sorted by
+    // id, so that a number takes the step of the greatest id not above it.
+    std::vector<FrameIndexStep> steps;
+    steps.reserve(static_cast<size_t>(frames.count()));
     for (int p = 0; p < frames.count(); ++p) {
         const int id = frames[p]->id;
         if (id >= 1 && id <= last)
-            frameIndex[id - 1] = p;
+            steps.push_back(FrameIndexStep{id, p});
     }
-    int carried = -1;
-    for (int n = 0; n < last; ++n) {
-        if (frameIndex[n] == -1)
-            frameIndex[n] = carried;
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const FrameIndexStep& a, const FrameIndexStep& b) { return a.number < b.number; });
+    for (const FrameIndexStep& step : steps) {
+        if (!frameIndex.empty() && frameIndex.back().number == step.number)
+            frameIndex.back().position = step.position;
         else
-            carried = frameIndex[n];
+            frameIndex.push_back(step);
     }
+}
+
+int ZagAnim::indexedFramePosition(int n) const
+{
+    auto after = std::upper_bound(frameIndex.begin(), frameIndex.end(), n,
+                                  [](int number, const FrameIndexStep& step) { return number < step.number; });
+    return after == frameIndex.begin() ? -1 : (after - 1)->position;
 }
 
 ZaFrame* ZagAnim::frame(bool exactOnly) const

@@ -7,7 +7,7 @@
 
 int ZagAnim::motionFrameCount() const
 {
-    const int n = frameIndex.count();
+    const int n = frameIndexCount;
     return n < firstFrameNumber ? -1 : n;
 }
 
@@ -25,7 +25,7 @@ int ZagAnim::nextMotionFrame(int f) const
     if (f >= motionFrameCount())
         return -1;
     const ZtDArray<ZaFrame*>& frames = motion_->frames;
-    const int p = f <= 0 ? 0 : frameIndex[f - 1] + 1;
+    const int p = f <= 0 ? 0 : indexedFramePosition(f) + 1;
     return p >= 0 && p < frames.count() ? frames[p]->id : -1;
 }
 
@@ -40,7 +40,7 @@ int ZagAnim::previousMotionFrame(int f) const
         return count;
     if (f < 2)
         return -1;
-    const int p = frameIndex[f - 2];
+    const int p = indexedFramePosition(f - 1);
     if (p < 0 || p >= motion_->frames.count())
         return -1;
     const int id = motion_->frames[p]->id;
@@ -49,9 +49,9 @@ int ZagAnim::previousMotionFrame(int f) const
 
 ZaFrame* ZagAnim::motionFrame(int f) const
 {
-    if (!motion_ || f < 1 || f > frameIndex.count())
+    if (!motion_ || f < 1 || f > frameIndexCount)
         return nullptr;
-    const int p = frameIndex[f - 1];
+    const int p = indexedFramePosition(f);
     if (p < 0 || p >= motion_->frames.count())
         return nullptr;
     ZaFrame* frame = motion_->frames[p];

@@ -349,6 +349,8 @@ bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
     ZaAMCDocument amc;
     if (isSet(d.amc)) {
         const ZtStatusMark mark;
+        // Only applied onto the skeleton: values no skeleton node takes are not kept.
+        amc.keepOnlyValuesFor(asf.get());
         amc.readFile(d.amc.path().chars(), 0.0f);
         if (mark.failed())
             return false;

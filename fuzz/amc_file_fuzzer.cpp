@@ -4,8 +4,9 @@
 // seeds. A file that reads without an error is copied (the copy must hold the same
 // samples), written, and what was written must read back without an error to the same
 // samples and, but for the numbers the header writes with fewer digits, the same header;
-// its header, read and written once more, gives the same text. The first sample alone and
-// a read that drops half the samples run over the same text. Inputs that mention imports,
+// its header, read and written once more, gives the same text. The first sample alone, a
+// read that drops half the samples and a read for a skeleton (which keeps a prefix of each
+// node line's values and the same messages) run over the same text. Inputs that mention imports,
 // '/' or '$' are left out, as they could name any file of the machine.
 #include <stddef.h>
 #include <stdint.h>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ZaAMCDocument.h"
 #include "ZaASFDocument.h"
@@ -124,6 +126,41 @@ std::string messageOf(const ZtStatusChain& chain)
     return chain.latest() ? chain.latest()->message().chars() : "";
 }
 
+std::vector<std::string> messagesOf(const ZtStatusChain& chain)
+{
+    std::vector<std::string> out;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        out.push_back(std::string(s->isWarning() ? "W: " : "") + s->message().chars());
+    return out;
+}
+
+// kept was read for a skeleton: the same samples, each node line's values a prefix of
+// those of full, and as many of them counted.
+void compareKeptValues(const ZaAMCDocument& full, const ZaAMCDocument& kept)
+{
+    fuzzCheck(full.samples.count() == kept.samples.count(), "a read for a skeleton has another sample count");
+    for (int s = 0; s < full.samples.count(); ++s) {
+        const ZaAMCSample& x = full.samples[s];
+        const ZaAMCSample& y = kept.samples[s];
+        fuzzCheck(x.number == y.number && x.dofGroups.count() == y.dofGroups.count(),
+                  "a read for a skeleton has another sample");
+        for (int g = 0; g < x.dofGroups.count(); ++g) {
+            const ZaAMCDOFGroup& u = x.dofGroups[g];
+            const ZaAMCDOFGroup& v = y.dofGroups[g];
+            fuzzCheck(u.omittedValues == 0, "a full read left values out");
+            fuzzCheck(u.valueCount() == v.valueCount() && v.values.size() <= u.values.size(),
+                      "a read for a skeleton counts other values");
+            for (size_t i = 0; i < v.values.size(); ++i) {
+                const ZaAMCChannelValue& a = u.values[i];
+                const ZaAMCChannelValue& b = v.values[i];
+                fuzzCheck(a.type == b.type && a.unknown == b.unknown && a.channel == b.channel &&
+                              a.text == b.text && (a.number == b.number || (a.number != a.number && b.number != b.number)),
+                          "a read for a skeleton keeps another value");
+            }
+        }
+    }
+}
+
 // A header that went back to version 1.1 after keywords of later versions keeps their
 // values, which a version 1.1 file does not carry.
 bool laterKeywordsInOlderHeader(const ZaAMCHeader& h)
@@ -158,6 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZaAMCDocument doc;
     const bool ok = read(doc, text);
     {
+        const std::vector<std::string> reported = messagesOf(ZtGlobalStatus());
+        ZaAMCDocument kept;
+        kept.keepOnlyValuesFor(nullptr);
+        fuzzCheck(read(kept, text) == ok, "a read for a skeleton succeeds where the full read fails, or the reverse");
+        fuzzCheck(messagesOf(ZtGlobalStatus()) == reported, "a read for a skeleton reports otherwise");
+        compareKeptValues(doc, kept);
         // Skipping follows no continuations, so a dropping read may meet other blocks.
         ZaAMCDocument dropped;
         read(dropped, text, 0.5f);

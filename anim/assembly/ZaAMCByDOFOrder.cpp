@@ -326,15 +326,17 @@ private:
                     continue;
                 // A sample that holds no group for the node gives it no values.
                 const int g = static_cast<int>(j);
-                const std::vector<ZaAMCChannelValue>& given =
-                    g < sample.dofGroups.count() ? sample.dofGroups[g].values : none;
+                const ZaAMCDOFGroup* group = g < sample.dofGroups.count() ? &sample.dofGroups[g] : nullptr;
+                const std::vector<ZaAMCChannelValue>& given = group ? group->values : none;
+                // Values read past those kept count as given, to be ignored.
+                const size_t count = group ? static_cast<size_t>(group->valueCount()) : 0;
                 const ZtStr name = ZaAMCNameToStr(amc_.nodeNames.names[j]);
                 size_t expected = 0;
                 for (const ChannelTarget& t : targets)
                     expected += t.sysVarId != kNoTarget;
-                if (given.size() < expected)
+                if (count < expected)
                     missing.insert(name);
-                else if (given.size() > expected)
+                else if (count > expected)
                     extra.insert(name);
                 for (size_t k = 0; k < given.size() && k < targets.size(); ++k) {
                     const ChannelTarget& t = targets[k];

@@ -26,6 +26,7 @@ void ZaMotion::readAMCFile(const char* path, const ZaASFDocument* asf, ZaAMCHead
 {
     ZaAMCDocument amc;
     ZtStatusMark mark;
+    amc.keepOnlyValuesFor(asf);
     amc.readFile(path, dropFraction);
     if (mark.failed())
         return;

@@ -265,7 +265,7 @@ std::string stripLeading(const std::string& s)
 }  // namespace
 
 bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
-                       bool firstSample, int& nextNumber, bool* adjustedOut)
+                       bool firstSample, int& nextNumber, bool* adjustedOut, int keptValues)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     deleteTags();
@@ -384,7 +384,7 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
             group->name = &names.names[static_cast<size_t>(index)];
         }
         ZtStatusMark mark;
-        ZaAMCReadNodeLine(in, header, *group);
+        ZaAMCReadNodeLine(in, header, *group, keptValues);
         if (mark.failed()) {
             status.error("Unable to read values for \"%s\", sample %d.", word.c_str(), number);
             return false;

@@ -61,9 +61,10 @@ public:
     // Reads one sample block. nextNumber: in, the number already read or INT_MIN; out, the
     // number that ended the block or INT_MIN. firstSample: the names are taken from this
     // sample into names. False at a quiet end of input or after an error (global chain).
-    // adjusted, when given, becomes true when a timecode's frames were lowered.
+    // adjusted, when given, becomes true when a timecode's frames were lowered. Node lines
+    // read by position keep at most keptValues values each (ZaAMCParseNodeValues).
     bool read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
-              bool firstSample, int& nextNumber, bool* adjusted = nullptr);
+              bool firstSample, int& nextNumber, bool* adjusted = nullptr, int keptValues = INT_MAX);
 
     ZaTagList* tags;                       // owned, null when none
     const ZaAMCNodeNames* nodeNames;       // not owned
@@ -117,6 +118,13 @@ public:
     // The header and the first sample; the rest of the input is read away.
     void readFirstSample(std::istream& in, const ZtStr& baseDirectory);
     void readFirstSampleFile(const char* path);
+    // For a document read only to be applied onto a skeleton, called before reading: node
+    // lines read by position then keep no more values than the most channels (DOFs and
+    // attributes) of any node of skeleton (null: none; it must outlive the read) or of the
+    // document's own skeletons, which is all the application uses; the rest are read, with
+    // their messages, and only counted (ZaAMCDOFGroup::omittedValues). Such a document is
+    // not for writing back.
+    void keepOnlyValuesFor(const ZaASFDocument* skeleton);
     // Sets each sample timecode's drop-frame mark to its stream's where the stream states
     // one, with a warning naming the streams changed.
     void checkDropFrameIndicators();
@@ -162,6 +170,13 @@ public:
 
     ZaAMCNodeNames nodeNames;
     ZtDArray<ZaAMCSample> samples;
+
+private:
+    // The values a node line read by position keeps; INT_MAX unless keepOnlyValuesFor.
+    int keptValuesPerNode() const;
+
+    bool skeletonValuesOnly_ = false;
+    const ZaASFDocument* valueSkeleton_ = nullptr;   // not owned
 };
 
 #endif

@@ -1,6 +1,7 @@
 // Reading motion-capture sample files: the header part (comment lines and keyword lines),
 // the sample loop with its sample limit and dropping, the checks after the last sample,
 // the entry points by path and by stream, and copying and relinking documents.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -850,6 +851,7 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
     reset();
     ZaAMCHeader::operator=(header);
 
+    const int keptValues = keptValuesPerNode();
     const float keep = 1.0f - dropFraction;
     int kept = 0;
     int consumed = 0;
@@ -866,7 +868,7 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
             samples.resize(samples.count() + 250);
         ZaAMCSample& sample = samples[kept];
         ZtStatusMark mark;
-        const bool got = sample.read(in, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted);
+        const bool got = sample.read(in, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues);
         if (mark.failed())
             return fail("Unable to read sample.");
         if (!got)   // the input ended before a sample number: no sample
@@ -910,6 +912,29 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
             checkChannels(*asfDocument, true);
     }
     checkDropFrameIndicators();
+}
+
+void ZaAMCDocument::keepOnlyValuesFor(const ZaASFDocument* skeleton)
+{
+    skeletonValuesOnly_ = true;
+    valueSkeleton_ = skeleton;
+}
+
+int ZaAMCDocument::keptValuesPerNode() const
+{
+    if (!skeletonValuesOnly_)
+        return INT_MAX;
+    int most = 0;
+    const ZaASFDocument* const skeletons[] = {valueSkeleton_, asfDocument.get(), referenceASF.get()};
+    for (const ZaASFDocument* asf : skeletons) {
+        if (!asf)
+            continue;
+        for (int i = 0; i < asf->roots.count(); ++i)
+            most = std::max(most, asf->roots[i]->dofs.count() + asf->roots[i]->attrs.count());
+        for (int i = 0; i < asf->bones.count(); ++i)
+            most = std::max(most, asf->bones[i]->dofs.count() + asf->bones[i]->attrs.count());
+    }
+    return most;
 }
 
 void ZaAMCDocument::readFirstSample(std::istream& in, const ZtStr& baseDirectory)

@@ -80,7 +80,7 @@ void ZaAMCDocument::checkChannels(const ZaASFDocument& asf, bool lenient)
             }
             const ZtDArray<ZtStr>& names = found->second;
             const int x = names.count();
-            const int y = static_cast<int>(group.values.size());
+            const int y = group.valueCount();
             if (y < x) {
                 if (!lenient) {
                     ZtError("The ASF-REFERENCE specifies more channels for \"%s\" than exist in the amc for "
@@ -96,7 +96,7 @@ void ZaAMCDocument::checkChannels(const ZaASFDocument& asf, bool lenient)
                 }
                 fewer.insert(node);
             }
-            for (int j = 0; j < x && j < y; ++j)
+            for (int j = 0; j < x && j < static_cast<int>(group.values.size()); ++j)
                 if (group.values[static_cast<size_t>(j)].channel.str() != names[j]) {
                     if (!lenient) {
                         ZtError("The ASF-REFERENCE channel order for \"%s\" does not match sample %d of the amc.",

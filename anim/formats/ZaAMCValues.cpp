@@ -1,5 +1,6 @@
 #include "ZaAMCValues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 
 #include "ZaAMCHeader.h"
 #include "ZtStatus.h"
@@ -269,10 +271,68 @@ size_t scanQuoted(const std::string& s, size_t pos, std::string& raw)
     return std::string::npos;
 }
 
+// The position after the closing quote of the quoted text at s[pos], as scanQuoted finds
+// it; npos without one.
+size_t skipQuoted(const std::string& s, size_t pos)
+{
+    for (size_t i = pos + 1; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size())
+            ++i;
+        else if (s[i] == '"')
+            return i + 1;
+    }
+    return std::string::npos;
+}
+
+// The number of values a node line read by position holds, counted as parseByPosition
+// splits them, so that the values get their storage at once.
+size_t countByPosition(const std::string& s)
+{
+    size_t count = 0;
+    size_t pos = 0;
+    while (true) {
+        while (pos < s.size() && isSpace(s[pos]))
+            ++pos;
+        if (pos >= s.size() || s[pos] == '#')
+            return count;
+        ++count;
+        if (s[pos] == '"') {
+            pos = skipQuoted(s, pos);
+            if (pos == std::string::npos)
+                return count;
+        } else {
+            while (pos < s.size() && !isSpace(s[pos]))
+                ++pos;
+        }
+    }
+}
+
+// Equal to the word ignoring case, as ZtStr::compareNoCase compares.
+bool equalsNoCase(const std::string& word, const char* other)
+{
+    const size_t n = std::strlen(other);
+    if (word.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(word[i])) != std::toupper(static_cast<unsigned char>(other[i])))
+            return false;
+    return true;
+}
+
+std::string upperCased(const std::string& s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
 bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     group.values.clear();
+    group.omittedValues = 0;
+    std::unordered_set<std::string> seen;   // the channel names read so far, upper-cased
     size_t pos = 0;
     while (true) {
         while (pos < s.size() && isSpace(s[pos]))
@@ -301,11 +361,10 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
             break;
         }
         const std::string channel = s.substr(nameStart, pos - nameStart);
-        for (const ZaAMCChannelValue& v : group.values)
-            if (ZtStr(v.channel.text().c_str()).compareNoCase(channel.c_str()) == 0) {
-                status.error("Channel name \"%s\" used more than once.", channel.c_str());
-                return false;
-            }
+        if (!seen.insert(upperCased(channel)).second) {
+            status.error("Channel name \"%s\" used more than once.", channel.c_str());
+            return false;
+        }
         while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
             ++pos;
         if (pos >= s.size() || s[pos] != '=') {
@@ -357,10 +416,13 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
     }
 }
 
-bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group)
+bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group, int keptValues)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     group.values.clear();
+    group.omittedValues = 0;
+    const size_t kept = keptValues < 0 ? 0 : static_cast<size_t>(keptValues);
+    group.values.reserve(std::min(countByPosition(s), kept));
     size_t pos = 0;
     while (true) {
         while (pos < s.size() && isSpace(s[pos]))
@@ -389,7 +451,7 @@ bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group)
                 return false;
             }
             double number = 0.0;
-            if (ZtStr(word.c_str()).compareNoCase("unknown") == 0) {
+            if (equalsNoCase(word, "unknown")) {
                 value.unknown = true;
             } else if (parseWholeNumber(word, number)) {
                 if (std::isnan(number)) {
@@ -407,27 +469,41 @@ bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group)
                 value.text = word.c_str();
             }
         }
-        group.values.push_back(value);
+        if (group.values.size() < kept)
+            group.values.push_back(value);
+        else if (group.omittedValues < INT_MAX)
+            ++group.omittedValues;
     }
 }
 
-}  // namespace
-
-bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group)
+// The text of a node line, changed in place: by channel cut at its first '#' (without the
+// white space before it).
+bool parseNodeText(std::string& text, bool byChannel, ZaAMCDOFGroup& group, int keptValues)
 {
     ZtStatusMark mark;
-    std::string text = line.isNull() ? std::string() : std::string(line.chars());
     if (byChannel) {
-        const ZtStr stripped = ZaAMCStripComment(ZtStr(text.c_str()));
-        text = stripped.isNull() ? std::string() : std::string(stripped.chars());
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) {
+            text.resize(hash);
+            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+                text.pop_back();
+        }
         parseByChannel(text, group);
     } else {
-        parseByPosition(text, group);
+        parseByPosition(text, group, keptValues);
     }
     return !mark.failed();
 }
 
-bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group)
+}  // namespace
+
+bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group, int keptValues)
+{
+    std::string text = line.isNull() ? std::string() : std::string(line.chars());
+    return parseNodeText(text, byChannel, group, keptValues);
+}
+
+bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group, int keptValues)
 {
     std::string joined;
     std::string line;
@@ -436,13 +512,15 @@ bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGrou
         any = true;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!line.empty() && line.back() == '\\') {
+        const bool continued = !line.empty() && line.back() == '\\';
+        if (continued)
             line.pop_back();
+        if (joined.empty())
+            joined.swap(line);
+        else
             joined += line;
-            continue;
-        }
-        joined += line;
-        break;
+        if (!continued)
+            break;
     }
     if (!any && !in.eof()) {
         ZtGlobalStatus().error("Unable to read values for root/bone.");
@@ -452,8 +530,11 @@ bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGrou
         in.clear(std::ios::eofbit);
     while (!joined.empty() && isSpace(joined.back()))
         joined.pop_back();
-    return ZaAMCParseNodeValues(ZtStr(joined.c_str()), ZaAMCReadsByChannel(header.version, header.dataMode),
-                                group);
+    // The line is a text: it ends at a zero byte.
+    const size_t zero = joined.find('\0');
+    if (zero != std::string::npos)
+        joined.resize(zero);
+    return parseNodeText(joined, ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues);
 }
 
 // ----------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #ifndef ZAAMCVALUES_H
 #define ZAAMCVALUES_H
 
+#include <climits>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -82,20 +83,27 @@ public:
     bool checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const;
     // The name's text, "" when there is none.
     const char* nameText() const;
+    // The values the node line held: those kept and those read past them.
+    int valueCount() const { return static_cast<int>(values.size()) + omittedValues; }
 
     const ZaOptionalText* name;
     std::vector<ZaAMCChannelValue> values;
+    int omittedValues = 0;   // values read but not kept (a node line read for a skeleton)
 };
 
 // True when a node line is read by channel: version 2.1 or later in data mode 1.
 bool ZaAMCReadsByChannel(float version, int dataMode);
 
 // The values of a node line (continuations already joined) into the group's values.
+// Read by position, the values past the first keptValues are read (with their messages)
+// and counted in omittedValues but not kept; read by channel, every value is kept.
 // False after an error on the global chain; the values read before it stay.
-bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group);
+bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group,
+                          int keptValues = INT_MAX);
 // Reads the rest of a node line from the stream, following '\' continuations, and parses
-// it. False after an error (its context message included).
-bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group);
+// it as ZaAMCParseNodeValues does. False after an error (its context message included).
+bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
+                       int keptValues = INT_MAX);
 
 // One timecode of a sample.
 class ZaAMCSampleTimecode

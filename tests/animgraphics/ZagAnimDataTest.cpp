@@ -312,12 +312,14 @@ TEST(ZagAnimData, FrameIndex)
         {{0, 2}, {-1, 1}},     // an id below 1 gets no entry
         {{-3, -1}, {}},        // a last id below 1: no index
         {{0}, {}},
+        {{2, 2, 4}, {-1, 1, 1, 2}},   // a repeated id: its last frame
+        {{5, 3}, {-1, -1, 1}},        // out of order: numbers up to the last frame's id
     };
     for (const Case& c : cases) {
         auto motion = makeMotion(c.frameIds);
         ZagAnim a;
         a.setMotion(motion.get());
-        EXPECT_EQ(toVector(a.frameIndex), c.index);
+        EXPECT_EQ(expandedFrameIndex(a), c.index);
         // Lookups stay inside the index and the motion.
         for (int n = -2; n <= 9; ++n) {
             const ZaFrame* f = a.frameAt(false, n);
@@ -330,7 +332,30 @@ TEST(ZagAnimData, FrameIndex)
     auto motion = makeMotion({1, 2});
     a.setMotion(motion.get());
     a.setMotion(nullptr);
-    EXPECT_EQ(a.frameIndex.count(), 0);
+    EXPECT_EQ(a.frameIndexCount, 0);
+    EXPECT_TRUE(a.frameIndex.empty());
+}
+
+// Frame numbers far apart: the index holds one step per frame, not one entry per number
+// up to the last id, and finds the frames as a dense one would.
+TEST(ZagAnimData, FrameIndexOfSparseIds)
+{
+    auto motion = makeMotion({1, 1000, 2147483647});
+    ZagAnim a;
+    a.setMotion(motion.get());
+    EXPECT_EQ(a.frameIndex.size(), 3u);
+    EXPECT_EQ(a.frameCount(), 2147483647);
+    EXPECT_EQ(a.motionFrame(2147483647), motion->frames[2]);
+    EXPECT_EQ(a.motionFrame(1000), motion->frames[1]);
+    EXPECT_EQ(a.motionFrame(999), nullptr);
+    EXPECT_EQ(a.nextMotionFrame(1), 1000);
+    EXPECT_EQ(a.nextMotionFrame(1000), 2147483647);
+    EXPECT_EQ(a.nextMotionFrame(2147483647), -1);
+    EXPECT_EQ(a.previousMotionFrame(2147483647), 1000);
+    EXPECT_EQ(a.previousMotionFrame(1000), 1);
+    EXPECT_EQ(a.previousMotionFrame(5000), 1000);
+    a.frameFallback = 1;
+    EXPECT_EQ(a.frameAt(false, 123456789), motion->frames[1]);
 }
 
 TEST(ZagAnimData, FrameAtWithFallbacks)

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +31,27 @@
 #include "ZtStatus.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool Sanitized = true;
+#else
+const bool Sanitized = false;
+#endif
+#else
+const bool Sanitized = false;
+#endif
+
+// The process's mapped address space in bytes.
+rlim_t addressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
 
 std::string setupFixture(const char* name)
 {
@@ -313,6 +339,61 @@ TEST_F(ZagAnimSetUpTest, ASFFailuresLeaveNothing)
         EXPECT_EQ(nullptr, s.source.asfDocument);
         if ((c.first + c.second).find("huge") != std::string::npos)
             EXPECT_NE(s.messages.end(), std::find(s.messages.begin(), s.messages.end(), "E: Unable to build model."));
+    }
+}
+
+// A motion file far from its skeleton's needs sets up within the memory its own bytes and
+// samples take: sample numbers far apart, and a node line of millions of values of which
+// the skeleton takes six. Run in a child process under an address-space limit of what it
+// holds already and 256 MB more. (Such a limit cannot hold a sanitized build.)
+TEST_F(ZagAnimSetUpTest, MotionFileSetsUpWithinItsSize)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "an address-space limit is no use with the sanitizers' shadow memory";
+    const std::string sample = "hips 0 0 0 0 0 0\nlfemur 0 0 0 0\nltibia 0\n";
+    const std::string header = ":version 2.1\n:samples-per-second 30\n:fully-specified\n:samples\n";
+    writeFile(dir.at("sparse.amc"), header + "1\n" + sample + "2147483647\n" + sample);
+    std::string values;
+    values.reserve(16u << 20);
+    for (int i = 0; i < (8 << 20); ++i)
+        values += "0 ";
+    writeFile(dir.at("long.amc"), header + "1\nhips " + values + "\nlfemur 0 0 0 0\nltibia 0\n");
+    struct Case
+    {
+        const char* amc;
+        int frames;
+        int lastId;
+    };
+    for (const Case& c : {Case{"sparse.amc", 2, 2147483647}, Case{"long.amc", 1, 1}}) {
+        SCOPED_TRACE(c.amc);
+        ZaAnimData d;
+        d.kind = ZaAnimData::KindASF;
+        d.asf = pathOf(setupFixture("walker.asf"));
+        d.amc = pathOf(dir.at(c.amc));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlim_t limit = addressSpaceInUse() + (rlim_t(256) << 20);
+            const struct rlimit bound = {limit, limit};
+            if (::setrlimit(RLIMIT_AS, &bound) != 0)
+                ::_exit(2);
+            bool ok = false;
+            try {
+                ZtGlobalStatus().clear();
+                ZagAnim anim;
+                ZaAnimSourceData source;
+                ok = anim.setUp(d, source) && anim.motion() && anim.motion()->frameCount() == c.frames &&
+                     anim.frameCount() == c.lastId && anim.motionFrame(c.lastId) && !ZtLastStatusIsError();
+            } catch (...) {   // out of memory in the standard library: never back into the test runner
+                ::_exit(3);
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                    : "status " + std::to_string(WEXITSTATUS(status)));
     }
 }
 

@@ -137,7 +137,7 @@ TEST(ZagAnim, FourArgumentConstructorBindsButIndexesNoFrames)
     EXPECT_EQ(a.bodyMapWrappers[3]->bodyMap, *mapping->bodyMaps[0]);
     EXPECT_EQ(a.paletteMaterials.count(), 0);
     EXPECT_FALSE(a.palettePending);
-    EXPECT_EQ(a.frameIndex.count(), 0);
+    EXPECT_EQ(a.frameIndexCount, 0);
     EXPECT_EQ(a.frameAt(true, 1), nullptr);
     a.indexMotionFrames();
     EXPECT_EQ(a.frameAt(true, 1), motion->frames[0]);
@@ -203,7 +203,7 @@ TEST(ZagAnim, CopySharesWhatItPointsToAndStartsDetached)
     EXPECT_EQ(c.frameOffset, 0);
     EXPECT_EQ(c.bodyData_.count(), 0);
     EXPECT_EQ(c.bodyIndex.count(), 0);
-    EXPECT_EQ(c.frameIndex.count(), 0);
+    EXPECT_EQ(c.frameIndexCount, 0);
     EXPECT_EQ(c.paletteMaterials.count(), 0);
     EXPECT_TRUE(c.children.empty());
     EXPECT_TRUE(c.isValid());
@@ -272,7 +272,7 @@ TEST(ZagAnim, CopySettingsFrom)
     // The wrappers and the frame index follow the mapping and motion it now holds.
     ASSERT_EQ(target.bodyMapWrappers.count(), 3);
     EXPECT_EQ(target.bodyMapWrappers[2]->bodyMap, *mapping->bodyMaps[0]);
-    EXPECT_EQ(toVector(target.frameIndex), (std::vector<int>{0, 0, 0, 1}));
+    EXPECT_EQ(expandedFrameIndex(target), (std::vector<int>{0, 0, 0, 1}));
     EXPECT_EQ(target.frame(true), motion->frames[1]);
 
     source.style.noFlatColor = false;

@@ -7,6 +7,7 @@
 
 #include "ZaFixedVarMapping.h"
 #include "ZaMotion.h"
+#include "ZagAnim.h"
 #include "ZagBody.h"
 #include "ZagModel.h"
 
@@ -45,6 +46,15 @@ inline std::vector<int> toVector(const ZtArray<int>& a)
     std::vector<int> v;
     for (int i = 0; i < a.count(); ++i)
         v.push_back(a[i]);
+    return v;
+}
+
+// The frame index as one position per frame number 1..frameIndexCount.
+inline std::vector<int> expandedFrameIndex(const ZagAnim& a)
+{
+    std::vector<int> v;
+    for (int n = 1; n <= a.frameIndexCount; ++n)
+        v.push_back(a.indexedFramePosition(n));
     return v;
 }
 

@@ -454,6 +454,62 @@ TEST_F(ZaAMCMotionTest, TimecodeStreams)
                           }));
 }
 
+// A document read only to be applied keeps no more values per node line than a skeleton
+// node takes (the reference's included) and gives the frames and messages of one that keeps
+// them all.
+TEST_F(ZaAMCMotionTest, ValuesNoSkeletonNodeTakesAreNotKept)
+{
+    const std::string order = std::string(kHeader21) + ":fully-specified\n";
+    // The reference's lfemur takes eight channels, more than any node of the skeleton.
+    const std::string reference = ":asf-reference-begin\n" +
+                                  fixtureText("attr stiffness label", "attr a b c stiffness label") +
+                                  ":asf-reference-end\n";
+    struct Case
+    {
+        const char* label;
+        std::string amc;
+        size_t kept;   // values a node line keeps at most
+    };
+    const Case cases[] = {
+        {"long and short lines",
+         order + ":samples\n1\nhips 2.54 0 0 90 0 0 7 8 9 10 11\nlfemur 10 20 30 0.5 \"left\" 1 2 3 4 5 6 7\n"
+                 "ltibia 45 1.2 3\ntail 1 2 3 4 5 6 7 8 9\n2\nhips 5.08 0 0\nlfemur 1 2 3 0.75 \"right\" x y\n"
+                 "ltibia 1 2\ntail 1\n",
+         6},
+        {"a bad value past the kept ones", order + ":samples\n1\nhips 1 2 3 4 5 6 7 nan\n", 6},
+        {"the reference takes more", order + reference + ":samples\n1\nlfemur 10 20 30 1 2 3 0.5 \"left\" 9 9\n", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZaAMCDocument amc[2];
+        Messages reports[2];
+        std::vector<std::string> frames[2];
+        for (int capped = 0; capped < 2; ++capped) {
+            ZtGlobalStatus().clear();
+            if (capped)
+                amc[capped].keepOnlyValuesFor(&asf);
+            readAMC(amc[capped], c.amc);
+            ZaMotion motion;
+            if (!ZtLastStatusIsError())
+                motion.setFromAMC(&asf, amc[capped], true);
+            reports[capped] = messages();
+            frames[capped] = framesText(motion);
+        }
+        EXPECT_EQ(reports[1], reports[0]);
+        EXPECT_EQ(frames[1], frames[0]);
+        ASSERT_EQ(amc[1].samples.count(), amc[0].samples.count());
+        for (int s = 0; s < amc[0].samples.count(); ++s) {
+            ASSERT_EQ(amc[1].samples[s].dofGroups.count(), amc[0].samples[s].dofGroups.count());
+            for (int g = 0; g < amc[0].samples[s].dofGroups.count(); ++g) {
+                const ZaAMCDOFGroup& full = amc[0].samples[s].dofGroups[g];
+                const ZaAMCDOFGroup& kept = amc[1].samples[s].dofGroups[g];
+                EXPECT_EQ(kept.valueCount(), full.valueCount());
+                EXPECT_EQ(kept.values.size(), std::min(full.values.size(), c.kept));
+            }
+        }
+    }
+}
+
 TEST_F(ZaAMCMotionTest, NoSkeletonOrNoSamples)
 {
     ZaAMCDocument amc;

@@ -177,6 +177,50 @@ TEST_F(AMCValues, NodeLinesByChannel)
     }
 }
 
+// Read by position, the values past those asked for are read, with their messages, and
+// counted but not kept; read by channel every value is kept.
+TEST_F(AMCValues, NodeLinesKeepTheValuesAskedFor)
+{
+    struct Case {
+        const char* line;
+        int dataMode;
+        int kept;
+        const char* values;
+        int omitted;
+        const char* error;
+    } cases[] = {
+        {"1 2 3 4 5\n", 0, 2, "#1 #2", 3, ""},
+        {"1 \"a b\" w unknown # 7 8\n", 0, 0, "", 4, ""},
+        {"1 2 3 nan\n", 0, 2, "#1 #2", 1, "Invalid floating point value (nan)."},
+        {"1 2 a\"b\n", 0, 1, "#1", 1, "Unexpected '\"' encountered."},
+        {"1 2 \"open\n", 0, 1, "#1", 1, "Expected ending double quote for string value."},
+        {"1 2\n", 0, 5, "#1 #2", 0, ""},
+        {"rx=1 ry=2 rz=3\n", 1, 1, "rx=#1 ry=#2 rz=#3", 0, ""},
+    };
+    for (const Case& c : cases) {
+        ZtGlobalStatus().clear();
+        std::istringstream in(c.line);
+        ZaAMCDOFGroup group;
+        ZaAMCReadNodeLine(in, header(2.1f, c.dataMode), group, c.kept);
+        EXPECT_EQ(describe(group), c.values) << c.line;
+        EXPECT_EQ(group.omittedValues, c.omitted) << c.line;
+        EXPECT_EQ(errorText(), c.error) << c.line;
+    }
+}
+
+// A channel name given again is found among many, in any case, where it is given again.
+TEST_F(AMCValues, RepeatedChannelAmongManyNames)
+{
+    std::string line;
+    for (int i = 0; i < 5000; ++i)
+        line += "c" + std::to_string(i) + "=1 ";
+    ZaAMCDOFGroup many = readLine(line + "\n", 2.1f, 1);
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(many.values.size(), 5000u);
+    readLine(line + "C4999=2 c5000=3\n", 2.1f, 1);
+    EXPECT_EQ(errorText(), "Channel name \"C4999\" used more than once.");
+}
+
 // By-channel texts are escaped when written so that they read back as they were.
 TEST_F(AMCValues, QuotedTextsSurviveWriteAndRead)
 {
