@@ -2,8 +2,8 @@
 // section keyword hands it to its reader (":version" sets the version, ":units" the
 // version 2 or 1.1 form, ":documentation", ":root", ":bonedata"), as the file reader does.
 // Checks: a section that reports no error leaves sound nodes (axis codes, DOF entries
-// without repeats, names), units and documentation written out read back the same, and
-// the document copies with its bones relinked.
+// without repeats, names, every number finite), units and documentation written out read
+// back the same, and the document copies with its bones relinked.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,10 +14,12 @@
 #include <sstream>
 #include <string>
 
+#include "ZaASFConst.h"
 #include "ZaASFDocument.h"
 #include "ZaASFNodeReader.h"
 #include "ZaASFText.h"
 #include "ZaASFUnits.h"
+#include "ZaListWalk.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
 #include "fuzz_support.h"
@@ -34,9 +36,39 @@ void checkAxisOrder(const ZtArray<int>& order, const char* what)
     }
 }
 
+void checkFinite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        fuzzCheck(std::isfinite(values[i]), "a number that is not finite after a good read");
+}
+
+void checkFinite(const ZtPoint& p)
+{
+    const float values[3] = {p.x, p.y, p.z};
+    checkFinite(values, 3);
+}
+
+void checkFinite(const ZtArray<float>& values)
+{
+    for (int i = 0; i < values.count(); ++i)
+        checkFinite(&values[i], 1);
+}
+
 void checkNode(const ZaASFNode& node, float version)
 {
     fuzzCheck(node.isValid(), "a node without its check word");
+    const float masses[2] = {node.bodymass, node.cofmassValue};
+    checkFinite(masses, 2);
+    if (node.cofmass)
+        checkFinite(*node.cofmass);
+    for (const ZaASFDofEntry* e : node.dofs.entries) {
+        const float limits[2] = {e->min, e->max};
+        checkFinite(limits, 2);
+    }
+    ZaForEachCell(node.consts, [](ZaASFConst* c) {
+        if (c->isFloat())
+            checkFinite(&static_cast<ZaASFFloatConst*>(c)->value, 1);
+    });
     std::set<int> types;
     for (const ZaASFDofEntry* e : node.dofs.entries) {
         fuzzCheck(e->type >= 1 && e->type <= (version >= 2.2f ? 10 : 7), "a DOF type out of range");
@@ -138,6 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (tok.version >= 2.1f) {
                 ZaASFUnits mass, length, angle;
                 ZaReadUnitsSection(tok, mass, length, angle);
+                if (!mark.failed()) {
+                    const float factors[3] = {mass.factor, length.factor, angle.factor};
+                    checkFinite(factors, 3);
+                }
                 if (!mark.failed() && mass.unit && length.unit && angle.unit) {
                     checkUnitsRoundTrip(mass, length, angle);
                     doc.header.massUnits = mass;
@@ -150,6 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (doc.header.lengthUnits)
                     fuzzCheck(std::isfinite(doc.lengthUnitsOrDefault().lengthToInches(1.0f)),
                               "version 1.1 length units that give no finite length");
+                if (doc.header.massUnits)
+                    fuzzCheck(std::isfinite(doc.header.massUnits->massToKilograms(1.0f)),
+                              "version 1.1 mass units that give no finite mass");
             }
         } else if (word.compareNoCase(":documentation") == 0) {
             ZtStr text;
@@ -162,6 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!mark.failed()) {
                 checkAxisOrder(root->axis, "a root without a sound axis");
                 checkNode(*root, tok.version);
+                checkFinite(root->position);
+                checkFinite(root->orientation);
+                checkFinite(root->scale);
                 doc.roots.append(root.release());
             }
         } else if (word.compareNoCase(":bonedata") == 0) {
@@ -175,6 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fuzzCheck(!doc.findRoot(b.name->chars()), "a bone named as a root");
                 checkAxisOrder(b.axisOrder, "a bone without a sound axis order");
                 checkNode(b, tok.version);
+                checkFinite(b.direction);
+                checkFinite(&b.length, 1);
+                checkFinite(b.axisAngles);
             }
         }
         if (mark.failed())

@@ -1,5 +1,6 @@
 #include "MakeMirror.h"
 
+#include <cmath>
 #include <ostream>
 
 #include "MakeMirrorDetails.h"
@@ -27,9 +28,34 @@ void makeExplicit(ZaCMDMotionExpr& expr, ZaCMDSourceBody& source, const ZtStr& t
     source.sameAsTarget = false;
 }
 
+const char* textOf(const ZtStr& s)
+{
+    return s.isNull() ? "" : s.chars();
+}
+
+// The offset's terms stand in the rotation text and, without -pos, in the translation
+// text: none of them may be NaN or infinite.
+bool checkOffset(const MirrorChannels& channels, const Options& options, const ZagBody& mirror)
+{
+    if (!channels.rotations && !(channels.translations && !options.pos))
+        return true;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const float v = channels.offset[row][column];
+            if (!std::isfinite(v)) {
+                ZtError("Unable to build the mirror expressions of body \"%s\": its rotation offset to body "
+                        "\"%s\" holds %s.",
+                        textOf(channels.sourceName), textOf(mirror.name()),
+                        std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf");
+                return false;
+            }
+        }
+    return true;
+}
+
 }  // namespace
 
-void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pairs, const ZaMapping& mapping,
+bool addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pairs, const ZaMapping& mapping,
                          const Options& options)
 {
     ZaCMDMotionPass* pass = static_cast<ZaCMDMotionPass*>(map.addPass(new ZaCMDMotionPass));
@@ -38,7 +64,10 @@ void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pa
         const ZagBody& mirror = *pairs[i].mirrorBody;
         ZaCMDBodyExprs set;
         set.targetName = mirror.name();
-        const MirrorExpressionTexts texts = mirrorExpressionTexts(body, mirror, mapping, options);
+        const MirrorChannels channels = mirrorChannels(body, mirror, mapping);
+        if (!checkOffset(channels, options, mirror))
+            return false;
+        const MirrorExpressionTexts texts = mirrorExpressionTexts(channels, options);
         if (!texts.pos.isNull()) {
             ZaCMDPos* pos = set.addPos();
             makeExplicit(*pos, pos->source, texts.pos, body.name());
@@ -53,6 +82,7 @@ void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pa
         }
         pass->bodySets.append(set);
     }
+    return true;
 }
 
 }  // namespace MakeMirrorDetails
@@ -80,8 +110,16 @@ int mirrorAndSave(const ZagAnim& anim, const ZtStr& outputPath, const MakeMirror
         ZaCharacterMap built;
         const ZtDArray<MakeMirrorDetails::MirrorBodyPair> pairs =
             MakeMirrorDetails::findMirrorBodyPairs(*model, *mapping, out);
-        MakeMirrorDetails::printMirrorError(out, MakeMirrorDetails::computeMirrorError(pairs), pairs);
-        MakeMirrorDetails::addMirrorMotionPass(built, pairs, *mapping, options);
+        const MakeMirrorDetails::MirrorError error = MakeMirrorDetails::computeMirrorError(pairs);
+        if (!MakeMirrorDetails::checkMirrorError(error, pairs)) {
+            ZtGlobalStatus().report(out);
+            return 1;
+        }
+        MakeMirrorDetails::printMirrorError(out, error, pairs);
+        if (!MakeMirrorDetails::addMirrorMotionPass(built, pairs, *mapping, options)) {
+            ZtGlobalStatus().report(out);
+            return 1;
+        }
         output.assign(built);
     }
 

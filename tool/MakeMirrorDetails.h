@@ -74,6 +74,10 @@ MirrorError computeMirrorError(const ZtDArray<MirrorBodyPair>& pairs);
 // The same from the positions of mirrorBodyPositions.
 MirrorError computeMirrorError(const ZtDArray<std::pair<ZtPoint, ZtPoint> >& positions);
 
+// True when the mean error is a finite number. Otherwise false after an error on the
+// status chain naming the first pair whose rest position or distance is NaN or infinite.
+bool checkMirrorError(const MirrorError& error, const ZtDArray<MirrorBodyPair>& pairs);
+
 // The report lines of the error: the mean, the worst distance and, when there is a worst
 // pair, its body names.
 void printMirrorError(std::ostream& out, const MirrorError& error, const ZtDArray<MirrorBodyPair>& pairs);
@@ -113,6 +117,10 @@ struct MirrorChannels
     ZtMatrix3 offset;
 };
 
+// The channels of the pair (source, mirror): those that both bodies drive in the mapping,
+// the rotation offset between their global rest systems.
+MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping);
+
 // The source's name is written escaped as an expression name.
 MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, const Options& options);
 
@@ -126,8 +134,9 @@ MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody
 // Appends a new "Motion Pass" to the map's passes with one body set per pair, in order:
 // the mirror body as target, the explicit pos, trans and rot expressions of the pair's
 // texts that are not null, each reading the source body by name. A pair without texts
-// still gets its (empty) set.
-void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pairs, const ZaMapping& mapping,
+// still gets its (empty) set. False after an error on the status chain when a pair's
+// rotation offset, which its texts would hold, is not finite; the map is then incomplete.
+bool addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pairs, const ZaMapping& mapping,
                          const Options& options);
 
 }  // namespace MakeMirrorDetails

@@ -140,8 +140,7 @@ MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, cons
     return texts;
 }
 
-MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
-                                            const ZaMapping& mapping, const Options& options)
+MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping)
 {
     ZtCoordSystem sourceGlobal;
     ZtCoordSystem mirrorGlobal;
@@ -154,7 +153,13 @@ MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody
     // A body without a parent gets no prefix.
     channels.topBody = source.parent() != nullptr && source.parentId() == 0;
     channels.offset = mirrorRotationOffset(sourceGlobal, mirrorGlobal);
-    return mirrorExpressionTexts(channels, options);
+    return channels;
+}
+
+MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
+                                            const ZaMapping& mapping, const Options& options)
+{
+    return mirrorExpressionTexts(mirrorChannels(source, mirror, mapping), options);
 }
 
 }  // namespace MakeMirrorDetails

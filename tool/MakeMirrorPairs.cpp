@@ -8,6 +8,7 @@
 #include "ZagBody.h"
 #include "ZagModel.h"
 #include "ZtSStream.h"
+#include "ZtStatus.h"
 
 namespace MakeMirrorDetails {
 
@@ -51,6 +52,22 @@ void writeDefaultNumber(std::ostream& out, double value)
     ZtOSStream text;
     text << value;
     out << text.text();
+}
+
+// The squared distance of the first point, reflected across the plane x = 0, from the second.
+float squaredMirrorDistance(const std::pair<ZtPoint, ZtPoint>& position)
+{
+    const ZtPoint& a = position.first;
+    const ZtPoint& b = position.second;
+    const float dx = -a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+const char* notFiniteText(float value)
+{
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
 }
 
 }  // namespace
@@ -120,13 +137,7 @@ MirrorError computeMirrorError(const ZtDArray<std::pair<ZtPoint, ZtPoint> >& pos
         return error;
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
-        const ZtPoint& a = positions[i].first;
-        const ZtPoint& b = positions[i].second;
-        // a reflected across the plane x = 0.
-        const float dx = -a.x - b.x;
-        const float dy = a.y - b.y;
-        const float dz = a.z - b.z;
-        const float e = dx * dx + dy * dy + dz * dz;
+        const float e = squaredMirrorDistance(positions[i]);
         sum += e;
         if (e > error.worstSquaredError) {
             error.worstSquaredError = e;
@@ -135,6 +146,35 @@ MirrorError computeMirrorError(const ZtDArray<std::pair<ZtPoint, ZtPoint> >& pos
     }
     error.meanError = std::sqrt(sum / static_cast<float>(n));
     return error;
+}
+
+bool checkMirrorError(const MirrorError& error, const ZtDArray<MirrorBodyPair>& pairs)
+{
+    // The distances are never negative: a finite mean means that every one is finite.
+    if (std::isfinite(error.meanError))
+        return true;
+    const ZtDArray<std::pair<ZtPoint, ZtPoint> > positions = mirrorBodyPositions(pairs);
+    for (int i = 0; i < positions.count(); ++i) {
+        const ZagBody* bodies[2] = {pairs[i].body, pairs[i].mirrorBody};
+        const ZtPoint* origins[2] = {&positions[i].first, &positions[i].second};
+        for (int k = 0; k < 2; ++k)
+            for (int c = 0; c < 3; ++c)
+                if (!std::isfinite((*origins[k])[c])) {
+                    ZtError("Unable to compute the mirror error: the rest position of body \"%s\" holds %s.",
+                            textOf(bodies[k]->name()), notFiniteText((*origins[k])[c]));
+                    return false;
+                }
+        const float e = squaredMirrorDistance(positions[i]);
+        if (!std::isfinite(e)) {
+            ZtError("Unable to compute the mirror error: the squared distance of body \"%s\" from body \"%s\" "
+                    "is %s.",
+                    textOf(bodies[0]->name()), textOf(bodies[1]->name()), notFiniteText(e));
+            return false;
+        }
+    }
+    ZtError("Unable to compute the mirror error: the squared distances add up to %s.",
+            notFiniteText(error.meanError));
+    return false;
 }
 
 void printMirrorError(std::ostream& out, const MirrorError& error, const ZtDArray<MirrorBodyPair>& pairs)

@@ -1,6 +1,7 @@
 #include "ZaASFNodeReader.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -76,18 +77,40 @@ public:
         fail(text);
     }
 
-    bool readNumber(float* value)
+    // "<what> in <section> section" as a message names a value.
+    ZtStr place(const char* what) const
     {
-        char word[ZaASFTokenSize];
-        tok.nextTokenSkippingNewlines(word, sizeof word);
-        return ZaReadLeadingFloat(word, value);
+        ZtStr text;
+        text.format("%s in %s section", what, section);
+        return text;
     }
-    bool readThree(float out[3])
+
+    // count numbers of the keyword, each through convert. No number gives "Invalid number."
+    // and "Invalid value for <keyword> in <section> section."; a NaN or an infinity, as
+    // read or converted, the not-finite message.
+    template <typename Convert>
+    bool readNumbers(const char* keyword, float* out, int count, Convert convert)
     {
-        for (int i = 0; i < 3; ++i)
-            if (!readNumber(&out[i]))
+        for (int i = 0; i < count; ++i) {
+            char word[ZaASFTokenSize];
+            tok.nextTokenSkippingNewlines(word, sizeof word);
+            float value = 0.0f;
+            if (!ZaReadLeadingFloat(word, &value)) {
+                failIn((ZtStr("Invalid value for ") + keyword).chars());
                 return false;
+            }
+            const float converted = std::isfinite(value) ? convert(value) : value;
+            if (!std::isfinite(converted)) {
+                fail(ZaNotFiniteMessage(word, place(keyword).chars()));
+                return false;
+            }
+            out[i] = converted;
+        }
         return true;
+    }
+    bool readNumbers(const char* keyword, float* out, int count)
+    {
+        return readNumbers(keyword, out, count, [](float v) { return v; });
     }
     // An id of 1 or more.
     bool readId(int* id)
@@ -213,8 +236,14 @@ bool NodeReader::readConstLine(ZaASFNode& node)
             return false;
         }
         float number = 0.0f;
-        if (!ZtStr(value).toFloat(&number)) {
+        if (!ZtStr(value).toFloat(&number, true)) {
             failFormat("Invalid floating point value given for constant \"%s\".", name);
+            return false;
+        }
+        if (!std::isfinite(number)) {
+            ZtStr what;
+            what.format("constant \"%s\"", name);
+            fail(ZaNotFiniteMessage(value, what.chars()));
             return false;
         }
         if (existing && existing->isBoolean()) {
@@ -312,6 +341,8 @@ void ZaReadASFRoot(ZtStreamTokenizer& tokenizer, ZaASFDocument& document, ZaASFR
     bool seen[R_Count] = {};
     bool laterData = false;
     const ZaASFUnits length = document.lengthUnitsOrDefault();
+    auto toInches = [&](float v) { return length.lengthToInches(v); };
+    auto toRadians = [&](float v) { return document.angleToRadians(v); };
     for (;;) {
         r.next();
         if (r.token[0] == '\0') {
@@ -364,10 +395,8 @@ void ZaReadASFRoot(ZtStreamTokenizer& tokenizer, ZaASFDocument& document, ZaASFR
             break;
         }
         case R_Bodymass:
-            if (!r.readNumber(&root.bodymass)) {
-                r.fail("Invalid value for bodymass in :root section.");
+            if (!r.readNumbers("bodymass", &root.bodymass, 1))
                 return;
-            }
             break;
         case R_Cofmass:
             if (!r.readCofmass(root))
@@ -394,20 +423,15 @@ void ZaReadASFRoot(ZtStreamTokenizer& tokenizer, ZaASFDocument& document, ZaASFR
             }
             break;
         case R_Position:
-            if (!r.readThree(v)) {
-                r.fail("Invalid value for position in :root section.");
+            if (!r.readNumbers("position", v, 3, toInches))
                 return;
-            }
-            root.position = ZtPoint(length.lengthToInches(v[0]), length.lengthToInches(v[1]),
-                                    length.lengthToInches(v[2]));
+            root.position = ZtPoint(v[0], v[1], v[2]);
             break;
         case R_Orientation:
-            if (!r.readThree(v)) {
-                r.fail("Invalid value for orientation in :root section.");
+            if (!r.readNumbers("orientation", v, 3, toRadians))
                 return;
-            }
             for (int i = 0; i < 3; ++i)
-                root.orientation[i] = document.angleToRadians(v[i]);
+                root.orientation[i] = v[i];
             break;
         case R_Const:
             if (!r.readConstLine(root))
@@ -418,10 +442,8 @@ void ZaReadASFRoot(ZtStreamTokenizer& tokenizer, ZaASFDocument& document, ZaASFR
                 return;
             break;
         case R_Scale:
-            if (!r.readThree(v)) {
-                r.fail("Invalid value for scale in :root section.");
+            if (!r.readNumbers("scale", v, 3))
                 return;
-            }
             for (int i = 0; i < 3; ++i)
                 root.scale[i] = v[i];
             break;
@@ -505,10 +527,18 @@ bool readLimits(NodeReader& r, ZaASFBone& bone, const ZaASFDocument& document)
             r.pending = true;
             return true;
         }
+        if (!std::isfinite(lower)) {
+            r.fail(ZaNotFiniteMessage(r.token, r.place("limits").chars()));
+            return false;
+        }
         r.tok.nextTokenSkippingNewlines(upperToken, sizeof upperToken);
         float upper = 0.0f;
         if (!readLimitValue(upperToken, &upper, ZtGlobalStatus())) {
             r.fail("Invalid value for upper limit in :bonedata section.");
+            return false;
+        }
+        if (!std::isfinite(upper)) {
+            r.fail(ZaNotFiniteMessage(upperToken, r.place("limits").chars()));
             return false;
         }
         if (lower > upper) {
@@ -525,8 +555,14 @@ bool readLimits(NodeReader& r, ZaASFBone& bone, const ZaASFDocument& document)
                 return v;
             return ZaASFIsRotationDof(e->type) ? document.angleToRadians(v) : length.lengthToInches(v);
         };
-        e->min = convert(lower);
-        e->max = convert(upper);
+        const float min = convert(lower);
+        const float max = convert(upper);
+        if (!std::isfinite(min) || !std::isfinite(max)) {
+            r.fail(ZaNotFiniteMessage(std::isfinite(min) ? upperToken : r.token, r.place("limits").chars()));
+            return false;
+        }
+        e->min = min;
+        e->max = max;
         ++next;
         skipGrouped();
     }
@@ -561,6 +597,8 @@ void ZaReadASFBoneData(ZtStreamTokenizer& tokenizer, ZtDArray<ZaASFRoot*>& roots
 {
     NodeReader r(tokenizer, ":bonedata");
     const ZaASFUnits length = document.lengthUnitsOrDefault();
+    auto toInches = [&](float v) { return length.lengthToInches(v); };
+    auto toRadians = [&](float v) { return document.angleToRadians(v); };
     std::set<ZtStr> finishedNames;
     std::set<int> finishedIds;
     int finished = 0;
@@ -659,26 +697,19 @@ void ZaReadASFBoneData(ZtStreamTokenizer& tokenizer, ZtDArray<ZaASFRoot*>& roots
             break;
         }
         case B_Direction:
-            if (!r.readThree(v)) {
-                r.fail("Invalid value for direction in :bonedata section.");
+            if (!r.readNumbers("direction", v, 3))
                 return;
-            }
             b.direction = ZtPoint(v[0], v[1], v[2]);
             break;
         case B_Length:
-            if (!r.readNumber(&v[0])) {
-                r.fail("Invalid value for length in :bonedata section.");
+            if (!r.readNumbers("length", &b.length, 1, toInches))
                 return;
-            }
-            b.length = length.lengthToInches(v[0]);
             break;
         case B_Axis: {
-            if (!r.readThree(v)) {
-                r.fail("Invalid value for axis in :bonedata section.");
+            if (!r.readNumbers("axis", v, 3, toRadians))
                 return;
-            }
             for (int i = 0; i < 3; ++i)
-                b.axisAngles[i] = document.angleToRadians(v[i]);
+                b.axisAngles[i] = v[i];
             ZtArray<int> order = r.readAxisOrder("axis orient order");
             if (order.count() != 3)
                 return;
@@ -686,10 +717,8 @@ void ZaReadASFBoneData(ZtStreamTokenizer& tokenizer, ZtDArray<ZaASFRoot*>& roots
             break;
         }
         case B_Bodymass:
-            if (!r.readNumber(&b.bodymass)) {
-                r.fail("Invalid value for bodymass in :bonedata section.");
+            if (!r.readNumbers("bodymass", &b.bodymass, 1))
                 return;
-            }
             break;
         case B_Cofmass:
             if (!r.readCofmass(b))
@@ -815,8 +844,14 @@ void ZaASFNode::readCofmass(const ZtStr& sectionName, const ZtStr& text)
         if (piece.isNull())
             break;
         float value = 0.0f;
-        if (!piece.toFloat(&value)) {
+        if (!piece.toFloat(&value, true)) {
             ZtError("Unable to read value for cofmass in %s section.", sectionName.chars());
+            return;
+        }
+        if (!std::isfinite(value)) {
+            ZtStr what;
+            what.format("cofmass in %s section", sectionName.chars());
+            ZtError(ZaNotFiniteMessage(piece.chars(), what.chars()));
             return;
         }
         if (count < 3)

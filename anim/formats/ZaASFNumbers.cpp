@@ -39,3 +39,8 @@ bool ZaReadLeadingInt(const char* token, int* value)
     *value = static_cast<int>(v);
     return true;
 }
+
+ZtStr ZaNotFiniteMessage(const char* token, const char* what)
+{
+    return ZtStr("Invalid value of ") + ZtMessageQuote(ZtStr(token ? token : "")) + " for " + what + ".";
+}

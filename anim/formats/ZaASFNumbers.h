@@ -4,6 +4,8 @@
 #ifndef ZAASFNUMBERS_H
 #define ZAASFNUMBERS_H
 
+#include "ZtStr.h"
+
 class ZtStatusChain;
 
 // True when the token starts with a number; value stored then (may be infinite or NaN).
@@ -14,5 +16,9 @@ bool ZaReadLeadingFloat(const char* token, float* value);   // global chain
 // that fits an int; a number beyond the int range gives false without a message, so the
 // caller refuses it as an invalid value.
 bool ZaReadLeadingInt(const char* token, int* value);
+
+// The refusal of a number that is NaN or infinite as read, or becomes so on conversion:
+// "Invalid value of <token> for <what>.", the token as the file has it (long ones cut).
+ZtStr ZaNotFiniteMessage(const char* token, const char* what);
 
 #endif

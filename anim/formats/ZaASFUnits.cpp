@@ -247,7 +247,11 @@ void ZaReadUnitsEntry(ZtStreamTokenizer& tokenizer, const ZtStr& quantity, ZtStr
         return;
     }
     // A NaN or an infinite factor would turn every converted value into NaN or 0.
-    if (!(value > 0.0f) || !std::isfinite(value)) {
+    if (!std::isfinite(value)) {
+        ZtStr what;
+        what.format("%s in :units section", quantity.chars());
+        errorWithLine(tokenizer, ZaNotFiniteMessage(token, what.chars()));
+    } else if (!(value > 0.0f)) {
         ZtStr text;
         text.format("Invalid scale factor for %s in :units section.", quantity.chars());
         errorWithLine(tokenizer, text);
@@ -348,8 +352,16 @@ bool readVersion1Factor(ZtStreamTokenizer& tokenizer, const char* quantity, bool
         errorWithLine(tokenizer, text);
         return false;
     }
-    // 0 would make every length infinite, a negative value turn it round.
-    if (checkRange && (!(value > 0.0f) || !std::isfinite(value))) {
+    // A NaN or an infinity as the value or as its reciprocal (0) would make every
+    // converted value NaN, infinite or 0; a negative length would turn lengths round.
+    if (!std::isfinite(value)) {
+        text.format("%s in :units section", quantity);
+        errorWithLine(tokenizer, ZaNotFiniteMessage(token, text.chars()));
+        text.format("Unable to read %s data in :units section.", quantity);
+        errorWithLine(tokenizer, text);
+        return false;
+    }
+    if ((checkRange && !(value > 0.0f)) || !std::isfinite(1.0f / value)) {
         text.format("Invalid scale factor for %s in :units section.", quantity);
         errorWithLine(tokenizer, text);
         text.format("Unable to read %s data in :units section.", quantity);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ZaCharacterMap.h"
 #include "ZaMapping.h"
 #include "ZaModelData.h"
 #include "ZaUnlockedBodyMap.h"
@@ -65,26 +66,34 @@ void mapBody(ZaMapping& mapping, int id, bool translations, bool rotations)
     ASSERT_TRUE(mapping.adoptBodyMap(map));
 }
 
+void buildModel(ZagModel& model, const std::vector<BodyEntry>& entries)
+{
+    ZaModelData data;
+    for (const BodyEntry& e : entries) {
+        ZaMDBody b;
+        b.name = e.name;
+        b.id.set(e.id);
+        b.parentName = e.parent;
+        b.coordinateSystem.translation = e.translation;
+        b.coordinateSystem.rotation = ZtPoint(0, e.yDegrees * kDegree, 0);
+        data.addBody(b);
+    }
+    model.setFromModelData(data);
+    ASSERT_EQ(nullptr, ZtGlobalStatus().latest());
+}
+
+std::string latestMessage()
+{
+    const ZtStatus* latest = ZtGlobalStatus().latest();
+    return latest ? latest->message().chars() : "";
+}
+
 struct MirrorModel : public ::testing::Test
 {
     void SetUp() override { ZtGlobalStatus().clear(); }
     void TearDown() override { ZtGlobalStatus().clear(); }
 
-    void build(const std::vector<BodyEntry>& entries)
-    {
-        ZaModelData data;
-        for (const BodyEntry& e : entries) {
-            ZaMDBody b;
-            b.name = e.name;
-            b.id.set(e.id);
-            b.parentName = e.parent;
-            b.coordinateSystem.translation = e.translation;
-            b.coordinateSystem.rotation = ZtPoint(0, e.yDegrees * kDegree, 0);
-            data.addBody(b);
-        }
-        model.setFromModelData(data);
-        ASSERT_EQ(nullptr, ZtGlobalStatus().latest());
-    }
+    void build(const std::vector<BodyEntry>& entries) { buildModel(model, entries); }
 
     // The skeleton: root above the reference body, hips below it, knees below them.
     void buildLegs(const char* lhip, const char* rhip, const char* lknee, const char* rknee,
@@ -196,6 +205,83 @@ TEST_F(MirrorModel, OriginsAreRestPositionsWithTheScales)
     const ZtPoint scaled = bodyOrigin(*model.body(4));
     EXPECT_FLOAT_EQ(8.0f, scaled.x);
     EXPECT_FLOAT_EQ(0.0f, scaled.y);
+}
+
+// A NaN or an infinity in a rest position, a distance or their sum is an error naming it.
+// The root stands far down, so that a hip further down lies beyond the float range.
+TEST_F(MirrorModel, NonFiniteMirrorErrorsAreErrors)
+{
+    const float half = 7.0e18f;   // a squared distance of about 2e38: finite, but two overflow
+    const struct {
+        const char* name;
+        ZtPoint left;
+        ZtPoint right;
+        const char* message;
+    } cases[] = {
+        {"finite", ZtPoint(4, -2, 0), ZtPoint(-4, -2, 0), ""},
+        {"nan", ZtPoint(NAN, -2, 0), ZtPoint(-4, -2, 0),
+         "Unable to compute the mirror error: the rest position of body \"l_hip\" holds nan."},
+        {"infinite twin", ZtPoint(4, -2, 0), ZtPoint(-4, -3e38f, 0),
+         "Unable to compute the mirror error: the rest position of body \"r_hip\" holds -inf."},
+        {"distance", ZtPoint(3e38f, -2, 0), ZtPoint(3e38f, -2, 0),
+         "Unable to compute the mirror error: the squared distance of body \"l_hip\" from body \"r_hip\" is "
+         "inf."},
+        {"sum", ZtPoint(half, -2, 0), ZtPoint(half, -2, 0),
+         "Unable to compute the mirror error: the squared distances add up to inf."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZtGlobalStatus().clear();
+        ZagModel legs;
+        buildModel(legs, {{"root", 1, "GLOBAL", ZtPoint(0, -3e38f, 0), 0},
+                          {"l_hip", 2, "root", c.left, 0},
+                          {"r_hip", 3, "root", c.right, 0}});
+        ZaMapping legsMapping;
+        for (int id = 1; id <= 3; ++id)
+            mapBody(legsMapping, id, true, true);
+        std::ostringstream out;
+        const ZtDArray<MirrorBodyPair> pairs = findMirrorBodyPairs(legs, legsMapping, out);
+        ASSERT_EQ(3, pairs.count());
+        EXPECT_EQ(c.message[0] == '\0', checkMirrorError(computeMirrorError(pairs), pairs));
+        EXPECT_EQ(c.message, latestMessage());
+    }
+}
+
+// A rotation offset that is not finite fails the pass where a text would hold its terms:
+// in the rotation text, and in the translation text unless -pos replaces it.
+TEST_F(MirrorModel, NonFiniteRotationOffsetsAreErrors)
+{
+    build({{"root", 1, "GLOBAL", ZtPoint(0, 36, 0), 0}});
+    model.body(1)->scaleFactor = 1e30f;   // squared in the offset: beyond the float range
+    const struct {
+        const char* name;
+        bool translations;
+        bool rotations;
+        bool pos;
+        bool built;
+    } cases[] = {
+        {"rotations", false, true, false, false},
+        {"translations", true, false, false, false},
+        {"positions", true, false, true, true},
+        {"neither", false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZtGlobalStatus().clear();
+        ZaMapping rootMapping;
+        mapBody(rootMapping, 1, c.translations, c.rotations);
+        std::ostringstream out;
+        const ZtDArray<MirrorBodyPair> pairs = findMirrorBodyPairs(model, rootMapping, out);
+        ASSERT_EQ(1, pairs.count());
+        ASSERT_TRUE(checkMirrorError(computeMirrorError(pairs), pairs));
+        Options options;
+        options.pos = c.pos;
+        ZaCharacterMap map;
+        EXPECT_EQ(c.built, addMirrorMotionPass(map, pairs, rootMapping, options));
+        EXPECT_EQ(c.built ? "" : "Unable to build the mirror expressions of body \"root\": its rotation offset to "
+                                 "body \"root\" holds inf.",
+                  latestMessage());
+    }
 }
 
 TEST(MakeMirrorError, WorstPairAndMean)

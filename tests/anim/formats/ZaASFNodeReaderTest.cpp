@@ -211,8 +211,7 @@ TEST(ZaASFNodeReaderTest, BoneErrors)
         {"  begin\n    name b\n    const c \"open\n", 2.1f, "Line 4:  Expected closing '\"'."},
         {"  begin\n    name b\n    const c 2.5x\n", 2.1f,
          "Line 4:  Invalid floating point value given for constant \"c\"."},
-        {"  begin\n    name b\n    const c inf\n", 2.1f,
-         "Line 4:  Invalid floating point value given for constant \"c\"."},
+        {"  begin\n    name b\n    const c inf\n", 2.1f, "Line 4:  Invalid value of inf for constant \"c\"."},
         {"  begin\n    name b\n    const c.type float\n", 2.1f,
          "Line 4:  Expected double quoted string value for constant \"c.type\"."},
         {"  begin\n    name b\n    const c 1 c \"t\"\n", 2.1f,
@@ -424,6 +423,74 @@ TEST(ZaASFNodeReaderTest, RootErrors)
     ZaASFRoot root;
     ZaReadASFRoot(in.tokenizer, doc, root);
     EXPECT_EQ(errorText(), "Line 3:  Unexpected end of input.");
+}
+
+// Every number of both sections must be finite as read and once converted to inches or
+// radians; "-inf" and "inf" as limits stand for no limit and stay allowed.
+TEST(ZaASFNodeReaderTest, NonFiniteNumbersAreRefused)
+{
+    struct Case
+    {
+        const char* body;
+        const char* errors;
+    };
+    const Case rootCases[] = {
+        {"  position nan 36 0\n", "Line 2:  Invalid value of nan for position in :root section."},
+        {"  position 0 -INF 0\n", "Line 2:  Invalid value of -INF for position in :root section."},
+        {"  orientation nan 0 0\n", "Line 2:  Invalid value of nan for orientation in :root section."},
+        {"  orientation 0 0\n  1e39\n", "Line 3:  Invalid value of 1e39 for orientation in :root section."},
+        {"  name r\n  bodymass infinity\n", "Line 3:  Invalid value of infinity for bodymass in :root section."},
+        {"  name r\n  cofmass 1 nan 2\n", "Line 3:  Invalid value of nan for cofmass in :root section."},
+        {"  name r\n  cofmass 1e39\n", "Line 3:  Invalid value of 1e39 for cofmass in :root section."},
+        {"  const c nan\n", "Line 2:  Invalid value of nan for constant \"c\"."},
+    };
+    for (const Case& c : rootCases) {
+        SCOPED_TRACE(c.body);
+        RootRead r;
+        readRoot(r, c.body);
+        EXPECT_EQ(r.errors, c.errors);
+    }
+    RootRead scale;
+    readRoot(scale, "  scale 1 nan 1\n", 2.2f);
+    EXPECT_EQ(scale.errors, "Line 2:  Invalid value of nan for scale in :root section.");
+
+    const Case boneCases[] = {
+        {"  begin\n    name b\n    direction 0 nan 0\n",
+         "Line 4:  Invalid value of nan for direction in :bonedata section."},
+        {"  begin\n    name b\n    length inf\n", "Line 4:  Invalid value of inf for length in :bonedata section."},
+        {"  begin\n    name b\n    axis nan 0 0 XYZ\n", "Line 4:  Invalid value of nan for axis in :bonedata section."},
+        {"  begin\n    name b\n    bodymass -nan\n", "Line 4:  Invalid value of -nan for bodymass in :bonedata section."},
+        {"  begin\n    name b\n    cofmass nan\n", "Line 4:  Invalid value of nan for cofmass in :bonedata section."},
+        {"  begin\n    name b\n    dof rx ry\n    limits (nan 1) (0 1)\n",
+         "Line 5:  Invalid value of nan for limits in :bonedata section."},
+        {"  begin\n    name b\n    dof rx ry\n    limits (0 1) (0\n      infinity)\n",
+         "Line 6:  Invalid value of infinity for limits in :bonedata section."},
+        {"  begin\n    name b\n    const c 1e39\n", "Line 4:  Invalid value of 1e39 for constant \"c\"."},
+    };
+    for (const Case& c : boneCases) {
+        SCOPED_TRACE(c.body);
+        BoneRead r = readBones(c.body);
+        EXPECT_EQ(r.errors, c.errors);
+        EXPECT_EQ(r.doc->bones.count(), 0);
+    }
+
+    // Finite as written, infinite in inches or radians.
+    RootRead yards;
+    yards.doc.header.lengthUnits = ZaASFUnits(1.0f, true, ZaASFUnits::Yards);
+    readRoot(yards, "  position 0 3e37 0\n");
+    EXPECT_EQ(yards.errors, "Line 2:  Invalid value of 3e37 for position in :root section.");
+
+    BoneRead converted;
+    converted.doc->header.lengthUnits = ZaASFUnits(1.0f, true, ZaASFUnits::Yards);
+    converted.doc->header.angleUnits = ZaASFUnits(1e30f, true, ZaASFUnits::Radians);
+    readBones(converted, "  begin\n    name b\n    length 1e37\n");
+    EXPECT_EQ(converted.errors, "Line 4:  Invalid value of 1e37 for length in :bonedata section.");
+    readBones(converted, "  begin\n    name b\n    axis 0 1e10 0 XYZ\n");
+    EXPECT_EQ(converted.errors, "Line 4:  Invalid value of 1e10 for axis in :bonedata section.");
+    readBones(converted, "  begin\n    name b\n    dof tx rx\n    limits (-inf inf) (0 1e10)\n");
+    EXPECT_EQ(converted.errors, "Line 5:  Invalid value of 1e10 for limits in :bonedata section.");
+    readBones(converted, "  begin\n    name b\n    dof tx\n    limits (-1e37 inf)\n");
+    EXPECT_EQ(converted.errors, "Line 5:  Invalid value of -1e37 for limits in :bonedata section.");
 }
 
 }  // namespace

@@ -76,8 +76,10 @@ TEST(ZaASFUnitsTest, SectionErrors)
          "Line 3:  Invalid operator \"2.54\" for length in :units section.."},
         {"  length mm*0\n", "Line 2:  Invalid scale factor for length in :units section."},
         {"  length mm*-1\n", "Line 2:  Invalid scale factor for length in :units section."},
-        {"  length mm*nan\n", "Line 2:  Invalid scale factor for length in :units section."},
-        {"  length mm/inf\n", "Line 2:  Invalid scale factor for length in :units section."},
+        {"  length mm*nan\n", "Line 2:  Invalid value of nan for length in :units section."},
+        {"  length mm/inf\n", "Line 2:  Invalid value of inf for length in :units section."},
+        {"  mass kg/-INF\n", "Line 2:  Invalid value of -INF for mass in :units section."},
+        {"  angle deg*1e39\n", "Line 2:  Invalid value of 1e39 for angle in :units section."},
         {"  angle deg*x\n",
          "Invalid number. | Line 2:  Unable to read scale factor for angle in :units section."},
         {"  length in\n  length cm\n", "Line 3:  Duplicate length specification in :units section."},
@@ -252,8 +254,21 @@ TEST(ZaASFUnitsTest, Version1Errors)
          "Line 2:  Invalid scale factor for length in :units section. | "
          "Line 2:  Unable to read length data in :units section."},
         {"  length inf\n",
+         "Line 2:  Invalid value of inf for length in :units section. | "
+         "Line 2:  Unable to read length data in :units section."},
+        {"  length 1e-40\n",
          "Line 2:  Invalid scale factor for length in :units section. | "
          "Line 2:  Unable to read length data in :units section."},
+        // Nor may a mass be NaN or infinite, as read or as its reciprocal.
+        {"  mass nan\n",
+         "Line 2:  Invalid value of nan for mass in :units section. | "
+         "Line 2:  Unable to read mass data in :units section."},
+        {"  mass -inf\n",
+         "Line 2:  Invalid value of -inf for mass in :units section. | "
+         "Line 2:  Unable to read mass data in :units section."},
+        {"  mass 0\n",
+         "Line 2:  Invalid scale factor for mass in :units section. | "
+         "Line 2:  Unable to read mass data in :units section."},
         {"  mass heavy\n", "Invalid number. | Line 2:  Unable to read mass data in :units section."},
         {"  length x\n", "Invalid number. | Line 2:  Unable to read length data in :units section."},
         {"  angle grad\n", "Line 2:  Illegal value for angle."},
