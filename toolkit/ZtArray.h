@@ -48,6 +48,16 @@ public:
     ZtArray& operator=(const ZtArray& other);
 
     int count() const { return count_; }
+    // Exchanges the contents of the two arrays without copying an element.
+    void swap(ZtArray& other)
+    {
+        T* items = items_;
+        items_ = other.items_;
+        other.items_ = items;
+        const int count = count_;
+        count_ = other.count_;
+        other.count_ = count;
+    }
     T* items() { return items_; }                 // null when empty
     const T* items() const { return items_; }
     T& operator[](int i) { return items_[i]; }

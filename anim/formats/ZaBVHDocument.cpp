@@ -226,6 +226,24 @@ bool ZaBVHReader::readFloat(float* value)
     return true;
 }
 
+bool ZaBVHReader::readEmptyFrameLine()
+{
+    int c = in_.get();
+    while (c != EOF && c != '\n' && isSpace(c))
+        c = in_.get();
+    if (c == '\n')
+        return true;
+    if (c == EOF) {
+        if (in_.bad())
+            ZtError("Error reading file.");
+        else
+            reportEnd();
+    } else {
+        in_.unget();
+    }
+    return false;
+}
+
 bool ZaBVHReader::readInt(int* value)
 {
     int n = 0;
@@ -390,24 +408,36 @@ bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHF
     if (!readFloat(&time))
         return false;
 
-    ZtDArray<ZaBVHFrame> read;
-    ZaBVHFrame values;
-    values.values.resize(channelCount);
-    int stored = 0;
-    for (int f = 0; f < count; ++f) {
+    // The values are gathered in one growing run and the frames made once at the end, so
+    // reading stays linear in the values read.
+    std::vector<float> values;
+    const int frameCount = count > 0 ? count : 0;
+    for (int f = 0; f < frameCount; ++f) {
+        // A frame without values is its line (the first one the line of the frame time),
+        // so that the frames a file holds never outnumber its lines.
+        if (channelCount == 0 && !readEmptyFrameLine()) {
+            ZtError("Unable to read frame %d.", f + 1);
+            return false;
+        }
         for (int i = 0; i < channelCount; ++i) {
-            if (!readFloat(&values.values[i])) {
+            float value = 0.0f;
+            if (!readFloat(&value)) {
                 ZtError("Unable to read frame %d.", f + 1);
                 return false;
             }
+            values.push_back(value);
         }
-        if (stored == read.count())
-            read.resize(read.count() + 1000);
-        read[stored++] = values;
     }
-    read.resize(stored);
+    ZtDArray<ZaBVHFrame> read;
+    read.resize(frameCount);
+    for (int f = 0; f < frameCount; ++f) {
+        ZtDArray<float>& frame = read[f].values;
+        frame.resize(channelCount);
+        for (int i = 0; i < channelCount; ++i)
+            frame[i] = values[static_cast<size_t>(f) * static_cast<size_t>(channelCount) + static_cast<size_t>(i)];
+    }
     frameTime = time;
-    frames = read;
+    frames.swap(read);
     return true;
 }
 
@@ -462,7 +492,7 @@ bool ZaBVHReader::readDocument(ZaBVHDocument& doc)
     }
     doc.roots = roots;
     doc.frameTime = frameTime;
-    doc.frames = frames;
+    doc.frames.swap(frames);
     return true;
 }
 

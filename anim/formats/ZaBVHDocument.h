@@ -94,6 +94,8 @@ public:
     // Up to a line feed, carriage return or '{' (braceSeen tells), trimmed.
     bool readLine(ZtStr& line, bool* braceSeen);
     bool readFloat(float* value);
+    // The line break of a frame without values, after blanks; false at anything else.
+    bool readEmptyFrameLine();
     bool readInt(int* value);
     bool readHierarchyKeyword();
 

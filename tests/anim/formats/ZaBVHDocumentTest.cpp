@@ -149,6 +149,38 @@ TEST(ZaBVHDocumentTest, Errors)
     }
 }
 
+// Frames without values (no channel before MOTION) are one line each, the first the line
+// of the frame time: a count the file's lines do not hold fails at once instead of making
+// millions of empty frames from a few bytes.
+TEST(ZaBVHDocumentTest, FramesWithoutValuesAreLines)
+{
+    const std::string head = "HIERARCHY\nMOTION\nFrames: ";
+    const struct {
+        std::string text;
+        int frames;
+        std::string errors;
+    } cases[] = {
+        {head + "3\nFrame Time: 0.100000\n\n\n\n", 3, ""},
+        {head + "2\nFrame Time: 0.1 \r\n \t\n", 2, ""},
+        {head + "1\nFrame Time: 0.1\nROOT a\n{\n\tOFFSET 0 0 0\n\tCHANNELS 0\n}\n", 1, ""},
+        {head + "10000000\nFrame Time: 0.1\n", 0, "Unexpected end of file. | Unable to read frame 2."},
+        {head + "2\nFrame Time: 0.1\nROOT a\n", 0, "Unable to read frame 2."},
+    };
+    for (const auto& c : cases) {
+        Read r;
+        readText(r, c.text);
+        EXPECT_EQ(r.errors, c.errors) << c.text;
+        EXPECT_EQ(r.doc.frames.count(), c.frames) << c.text;
+    }
+    // The writer gives such frames their lines.
+    Read r;
+    readText(r, cases[0].text);
+    Read back;
+    readText(back, written(r.doc));
+    EXPECT_EQ(back.errors, "");
+    EXPECT_EQ(back.doc.frames.count(), 3);
+}
+
 TEST(ZaBVHDocumentTest, NestingIsBounded)
 {
     auto nested = [](int levels) {
