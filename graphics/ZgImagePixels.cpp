@@ -565,6 +565,11 @@ Image* ZgPixelsToImage(int width, int height, const uint32_t* raw, bool flip)
     if (!raw || width <= 0 || height <= 0 || !withinPixelLimit(size_t(width), size_t(height)))
         return nullptr;
     startMagick();
+    // ImageMagick asserts instead of failing when its own size limits refuse the image.
+    if (MagickSizeType(width) > GetMagickResourceLimit(WidthResource) ||
+        MagickSizeType(height) > GetMagickResourceLimit(HeightResource) ||
+        MagickSizeType(width) * MagickSizeType(height) > GetMagickResourceLimit(AreaResource))
+        return nullptr;
     ZtDArray<unsigned int> flipped;
     const void* source = raw;
     if (flip) {

@@ -14,6 +14,7 @@
 #include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -222,6 +223,11 @@ bool ZaBVHReader::readFloat(float* value)
     double d = 0.0;
     if (!readNumber(d, "Unable to read floating point value."))
         return false;
+    // A number beyond the float range could not be stored, nor written and read again.
+    if (!ZtFitsFloat(d)) {
+        ZtError("Unable to read floating point value.");
+        return false;
+    }
     *value = static_cast<float>(d);
     return true;
 }

@@ -480,6 +480,13 @@ TEST_F(ImagePixelsTest, RawPixelsRoundTrip)
 
     EXPECT_EQ(ZgPixelsToImage(0, 2, words, true), nullptr);
     EXPECT_EQ(ZgPixelsToImage(2, 2, nullptr, true), nullptr);
+
+    // Sizes ImageMagick's own limits refuse give no image (it would assert otherwise).
+    const int wide = int(GetMagickResourceLimit(WidthResource) + 1);
+    if (int64_t(wide) < ZgMaxImagePixels) {
+        std::vector<uint32_t> row(size_t(wide), 0u);
+        EXPECT_EQ(ZgPixelsToImage(wide, 1, row.data(), true), nullptr);
+    }
 }
 
 TEST_F(ImagePixelsTest, FailedConversionKeepsItsErrorForTheCaller)

@@ -134,6 +134,11 @@ TEST(ZaBVHDocumentTest, Errors)
         {rootWith("CHANNELS 0") + "BOGUS\n", "Unexpected keyword \"BOGUS\"."},
         {"HIERARCHY\nROOT a\n{\n OFFSET 0 0\n", "Unexpected end of file. | Unable to read floating point value. | "
                                                  "Unable to read offset section. | Unable to read ROOT section."},
+        // A number a float cannot hold would be saved as a word no reader takes back.
+        {"HIERARCHY\nROOT a\n{\n OFFSET 0 1e39 0\n",
+         "Unable to read floating point value. | Unable to read offset section. | Unable to read ROOT section."},
+        {rootWith("CHANNELS 1 Xrotation") + "MOTION\nFrames: 1\nFrame Time: 0.1\n-1e39\n",
+         "Unable to read floating point value. | Unable to read frame 1."},
     };
     for (const auto& c : cases) {
         Read r;
