@@ -679,6 +679,16 @@ ZtStr ZtExpandPathVars(const ZtStr& text)
     return ZtExpandVars(text, true, ZtSystemEnv());
 }
 
+bool ZtPathReadsBackAs(const ZtStr& written, const ZtStr& stored)
+{
+    if (written.isNull() || stored.isNull())
+        return written.isNull() && stored.isNull();
+    std::set<std::string> active;
+    std::string out;
+    size_t references = 0;
+    return expandInto(textOf(written), true, ZtSystemEnv(), active, out, references) && out == textOf(stored);
+}
+
 ZtStr ZtCollapseEnvVar(const ZtStr& path, const ZtStr& name, const ZtAbstractEnv& env, bool* changed)
 {
     if (changed)

@@ -207,6 +207,9 @@ ZtStr ZtExpandVars(const ZtStr& text, const ZtAbstractEnv& env);
 ZtStr ZtExpandVars(const ZtStr& text);
 ZtStr ZtExpandPathVars(const ZtStr& text, const ZtAbstractEnv& env);
 ZtStr ZtExpandPathVars(const ZtStr& text);
+// True when the written path reads back as stored: ZtExpandPathVars of written gives
+// stored exactly (a '$' that would start another reference does not). Reports nothing.
+bool ZtPathReadsBackAs(const ZtStr& written, const ZtStr& stored);
 
 // A path that starts with the variable's value (trailing '/' dropped) at a path boundary
 // becomes "$NAME" joined with the rest; the flag (when given) tells whether it changed.

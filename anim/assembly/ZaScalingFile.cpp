@@ -540,7 +540,8 @@ bool ZaScaling::checkWritable() const
         }
     }
     for (const ZaScalingInclude* include : includes) {
-        if (!isWritableValue(writtenFileName(include->fileName))) {
+        const ZtStr written = writtenFileName(include->fileName);
+        if (!isWritableValue(written) || !ZtPathReadsBackAs(written, include->fileName)) {
             ZtError("The include file name \"%s\" cannot be written in the scaling file.",
                     include->fileName.chars());
             return false;

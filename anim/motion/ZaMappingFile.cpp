@@ -155,7 +155,8 @@ bool ZaMapping::checkWritable() const
     }
     for (ZtList<ZaMappingInclude*>::ReadRange r(includes); r.begin != r.end; r.begin.next()) {
         const ZaMappingInclude* include = ZtList<ZaMappingInclude*>::cell(r.begin);
-        if (!isWritableValue(writtenFileName(include->fileName))) {
+        const ZtStr written = writtenFileName(include->fileName);
+        if (!isWritableValue(written) || !ZtPathReadsBackAs(written, include->fileName)) {
             ZtError("The include file name \"%s\" cannot be written in the mapping file.",
                     include->fileName.chars());
             return false;

@@ -388,6 +388,12 @@ TEST_F(ScalingFiles, SaveReplacesTheFileOnlyWithOneThatLoads)
     ZtGlobalStatus().clear();
     EXPECT_FALSE(badName.save(path("out.scl").c_str()));
     EXPECT_EQ(messages()[1], "The include file name \"two\nlines.scl\" cannot be written in the scaling file.");
+    // A reference that reading would expand: the name would not come back.
+    ZaScaling expanding;
+    expanding.addInclude("x/$HOME/a.scl", 0);
+    ZtGlobalStatus().clear();
+    EXPECT_FALSE(expanding.save(path("out.scl").c_str()));
+    EXPECT_EQ(messages()[1], "The include file name \"x/$HOME/a.scl\" cannot be written in the scaling file.");
 
     // A directory in the way: the writability test reports, nothing else is said.
     ZtGlobalStatus().clear();

@@ -467,6 +467,8 @@ TEST(ZaMappingFileTest, RefusesTextsTheFileCannotCarry)
          "E: The include file name \"f \" cannot be written in the mapping file."},
         {"a file name ending in a backslash", "g", "a", "f\\",
          "E: The include file name \"f\\\" cannot be written in the mapping file."},
+        {"a file name that would expand on reading", "g", "a", "f$HOME",
+         "E: The include file name \"f$HOME\" cannot be written in the mapping file."},
     };
     for (const Case& c : cases) {
         ZaMapping mapping;
