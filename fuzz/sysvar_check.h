@@ -22,26 +22,37 @@ inline void checkReadMotion(const ZaMotion& m, bool oneFrame)
     fuzzCheck(!oneFrame || m.frameCount() == 1, "a prediction read gave no single frame");
 }
 
-// Writes m in its kind; when the writer takes it, the file reads back and writes again
-// to the same bytes.
-inline void checkRoundTrip(const ZaMotion& m)
+// The written text of m read back, written again; false when the writer refuses m.
+inline bool writeReadBack(const ZaMotion& m, std::string& text, ZaMotion& back)
 {
-    std::ostringstream first;
+    std::ostringstream out;
     ZtStatusChain status;
-    if (!m.write(first, status))
-        return;
+    if (!m.write(out, status))
+        return false;
+    text = out.str();
     ZtGlobalStatus().clear();
-    std::istringstream in(first.str());
-    ZaMotion back;
+    std::istringstream in(text);
     const bool read = back.read(in);
     std::string messages;
     for (const ZtStatus* s = ZtGlobalStatus().latest(); s; s = s->older())
         messages += std::string(s->message().chars()) + "\n";
     if (!read)
-        fuzzFail("a written motion does not read back", first.str(), messages);
-    std::ostringstream second;
-    fuzzCheck(back.write(second, status), "a motion read back does not write");
-    fuzzCheckEqual(first.str(), second.str(), "a motion read back writes other bytes");
+        fuzzFail("a written motion does not read back", text, messages);
+    return true;
+}
+
+// Writes m in its kind; when the writer takes it, the file reads back, and from the first
+// file read back on the text is fixed (the text form writes values with 8 significant
+// digits, so a value read from outside may come back as its nearest 8-digit number once).
+inline void checkRoundTrip(const ZaMotion& m)
+{
+    std::string first, second, third;
+    ZaMotion back, again, last;
+    if (!writeReadBack(m, first, back))
+        return;
+    fuzzCheck(writeReadBack(back, second, again), "a motion read back does not write");
+    fuzzCheck(writeReadBack(again, third, last), "a motion read back does not write");
+    fuzzCheckEqual(second, third, "a motion read back writes other bytes");
 }
 
 #endif

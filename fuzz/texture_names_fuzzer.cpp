@@ -70,8 +70,13 @@ void checkOrder(const std::vector<std::string>& names)
     }
 }
 
-void checkCubeSets(const std::vector<std::string>& names)
+void checkCubeSets(const std::vector<std::string>& listed)
 {
+    // A directory entry's name never holds a '/'.
+    std::vector<std::string> names;
+    for (const std::string& name : listed)
+        if (name.find('/') == std::string::npos)
+            names.push_back(name);
     std::vector<struct dirent> store(names.size());
     std::vector<struct dirent*> entries;
     for (size_t i = 0; i < names.size(); ++i) {
