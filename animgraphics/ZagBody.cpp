@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cfloat>
+#include <vector>
 
 #include "ZagRenderElement.h"
 #include "ZagShadowVolume.h"
@@ -89,14 +90,35 @@ void ZagBody::setLocalTransform(const ZtCoordSystem& m)
 
 // Tree and lookup
 
+namespace {
+
+// The body and its subtree in pre-order, children in order, through an explicit stack so
+// that a deep chain of bodies never deepens the call stack; visit answers false to stop.
+template <class Visit>
+void walkSubtree(ZagBody* top, Visit visit)
+{
+    std::vector<ZagBody*> pending(1, top);
+    while (!pending.empty()) {
+        ZagBody* b = pending.back();
+        pending.pop_back();
+        if (!visit(b))
+            return;
+        for (int i = b->children.count() - 1; i >= 0; --i)
+            pending.push_back(b->children[i]);
+    }
+}
+
+}  // namespace
+
 ZagBody* ZagBody::findBody(int id)
 {
-    if (id_ == id)
-        return this;
-    for (int i = 0; i < children.count(); ++i)
-        if (ZagBody* found = children[i]->findBody(id))
-            return found;
-    return nullptr;
+    ZagBody* found = nullptr;
+    walkSubtree(this, [&](ZagBody* b) {
+        if (b->id() == id)
+            found = b;
+        return !found;
+    });
+    return found;
 }
 
 bool ZagBody::hasChild(int id) const
@@ -183,8 +205,12 @@ ZaGenericBody* ZagBody::commonAncestor(const ZtList<ZaGenericBody*>& bodies)
 
 int ZagBody::forEachBody(int (ZagBody::*op)())
 {
-    int result = (this->*op)();
-    return result | forEachChild(op);
+    int result = 0;
+    walkSubtree(this, [&](ZagBody* b) {
+        result |= (b->*op)();
+        return true;
+    });
+    return result;
 }
 
 int ZagBody::forEachChild(int (ZagBody::*op)())
@@ -197,16 +223,17 @@ int ZagBody::forEachChild(int (ZagBody::*op)())
 
 void ZagBody::acceptVertexVisitor(ZagVertexVisitor& visitor)
 {
-    for (int i = 0; i < vertices.count(); ++i)
-        if (vertices[i])
-            visitor.visit(*vertices[i]);
-    for (int i = 0; i < children.count(); ++i)
-        children[i]->acceptVertexVisitor(visitor);
+    walkSubtree(this, [&](ZagBody* b) {
+        for (int i = 0; i < b->vertices.count(); ++i)
+            if (b->vertices[i])
+                visitor.visit(*b->vertices[i]);
+        return true;
+    });
 }
 
 // Frames
 
-void ZagBody::updateRestCoordSystem()
+void ZagBody::updateOwnRestCoordSystem()
 {
     if (parent_) {
         restCoordSystem.setProduct(localTransform_, parent_->restCoordSystem);
@@ -216,8 +243,19 @@ void ZagBody::updateRestCoordSystem()
     }
     const float s = scale();
     restCoordSystem.preScale(s, s, s);
+}
+
+void ZagBody::updateRestCoordSystem()
+{
+    // Each body after its parent: the order of a walk from the top.
+    updateOwnRestCoordSystem();
+    if (children.count() == 0)
+        return;
     for (int i = 0; i < children.count(); ++i)
-        children[i]->updateRestCoordSystem();
+        walkSubtree(children[i], [](ZagBody* b) {
+            b->updateOwnRestCoordSystem();
+            return true;
+        });
 }
 
 void ZagBody::updateWorldCoordSystem(const ZtCoordSystem& pose)
@@ -246,6 +284,56 @@ void ZagBody::accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& ou
         out[3][3] = 1.0f;
         b = b->parent();
     }
+}
+
+const ZaGenericBody* ZagAccumulatedCoordSystems::bodyAboveExactLevels(const ZaGenericBody& b)
+{
+    const ZaGenericBody* at = &b;
+    for (int level = 0; level <= ExactLevels; ++level) {
+        if (!at || at->id() == 0)
+            return nullptr;
+        if (level == ExactLevels)
+            return at;
+        at = at->parent();
+    }
+    return nullptr;
+}
+
+void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body)
+{
+    // accumulateCoordSystem's steps for the nearest levels, then the kept product above.
+    ZtCoordSystem out;
+    out.setIdentity();
+    const ZaGenericBody* b = &body;
+    for (int level = 0; b && b->id() != 0; ++level) {
+        if (level == ExactLevels) {
+            out.postMultiply(made_.at(b));
+            out[3][3] = 1.0f;
+            break;
+        }
+        const float s = b->scale();
+        out.postScale(s, s, s);
+        ZtCoordSystem local;
+        b->localTransform(local);
+        out.postMultiply(local);
+        out[3][3] = 1.0f;
+        b = b->parent();
+    }
+    made_[&body] = out;
+}
+
+const ZtCoordSystem& ZagAccumulatedCoordSystems::of(const ZaGenericBody& body)
+{
+    const auto found = made_.find(&body);
+    if (found != made_.end())
+        return found->second;
+    // The bodies still to be made, each ExactLevels above the one before, made from the top.
+    std::vector<const ZaGenericBody*> pending;
+    for (const ZaGenericBody* b = &body; b && !made_.count(b); b = bodyAboveExactLevels(*b))
+        pending.push_back(b);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        make(**it);
+    return made_.at(&body);
 }
 
 void ZagBody::globalCoordSystem(ZtCoordSystem& out, const ZagBody* body)

@@ -33,12 +33,13 @@ void addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pa
                          const Options& options)
 {
     ZaCMDMotionPass* pass = static_cast<ZaCMDMotionPass*>(map.addPass(new ZaCMDMotionPass));
+    ZagAccumulatedCoordSystems systems;
     for (int i = 0; i < pairs.count(); ++i) {
         const ZagBody& body = *pairs[i].body;
         const ZagBody& mirror = *pairs[i].mirrorBody;
         ZaCMDBodyExprs set;
         set.targetName = mirror.name();
-        const MirrorExpressionTexts texts = mirrorExpressionTexts(body, mirror, mapping, options);
+        const MirrorExpressionTexts texts = mirrorExpressionTexts(body, mirror, mapping, options, systems);
         if (!texts.pos.isNull()) {
             ZaCMDPos* pos = set.addPos();
             makeExplicit(*pos, pos->source, texts.pos, body.name());

@@ -16,6 +16,7 @@
 
 class ZaCharacterMap;
 class ZaMapping;
+class ZagAccumulatedCoordSystems;
 class ZagBody;
 class ZagModel;
 
@@ -117,9 +118,13 @@ struct MirrorChannels
 MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, const Options& options);
 
 // The texts of the pair (source, mirror): the channels that both bodies drive in the
-// mapping, the rotation offset between their global rest systems.
+// mapping, the rotation offset between their global rest systems (taken from systems, which
+// keeps them for the next pairs).
 MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
                                             const ZaMapping& mapping, const Options& options);
+MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
+                                            const ZaMapping& mapping, const Options& options,
+                                            ZagAccumulatedCoordSystems& systems);
 
 // --- The map
 

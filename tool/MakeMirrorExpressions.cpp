@@ -143,10 +143,16 @@ MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, cons
 MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
                                             const ZaMapping& mapping, const Options& options)
 {
-    ZtCoordSystem sourceGlobal;
-    ZtCoordSystem mirrorGlobal;
-    ZagBody::globalCoordSystem(sourceGlobal, &source);
-    ZagBody::globalCoordSystem(mirrorGlobal, &mirror);
+    ZagAccumulatedCoordSystems systems;
+    return mirrorExpressionTexts(source, mirror, mapping, options, systems);
+}
+
+MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
+                                            const ZaMapping& mapping, const Options& options,
+                                            ZagAccumulatedCoordSystems& systems)
+{
+    const ZtCoordSystem& sourceGlobal = systems.of(source);
+    const ZtCoordSystem& mirrorGlobal = systems.of(mirror);
     MirrorChannels channels;
     channels.sourceName = source.name();
     channels.translations = drivesTranslation(source, mapping) && drivesTranslation(mirror, mapping);
