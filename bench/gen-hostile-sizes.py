@@ -9,6 +9,7 @@ Writes <directory>/<case>.anm and the files it names. The cases:
                      one-sample AMC
   asf-flat           an ASF skeleton of <n> bones, all children of the root, with an AMC
   htr-chain          an HTR file of <n> segments in one chain, two frames
+  bvh-flat           a BVH file of <n> joints below the root (BVH nesting is bounded)
   model              a model of <n> bodies (a root and two mirrored chains) and its mapping
   userdata           a small model and a description with <n> distinct user-data tags
   userdata-numbered  the same with tags that end in a number (TAG1, TAG2 ...)
@@ -86,6 +87,18 @@ def htr(n):
     return "".join(out)
 
 
+def bvh(n):
+    """A root with n joints below it, each with an end site, and one frame."""
+    out = ["HIERARCHY\nROOT hips\n{\n\tOFFSET 0 36 0\n",
+           "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"]
+    for i in range(1, n + 1):
+        out.append("\tJOINT %s\n\t{\n\t\tOFFSET %d 0 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                   "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 -1 0\n\t\t}\n\t}\n" % (side_name(i), 1 if i % 2 else -1))
+    out.append("}\nMOTION\nFrames: 1\nFrame Time: 0.033333\n")
+    out.append(" ".join(["0"] * (6 + 3 * n)) + "\n")
+    return "".join(out)
+
+
 def model(n):
     """A root and two chains below it: l_b1 -> l_b2 ... and r_b1 -> r_b2 ... (and a tail)."""
     out = ["Zel Graphic Model File\nv2.00\n",
@@ -131,6 +144,9 @@ def main():
     elif case == "htr-chain":
         write(os.path.join(directory, case + ".htr"), htr(n))
         write(anm, HEADER + "HTR: %s.htr\n" % case)
+    elif case == "bvh-flat":
+        write(os.path.join(directory, case + ".bvh"), bvh(n))
+        write(anm, HEADER + "BVH: %s.bvh\n" % case)
     elif case == "model":
         write(os.path.join(directory, case + ".mdl"), model(n))
         write(os.path.join(directory, case + ".map"), mapping(n))

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # bench-makemirror-sizes.sh [<build-dir>] [<case>[:<n>,<n>...] ...]
 # Benchmark of makemirror on large generated descriptions (not a test): ASF chains and flat
-# skeletons, HTR chains, models of many bodies and descriptions of many user-data tags
-# (bench/gen-hostile-sizes.py). For each case and size it reports the input size, the wall
-# time, the peak memory and the time as a multiple of the smallest size's time scaled to the
-# size (1.00: linear). A run is stopped after BENCH_TIMEOUT seconds (default 120) and
-# reported as "timeout". Each run is repeated (BENCH_REPEAT, default 1) and the best time is
-# kept. Without cases every case runs at its default sizes. Needs /usr/bin/time.
+# skeletons, HTR chains, flat BVH skeletons, models of many bodies and descriptions of many
+# user-data tags (bench/gen-hostile-sizes.py). For each case and size it reports the input
+# size, the wall time, the peak memory and the time as a multiple of the smallest size's
+# time scaled to the size (1.00: linear). A run is stopped after BENCH_TIMEOUT seconds
+# (default 120) and reported as "timeout". Each run is repeated (BENCH_REPEAT, default 1)
+# and the best time is kept. Without cases every case runs at its default sizes. Needs
+# /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -21,12 +22,13 @@ declare -A sizes=(
   [asf-chain]="2500,5000,10000,15000"
   [asf-flat]="5000,10000,30000"
   [htr-chain]="2500,5000,10000,20000"
+  [bvh-flat]="5000,10000,30000"
   [model]="10000,20000,60000"
   [userdata]="10000,20000,100000"
   [userdata-numbered]="10000,100000"
   [userdata-dotted]="10000,100000"
 )
-order=(asf-chain asf-flat htr-chain model userdata userdata-numbered userdata-dotted)
+order=(asf-chain asf-flat htr-chain bvh-flat model userdata userdata-numbered userdata-dotted)
 cases=("$@")
 if [ ${#cases[@]} -eq 0 ]; then
   for c in "${order[@]}"; do cases+=("$c:${sizes[$c]}"); done
