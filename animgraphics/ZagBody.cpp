@@ -286,54 +286,62 @@ void ZagBody::accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& ou
     }
 }
 
-const ZaGenericBody* ZagAccumulatedCoordSystems::bodyAboveExactLevels(const ZaGenericBody& b)
+void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body, const Made* parent)
 {
-    const ZaGenericBody* at = &b;
-    for (int level = 0; level <= ExactLevels; ++level) {
-        if (!at || at->id() == 0)
-            return nullptr;
-        if (level == ExactLevels)
-            return at;
-        at = at->parent();
-    }
-    return nullptr;
-}
-
-void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body)
-{
-    // accumulateCoordSystem's steps for the nearest levels, then the kept product above.
-    ZtCoordSystem out;
+    Made m;
+    m.levels = parent ? parent->levels + 1 : 1;
+    ZtCoordSystem& out = m.system;
     out.setIdentity();
-    const ZaGenericBody* b = &body;
-    for (int level = 0; b && b->id() != 0; ++level) {
-        if (level == ExactLevels) {
-            out.postMultiply(made_.at(b));
+    if (m.levels <= ExactLevels) {
+        // accumulateCoordSystem's own steps.
+        for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent()) {
+            const float s = b->scale();
+            out.postScale(s, s, s);
+            ZtCoordSystem local;
+            b->localTransform(local);
+            out.postMultiply(local);
             out[3][3] = 1.0f;
-            break;
         }
-        const float s = b->scale();
+    } else {
+        const float s = body.scale();
         out.postScale(s, s, s);
         ZtCoordSystem local;
-        b->localTransform(local);
+        body.localTransform(local);
         out.postMultiply(local);
         out[3][3] = 1.0f;
-        b = b->parent();
+        out.postMultiply(parent->system);
+        out[3][3] = 1.0f;
     }
-    made_[&body] = out;
+    made_[&body] = m;
 }
 
 const ZtCoordSystem& ZagAccumulatedCoordSystems::of(const ZaGenericBody& body)
 {
     const auto found = made_.find(&body);
     if (found != made_.end())
-        return found->second;
-    // The bodies still to be made, each ExactLevels above the one before, made from the top.
+        return found->second.system;
+    // The bodies of the chain not made yet, made from the top down.
     std::vector<const ZaGenericBody*> pending;
-    for (const ZaGenericBody* b = &body; b && !made_.count(b); b = bodyAboveExactLevels(*b))
+    const Made* above = nullptr;
+    for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent()) {
+        const auto made = made_.find(b);
+        if (made != made_.end()) {
+            above = &made->second;
+            break;
+        }
         pending.push_back(b);
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-        make(**it);
-    return made_.at(&body);
+    }
+    if (pending.empty()) {   // the reference body or one outside a chain: the identity
+        Made m;
+        m.system.setIdentity();
+        m.levels = 0;
+        return made_.emplace(&body, m).first->second.system;
+    }
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        make(**it, above);
+        above = &made_.at(*it);
+    }
+    return made_.at(&body).system;
 }
 
 void ZagBody::globalCoordSystem(ZtCoordSystem& out, const ZagBody* body)

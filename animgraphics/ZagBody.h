@@ -434,10 +434,9 @@ extern float ZagBoundingBoxMargin;
 
 // The accumulated coordinate systems (ZagBody::accumulateCoordSystem) of many bodies of one
 // tree, without walking the whole chain above each of them: a body within ExactLevels of the
-// reference body gets exactly accumulateCoordSystem's product; a deeper one gets the product
-// of its ExactLevels nearest levels times the kept system of the body above them, the same
-// product grouped otherwise. The bodies, their links and transforms must stay as they are
-// while it is used.
+// reference body gets exactly accumulateCoordSystem's product; a deeper one gets its own
+// scale and local transform times the kept system of its parent, the same product grouped
+// otherwise. The bodies, their links and transforms must stay as they are while it is used.
 class ZagAccumulatedCoordSystems
 {
 public:
@@ -446,11 +445,15 @@ public:
     const ZtCoordSystem& of(const ZaGenericBody& body);
 
 private:
-    // The body ExactLevels levels above b when the chain goes on there; null otherwise.
-    static const ZaGenericBody* bodyAboveExactLevels(const ZaGenericBody& b);
-    void make(const ZaGenericBody& b);
+    struct Made
+    {
+        ZtCoordSystem system;
+        int levels;   // the bodies from this one up to the reference body
+    };
+    // Made from the parent's (made before, or null at the top of the chain).
+    void make(const ZaGenericBody& body, const Made* parent);
 
-    std::unordered_map<const ZaGenericBody*, ZtCoordSystem> made_;
+    std::unordered_map<const ZaGenericBody*, Made> made_;
 };
 
 // Removes every vertex equal in position to the one before it (with its pair in coords,
