@@ -41,10 +41,10 @@ cd "$work"
 
 echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-18s %7s %9s %8s %9s %6s %s\n" case n input_MB time_s peak_MB t/lin status
-for spec in "${cases[@]}"; do
-  case=${spec%%:*}
-  list=${spec#*:}
-  [ "$list" = "$spec" ] && list=${sizes[$case]:-}
+for item in "${cases[@]}"; do
+  case=${item%%:*}
+  list=${item#*:}
+  [ "$list" = "$item" ] && list=${sizes[$case]:-}
   [ -n "$list" ] || { echo "unknown case $case" >&2; exit 1; }
   first_n=""; first_t=""
   for n in ${list//,/ }; do
