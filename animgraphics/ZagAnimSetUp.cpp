@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "ZaAMCDocument.h"
 #include "ZaAMCHeader.h"
@@ -330,12 +331,15 @@ bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
     const ZtStatusMark setUpMark;
     Built b;
     std::unique_ptr<ZaASFDocument> asf;
+    // Nothing below changes the skeletons once read: their nodes are looked up by index.
+    std::optional<ZaASFDocument::LookupScope> asfLookups;
     if (isSet(d.asf)) {
         const ZtStatusMark mark;
         asf.reset(new ZaASFDocument);
         asf->readFile(d.asf.path().chars());
         if (mark.failed())
             return false;
+        asfLookups.emplace(*asf);
         ZagModel* model = nullptr;
         if (!ZagBuildASFModel(d, *asf, model))
             return false;
@@ -347,6 +351,8 @@ bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
     }
 
     ZaAMCDocument amc;
+    std::optional<ZaASFDocument::LookupScope> amcAsfLookups;
+    std::optional<ZaASFDocument::LookupScope> referenceLookups;
     if (isSet(d.amc)) {
         const ZtStatusMark mark;
         // Only applied onto the skeleton: values no skeleton node takes are not kept.
@@ -354,6 +360,10 @@ bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
         amc.readFile(d.amc.path().chars(), 0.0f);
         if (mark.failed())
             return false;
+        if (amc.asfDocument)
+            amcAsfLookups.emplace(*amc.asfDocument);
+        if (amc.referenceASF)
+            referenceLookups.emplace(*amc.referenceASF);
     }
     const ZaASFDocument* amcAsf = amcSkeleton(amc);
 

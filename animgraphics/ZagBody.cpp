@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cfloat>
+#include <vector>
 
 #include "ZagRenderElement.h"
 #include "ZagShadowVolume.h"
@@ -89,14 +90,35 @@ void ZagBody::setLocalTransform(const ZtCoordSystem& m)
 
 // Tree and lookup
 
+namespace {
+
+// The body and its subtree in pre-order, children in order, through an explicit stack so
+// that a deep chain of bodies never deepens the call stack; visit answers false to stop.
+template <class Visit>
+void walkSubtree(ZagBody* top, Visit visit)
+{
+    std::vector<ZagBody*> pending(1, top);
+    while (!pending.empty()) {
+        ZagBody* b = pending.back();
+        pending.pop_back();
+        if (!visit(b))
+            return;
+        for (int i = b->children.count() - 1; i >= 0; --i)
+            pending.push_back(b->children[i]);
+    }
+}
+
+}  // namespace
+
 ZagBody* ZagBody::findBody(int id)
 {
-    if (id_ == id)
-        return this;
-    for (int i = 0; i < children.count(); ++i)
-        if (ZagBody* found = children[i]->findBody(id))
-            return found;
-    return nullptr;
+    ZagBody* found = nullptr;
+    walkSubtree(this, [&](ZagBody* b) {
+        if (b->id() == id)
+            found = b;
+        return !found;
+    });
+    return found;
 }
 
 bool ZagBody::hasChild(int id) const
@@ -183,8 +205,12 @@ ZaGenericBody* ZagBody::commonAncestor(const ZtList<ZaGenericBody*>& bodies)
 
 int ZagBody::forEachBody(int (ZagBody::*op)())
 {
-    int result = (this->*op)();
-    return result | forEachChild(op);
+    int result = 0;
+    walkSubtree(this, [&](ZagBody* b) {
+        result |= (b->*op)();
+        return true;
+    });
+    return result;
 }
 
 int ZagBody::forEachChild(int (ZagBody::*op)())
@@ -197,16 +223,17 @@ int ZagBody::forEachChild(int (ZagBody::*op)())
 
 void ZagBody::acceptVertexVisitor(ZagVertexVisitor& visitor)
 {
-    for (int i = 0; i < vertices.count(); ++i)
-        if (vertices[i])
-            visitor.visit(*vertices[i]);
-    for (int i = 0; i < children.count(); ++i)
-        children[i]->acceptVertexVisitor(visitor);
+    walkSubtree(this, [&](ZagBody* b) {
+        for (int i = 0; i < b->vertices.count(); ++i)
+            if (b->vertices[i])
+                visitor.visit(*b->vertices[i]);
+        return true;
+    });
 }
 
 // Frames
 
-void ZagBody::updateRestCoordSystem()
+void ZagBody::updateOwnRestCoordSystem()
 {
     if (parent_) {
         restCoordSystem.setProduct(localTransform_, parent_->restCoordSystem);
@@ -216,8 +243,19 @@ void ZagBody::updateRestCoordSystem()
     }
     const float s = scale();
     restCoordSystem.preScale(s, s, s);
+}
+
+void ZagBody::updateRestCoordSystem()
+{
+    // Each body after its parent: the order of a walk from the top.
+    updateOwnRestCoordSystem();
+    if (children.count() == 0)
+        return;
     for (int i = 0; i < children.count(); ++i)
-        children[i]->updateRestCoordSystem();
+        walkSubtree(children[i], [](ZagBody* b) {
+            b->updateOwnRestCoordSystem();
+            return true;
+        });
 }
 
 void ZagBody::updateWorldCoordSystem(const ZtCoordSystem& pose)
@@ -246,6 +284,64 @@ void ZagBody::accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& ou
         out[3][3] = 1.0f;
         b = b->parent();
     }
+}
+
+void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body, const Made* parent)
+{
+    Made m;
+    m.levels = parent ? parent->levels + 1 : 1;
+    ZtCoordSystem& out = m.system;
+    out.setIdentity();
+    if (m.levels <= ExactLevels) {
+        // accumulateCoordSystem's own steps.
+        for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent()) {
+            const float s = b->scale();
+            out.postScale(s, s, s);
+            ZtCoordSystem local;
+            b->localTransform(local);
+            out.postMultiply(local);
+            out[3][3] = 1.0f;
+        }
+    } else {
+        const float s = body.scale();
+        out.postScale(s, s, s);
+        ZtCoordSystem local;
+        body.localTransform(local);
+        out.postMultiply(local);
+        out[3][3] = 1.0f;
+        out.postMultiply(parent->system);
+        out[3][3] = 1.0f;
+    }
+    made_[&body] = m;
+}
+
+const ZtCoordSystem& ZagAccumulatedCoordSystems::of(const ZaGenericBody& body)
+{
+    const auto found = made_.find(&body);
+    if (found != made_.end())
+        return found->second.system;
+    // The bodies of the chain not made yet, made from the top down.
+    std::vector<const ZaGenericBody*> pending;
+    const Made* above = nullptr;
+    for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent()) {
+        const auto made = made_.find(b);
+        if (made != made_.end()) {
+            above = &made->second;
+            break;
+        }
+        pending.push_back(b);
+    }
+    if (pending.empty()) {   // the reference body or one outside a chain: the identity
+        Made m;
+        m.system.setIdentity();
+        m.levels = 0;
+        return made_.emplace(&body, m).first->second.system;
+    }
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        make(**it, above);
+        above = &made_.at(*it);
+    }
+    return made_.at(&body).system;
 }
 
 void ZagBody::globalCoordSystem(ZtCoordSystem& out, const ZagBody* body)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <unordered_map>
 
 #include "ZaBody.h"
 #include "ZagBodyElement.h"
@@ -372,6 +373,9 @@ public:
     bool extentsValid;
 
 private:
+    // The rest frame of this body alone, from its parent's.
+    void updateOwnRestCoordSystem();
+
     ZagBody* parent_;   // not owned
     ZtCoordSystem localTransform_;
 
@@ -427,6 +431,30 @@ extern bool ZagVertexArraysInUse;
 extern bool ZagApplyOverrideMaterials;
 // The margin of the bounding box; 0.5.
 extern float ZagBoundingBoxMargin;
+
+// The accumulated coordinate systems (ZagBody::accumulateCoordSystem) of many bodies of one
+// tree, without walking the whole chain above each of them: a body within ExactLevels of the
+// reference body gets exactly accumulateCoordSystem's product; a deeper one gets its own
+// scale and local transform times the kept system of its parent, the same product grouped
+// otherwise. The bodies, their links and transforms must stay as they are while it is used.
+class ZagAccumulatedCoordSystems
+{
+public:
+    enum { ExactLevels = 64 };
+
+    const ZtCoordSystem& of(const ZaGenericBody& body);
+
+private:
+    struct Made
+    {
+        ZtCoordSystem system;
+        int levels;   // the bodies from this one up to the reference body
+    };
+    // Made from the parent's (made before, or null at the top of the chain).
+    void make(const ZaGenericBody& body, const Made* parent);
+
+    std::unordered_map<const ZaGenericBody*, Made> made_;
+};
 
 // Removes every vertex equal in position to the one before it (with its pair in coords,
 // when given), then the last when it equals the first. Answers whether anything went.

@@ -99,14 +99,38 @@ void ZagBody::sortDrawLists()
 
 bool ZagBody::markTransparentSubtrees(ZagBodyUpdateContext* context)
 {
-    if (context)
-        sortDrawLists(*context);
-    bool child = false;
-    for (int i = 0; i < children.count(); ++i)
-        if (children[i]->markTransparentSubtrees(context))
-            child = true;
-    hasTransparentSubtree = transparentElements.count() > 0 || child || hasTransparentBone();
-    return hasTransparentSubtree;
+    // Depth first through an explicit stack, so that a deep chain of bodies never deepens
+    // the call stack: each body's lists are sorted before its children's, its mark set
+    // after theirs.
+    struct Level
+    {
+        ZagBody* body;
+        int next;
+        bool child;   // some child's subtree is marked
+    };
+    std::vector<Level> stack;
+    auto enter = [&](ZagBody* b) {
+        if (context)
+            b->sortDrawLists(*context);
+        stack.push_back(Level{b, 0, false});
+    };
+    enter(this);
+    for (;;) {
+        Level& top = stack.back();
+        if (top.next < top.body->children.count()) {
+            ZagBody* child = top.body->children[top.next++];
+            enter(child);
+            continue;
+        }
+        ZagBody* b = top.body;
+        b->hasTransparentSubtree = b->transparentElements.count() > 0 || top.child || b->hasTransparentBone();
+        const bool marked = b->hasTransparentSubtree;
+        stack.pop_back();
+        if (stack.empty())
+            return marked;
+        if (marked)
+            stack.back().child = true;
+    }
 }
 
 void ZagBody::groupElementsByMaterial(ZagBodyUpdateContext& context)

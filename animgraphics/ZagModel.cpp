@@ -164,6 +164,7 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
     if (!checkExplicitBodyIds(data))
         return;
     bodies.resize(data.maxBodyId() + 1, nullptr);
+    ZtSlotNameIndex slots = bodySlotsByName();
     int runningId = 1;
     for (int i = 0; i < data.bodies.count(); ++i) {
         const ZaMDBody* section = data.bodies[i];
@@ -179,7 +180,7 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
         }
         int parentId = 0;
         if (section->parentName.isNull() || section->parentName.compareNoCase("GLOBAL") != 0) {
-            const ZagBody* parent = findBody(section->parentName.chars());
+            const ZagBody* parent = body(slots.first(section->parentName.chars()));
             if (!parent) {
                 ZtError("Body \"" + section->name + "\" specifies a parent body, \"" + section->parentName +
                         "\", that does not exist.");
@@ -200,9 +201,11 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
             bodies.resize(runningId + BodyGrowth, nullptr);
         // A later BODY with the same id takes the slot; the body it displaces goes.
         if (bodies[runningId]) {
+            slots.remove(bodies[runningId]->name(), runningId);
             delete bodies[runningId];
             --bodyCount;
         }
+        slots.add(body->name(), runningId);
         bodies[runningId] = body.release();
         ++bodyCount;
         ++runningId;
@@ -280,9 +283,18 @@ void ZagModel::linkBodies()
             continue;
         b->setParent(parent);
         b->model = parent->model;
-        b->updateRestCoordSystem();
         b->setStoredParentId(parent->id());
         parent->children.append(b);
+    }
+    // The rest frames of the linked bodies once the tree is whole, each body once (the
+    // bodies without a parent keep theirs): as if each were brought up to date as it was
+    // linked.
+    for (int id = 0; id < bodies.count(); ++id) {
+        ZagBody* top = bodies[id];
+        if (!top || top->parent())
+            continue;
+        for (int i = 0; i < top->children.count(); ++i)
+            top->children[i]->updateRestCoordSystem();
     }
 }
 
@@ -344,17 +356,20 @@ void ZagModel::addSliderGroups(const ZtDArray<ZaMDSliderGroup*>& groups)
 
 void ZagModel::addBodyGeometry(const ZaModelData& data)
 {
+    const ZtSlotNameIndex slots = bodySlotsByName();
+    ZtNameIndex<const ZaMDVertices*> sets;   // the first set of each name
+    for (int i = 0; i < data.vertices.count(); ++i)
+        if (data.vertices[i])
+            sets.addFirst(data.vertices[i]->name, data.vertices[i]);
     for (int g = 0; g < data.geometries.count(); ++g) {
         const ZaMDGeometry* geometry = data.geometries[g];
         if (!geometry)
             continue;
-        ZagBody* b = findBody(geometry->bodyName.chars());
+        ZagBody* b = body(slots.first(geometry->bodyName.chars()));
         if (!b)
             continue;
-        const ZaMDVertices* points = nullptr;
-        for (int i = 0; i < data.vertices.count() && !points; ++i)
-            if (data.vertices[i] && data.vertices[i]->name == geometry->verticesName)
-                points = data.vertices[i];
+        const ZaMDVertices* const* found = sets.find(geometry->verticesName);
+        const ZaMDVertices* points = found ? *found : nullptr;
         b->buildGeometry(geometry->materialGroups, points, geometry->textureCoordinates, bodies, materials,
                          sliderGroups);
     }
@@ -446,6 +461,15 @@ ZagBody* ZagModel::findBody(const char* name) const
         if (bodies[i] && bodies[i]->name() == name)
             return bodies[i];
     return nullptr;
+}
+
+ZtSlotNameIndex ZagModel::bodySlotsByName() const
+{
+    ZtSlotNameIndex slots;
+    for (int i = 0; i < bodies.count(); ++i)
+        if (bodies[i])
+            slots.add(bodies[i]->name(), i);
+    return slots;
 }
 
 ZagMaterial* ZagModel::material(int id) const

@@ -18,6 +18,7 @@
 #include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
 #include "ZtList.h"
+#include "ZtNameIndex.h"
 #include "ZtStr.h"
 
 class ZaLightingModel;
@@ -81,6 +82,9 @@ public:
     ZagBody* body(int id) const;
     // The first body in slot order of that name (a null name matches only null).
     ZagBody* findBody(const char* name) const;
+    // The bodies' slots by name, as findBody takes them: for a run of look-ups, kept up to
+    // date by whoever adds, removes or renames bodies meanwhile.
+    ZtSlotNameIndex bodySlotsByName() const;
     // Null for an id outside 1..count.
     ZagMaterial* material(int id) const;
     void findMaterials(const char* name, ZtList<ZagMaterial*>& out) const;

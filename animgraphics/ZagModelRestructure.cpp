@@ -209,13 +209,21 @@ void ZagModel::reparentBody(int childId, int newParentId, bool keepPlacement)
 
 void ZagBody::applyFrameToTransforms(const ZaMapping& mapping, const ZaFrame& frame)
 {
-    if (const ZaUnlockedBodyMap* bodyMap = mapping.bodyMap(id())) {
-        ZtCoordSystem local, product;
-        ZaLocalCoordSystem(local, frame, *bodyMap);
-        product.setProduct(local, localTransformRef());
-        setLocalTransform(product);
+    // From the top down through an explicit stack, so that a deep chain never deepens the
+    // call stack; each body's rest frame follows once its own and its parent's transforms
+    // are final.
+    std::vector<ZagBody*> pending(1, this);
+    while (!pending.empty()) {
+        ZagBody* b = pending.back();
+        pending.pop_back();
+        if (const ZaUnlockedBodyMap* bodyMap = mapping.bodyMap(b->id())) {
+            ZtCoordSystem local, product;
+            ZaLocalCoordSystem(local, frame, *bodyMap);
+            product.setProduct(local, b->localTransformRef());
+            b->setLocalTransform(product);
+        }
+        b->updateOwnRestCoordSystem();
+        for (int i = b->children.count() - 1; i >= 0; --i)
+            pending.push_back(b->children[i]);
     }
-    updateRestCoordSystem();
-    for (int i = 0; i < children.count(); ++i)
-        children[i]->applyFrameToTransforms(mapping, frame);
 }

@@ -1,5 +1,8 @@
 // Body scalings of the drawable model: applying a scaling set in place, keeping the
 // scaling that undoes it, and removing it again.
+#include <unordered_set>
+#include <vector>
+
 #include "ZagModel.h"
 
 #include "ZagBody.h"
@@ -101,6 +104,7 @@ void ZagModel::applyScalingTransforms(const ZaScaling& scaling)
     if (count > 0)
         computeWorldTransforms(oldWorld, bodies[0]);
 
+    std::unordered_set<const ZagBody*> scaled;
     for (int i = 1; i < count; ++i) {
         ZagBody* b = bodies[i];
         if (!b || !scaling.hasBodyScaling(i))
@@ -109,7 +113,23 @@ void ZagModel::applyScalingTransforms(const ZaScaling& scaling)
         local.setTranslation(scaling.bodyScaling(i).correction);
         local[3][3] = 1.0f;
         b->setLocalTransform(local);
-        b->updateRestCoordSystem();
+        scaled.insert(b);
+    }
+    // The rest frames below the topmost scaled bodies, each body once, once every
+    // transform is set: as each scaled body's update of its subtree in turn would leave them.
+    std::vector<ZagBody*> pending;
+    for (int i = 0; i < count; ++i)
+        if (bodies[i] && !bodies[i]->parent())
+            pending.push_back(bodies[i]);
+    while (!pending.empty()) {
+        ZagBody* b = pending.back();
+        pending.pop_back();
+        if (scaled.count(b)) {
+            b->updateRestCoordSystem();
+            continue;
+        }
+        for (int c = b->childCount() - 1; c >= 0; --c)
+            pending.push_back(b->child(c));
     }
     if (count > 0)
         computeWorldTransforms(newWorld, bodies[0]);

@@ -59,12 +59,13 @@ bool addMirrorMotionPass(ZaCharacterMap& map, const ZtDArray<MirrorBodyPair>& pa
                          const Options& options)
 {
     ZaCMDMotionPass* pass = static_cast<ZaCMDMotionPass*>(map.addPass(new ZaCMDMotionPass));
+    ZagAccumulatedCoordSystems systems;
     for (int i = 0; i < pairs.count(); ++i) {
         const ZagBody& body = *pairs[i].body;
         const ZagBody& mirror = *pairs[i].mirrorBody;
         ZaCMDBodyExprs set;
         set.targetName = mirror.name();
-        const MirrorChannels channels = mirrorChannels(body, mirror, mapping);
+        const MirrorChannels channels = mirrorChannels(body, mirror, mapping, systems);
         if (!checkOffset(channels, options, mirror))
             return false;
         const MirrorExpressionTexts texts = mirrorExpressionTexts(channels, options);

@@ -16,6 +16,7 @@
 
 class ZaCharacterMap;
 class ZaMapping;
+class ZagAccumulatedCoordSystems;
 class ZagBody;
 class ZagModel;
 
@@ -118,14 +119,16 @@ struct MirrorChannels
 };
 
 // The channels of the pair (source, mirror): those that both bodies drive in the mapping,
-// the rotation offset between their global rest systems.
+// the rotation offset between their global rest systems (taken from systems, which keeps
+// them for the next pairs).
 MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping);
+MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping,
+                              ZagAccumulatedCoordSystems& systems);
 
 // The source's name is written escaped as an expression name.
 MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, const Options& options);
 
-// The texts of the pair (source, mirror): the channels that both bodies drive in the
-// mapping, the rotation offset between their global rest systems.
+// The texts of the pair (source, mirror): mirrorExpressionTexts of mirrorChannels.
 MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,
                                             const ZaMapping& mapping, const Options& options);
 

@@ -140,12 +140,11 @@ MirrorExpressionTexts mirrorExpressionTexts(const MirrorChannels& channels, cons
     return texts;
 }
 
-MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping)
+MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping,
+                              ZagAccumulatedCoordSystems& systems)
 {
-    ZtCoordSystem sourceGlobal;
-    ZtCoordSystem mirrorGlobal;
-    ZagBody::globalCoordSystem(sourceGlobal, &source);
-    ZagBody::globalCoordSystem(mirrorGlobal, &mirror);
+    const ZtCoordSystem& sourceGlobal = systems.of(source);
+    const ZtCoordSystem& mirrorGlobal = systems.of(mirror);
     MirrorChannels channels;
     channels.sourceName = source.name();
     channels.translations = drivesTranslation(source, mapping) && drivesTranslation(mirror, mapping);
@@ -154,6 +153,12 @@ MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, cons
     channels.topBody = source.parent() != nullptr && source.parentId() == 0;
     channels.offset = mirrorRotationOffset(sourceGlobal, mirrorGlobal);
     return channels;
+}
+
+MirrorChannels mirrorChannels(const ZagBody& source, const ZagBody& mirror, const ZaMapping& mapping)
+{
+    ZagAccumulatedCoordSystems systems;
+    return mirrorChannels(source, mirror, mapping, systems);
 }
 
 MirrorExpressionTexts mirrorExpressionTexts(const ZagBody& source, const ZagBody& mirror,

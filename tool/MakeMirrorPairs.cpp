@@ -91,12 +91,13 @@ ZtDArray<MirrorBodyPair> findMirrorBodyPairs(const ZagModel& model, const ZaMapp
                                              std::ostream& out)
 {
     ZtDArray<MirrorBodyPair> pairs;
+    const ZtSlotNameIndex slots = model.bodySlotsByName();
     for (int i = 0; i < model.bodies.count(); ++i) {
         ZagBody* body = model.bodies[i];
         if (!body || !mapsBody(mapping, body->id()))
             continue;
         const ZtStr mirrorName = mirrorBodyName(body->name());
-        ZagBody* mirror = model.findBody(mirrorName.chars());
+        ZagBody* mirror = model.body(slots.first(mirrorName.chars()));
         if (!mirror) {
             out << "WARNING: Could not find mirror body for body " << textOf(body->name()) << "\n";
             continue;
@@ -118,9 +119,15 @@ ZtPoint bodyOrigin(const ZagBody& body)
 
 ZtDArray<std::pair<ZtPoint, ZtPoint> > mirrorBodyPositions(const ZtDArray<MirrorBodyPair>& pairs)
 {
+    ZagAccumulatedCoordSystems systems;
+    auto origin = [&systems](const ZagBody& body) {
+        ZtPoint out;
+        ZtTransformPoint(out, ZtPoint(0, 0, 0), systems.of(body));
+        return out;
+    };
     ZtDArray<std::pair<ZtPoint, ZtPoint> > positions;
     for (int i = 0; i < pairs.count(); ++i)
-        positions.append(std::make_pair(bodyOrigin(*pairs[i].body), bodyOrigin(*pairs[i].mirrorBody)));
+        positions.append(std::make_pair(origin(*pairs[i].body), origin(*pairs[i].mirrorBody)));
     return positions;
 }
 

@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ZtNameIndex.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlockWriter.h"
@@ -1299,6 +1300,48 @@ bool forEachComponent(const ZtStr& path, F f)
 // ---------------------------------------------------------------------------------------
 // ZtTaggedBlock
 
+namespace {
+
+// A child's name changes behind its parent's back only through setName or an assignment
+// to a node the tree handed out. Each such change counts here; an index built before the
+// latest one is built again before it is used.
+unsigned long long nameChanges = 0;
+
+}  // namespace
+
+// The children of each name, in order. Each child has a serial number, given in order as
+// children come; a child's position is its serial less the number of children with a
+// smaller serial that have gone since the index was built (counted in a Fenwick tree), so
+// that removing a child does not renumber the others.
+struct ZtTaggedBlock::ChildIndex
+{
+    ChildIndex(const std::vector<ZtTaggedBlock>& children, unsigned long long changes)
+        : gone(2 * children.size() + IndexedChildren, 0), nextSerial(children.size()), builtAt(changes)
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+            serials.at(children[i].name_).push_back(i);
+    }
+
+    size_t position(size_t serial) const
+    {
+        size_t before = 0;
+        for (size_t i = serial; i > 0; i -= i & (~i + 1))
+            before += gone[i - 1];
+        return serial - before;
+    }
+    void markGone(size_t serial)
+    {
+        for (size_t i = serial + 1; i <= gone.size(); i += i & (~i + 1))
+            ++gone[i - 1];
+    }
+    bool full() const { return nextSerial >= gone.size(); }
+
+    ZtNameIndex<std::vector<size_t>> serials;   // of each name, ascending
+    std::vector<size_t> gone;                   // the Fenwick tree over the serials
+    size_t nextSerial;
+    unsigned long long builtAt;
+};
+
 ZtTaggedBlock::ZtTaggedBlock()
 {
 }
@@ -1307,19 +1350,31 @@ ZtTaggedBlock::ZtTaggedBlock(const ZtStr& name) : name_(name)
 {
 }
 
+ZtTaggedBlock::ZtTaggedBlock(const ZtTaggedBlock& other)
+    : name_(other.name_), value_(other.value_), children_(other.children_)
+{
+}
+
 ZtTaggedBlock::ZtTaggedBlock(ZtTaggedBlock&& other) noexcept
     : name_(other.name_), value_(other.value_),
-      children_(std::move(other.children_))
+      children_(std::move(other.children_)), index_(std::move(other.index_))
+{
+    other.children_.clear();
+}
+
+ZtTaggedBlock::~ZtTaggedBlock()
 {
 }
 
 ZtTaggedBlock& ZtTaggedBlock::operator=(const ZtTaggedBlock& other)
 {
     if (this != &other) {
+        ++nameChanges;
         name_ = other.name_;
         value_ = other.value_;
         std::vector<ZtTaggedBlock> copy(other.children_);   // other may lie below this node
         children_.swap(copy);
+        childrenReplaced();
     }
     return *this;
 }
@@ -1327,18 +1382,29 @@ ZtTaggedBlock& ZtTaggedBlock::operator=(const ZtTaggedBlock& other)
 ZtTaggedBlock& ZtTaggedBlock::operator=(ZtTaggedBlock&& other) noexcept
 {
     if (this != &other) {
+        ++nameChanges;
         name_ = other.name_;
         value_ = other.value_;
         std::vector<ZtTaggedBlock> moved(std::move(other.children_));
+        other.children_.clear();
         children_.swap(moved);
+        index_ = std::move(other.index_);   // the children came in their order
     }
     return *this;
+}
+
+void ZtTaggedBlock::setName(const ZtStr& name)
+{
+    if (name_ != name)
+        ++nameChanges;
+    name_ = name;
 }
 
 void ZtTaggedBlock::clear()
 {
     value_ = ZtStr();
     children_.clear();
+    childrenReplaced();
 }
 
 bool ZtTaggedBlock::operator==(const ZtTaggedBlock& other) const
@@ -1353,12 +1419,92 @@ bool ZtTaggedBlock::operator==(const ZtTaggedBlock& other) const
     return true;
 }
 
+const ZtTaggedBlock::ChildIndex* ZtTaggedBlock::childIndex() const
+{
+    if (children_.size() < IndexedChildren) {
+        index_.reset();
+        return nullptr;
+    }
+    if (index_ && index_->builtAt == nameChanges)
+        return index_.get();
+    index_.reset(new ChildIndex(children_, nameChanges));
+    return index_.get();
+}
+
 ZtTaggedBlock* ZtTaggedBlock::findChild(const ZtStr& name, int occurrence)
 {
+    if (const ChildIndex* index = childIndex()) {
+        const std::vector<size_t>* at = index->serials.find(name);
+        if (!at || occurrence < 0 || static_cast<size_t>(occurrence) >= at->size())
+            return nullptr;
+        return &children_[index->position((*at)[static_cast<size_t>(occurrence)])];
+    }
     for (ZtTaggedBlock& child : children_)
         if (child.name_ == name && occurrence-- == 0)
             return &child;
     return nullptr;
+}
+
+int ZtTaggedBlock::countChildren(const ZtStr& name) const
+{
+    if (const ChildIndex* index = childIndex()) {
+        const std::vector<size_t>* at = index->serials.find(name);
+        return at ? static_cast<int>(at->size()) : 0;
+    }
+    int n = 0;
+    for (const ZtTaggedBlock& child : children_)
+        if (child.name_ == name)
+            ++n;
+    return n;
+}
+
+void ZtTaggedBlock::appendChild(ZtTaggedBlock&& child)
+{
+    children_.push_back(std::move(child));
+    if (!index_)
+        return;
+    if (index_->builtAt != nameChanges || index_->full())
+        index_.reset();   // built again at the next look-up
+    else
+        index_->serials.at(children_.back().name_).push_back(index_->nextSerial++);
+}
+
+void ZtTaggedBlock::childrenReplaced()
+{
+    index_.reset();
+}
+
+void ZtTaggedBlock::eraseChild(size_t position)
+{
+    if (index_ && index_->builtAt == nameChanges) {
+        // The child's serial among those of its name, whose positions ascend.
+        const ZtStr& name = children_[position].name_;
+        std::vector<size_t>* at = index_->serials.find(name);
+        size_t lo = 0;
+        size_t hi = at ? at->size() : 0;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (index_->position((*at)[mid]) < position)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (at && lo < at->size() && index_->position((*at)[lo]) == position) {
+            index_->markGone((*at)[lo]);
+            at->erase(at->begin() + static_cast<long>(lo));
+            if (at->empty())
+                index_->serials.erase(name);
+        } else {
+            index_.reset();
+        }
+    } else {
+        index_.reset();
+    }
+    // The children that move up are assigned over each other: no name changes behind a
+    // parent's back.
+    const unsigned long long changes = nameChanges;
+    children_.erase(children_.begin() + static_cast<long>(position));
+    nameChanges = changes;
 }
 
 ZtTaggedBlock* ZtTaggedBlock::find(const ZtStr& path)
@@ -1394,10 +1540,7 @@ ZtTaggedBlock* ZtTaggedBlock::ensure(const ZtStr& path)
                 node = nullptr;
                 return false;
             }
-            int have = 0;
-            for (const ZtTaggedBlock& c : node->children_)
-                if (c.name_ == name)
-                    ++have;
+            int have = node->countChildren(name);
             // Occurrence numbers read from a file must not decide an unbounded allocation:
             // the new nodes of every component of the path count together.
             int needed = occurrence + 1 - have;
@@ -1408,7 +1551,7 @@ ZtTaggedBlock* ZtTaggedBlock::ensure(const ZtStr& path)
             }
             created += needed;
             for (; have <= occurrence; ++have)
-                node->children_.push_back(ZtTaggedBlock(name));
+                node->appendChild(ZtTaggedBlock(name));
             child = &node->children_.back();
         }
         node = child;
@@ -1423,7 +1566,7 @@ ZtTaggedBlock* ZtTaggedBlock::add(const ZtStr& path)
     ZtTaggedBlock* parent = parentPath.length() == 0 ? this : ensure(parentPath);
     if (!parent)
         return nullptr;
-    parent->children_.push_back(ZtTaggedBlock(lastComponent(path)));
+    parent->appendChild(ZtTaggedBlock(lastComponent(path)));
     return &parent->children_.back();
 }
 
@@ -1435,12 +1578,7 @@ int ZtTaggedBlock::count(const ZtStr& path) const
     const ZtTaggedBlock* parent = parentPath.length() == 0 ? this : find(parentPath);
     if (!parent)
         return 0;
-    ZtStr name = lastComponent(path);
-    int n = 0;
-    for (const ZtTaggedBlock& child : parent->children_)
-        if (child.name_ == name)
-            ++n;
-    return n;
+    return parent->countChildren(lastComponent(path));
 }
 
 void ZtTaggedBlock::setValue(const ZtStr& path, const ZtStr& value)
@@ -1451,6 +1589,7 @@ void ZtTaggedBlock::setValue(const ZtStr& path, const ZtStr& value)
     if (!value.isNull() && value.length() > 0) {
         node->value_ = value;
         node->children_.clear();
+        node->childrenReplaced();
     } else {
         remove(path);
     }
@@ -1478,6 +1617,7 @@ void ZtTaggedBlock::setBlock(const ZtStr& path, const ZtTaggedBlock& other)
         return;
     node->value_ = ZtStr();
     node->children_.swap(copy);
+    node->childrenReplaced();
 }
 
 void ZtTaggedBlock::remove(const ZtStr& path)
@@ -1502,13 +1642,17 @@ void ZtTaggedBlock::remove(const ZtStr& path)
 
 void ZtTaggedBlock::removeChild(ZtTaggedBlock*& child)
 {
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (&children_[i] == child) {
-            children_.erase(children_.begin() + static_cast<long>(i));
-            child = nullptr;
-            return;
-        }
-    }
+    if (children_.empty())
+        return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(children_.data());
+    const uintptr_t at = reinterpret_cast<uintptr_t>(child);
+    if (at < first || (at - first) % sizeof(ZtTaggedBlock) != 0)
+        return;
+    const size_t position = (at - first) / sizeof(ZtTaggedBlock);
+    if (position >= children_.size())
+        return;
+    eraseChild(position);
+    child = nullptr;
 }
 
 void ZtTaggedBlock::read(std::istream& in)
@@ -1531,7 +1675,7 @@ void ZtTaggedBlock::readLevel(std::istream& in, int depth)
         if (isValue) {
             ZtTaggedBlock node(tag);
             node.value_ = value;
-            children_.push_back(std::move(node));
+            appendChild(std::move(node));
             continue;
         }
         if (depth >= MaxReadDepth) {
@@ -1544,7 +1688,7 @@ void ZtTaggedBlock::readLevel(std::istream& in, int depth)
         ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
         node.readLevel(body, depth + 1);
         if (!node.children_.empty())
-            children_.push_back(std::move(node));
+            appendChild(std::move(node));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include <iosfwd>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,8 @@ ZtStr ZtTaggedPathParent(const ZtStr& path);
 // A node of tagged data: a value node (name and value) or a block node (name, null value,
 // children in file order; names may repeat). A root has a null name. Nodes are values:
 // copying copies the subtree. Pointers to nodes returned by the operations below stay
-// valid until the children of their parent change.
+// valid until the children of their parent change. A node of many children finds them by
+// name through an index of its own, so that a long list of entries reads in linear time.
 //
 // Paths are dotted ("PASS2.NAME"): empty components are skipped; see
 // ZtTaggedPathComponent for occurrence numbers.
@@ -131,15 +133,16 @@ public:
 
     ZtTaggedBlock();
     explicit ZtTaggedBlock(const ZtStr& name);
-    ZtTaggedBlock(const ZtTaggedBlock& other) = default;
+    ZtTaggedBlock(const ZtTaggedBlock& other);
     ZtTaggedBlock(ZtTaggedBlock&& other) noexcept;
     ZtTaggedBlock& operator=(const ZtTaggedBlock& other);
     ZtTaggedBlock& operator=(ZtTaggedBlock&& other) noexcept;
+    ~ZtTaggedBlock();
 
     bool isValid() const { return check_.isValid(); }
 
     const ZtStr& name() const { return name_; }
-    void setName(const ZtStr& name) { name_ = name; }
+    void setName(const ZtStr& name);
     const ZtStr& value() const { return value_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     ZtTaggedBlock* child(int i) { return &children_[i]; }
@@ -156,8 +159,7 @@ public:
     // find, creating what is missing (as many children of a name as the occurrence needs).
     // Null, with an error in the global chain, when the path would need more than
     // kMaxCreatedOccurrences new nodes in all or a new node more than MaxReadDepth levels
-    // below this one. Lookups are linear scans, so the bound also keeps a short file of
-    // such paths from costing seconds.
+    // below this one, so that a short file of such paths cannot build a huge tree.
     static const int kMaxCreatedOccurrences = 1000;
     ZtTaggedBlock* ensure(const ZtStr& path);
     // A new node named by the last component (taken whole), appended under the node at the
@@ -193,13 +195,24 @@ public:
     void writeChildrenTo(ZtTaggedBlockWriter& writer) const;
 
 private:
+    struct ChildIndex;
+    // Children this many or more are found through the index.
+    enum { IndexedChildren = 16 };
+
     ZtTaggedBlock* findChild(const ZtStr& name, int occurrence);
+    int countChildren(const ZtStr& name) const;
+    // The index of the children, built when they are many; null when they are few.
+    const ChildIndex* childIndex() const;
+    void appendChild(ZtTaggedBlock&& child);
+    void eraseChild(size_t position);
+    void childrenReplaced();
     void readLevel(std::istream& in, int depth);
 
     ZtCheckWord<CheckWord, unsigned> check_;
     ZtStr name_;
     ZtStr value_;
     std::vector<ZtTaggedBlock> children_;
+    mutable std::unique_ptr<ChildIndex> index_;
 };
 
 #endif

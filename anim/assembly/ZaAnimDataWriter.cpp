@@ -9,6 +9,7 @@
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
 #include "ZtFrameRate.h"
+#include "ZtNameIndex.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
 #include "ZtTaggedBlock.h"
@@ -241,6 +242,7 @@ bool carriedUserData(const ZtTaggedBlock& node, bool top)
         "ASF", "AMC", "SKIN_UNITS", "ADDITIONAL_SKINS", "ENABLED_SKINS", "REPLACE_TRANSFORMS_WITH_AMC_VALUES",
         "REPLACE_FRAME_OFFSET_WITH_AMC_VALUE", "HTR", "BVH", "LINEAR_UNITS", "SKIN", "AUDIO",
         "TIMECODE_STREAM", "ANIMATION"};
+    ZtNameIndex<bool> earlier;   // the names of the children before this one, at the top
     for (int i = 0; i < node.childCount(); ++i) {
         const ZtTaggedBlock& child = *node.child(i);
         const ZtStr& name = child.name();
@@ -252,10 +254,10 @@ bool carriedUserData(const ZtTaggedBlock& node, bool top)
             ok = !child.value().isNull() || child.childCount() > 0;   // an empty block is dropped
         if (ok && top && !child.value().isNull()) {
             int occurrence = 0;
-            ok = ZtTaggedPathComponent(name, &occurrence) == name && occurrence == 0;
-            for (int j = 0; ok && j < i; ++j)
-                ok = node.child(j)->name() != name;
+            ok = ZtTaggedPathComponent(name, &occurrence) == name && occurrence == 0 && !earlier.find(name);
         }
+        if (top)
+            earlier.set(name, true);
         if (ok && !child.value().isNull())
             ok = carried(name.chars(), child.value());
         else if (ok)

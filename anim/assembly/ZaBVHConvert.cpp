@@ -193,8 +193,11 @@ void ZaMapping::addBVHBodyMaps(const ZaBVHDocument& bvh, bool positionsIncludeOf
             }
         }
         map.addMissingDOFs();
-        addBodyMap(map);
+        addBodyMapCopy(map);
     }
+    // As addBodyMap for each: the count of system variables once, after the last map.
+    if (bodyId > 1)
+        updateNumSysVars();
 }
 
 void ZaMotion::setFromBVH(const ZaBVHDocument& bvh)
@@ -414,5 +417,7 @@ void ZaBakeRestRotations(ZaMapping& newMapping, ZaMotion& newMotion, const ZaMod
         }
     }
     for (const std::unique_ptr<Baked>& b : baked)
-        newMapping.addBodyMap(b->map);
+        newMapping.addBodyMapCopy(b->map);
+    if (!baked.empty())
+        newMapping.updateNumSysVars();
 }

@@ -13,6 +13,7 @@
 #include "ZtCoordSystem.h"
 #include "ZtFatal.h"
 #include "ZtMatrix3.h"
+#include "ZtNameIndex.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -94,8 +95,9 @@ ZtArray<int> importOrder()
 bool basePositionBodies(const ZaModel& model, const ZaHTRDocument& htr,
                         std::vector<std::pair<const ZaHTRBasePosition*, ZaBody*> >& out)
 {
+    const ZtSlotNameIndex slots = model.bodySlotsByName();
     for (const ZaHTRBasePosition& base : htr.basePositions) {
-        ZaBody* body = base.name.isNull() ? nullptr : model.findBody(base.name.chars());
+        ZaBody* body = base.name.isNull() ? nullptr : model.body(slots.first(base.name));
         if (!body) {
             ZtError("Unable to import HTR base position \"%s\": the hierarchy has no segment of that name.",
                     text(base.name));
@@ -106,16 +108,31 @@ bool basePositionBodies(const ZaModel& model, const ZaHTRDocument& htr,
     return true;
 }
 
+bool htrBodyMap(ZaUnlockedBodyMap& map, int& nextSysVar, const ZtArray<int>& rotationOrder,
+                const ZaHTRSegMotion& segment);
+
 // The body maps of the segments with motion data, in base-position order, ids from 1;
 // the next free id.
 int addSegmentBodyMaps(ZaMapping& mapping, const ZaHTRDocument& htr,
                        const std::vector<std::pair<const ZaHTRBasePosition*, ZaBody*> >& bodies)
 {
     const ZtArray<int> order = importOrder();
+    ZtNameIndex<const ZaHTRSegMotion*> segments;   // the first of each name, as findSegMotion
+    for (int i = 0; i < htr.segMotions.count(); ++i)
+        segments.addFirst(htr.segMotions[i].name, &htr.segMotions[i]);
     int next = 1;
-    for (const auto& entry : bodies)
-        if (const ZaHTRSegMotion* segment = htr.findSegMotion(entry.first->name))
-            mapping.addHTRBodyMap(next, entry.second->id(), order, *segment);
+    bool added = false;
+    for (const auto& entry : bodies) {
+        const ZaHTRSegMotion* const* segment = segments.find(entry.first->name);
+        ZaUnlockedBodyMap map(entry.second->id());
+        if (segment && htrBodyMap(map, next, order, **segment)) {
+            mapping.addBodyMapCopy(map);
+            added = true;
+        }
+    }
+    // As addHTRBodyMap for each: the count of system variables once, after the last map.
+    if (added)
+        mapping.updateNumSysVars();
     return next;
 }
 
@@ -181,8 +198,11 @@ void exportFrame(ZaHTRFrame& row, const ZaFrame& frame, const ZaUnlockedBodyMap&
 
 } // namespace
 
-void ZaMapping::addHTRBodyMap(int& nextSysVar, int bodyId, const ZtArray<int>& rotationOrder,
-                              const ZaHTRSegMotion& segment)
+namespace {
+
+// The map addHTRBodyMap adds; false when the segment uses no channel.
+bool htrBodyMap(ZaUnlockedBodyMap& map, int& nextSysVar, const ZtArray<int>& rotationOrder,
+                const ZaHTRSegMotion& segment)
 {
     ZtArray<int> used;
     used.setSize(7, 0);
@@ -191,8 +211,7 @@ void ZaMapping::addHTRBodyMap(int& nextSysVar, int bodyId, const ZtArray<int>& r
     for (int i = 0; i < 7; ++i)
         any = any || used[i];
     if (!any)
-        return;
-    ZaUnlockedBodyMap map(bodyId);
+        return false;
     if (used[0] || used[1] || used[2])
         for (int dof = 1; dof <= 3; ++dof)
             map.append(dof, nextSysVar++);
@@ -204,7 +223,17 @@ void ZaMapping::addHTRBodyMap(int& nextSysVar, int bodyId, const ZtArray<int>& r
             map.append(3 + axis, nextSysVar++);
     }
     map.addMissingDOFs();
-    addBodyMap(map);
+    return true;
+}
+
+}  // namespace
+
+void ZaMapping::addHTRBodyMap(int& nextSysVar, int bodyId, const ZtArray<int>& rotationOrder,
+                              const ZaHTRSegMotion& segment)
+{
+    ZaUnlockedBodyMap map(bodyId);
+    if (htrBodyMap(map, nextSysVar, rotationOrder, segment))
+        addBodyMap(map);
 }
 
 void ZaBuildHTRBodies(ZaModel& model, const ZaHTRDocument& htr)
@@ -213,21 +242,24 @@ void ZaBuildHTRBodies(ZaModel& model, const ZaHTRDocument& htr)
     model.addReferenceBody();
     if (mark.failed())
         return;
+    ZtSlotNameIndex slots = model.bodySlotsByName();
     int id = 1;
     for (ZaTagList::ReadRange r(htr.hierarchy); r.begin != r.end; r.begin.next(), ++id) {
         const ZaTagPair& pair = ZaTagList::pair(r.begin);
         int parentId = 0;
         if (pair.value.isNull() || pair.value.compareNoCase("GLOBAL") != 0) {
-            const ZaBody* parent = pair.value.isNull() ? nullptr : model.findBody(pair.value.chars());
+            const ZaBody* parent = pair.value.isNull() ? nullptr : model.body(slots.first(pair.value));
             if (!parent) {
                 ZtError("Parent \"%s\" does not exist for \"%s\".", text(pair.value), text(pair.name));
                 return;
             }
             parentId = parent->id();
         }
-        if (!model.createBody(id, parentId, pair.name.isNull() ? nullptr : pair.name.chars(),
-                              ZtIdentityCoordSystem))
+        const ZaBody* made = model.createBody(id, parentId, pair.name.isNull() ? nullptr : pair.name.chars(),
+                                              ZtIdentityCoordSystem);
+        if (!made)
             return;
+        slots.add(made->name(), id);
     }
 }
 
@@ -364,9 +396,10 @@ void ZaBuildHTRDocument(ZaHTRDocument& htr, const ZaHTRHeader& header, const ZaT
     }
 
     std::vector<const ZaBody*> bodies;
+    const ZtSlotNameIndex slots = model.bodySlotsByName();
     for (ZaTagList::ReadRange r(hierarchy); r.begin != r.end; r.begin.next()) {
         const ZtStr& name = ZaTagList::pair(r.begin).name;
-        const ZaBody* body = name.isNull() ? nullptr : model.findBody(name.chars());
+        const ZaBody* body = name.isNull() ? nullptr : model.body(slots.first(name));
         if (!body) {
             chain.error("Unable to export HTR segment \"%s\": the model has no body of that name.", text(name));
             return;

@@ -2,10 +2,14 @@
 #include "ZaListWalk.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <set>
+#include <unordered_map>
 #include <vector>
+
+#include "ZtNameIndex.h"
 
 namespace {
 
@@ -31,6 +35,48 @@ bool named(const ZaASFNode& node, const ZtStr& name)
 }
 
 }  // namespace
+
+// The nodes by name (the last of a name) and by positive id (the first of an id, with
+// its position).
+struct ZaASFDocument::Lookups
+{
+    explicit Lookups(const ZaASFDocument& doc)
+    {
+        for (int i = 0; i < doc.roots.count(); ++i)
+            if (ZaASFRoot* r = doc.roots[i]) {
+                roots.set(r->nameOrNull(), r);
+                if (r->id > 0)
+                    rootIds.emplace(r->id, i);
+            }
+        for (int i = 0; i < doc.bones.count(); ++i)
+            if (ZaASFBone* b = doc.bones[i]) {
+                bones.set(b->nameOrNull(), b);
+                if (b->id > 0)
+                    boneIds.emplace(b->id, i);
+            }
+    }
+
+    ZtNameIndex<ZaASFRoot*> roots;
+    ZtNameIndex<ZaASFBone*> bones;
+    std::unordered_map<int, int> rootIds;
+    std::unordered_map<int, int> boneIds;
+};
+
+ZaASFDocument::LookupScope::LookupScope(const ZaASFDocument& doc) : doc_(doc)
+{
+    if (doc_.lookupScopes_++ == 0)
+        doc_.lookups_.reset(new Lookups(doc_));
+}
+
+ZaASFDocument::LookupScope::~LookupScope()
+{
+    if (--doc_.lookupScopes_ == 0)
+        doc_.lookups_.reset();
+}
+
+ZaASFDocument::ZaASFDocument()
+{
+}
 
 ZaASFDocument::ZaASFDocument(const ZaASFDocument& other)
 {
@@ -65,11 +111,15 @@ ZaASFDocument& ZaASFDocument::operator=(const ZaASFDocument& other)
         auto it = byName.find(*source->name);
         return it == byName.end() ? nullptr : it->second;
     };
+    ZtNameIndex<ZaASFRoot*> rootByName;   // the last of a name, as findRoot answers
+    for (int i = 0; i < roots.count(); ++i)
+        rootByName.set(roots[i]->nameOrNull(), roots[i]);
     for (int i = 0; i < bones.count(); ++i) {
         ZaASFBone* b = bones[i];
         b->parent = copyOf(b->parent);
         b->firstChild = copyOf(b->firstChild);
-        b->root = b->root && b->root->name ? findRoot(b->root->name->chars()) : nullptr;
+        ZaASFRoot* const* root = b->root && b->root->name ? rootByName.find(b->root->name->chars()) : nullptr;
+        b->root = root ? *root : nullptr;
     }
 
     skinPaths = other.skinPaths;
@@ -135,6 +185,10 @@ float ZaASFDocument::angleToRadians(float angle) const
 
 ZaASFRoot* ZaASFDocument::findRoot(const char* name) const
 {
+    if (lookups_) {
+        ZaASFRoot* const* found = lookups_->roots.find(name);
+        return found ? *found : nullptr;
+    }
     for (int i = roots.count() - 1; i >= 0; --i)
         if (named(*roots[i], name))
             return roots[i];
@@ -143,6 +197,10 @@ ZaASFRoot* ZaASFDocument::findRoot(const char* name) const
 
 ZaASFBone* ZaASFDocument::findBone(const char* name) const
 {
+    if (lookups_) {
+        ZaASFBone* const* found = lookups_->bones.find(name);
+        return found ? *found : nullptr;
+    }
     for (int i = bones.count() - 1; i >= 0; --i)
         if (named(*bones[i], name))
             return bones[i];
@@ -158,6 +216,10 @@ ZaASFNode* ZaASFDocument::findNode(const char* name) const
 
 ZaASFRoot* ZaASFDocument::findRootById(int id) const
 {
+    if (lookups_) {
+        const auto found = lookups_->rootIds.find(id);
+        return found == lookups_->rootIds.end() ? nullptr : roots[found->second];
+    }
     for (int i = 0; i < roots.count(); ++i)
         if (roots[i]->id > 0 && roots[i]->id == id)
             return roots[i];
@@ -166,6 +228,10 @@ ZaASFRoot* ZaASFDocument::findRootById(int id) const
 
 ZaASFBone* ZaASFDocument::findBoneById(int id) const
 {
+    if (lookups_) {
+        const auto found = lookups_->boneIds.find(id);
+        return found == lookups_->boneIds.end() ? nullptr : bones[found->second];
+    }
     for (int i = 0; i < bones.count(); ++i)
         if (bones[i]->id > 0 && bones[i]->id == id)
             return bones[i];
@@ -174,6 +240,18 @@ ZaASFBone* ZaASFDocument::findBoneById(int id) const
 
 ZaASFNode* ZaASFDocument::findNodeById(int id, int* position) const
 {
+    if (lookups_) {
+        for (const auto* ids : {&lookups_->rootIds, &lookups_->boneIds}) {
+            const auto found = ids->find(id);
+            if (found == ids->end())
+                continue;
+            if (position)
+                *position = found->second;
+            return ids == &lookups_->rootIds ? static_cast<ZaASFNode*>(roots[found->second])
+                                             : static_cast<ZaASFNode*>(bones[found->second]);
+        }
+        return nullptr;
+    }
     for (int i = 0; i < roots.count(); ++i)
         if (roots[i]->id > 0 && roots[i]->id == id) {
             if (position)

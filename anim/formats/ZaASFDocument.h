@@ -8,6 +8,7 @@
 #define ZAASFDOCUMENT_H
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,7 +67,7 @@ struct ZaASFHeader
 class ZaASFDocument
 {
 public:
-    ZaASFDocument() {}
+    ZaASFDocument();
     ZaASFDocument(const ZaASFDocument& other);
     // A deep copy; the copied bones are linked to the copies by name.
     ZaASFDocument& operator=(const ZaASFDocument& other);
@@ -105,6 +106,7 @@ public:
     float angleToRadians(float angle) const;
 
     // Lookups by name give the last match, by id the first node whose positive id matches.
+    // While a LookupScope of the document lives they answer through an index.
     ZaASFRoot* findRoot(const char* name) const;
     ZaASFBone* findBone(const char* name) const;
     ZaASFNode* findNode(const char* name) const;
@@ -152,11 +154,33 @@ public:
     void appendBoneCopy(const ZaASFBone& bone);
     void appendSkinCopy(const ZaASFSkin& skin);
 
+    // A run of look-ups: while it lives the document's look-ups by name and id answer
+    // from an index of the nodes as they were when the first scope began. The one who
+    // opens it changes no node, name, id or node list of the document until it ends; the
+    // document must outlive it. Scopes of one document nest.
+    class LookupScope
+    {
+    public:
+        explicit LookupScope(const ZaASFDocument& doc);
+        ~LookupScope();
+
+    private:
+        LookupScope(const LookupScope&) = delete;
+        LookupScope& operator=(const LookupScope&) = delete;
+
+        const ZaASFDocument& doc_;
+    };
+
     ZaASFHeader header;
     ZtDArray<ZaASFRoot*> roots;    // owned, file order
     ZtDArray<ZaASFBone*> bones;    // owned, file order
     ZtDArray<ZtPath> skinPaths;    // version 1.1 skins
     ZtList<ZaASFSkin*> skins;      // owned; version 2 skins
+
+private:
+    struct Lookups;
+    mutable std::unique_ptr<Lookups> lookups_;   // while a LookupScope lives
+    mutable int lookupScopes_ = 0;
 };
 
 // Reads only the ":version" section; true with the version when it is there.

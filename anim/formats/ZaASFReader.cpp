@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ZaASFNodeReader.h"
 #include "ZaASFNumbers.h"
@@ -14,6 +15,7 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtLoadNesting.h"
+#include "ZtNameIndex.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
 #include "ZtSystemEnv.h"
@@ -105,7 +107,7 @@ private:
     bool readImport();
     bool readRoot();
     bool readHierarchy();
-    bool readHierarchyLines(const std::unordered_map<std::string, ZaASFBone*>& byName);
+    bool readHierarchyLines();
     bool readVersion1Skins();
     bool readSkins();
     bool readSkinEntry(ZaASFSkin& skin);
@@ -118,6 +120,13 @@ private:
     ZtStreamTokenizer tok;
     ZtStr base;
     char token[ZaASFTokenSize];
+    // The roots read so far by name (the first of a name) and their positive ids, and the
+    // bones by name (the last of a name) up to bonesByNameCount: the sections look nodes
+    // up through these, as nodes are only appended while the sections are read.
+    ZtNameIndex<ZaASFRoot*> rootsByName;
+    std::unordered_set<int> rootIds;
+    std::unordered_map<std::string, ZaASFBone*> bonesByName;
+    int bonesByNameCount = 0;
 };
 
 void ASFReader::read()
@@ -352,35 +361,34 @@ bool ASFReader::readRoot()
         return false;
     }
     const ZtStr name = root->nameOrNull();
-    if (!name.isNull() && doc.findRoot(name.chars())) {
+    if (!name.isNull() && rootsByName.find(name)) {
         ZtError("Duplicate root name \"%s\".", name.chars());
         return false;
     }
-    if (root->id > 0) {
-        for (int i = 0; i < doc.roots.count(); ++i) {
-            if (doc.roots[i]->id == root->id) {
-                ZtError("Duplicate root id \"%d\".", root->id);
-                return false;
-            }
-        }
+    if (root->id > 0 && rootIds.count(root->id)) {
+        ZtError("Duplicate root id \"%d\".", root->id);
+        return false;
     }
+    rootsByName.addFirst(name, root.get());
+    if (root->id > 0)
+        rootIds.insert(root->id);
     doc.roots.append(root.release());
     return true;
 }
 
 bool ASFReader::readHierarchy()
 {
-    std::unordered_map<std::string, ZaASFBone*> byName;
-    for (int i = 0; i < doc.bones.count(); ++i)
-        if (doc.bones[i]->name)
-            byName[doc.bones[i]->name->chars()] = doc.bones[i];
+    // A later bone of the same name replaces an earlier one.
+    for (; bonesByNameCount < doc.bones.count(); ++bonesByNameCount)
+        if (ZaASFBone* bone = doc.bones[bonesByNameCount]; bone->name)
+            bonesByName[bone->name->chars()] = bone;
 
     next();
     if (!sameWord(token, "begin")) {
         failFormat("Expected 'begin' keyword in :hierarchy section, got '%s'.", token);
         return false;
     }
-    if (!readHierarchyLines(byName))
+    if (!readHierarchyLines())
         return false;
     next();
     if (token[0] != '\0' && !isSectionEnd(token)) {
@@ -391,11 +399,11 @@ bool ASFReader::readHierarchy()
     return true;
 }
 
-bool ASFReader::readHierarchyLines(const std::unordered_map<std::string, ZaASFBone*>& byName)
+bool ASFReader::readHierarchyLines()
 {
     auto findBone = [&](const char* name) -> ZaASFBone* {
-        auto it = byName.find(name);
-        return it == byName.end() ? nullptr : it->second;
+        auto it = bonesByName.find(name);
+        return it == bonesByName.end() ? nullptr : it->second;
     };
     int children = 0;
     for (;;) {
@@ -407,10 +415,8 @@ bool ASFReader::readHierarchyLines(const std::unordered_map<std::string, ZaASFBo
         if (sameWord(token, "end"))
             return true;
 
-        ZaASFRoot* lineRoot = nullptr;
-        for (int i = 0; i < doc.roots.count() && !lineRoot; ++i)
-            if (doc.roots[i]->nameOrNull() == token)
-                lineRoot = doc.roots[i];
+        ZaASFRoot* const* named = rootsByName.find(token);
+        ZaASFRoot* lineRoot = named ? *named : nullptr;
         ZaASFBone* parent = lineRoot ? nullptr : findBone(token);
         if (!lineRoot && !parent) {
             failFormat(doc.header.version == ZaASFVersion11 ? "Unable to find bone named \"%s\"."

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ZaAMCHeader.h"
@@ -58,16 +59,42 @@ void addOwnConstants(ZtList<ZaBodyConstant*>& list, const ZaASFNode& node)
     }
 }
 
-// The bones directly below a node, in bone order: for a root those of the root without
+// The bones directly below each node, in bone order: for a root those of the root without
 // a parent bone, for a bone those whose parent it is.
-void childBones(const ZaASFDocument& asf, const ZaASFNode& node, std::vector<const ZaASFBone*>& out)
+using ChildBones = std::unordered_map<const ZaASFNode*, std::vector<const ZaASFBone*> >;
+
+ChildBones childBonesOfEveryNode(const ZaASFDocument& asf)
 {
+    ChildBones children;
     for (int i = 0; i < asf.bones.count(); ++i) {
         const ZaASFBone* b = asf.bones[i];
         if (!b)
             continue;
-        if (node.isRoot() ? (b->root == &node && !b->parent) : b->parent == &node)
-            out.push_back(b);
+        if (b->parent)
+            children[b->parent].push_back(b);
+        else if (b->root)
+            children[b->root].push_back(b);
+    }
+    return children;
+}
+
+void addNodeConstants(ZtList<ZaBodyConstant*>& list, const ChildBones& children, const ZaASFNode& node)
+{
+    // Depth first through an explicit stack, so the depth of the hierarchy never
+    // decides the depth of the call stack; a bone met twice (a cycle) is not walked again.
+    static const std::vector<const ZaASFBone*> none;
+    std::vector<const ZaASFNode*> pending{&node};
+    std::set<const ZaASFNode*> visited;
+    while (!pending.empty()) {
+        const ZaASFNode* n = pending.back();
+        pending.pop_back();
+        if (!visited.insert(n).second)
+            continue;
+        addOwnConstants(list, *n);
+        const auto found = children.find(n);
+        const std::vector<const ZaASFBone*>& below = found == children.end() ? none : found->second;
+        for (auto it = below.rbegin(); it != below.rend(); ++it)
+            pending.push_back(*it);
     }
 }
 
@@ -119,29 +146,16 @@ bool ZaBodyFloatConstant::equals(const ZaBodyConstant& other) const
 
 void ZaAddASFBodyConstants(ZtList<ZaBodyConstant*>& list, const ZaASFDocument& asf)
 {
+    const ChildBones children = childBonesOfEveryNode(asf);
     for (int i = 0; i < asf.roots.count(); ++i)
         if (asf.roots[i])
-            ZaAddASFNodeBodyConstants(list, asf, *asf.roots[i]);
+            addNodeConstants(list, children, *asf.roots[i]);
 }
 
 void ZaAddASFNodeBodyConstants(ZtList<ZaBodyConstant*>& list, const ZaASFDocument& asf,
                                const ZaASFNode& node)
 {
-    // Depth first through an explicit stack, so the depth of the hierarchy never
-    // decides the depth of the call stack; a bone met twice (a cycle) is not walked again.
-    std::vector<const ZaASFNode*> pending{&node};
-    std::set<const ZaASFNode*> visited;
-    while (!pending.empty()) {
-        const ZaASFNode* n = pending.back();
-        pending.pop_back();
-        if (!visited.insert(n).second)
-            continue;
-        addOwnConstants(list, *n);
-        std::vector<const ZaASFBone*> children;
-        childBones(asf, *n, children);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.push_back(*it);
-    }
+    addNodeConstants(list, childBonesOfEveryNode(asf), node);
 }
 
 void ZaAddAMCBodyConstants(ZtList<ZaBodyConstant*>& list, const ZaAMCHeader& header)

@@ -331,13 +331,9 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
     return cursor;
 }
 
-void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry,
-                               const ZtArray<ZaMDVertices*>& vertices, ZtStatusChain& status)
+void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry, const ZaMDVertices* set,
+                               ZtStatusChain& status)
 {
-    const ZaMDVertices* set = nullptr;
-    for (int i = 0; i < vertices.count() && !set; ++i)
-        if (vertices[i] && vertices[i]->name == geometry.verticesName)
-            set = vertices[i];
     for (const ZaMDMaterialGroup* group : geometry.materialGroups) {
         if (!group)
             continue;

@@ -95,6 +95,15 @@ ZaBody* ZaModel::findBody(const char* name) const
     return nullptr;
 }
 
+ZtSlotNameIndex ZaModel::bodySlotsByName() const
+{
+    ZtSlotNameIndex slots;
+    for (int i = 0; i < bodies.count(); ++i)
+        if (bodies[i])
+            slots.add(bodies[i]->name(), i);
+    return slots;
+}
+
 int ZaModel::bodyCount() const
 {
     int n = 0;

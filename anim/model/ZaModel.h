@@ -31,6 +31,7 @@
 #include "ZtCheckWord.h"
 #include "ZtCoordSystem.h"
 #include "ZtList.h"
+#include "ZtNameIndex.h"
 #include "ZtStr.h"
 
 // The title line of the model file, both forms.
@@ -77,6 +78,9 @@ public:
     // Body 0, "ReferenceSystemZero", parent -1, identity.
     ZaBody* addReferenceBody();
     ZaBody* findBody(const char* name) const;
+    // The bodies' slots by name, as findBody takes them (the lowest slot of a name): for a
+    // run of look-ups, kept up to date by whoever adds or removes bodies meanwhile.
+    ZtSlotNameIndex bodySlotsByName() const;
     // The non-null bodies from index 1 on.
     int bodyCount() const;
     // The body at index, or null (any index).

@@ -4,12 +4,14 @@
 
 #include <istream>
 #include <string>
+#include <unordered_set>
 
 #include "ZaMDEntryReader.h"
 #include "ZaModelDataCache.h"
 #include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
 #include "ZtFile.h"
+#include "ZtNameIndex.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
@@ -79,17 +81,26 @@ ZaMDBody* ZaModelData::findBody(const ZtStr& name) const
 
 void ZaModelData::checkGeometry(ZtStatusChain& status) const
 {
+    ZtNameIndex<bool> bodyNames;
+    for (int i = 0; i < bodies.count(); ++i)
+        if (bodies[i])
+            bodyNames.set(bodies[i]->name, true);
+    ZtNameIndex<const ZaMDVertices*> sets;   // the first set of each name
+    for (int i = 0; i < vertices.count(); ++i)
+        if (vertices[i])
+            sets.addFirst(vertices[i]->name, vertices[i]);
     for (int i = 0; i < geometries.count(); ++i) {
         const ZaMDGeometry* geometry = geometries[i];
         if (!geometry)
             continue;
-        if (!bodiesExternal && !findBody(geometry->bodyName)) {
+        if (!bodiesExternal && !bodyNames.find(geometry->bodyName)) {
             status.error("A GEOMETRY section specifies an undefined body name (%s).",
                          geometry->bodyName.chars());
             return;
         }
         ZtStatusMark mark(status);
-        ZaMDCheckGeometryVertices(*geometry, vertices, status);
+        const ZaMDVertices* const* set = sets.find(geometry->verticesName);
+        ZaMDCheckGeometryVertices(*geometry, set ? *set : nullptr, status);
         if (mark.failed())
             return;
     }
@@ -128,11 +139,36 @@ void ZaModelData::checkVertexEffects(ZtStatusChain& status) const
 
 namespace {
 
-bool acceptBody(ZaModelData& data, ZaMDBody* body, const ZtStatusMark& read);
+// The names and ids the sections read so far have taken, so that each new section is
+// checked against them without walking the document's lists.
+struct TakenNames
+{
+    explicit TakenNames(const ZaModelData& data)
+    {
+        for (int i = 0; i < data.bodies.count(); ++i)
+            if (data.bodies[i])
+                addBody(*data.bodies[i]);
+        for (int i = 0; i < data.materials.count(); ++i)
+            if (data.materials[i])
+                materials.set(data.materials[i]->name, true);
+    }
+    void addBody(const ZaMDBody& body)
+    {
+        bodies.set(body.name, true);
+        if (body.id.present)
+            bodyIds.insert(body.id.value);
+    }
+
+    ZtNameIndex<bool> bodies;
+    std::unordered_set<int32_t> bodyIds;
+    ZtNameIndex<bool> materials;
+};
+
+bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body, const ZtStatusMark& read);
 
 // Reads one section into the document; false when it failed (its messages in the chain).
-bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bool isLine,
-                 const ZtStr& directory)
+bool readSection(ZaModelData& data, TakenNames& taken, const ZtStr& keyword, const ZtStr& value,
+                 bool isLine, const ZtStr& directory)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     if (keyword.compareNoCase("COMMENT") == 0)
@@ -172,7 +208,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         ZtStatusMark mark;
         ZtISStream block(value.chars());
         ZaMDReadBody(*body, block);
-        const bool accepted = acceptBody(data, body, mark);
+        const bool accepted = acceptBody(data, taken, body, mark);
         if (!accepted)
             delete body;
         return accepted;
@@ -198,7 +234,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
         bool accepted = false;
         if (mark.failed())
             ZtError("Unable to read MATERIAL section.");
-        else if (data.findMaterial(material->name))
+        else if (taken.materials.find(material->name))
             ZtError("Multiple materials have name \"%s\".", material->name.chars());
         else
             accepted = true;
@@ -206,6 +242,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
             delete material;
             return false;
         }
+        taken.materials.set(material->name, true);
         data.materials.append(material);
         return true;
     }
@@ -260,7 +297,7 @@ bool readSection(ZaModelData& data, const ZtStr& keyword, const ZtStr& value, bo
 }
 
 // The tests that tie a BODY to the bodies read before; appends it when it passes.
-bool acceptBody(ZaModelData& data, ZaMDBody* body, const ZtStatusMark& read)
+bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body, const ZtStatusMark& read)
 {
     if (read.failed()) {
         ZtError("Unable to read BODY section.");
@@ -270,22 +307,20 @@ bool acceptBody(ZaModelData& data, ZaMDBody* body, const ZtStatusMark& read)
         ZtError("No parent specified for body %s.", body->name.chars());
         return false;
     }
-    if (body->parentName.compareNoCase("GLOBAL") != 0 && !data.findBody(body->parentName)) {
+    if (body->parentName.compareNoCase("GLOBAL") != 0 && !taken.bodies.find(body->parentName)) {
         ZtError("Body \"%s\" specifies an undefined parent body \"%s\".", body->name.chars(),
                 body->parentName.chars());
         return false;
     }
-    if (data.findBody(body->name)) {
+    if (taken.bodies.find(body->name)) {
         ZtError("Multiple bodies have name \"%s\".", body->name.chars());
         return false;
     }
-    for (int i = 0; body->id.present && i < data.bodies.count(); ++i) {
-        const ZaMDBody* other = data.bodies[i];
-        if (other && other->id.present && other->id.value == body->id.value) {
-            ZtError("Multiple bodies have id %d.", static_cast<int>(body->id.value));
-            return false;
-        }
+    if (body->id.present && taken.bodyIds.count(body->id.value)) {
+        ZtError("Multiple bodies have id %d.", static_cast<int>(body->id.value));
+        return false;
     }
+    taken.addBody(*body);
     data.bodies.append(body);
     return true;
 }
@@ -306,6 +341,7 @@ void ZaModelData::readSections(std::istream& in, const ZtStr& directory)
 {
     bool includeRead = false;
     int entries = 0;
+    TakenNames taken(*this);
     for (;;) {
         ZtStr keyword, value;
         bool isLine = false;
@@ -321,7 +357,7 @@ void ZaModelData::readSections(std::istream& in, const ZtStr& directory)
             finishSections(*this);
             return;
         }
-        if (!readSection(*this, keyword, value, isLine, directory))
+        if (!readSection(*this, taken, keyword, value, isLine, directory))
             return;
         if (++entries % 40 == 0 && ZtCheckCanceled())
             return;

@@ -66,9 +66,10 @@ void ZaMDReadTexturedElements(std::istream& in, ZaMDIndexLists<ZaMDTVertexIndex>
                               bool closed, bool lines, const ZtStr& kindWord,
                               ZtStatusChain& status);
 
-// One GEOMETRY against the VERTICES sections (vertex indices of every material group).
-void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry,
-                               const ZtArray<ZaMDVertices*>& vertices, ZtStatusChain& status);
+// One GEOMETRY against the VERTICES section it names, the first of that name (null when
+// there is none): the vertex indices of every material group.
+void ZaMDCheckGeometryVertices(const ZaMDGeometry& geometry, const ZaMDVertices* set,
+                               ZtStatusChain& status);
 
 // Text-form readers over the rest of a stream (copied into memory first).
 void ZaMDReadSliderGroup(ZaMDSliderGroup& group, std::istream& in);

@@ -206,6 +206,7 @@ void ZaModelData::addBodiesToModel(ZaModel& model) const
 {
     if (!model.body(0))
         model.addReferenceBody();
+    ZtSlotNameIndex slots = model.bodySlotsByName();
     int runningId = 1;
     for (int i = 0; i < bodies.count(); ++i) {
         const ZaMDBody* section = bodies[i];
@@ -227,7 +228,7 @@ void ZaModelData::addBodiesToModel(ZaModel& model) const
 
         int parentId = 0;
         if (section->parentName.isNull() || section->parentName.compareNoCase("GLOBAL") != 0) {
-            const ZaBody* parent = section->parentName.isNull() ? nullptr : model.findBody(section->parentName.chars());
+            const ZaBody* parent = section->parentName.isNull() ? nullptr : model.body(slots.first(section->parentName));
             if (!parent || parent->id() == -1) {
                 ZtError("Body \"" + section->name + "\" specifies a parent body, \"" + section->parentName +
                         "\", that does not exist.");
@@ -241,8 +242,10 @@ void ZaModelData::addBodiesToModel(ZaModel& model) const
         b.m_parentId = parentId;
         b.m_name = section->name;
         section->transformation(b.m_transform);
-        if (!model.addBody(b))
+        const ZaBody* added = model.addBody(b);
+        if (!added)
             return;
+        slots.add(added->name(), runningId);
         ++runningId;
     }
 }
@@ -251,21 +254,24 @@ void ZaModelData::addGeometryToModel(ZaModel& model, bool withBones,
                                      const std::map<ZtStr, ZtStr>* materialRenames) const
 {
     const std::map<ZtStr, ZtStr> renames = materialRenames ? *materialRenames : std::map<ZtStr, ZtStr>();
+    const ZtSlotNameIndex slots = model.bodySlotsByName();
+    ZtNameIndex<const ZaMDVertices*> sets;   // the first set of each name
+    for (int i = 0; i < vertices.count(); ++i)
+        if (vertices[i])
+            sets.addFirst(vertices[i]->name, vertices[i]);
     for (int g = 0; g < geometries.count(); ++g) {
         const ZaMDGeometry* geometry = geometries[g];
         if (!geometry)
             continue;
-        const ZaBody* body = geometry->bodyName.isNull() ? nullptr : model.findBody(geometry->bodyName.chars());
+        const ZaBody* body = geometry->bodyName.isNull() ? nullptr : model.body(slots.first(geometry->bodyName));
         if (!body) {
             ZtError("GEOMETRY section specifies a body, \"" + geometry->bodyName + "\", that does not exist.");
             return;
         }
         const int bodyId = body->id();
 
-        const ZaMDVertices* points = nullptr;
-        for (int i = 0; i < vertices.count() && !points; ++i)
-            if (vertices[i] && vertices[i]->name == geometry->verticesName)
-                points = vertices[i];
+        const ZaMDVertices* const* found = sets.find(geometry->verticesName);
+        const ZaMDVertices* points = found ? *found : nullptr;
         if (!checkGeometryIndices(*this, *geometry, points))
             return;
 
@@ -274,7 +280,7 @@ void ZaModelData::addGeometryToModel(ZaModel& model, bool withBones,
             for (const ZaMDFlexVEffects* flex : points->effects.flexEffects) {
                 if (!flex)
                     continue;
-                const ZaBody* flexBody = flex->bodyName.isNull() ? nullptr : model.findBody(flex->bodyName.chars());
+                const ZaBody* flexBody = flex->bodyName.isNull() ? nullptr : model.body(slots.first(flex->bodyName));
                 if (!flexBody) {
                     ZtError("A flexible vertex effect on body \"" + body->name() + "\" flexes to a non-existing body \"" +
                             flex->bodyName + "\".");

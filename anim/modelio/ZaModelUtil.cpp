@@ -58,14 +58,44 @@ void ZaModel::addSkeletonBones(int materialId, bool leafBones, bool zeroLengthLe
 
 void ZaModel::addSkeletonBonesBelow(int parentId, int materialId, bool leafBones, bool zeroLengthLeaves)
 {
+    // The bodies of each parent id, in body-array order.
+    std::unordered_map<int, std::vector<int> > childrenOf;
+    for (int i = 0; i < bodies.count(); ++i)
+        if (bodies[i])
+            childrenOf[bodies[i]->parentId()].push_back(i);
+    static const std::vector<int> none;
+    auto children = [&](int p) -> const std::vector<int>& {
+        const auto it = childrenOf.find(p);
+        return it == childrenOf.end() ? none : it->second;
+    };
+
+    // The bones each body loses are taken out of the model's list in one pass at the end:
+    // a bone goes when its body's bones were removed after it was added (the bones of the
+    // list before the walk count as added first), and a null entry goes with any removal,
+    // as removeBones would have had it.
+    std::vector<unsigned long> addedAt(bones.size(), 0);
+    std::unordered_map<int, unsigned long> removedAt;
+    unsigned long clock = 0;
+    auto removeBodyBones = [&](int id) {
+        if (ZaBody* owner = body(id)) {
+            owner->clearBones();
+            removedAt[id] = ++clock;
+        }
+    };
+    auto addBodyBone = [&](const ZaBone& bone) {
+        const size_t before = bones.size();
+        addBone(bone);
+        if (bones.size() > before)
+            addedAt.push_back(++clock);
+    };
+
     // Depth first in body-array order, as the recursive walk would go.
     std::vector<int> pending;
     auto pushChildren = [&](int p) {
-        for (int i = bodies.count() - 1; i >= 0; --i) {
-            const ZaBody* b = bodies[i];
-            if (b && i != p && b->parentId() == p)
-                pending.push_back(i);
-        }
+        const std::vector<int>& below = children(p);
+        for (auto it = below.rbegin(); it != below.rend(); ++it)
+            if (*it != p)
+                pending.push_back(*it);
     };
     pushChildren(parentId);
     while (!pending.empty()) {
@@ -75,13 +105,12 @@ void ZaModel::addSkeletonBonesBelow(int parentId, int materialId, bool leafBones
         const int id = b.id();
         ZtPoint sum(0.0f, 0.0f, 0.0f);
         std::vector<ZtPoint> childOrigins;
-        for (int j = 0; j < bodies.count(); ++j) {
-            const ZaBody* c = bodies[j];
-            if (c && j != i && c->parentId() == id) {
-                const ZtPoint t = localTranslation(*c);
-                sum += t;
-                childOrigins.push_back(t);
-            }
+        for (int j : children(id)) {
+            if (j == i)
+                continue;
+            const ZtPoint t = localTranslation(*bodies[j]);
+            sum += t;
+            childOrigins.push_back(t);
         }
         const int n = static_cast<int>(childOrigins.size());
         ZaBone bone;
@@ -89,25 +118,41 @@ void ZaModel::addSkeletonBonesBelow(int parentId, int materialId, bool leafBones
         bone.materialId = materialId;
         if (n > 0) {
             const ZtPoint mean(sum.x / n, sum.y / n, sum.z / n);
-            removeBones(id);
+            removeBodyBones(id);
             bone.start = ZtPoint(0.0f, 0.0f, 0.0f);
             bone.end = mean;
-            addBone(bone);
+            addBodyBone(bone);
             if (n != 1)
                 for (const ZtPoint& t : childOrigins)
                     if ((t - mean).length() > 0.0f) {
                         bone.start = mean;
                         bone.end = t;
-                        addBone(bone);
+                        addBodyBone(bone);
                     }
         } else if (leafBones) {
-            removeBones(id);
+            removeBodyBones(id);
             bone.start = ZtPoint(0.0f, 0.0f, 0.0f);
             bone.end = zeroLengthLeaves ? ZtPoint(0.0f, 0.0f, 0.0f) : localTranslation(b);
-            addBone(bone);
+            addBodyBone(bone);
         }
         pushChildren(i);
     }
+
+    if (removedAt.empty())
+        return;
+    std::vector<ZaBone*> kept;
+    kept.reserve(bones.size());
+    for (size_t p = 0; p < bones.size(); ++p) {
+        ZaBone* e = bones[p];
+        if (!e)
+            continue;
+        const auto removed = removedAt.find(e->bodyId);
+        if (removed != removedAt.end() && removed->second > addedAt[p])
+            delete e;
+        else
+            kept.push_back(e);
+    }
+    bones.swap(kept);
 }
 
 // --- Standard materials

@@ -325,6 +325,47 @@ TEST(ZagBodyFrames, AccumulatedFrameStopsBelowTheReferenceBody)
     expectNear(out, translation(1, 1, 1));
 }
 
+TEST(ZagBodyFrames, KeptAccumulatedFramesAreTheWalksOwn)
+{
+    // A chain well deeper than the exact levels, each level turned, moved and scaled a little.
+    Forest f;
+    ZagBody* root = f.add(0, nullptr);
+    root->setLocalTransform(translation(100, 100, 100));
+    std::vector<ZagBody*> chain;
+    ZagBody* parent = root;
+    const int depth = 3 * ZagAccumulatedCoordSystems::ExactLevels + 5;
+    for (int i = 1; i <= depth; ++i) {
+        ZagBody* b = f.add(i, parent);
+        b->setLocalTransform(product(rotationZ(0.01f * static_cast<float>(i % 7)), translation(0.5f, 1, 0)));
+        b->scaleFactor = i % 5 == 0 ? 1.01f : 1.0f;
+        chain.push_back(b);
+        parent = b;
+    }
+    ZagBody* side = f.add(depth + 1, chain[10]);
+    side->setLocalTransform(translation(-1, 0, 0));
+    ZagBody* lone = f.add(depth + 2, nullptr);
+    lone->setLocalTransform(translation(1, 1, 1));
+
+    ZagAccumulatedCoordSystems kept;
+    // Asked deepest first, then in any order: every answer is the walk's.
+    const ZtCoordSystem& deepest = kept.of(*chain.back());
+    for (ZagBody* b : {side, lone, root, chain[3], chain[40], chain.back()}) {
+        ZtCoordSystem walked;
+        ZagBody::accumulateCoordSystem(*b, walked);
+        const ZtCoordSystem& answer = kept.of(*b);
+        const bool exact = b == side || b == lone || b == root || b == chain[3];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                if (exact)   // within the exact levels: the same product, bit for bit
+                    EXPECT_EQ(walked[i][j], answer[i][j]) << b->id() << " element " << i << "," << j;
+                else         // deeper: the same product grouped otherwise
+                    EXPECT_NEAR(walked[i][j], answer[i][j], 1e-3f * (1.0f + std::fabs(walked[i][j])))
+                        << b->id() << " element " << i << "," << j;
+            }
+    }
+    EXPECT_EQ(&deepest, &kept.of(*chain.back()));
+}
+
 // Root, then A (turn 90 degrees about Z, at (1, 0, 0)), B (the same turn, at (0, 2, 0)) and
 // C (at (3, 0, 0)); the positions below were worked out by hand.
 TEST(ZagBodyFrames, GlobalPointsOfATurnedChain)

@@ -77,6 +77,30 @@ void add(ZaScaling& set, const ZaBodyScaling& s)
 
 } // namespace
 
+TEST(ScalingsInSlotOrder, RestFramesFollowTheTransformsWhateverTheOrderOfTheSlots)
+{
+    // Each child in a lower slot than its parent; the top and the leaf are scaled, the
+    // body between them and a body beside them are not.
+    ZtGlobalStatus().clear();
+    ZaModelData data;
+    data.addBody(bodySection("top", 3, "GLOBAL", ZtPoint(1, 2, 3)));
+    data.addBody(bodySection("mid", 2, "top", ZtPoint(0, 5, 0)));
+    data.addBody(bodySection("leaf", 1, "mid", ZtPoint(0, 0, 1)));
+    data.addBody(bodySection("side", 4, "GLOBAL", ZtPoint(4, 4, 4)));
+    ZagModel model;
+    model.setFromModelData(data);
+    ASSERT_FALSE(ZtGlobalStatus().lastIsError());
+    ZaScaling s;
+    add(s, bodyScaling(3, ZtPoint(1, 1, 1), ZtPoint(10, 0, 0)));
+    add(s, bodyScaling(1, ZtPoint(1, 1, 1), ZtPoint(0, 0, 2)));
+    model.applyScalings(s);
+    expectNear(model.body(3)->restCoordSystem.translation(), ZtPoint(10, 0, 0), "top");
+    expectNear(model.body(2)->restCoordSystem.translation(), ZtPoint(10, 5, 0), "mid");
+    expectNear(model.body(1)->restCoordSystem.translation(), ZtPoint(10, 5, 2), "leaf");
+    expectNear(model.body(4)->restCoordSystem.translation(), ZtPoint(4, 4, 4), "side");
+    ZtGlobalStatus().clear();
+}
+
 TEST_F(Scalings, FactorsActAlongTheRotationsRows)
 {
     ZagVertex* v = vertex(upper, ZtPoint(1, 1, 1));

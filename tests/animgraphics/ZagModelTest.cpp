@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,6 +274,105 @@ TEST_F(ZagModelBuild, DisplacedBodyIsDeletedAndNotCounted)
     EXPECT_EQ(model.body(2)->name(), "C");
     EXPECT_EQ(model.findBody("B"), nullptr);
     EXPECT_EQ(childIds(model.body(1)), (std::vector<int>{2}));
+}
+
+TEST_F(ZagModelBuild, ParentsAreTheFirstBodyOfTheirNameInSlotOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<BodyEntry> bodies;
+        int child;    // the slot of the body whose parent is asked
+        int parent;   // its parent's slot; -1: the build fails with the message
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the lower slot of two of a name, though read second",
+         {{"a", 3, "GLOBAL"}, {"a", 1, "GLOBAL"}, {"c", 4, "a"}}, 4, 1, ""},
+        {"a displaced body is gone", {{"x", 2, "GLOBAL"}, {"y", 2, "GLOBAL"}, {"z", 3, "x"}}, 3, -1,
+         "Body \"z\" specifies a parent body, \"x\", that does not exist."},
+        {"the body that displaced it is there", {{"x", 2, "GLOBAL"}, {"y", 2, "GLOBAL"}, {"z", 3, "y"}}, 3, 2, ""},
+        {"a name is compared whole and with its case", {{"a", 1, "GLOBAL"}, {"ab", 2, "GLOBAL"}, {"A", 3, "GLOBAL"},
+                                                        {"c", 4, "ab"}}, 4, 2, ""},
+    };
+    for (const Case& c : cases) {
+        ZagModel model;
+        model.setFromModelData(dataWith(c.bodies));
+        const std::vector<std::string> messages = takeMessageTexts();
+        if (c.parent < 0) {
+            EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(messages.empty()) << c.what;
+        ASSERT_NE(model.body(c.child), nullptr) << c.what;
+        EXPECT_EQ(model.body(c.child)->parentId(), c.parent) << c.what;
+    }
+}
+
+TEST_F(ZagModelBuild, RestFramesFollowParentsInAnySlotOrder)
+{
+    // Each child in a lower slot than its parent: linked before it.
+    ZagModel model;
+    ZaModelData data;
+    data.addBody(bodySection("a", 3, "GLOBAL", ZtPoint(1, 0, 0)));
+    data.addBody(bodySection("b", 2, "a", ZtPoint(0, 2, 0)));
+    data.addBody(bodySection("c", 1, "b", ZtPoint(0, 0, 3)));
+    data.bodies[0]->coordinateSystem.rotation = ZtPoint(0, 0, 1.5707964f);
+    model.setFromModelData(data);
+    ASSERT_TRUE(takeMessageTexts().empty());
+    const ZtPoint c = model.body(1)->restCoordSystem.translation();
+    EXPECT_NEAR(c.x, -1.0f, 1e-5);
+    EXPECT_NEAR(c.y, 0.0f, 1e-5);
+    EXPECT_NEAR(c.z, 3.0f, 1e-5);
+    ZtCoordSystem walked;
+    ZagBody::accumulateCoordSystem(*model.body(1), walked);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FLOAT_EQ(walked[i][j], model.body(1)->restCoordSystem[i][j]) << i << "," << j;
+}
+
+namespace {
+
+struct CountVertices : ZagVertexVisitor
+{
+    void visit(ZagVertex&) override { ++count; }
+    int count = 0;
+};
+
+// Builds and walks a chain of bodies as deep as a file may make it with a small stack (a
+// walk that recursed per level would overflow it); exits 0 when all went well.
+void walkDeepChainWithASmallStack()
+{
+    const rlimit small = {1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_STACK, &small) != 0)
+        std::_Exit(2);
+    const int depth = 30000;
+    ZaModelData data;
+    data.addBody(bodySection("b1", 1, "GLOBAL", ZtPoint(0, 1, 0)));
+    for (int i = 2; i <= depth; ++i) {
+        const std::string name = "b" + std::to_string(i);
+        const std::string parent = "b" + std::to_string(i - 1);
+        data.addBody(bodySection(name.c_str(), i, parent.c_str(), ZtPoint(0, 1, 0)));
+    }
+    ZagModel model;
+    model.setFromModelData(data);
+    ZagBody* deepest = model.body(depth);
+    if (!deepest || model.body(0)->findBody(depth) != deepest)
+        std::_Exit(3);
+    model.body(0)->updateRestCoordSystem();
+    CountVertices vertices;
+    model.body(0)->acceptVertexVisitor(vertices);
+    ZagAccumulatedCoordSystems systems;
+    if (std::fabs(systems.of(*deepest).translation().y - static_cast<float>(depth)) > 1.0f)
+        std::_Exit(4);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+TEST(ZagModelDeepChain, WalksNeverDeepenTheCallStack)
+{
+    EXPECT_EXIT(walkDeepChainWithASmallStack(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ZagModelBuild, SecondBuildReplacesTheFirst)

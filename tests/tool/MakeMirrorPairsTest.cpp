@@ -180,6 +180,19 @@ TEST_F(MirrorModel, OnlyMappedBodiesTakePart)
     EXPECT_EQ((std::vector<std::string>{"d-d", "l_y-r_y"}), pairNames(pairs));
 }
 
+TEST_F(MirrorModel, ATwinNamedTwiceIsTheFirstInSlotOrder)
+{
+    // The second r_arm sits in a lower slot than the first one read.
+    build({{"l_arm", 1, "GLOBAL", ZtPoint(1, 0, 0), 0},
+           {"r_arm", 5, "GLOBAL", ZtPoint(-1, 0, 0), 0},
+           {"r_arm", 3, "GLOBAL", ZtPoint(-2, 0, 0), 0}});
+    mapBody(mapping, 1, true, true);
+    ZtDArray<MirrorBodyPair> pairs;
+    EXPECT_EQ("x_mirror_error: 1\nworst error is 1\n  l_arm -> r_arm\n", report(&pairs));
+    ASSERT_EQ(1, pairs.count());
+    EXPECT_EQ(model.body(3), pairs[0].mirrorBody);
+}
+
 TEST_F(MirrorModel, NoPairsGiveZeroesAndNoWorstPair)
 {
     buildLegs("l_hip", "r_hip", "l_knee", "r_knee");

@@ -707,6 +707,83 @@ TEST(ZtTaggedBlock, PathsDoNotMultiplyNewNodesNorNestBeyondTheReader)
     ZtGlobalStatus().clear();
 }
 
+namespace {
+
+// The child a path of one component names, found by walking the children as a short list.
+const ZtTaggedBlock* nthChildNamed(const ZtTaggedBlock& node, const char* name, int occurrence)
+{
+    for (const ZtTaggedBlock& child : node.children())
+        if (child.name() == name && occurrence-- == 0)
+            return &child;
+    return nullptr;
+}
+
+// Every name and occurrence is found and counted as a walk of the list finds them.
+void expectFoundAsByWalk(const ZtTaggedBlock& root, const std::string& step)
+{
+    for (const char* name : {"A", "B", "C", "D", "Z"}) {
+        int walked = 0;
+        for (const ZtTaggedBlock& child : root.children())
+            walked += child.name() == name ? 1 : 0;
+        EXPECT_EQ(walked, root.count(name)) << step << ": count of " << name;
+        for (int occurrence = 0; occurrence < 30; ++occurrence) {
+            const std::string path = name + std::to_string(occurrence + 1);
+            EXPECT_EQ(nthChildNamed(root, name, occurrence), root.find(path.c_str())) << step << ": " << path;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ZtTaggedBlock, ManyChildrenAreFoundAsAShortListFindsThem)
+{
+    ZtGlobalStatus().clear();
+    std::string text;
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 60; ++i)
+        text += std::string(names[i % 4]) + ": " + std::to_string(i) + "\n";
+    ZtTaggedBlock root = readTree(text);
+    ASSERT_EQ(60, root.childCount());
+    expectFoundAsByWalk(root, "read");
+
+    root.setValue("B3", "changed");
+    EXPECT_EQ(root.find("B3")->value(), "changed");
+    expectFoundAsByWalk(root, "value replaced");
+    root.setValue("C2", "");   // from the middle
+    expectFoundAsByWalk(root, "middle removed");
+    root.setValue("D15", "");   // the last child
+    expectFoundAsByWalk(root, "last removed");
+    root.ensure("D20");   // missing siblings appended
+    expectFoundAsByWalk(root, "ensured");
+    root.add("A");
+    expectFoundAsByWalk(root, "added");
+    // Renames through the pointers the tree hands out.
+    root.child(5)->setName("A");
+    expectFoundAsByWalk(root, "renamed");
+    *root.child(7) = ZtTaggedBlock(ZtStr("Z"));
+    expectFoundAsByWalk(root, "assigned");
+    for (int at : {0, 0, 17, 3, 30, 1}) {
+        ZtTaggedBlock* gone = root.child(at);
+        root.removeChild(gone);
+        expectFoundAsByWalk(root, "removed at " + std::to_string(at));
+        root.setValue("A", "first A");   // found by index after the removal
+        expectFoundAsByWalk(root, "set after removal at " + std::to_string(at));
+    }
+    ZtISStream more("B: late\nZ: 9\n");
+    root.read(more);
+    expectFoundAsByWalk(root, "read more");
+    ZtTaggedBlock copy(root);
+    expectFoundAsByWalk(copy, "copied");
+    EXPECT_TRUE(copy == root);
+    // Down to a short list again.
+    while (root.childCount() > 3) {
+        ZtTaggedBlock* last = root.child(root.childCount() - 1);
+        root.removeChild(last);
+    }
+    expectFoundAsByWalk(root, "short again");
+    EXPECT_FALSE(ZtLastStatusIsError());
+}
+
 TEST(ZtNextEntryTest, TellsEntryEndAndMalformedApart)
 {
     ZtISStream in("A: 1\nB {\n  C: 2\n}\nD: 3");

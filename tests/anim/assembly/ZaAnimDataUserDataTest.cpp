@@ -203,4 +203,34 @@ TEST_F(ZaAnimDataUserDataTest, ReadEntries)
     EXPECT_FALSE(data.isModified());
 }
 
+TEST_F(ZaAnimDataUserDataTest, ManyTagsKeepTheirOrderReplacementsAndRemovals)
+{
+    // Enough tags that the root finds them through its index.
+    std::string text;
+    std::string expected = "Zel Animation File\nv1.00\n";
+    for (int i = 0; i < 40; ++i)
+        text += "TAG_" + std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i / 26) + "X: v" +
+                std::to_string(i) + "\n";
+    // A repeated tag keeps its place, an empty value removes the tag, an occurrence
+    // number names the second of a name, a block of a repeated name is a second node.
+    text += "TAG_C0X: again\nTAG_B0X:\nTAG_Z0X2: second\nBLOCK {\n  K: 1\n}\nBLOCK {\n  K: 2\n}\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string tag = "TAG_" + std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i / 26) + "X";
+        if (i == 1)
+            continue;
+        expected += tag + ": " + (i == 2 ? std::string("again") : "v" + std::to_string(i)) + "\n";
+    }
+    expected += "TAG_Z0X: second\nBLOCK {\n  K: 1\n}\nBLOCK {\n  K: 2\n}\n";
+    ZaAnimData data;
+    readText(data, text);
+    EXPECT_EQ(nullptr, ZtGlobalStatus().latest());
+    EXPECT_EQ("again", valueOf(data, "TAG_C0X"));
+    EXPECT_EQ("<absent>", valueOf(data, "TAG_B0X"));
+    EXPECT_EQ("v25", valueOf(data, "TAG_Z0X"));
+    EXPECT_EQ("second", valueOf(data, "TAG_Z0X2"));
+    EXPECT_EQ("2", valueOf(data, "BLOCK2.K"));
+    EXPECT_EQ(2, data.userData.count("TAG_Z0X"));
+    EXPECT_EQ(expected, written(data));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ZaAnimData.h"
 #include "ZtFileReplace.h"
 #include "ZtFrameRate.h"
+#include "ZtSStream.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -211,6 +212,17 @@ TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
          "The value of NOTES cannot be written: \"first\n  indented\n\"."},
         {[](ZaAnimData& d) { d.userData.ensure("MODEL.X"); d.userData.setValue("MODEL.X", "1"); },
          "The user data entry \"MODEL\" cannot be written."},
+        // A value line at the top replaces the first entry of its name when read.
+        {[](ZaAnimData& d) {
+             ZtISStream in("A: 1\nX: 1\nB: 2\nX: 2\n");
+             d.userData.read(in);
+         },
+         "The user data entry \"X\" cannot be written."},
+        {[](ZaAnimData& d) {
+             ZtISStream in("X {\n  Y: 1\n}\nX: 2\n");
+             d.userData.read(in);
+         },
+         "The user data entry \"X\" cannot be written."},
         {[](ZaAnimData& d) {
              ZtTimecodeStream s;
              s.name = "face";

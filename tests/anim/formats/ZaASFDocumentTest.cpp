@@ -61,19 +61,44 @@ TEST(ZaASFDocumentTest, LookupsByNameTakeTheLastAndByIdTheFirst)
     ZaASFBone* b1 = addBone(doc, "b", first, nullptr, 2);
     ZaASFBone* b2 = addBone(doc, "b", first, b1, 2);
     addBone(doc, nullptr, first, nullptr, 9);
-    EXPECT_EQ(doc.findRoot("r"), second);
-    EXPECT_EQ(doc.findRootById(5), first);
-    EXPECT_EQ(doc.findBone("b"), b2);
-    EXPECT_EQ(doc.findBoneById(2), b1);
-    EXPECT_EQ(doc.findNode("r"), second);
-    EXPECT_EQ(doc.findNode("missing"), nullptr);
-    EXPECT_EQ(doc.findRootById(0), nullptr);
-    int position = -1;
-    EXPECT_EQ(doc.findNodeById(9, &position), doc.bones[2]);
-    EXPECT_EQ(position, 2);
-    EXPECT_EQ(doc.maxRootId(), 5);
-    EXPECT_EQ(doc.maxBoneId(), 9);
-    EXPECT_EQ(doc.findBone(nullptr), doc.bones[2]);   // an unset name acts as null
+    addBone(doc, "", first, nullptr, 5);
+    auto expectLookups = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(doc.findRoot("r"), second);
+        EXPECT_EQ(doc.findRootById(5), first);
+        EXPECT_EQ(doc.findBone("b"), b2);
+        EXPECT_EQ(doc.findBoneById(2), b1);
+        EXPECT_EQ(doc.findNode("r"), second);
+        EXPECT_EQ(doc.findNode("b"), b2);
+        EXPECT_EQ(doc.findNode("missing"), nullptr);
+        EXPECT_EQ(doc.findRootById(0), nullptr);
+        EXPECT_EQ(doc.findBoneById(-1), nullptr);
+        int position = -1;
+        EXPECT_EQ(doc.findNodeById(9, &position), doc.bones[2]);
+        EXPECT_EQ(position, 2);
+        EXPECT_EQ(doc.findNodeById(5, &position), first);   // roots before bones
+        EXPECT_EQ(position, 0);
+        position = -1;
+        EXPECT_EQ(doc.findNodeById(7, &position), nullptr);
+        EXPECT_EQ(position, -1);
+        EXPECT_EQ(doc.maxRootId(), 5);
+        EXPECT_EQ(doc.maxBoneId(), 9);
+        EXPECT_EQ(doc.findBone(nullptr), doc.bones[2]);   // an unset name acts as null
+        EXPECT_EQ(doc.findBone(""), doc.bones[3]);        // and differs from an empty one
+    };
+    expectLookups("walked");
+    {
+        const ZaASFDocument::LookupScope scope(doc);
+        expectLookups("indexed");
+        {
+            const ZaASFDocument::LookupScope nested(doc);
+            expectLookups("nested");
+        }
+        expectLookups("indexed after the nested scope");
+    }
+    // Once the scope is over, changes show again.
+    b2->name = ZtStr("c");
+    EXPECT_EQ(doc.findBone("b"), b1);
 }
 
 TEST(ZaASFDocumentTest, CopyRelinksBonesByName)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -147,6 +148,35 @@ TEST(ZaASFReaderTest, ChildrenTakeTheirTopmostAncestorsRoot)
         EXPECT_EQ(r.doc->findBone(name)->root, hips) << name;
     EXPECT_EQ(r.doc->findBone("d")->root, r.doc->findRoot("other"));
     EXPECT_EQ(r.doc->findBone("c")->parent, r.doc->findBone("b"));
+}
+
+TEST(ZaASFReaderTest, SectionsSeeTheNodesOfTheSectionsBeforeThem)
+{
+    // A later :bonedata section brings a second bone "a": the :hierarchy after it names the
+    // later one. A root read after the first :hierarchy is found by the next.
+    const std::string other = ":root\n  name other\n  axis XYZ\n  order tx ty tz\n  position 0 0 0\n  orientation 0 0 0\n";
+    Read r = readText(v21(":bonedata\n" + bone("a") + ":hierarchy\n  begin\n    hips a\n  end\n" + other +
+                          ":bonedata\n" + bone("a") + bone("b") + bone("c") +
+                          ":hierarchy\n  begin\n    hips a\n    a b\n    other c\n  end\n"));
+    ASSERT_EQ(r.errors, "");
+    ASSERT_EQ(r.doc->bones.count(), 4);
+    ZaASFRoot* hips = r.doc->roots[0];
+    EXPECT_EQ(r.doc->bones[0]->root, hips);
+    EXPECT_EQ(r.doc->bones[1]->root, hips);
+    EXPECT_EQ(r.doc->bones[2]->parent, r.doc->bones[1]);
+    EXPECT_EQ(r.doc->bones[3]->root, r.doc->roots[1]);
+
+    // Roots are told apart by name and by positive id, whatever lies between them.
+    const std::string rootWithId = ":root\n  id 4\n  name r%d\n  axis XYZ\n  order tx ty tz\n  position 0 0 0\n  orientation 0 0 0\n";
+    auto root = [&](int n) {
+        char text[200];
+        snprintf(text, sizeof text, rootWithId.c_str(), n);
+        return std::string(text);
+    };
+    EXPECT_EQ(readText(v21(root(1) + ":bonedata\n" + bone("a") + root(2) + ":name x\n")).errors,
+              "Duplicate root id \"4\".");
+    EXPECT_EQ(readText(v21(":bonedata\n" + bone("a") + other + ":name x\n" + other + ":name x\n")).errors,
+              "Duplicate root name \"other\".");
 }
 
 TEST(ZaASFReaderTest, UnattachedListIsCut)

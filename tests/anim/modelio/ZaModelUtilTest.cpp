@@ -106,6 +106,45 @@ TEST(SkeletonBones, AppliedTwiceReplaces)
     EXPECT_EQ(3, once[5].body);
 }
 
+TEST(SkeletonBones, BonesThereBeforeGoOnlyWithTheirBodysNewOnes)
+{
+    // Below body 1: b (2) with a child d (4), and a leaf c (3). Bones of a (1), b and c and a
+    // null entry are there before.
+    struct Case
+    {
+        bool leaf;
+        std::vector<int> bodies;   // of the model's bones afterwards, in order
+    } cases[] = {
+        {false, {1, 3, 2}},       // b's old bone and the null go; c keeps its own
+        {true, {1, 2, 4, 3}},     // every body below 1 gets new bones
+    };
+    for (const Case& c : cases) {
+        ZaModel model;
+        startModel(model);
+        addBody(model, 1, 0, "a");
+        addBody(model, 2, 1, "b", ZtPoint(2, 0, 0));
+        addBody(model, 3, 1, "c", ZtPoint(-2, 0, 0));
+        addBody(model, 4, 2, "d", ZtPoint(0, 1, 0));
+        for (int id : {1, 2, 3}) {
+            ZaBone old;
+            old.bodyId = id;
+            old.materialId = 9;
+            ASSERT_NE(nullptr, model.addBone(old));
+        }
+        model.bones.insert(model.bones.begin() + 1, nullptr);
+        model.addSkeletonBonesBelow(1, 4, c.leaf, false);
+        std::vector<int> bodies;
+        for (const ZaBone* b : model.bones) {
+            ASSERT_NE(nullptr, b);
+            bodies.push_back(b->bodyId);
+        }
+        EXPECT_EQ(c.bodies, bodies) << "leaf bones " << c.leaf;
+        EXPECT_EQ(9, model.bones[0]->materialId);
+        EXPECT_EQ(4, model.bones.back()->materialId);
+        EXPECT_EQ(1, model.body(2)->bones().count());
+    }
+}
+
 TEST(StandardMaterials, AttributesInOrder)
 {
     struct Expected
