@@ -166,6 +166,22 @@ bool carriedPath(const char* what, const ZtPath& p)
     return isSet(p) ? carried(what, writtenPath(p.path())) : true;
 }
 
+// The entries whose reading drops a compression ending: a path that still ends in one
+// would lose it on reading.
+bool carriedSourcePath(const char* what, const ZtPath& p)
+{
+    if (!carriedPath(what, p))
+        return false;
+    if (!isSet(p))
+        return true;
+    ZtStr suffix;
+    ZtStripCompressionSuffix(p.path().chars(), &suffix);
+    if (suffix.isNull())
+        return true;
+    ZtError(ZtStr("The value of ") + what + " cannot be written: \"" + ZtMessageQuote(writtenPath(p.path())) + "\".");
+    return false;
+}
+
 // The NOTES block at level d: the text unchanged, a line feed added when it has none at its
 // end, and the closing brace at the start of a line.
 void writeNotes(std::ostream& out, int d, const ZtStr& notes)
@@ -279,13 +295,14 @@ bool ZaAnimData::checkWritableTexts() const
     if (!parentBody.isNull() && !carried("PARENT_BODY", parentBody))
         return false;
     if (kind == KindOwnFiles) {
-        if (!carriedPath("MODEL", model) || !carriedPath("MAPPING", mapping) || !carriedPath("MOTION", motion) ||
+        if (!carriedSourcePath("MODEL", model) || !carriedPath("MAPPING", mapping) ||
+            !carriedSourcePath("MOTION", motion) ||
             !carriedPath("SCALING", scaling) || !carriedPath("EMGMAP", emgMap) || !carriedPath("EMGDATA", emgData))
             return false;
         if (!notes.isNull() && !carriedNotes(notes))
             return false;
     } else if (kind == KindASF) {
-        if (!carriedPath("ASF", asf) || !carriedPath("AMC", amc))
+        if (!carriedPath("ASF", asf) || !carriedSourcePath("AMC", amc))
             return false;
         for (int i = 0; i < additionalSkins.count(); ++i) {
             const ZaASFSkin& s = additionalSkins[i];
@@ -295,7 +312,7 @@ bool ZaAnimData::checkWritableTexts() const
                 return false;
         }
     } else if (kind == KindHTR || kind == KindBVH) {
-        if (!carriedPath(kind == KindHTR ? "HTR" : "BVH", kind == KindHTR ? htr : bvh) || !carriedPath("SKIN", skin))
+        if (!carriedPath(kind == KindHTR ? "HTR" : "BVH", kind == KindHTR ? htr : bvh) || !carriedSourcePath("SKIN", skin))
             return false;
     }
     // The audio block is read line by line: its file name takes one line.

@@ -188,12 +188,13 @@ bool skinNameNeedsQuotes(const ZtStr& name)
     return !isPlainToken(name);
 }
 
-// Empty node names and constant names that would not read back as one word (or whose
-// type constant would not) are refused before anything is written; false after the message.
+// Empty node names, names that would start a :hierarchy line as a section keyword, and
+// constant names that would not read back as one word (or whose type constant would not)
+// are refused before anything is written; false after the message.
 bool constantsCanBeWritten(const ZaASFNode& node)
 {
-    if (node.name && node.name->length() == 0) {
-        ZtError("Node name \"\" cannot be written in an ASF file.");
+    if (node.name && (node.name->length() == 0 || node.name->chars()[0] == ':')) {
+        ZtError("Node name \"%s\" cannot be written in an ASF file.", node.name->chars());
         return false;
     }
     bool ok = true;

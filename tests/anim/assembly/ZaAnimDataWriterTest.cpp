@@ -199,6 +199,9 @@ TEST_F(ZaAnimDataWriterTest, TextsThatWouldNotReadBackAreRefusedBeforeWriting)
     const Case cases[] = {
         {[](ZaAnimData& d) { d.parentBody = " hips"; }, "The value of PARENT_BODY cannot be written: \" hips\"."},
         {[](ZaAnimData& d) { d.model = ZtPath(ZtStr("a {")); }, "The value of MODEL cannot be written: \"a {\"."},
+        // Reading drops one compression ending: a path that keeps one would lose it.
+        {[](ZaAnimData& d) { d.model = ZtPath(ZtStr("m.mdl.gz")); },
+         "The value of MODEL cannot be written: \"m.mdl.gz\"."},
         {[](ZaAnimData& d) { d.notes = "}\n"; }, "The value of NOTES cannot be written: \"}\n\"."},
         {[](ZaAnimData& d) { d.notes = "open {\n"; }, "The value of NOTES cannot be written: \"open {\n\"."},
         // Notes lines that the block reader would change: text after a nested block's

@@ -249,6 +249,14 @@ TEST(ZaASFWriterTest, ValuesThatCannotBeReadBack)
     EXPECT_EQ(errorText(), "Node name \"\" cannot be written in an ASF file.");
     ZtGlobalStatus().clear();
 
+    // Written first on a :hierarchy line, the name would read back as a section keyword.
+    ZaASFDocument colonRoot;
+    colonRoot.roots.append(new ZaASFRoot);
+    colonRoot.roots[0]->name = ZtStr(":skin7");
+    EXPECT_EQ(written(colonRoot), "");
+    EXPECT_EQ(errorText(), "Node name \":skin7\" cannot be written in an ASF file.");
+    ZtGlobalStatus().clear();
+
     ZaASFDocument doc;
     doc.header.version = ZaASFVersion11;
     ZtArray<ZtStr> paths;
