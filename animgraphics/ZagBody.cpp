@@ -271,19 +271,26 @@ void ZagBody::updateWorldCoordSystem(const ZtCoordSystem& pose)
     worldCoordSystem.preScale(s, s, s);
 }
 
+namespace {
+
+// One step of an accumulated system: the body's scale, then its local transform.
+void appendBodyStep(ZtCoordSystem& out, const ZaGenericBody& body)
+{
+    const float s = body.scale();
+    out.postScale(s, s, s);
+    ZtCoordSystem local;
+    body.localTransform(local);
+    out.postMultiply(local);
+    out[3][3] = 1.0f;
+}
+
+}  // namespace
+
 void ZagBody::accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& out)
 {
     out.setIdentity();
-    const ZaGenericBody* b = &body;
-    while (b && b->id() != 0) {
-        const float s = b->scale();
-        out.postScale(s, s, s);
-        ZtCoordSystem local;
-        b->localTransform(local);
-        out.postMultiply(local);
-        out[3][3] = 1.0f;
-        b = b->parent();
-    }
+    for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent())
+        appendBodyStep(out, *b);
 }
 
 void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body, const Made* parent)
@@ -291,24 +298,11 @@ void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body, const Made* par
     Made m;
     m.levels = parent ? parent->levels + 1 : 1;
     ZtCoordSystem& out = m.system;
-    out.setIdentity();
     if (m.levels <= ExactLevels) {
-        // accumulateCoordSystem's own steps.
-        for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent()) {
-            const float s = b->scale();
-            out.postScale(s, s, s);
-            ZtCoordSystem local;
-            b->localTransform(local);
-            out.postMultiply(local);
-            out[3][3] = 1.0f;
-        }
+        ZagBody::accumulateCoordSystem(body, out);
     } else {
-        const float s = body.scale();
-        out.postScale(s, s, s);
-        ZtCoordSystem local;
-        body.localTransform(local);
-        out.postMultiply(local);
-        out[3][3] = 1.0f;
+        out.setIdentity();
+        appendBodyStep(out, body);
         out.postMultiply(parent->system);
         out[3][3] = 1.0f;
     }

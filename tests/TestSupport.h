@@ -19,6 +19,20 @@
 #include <string>
 #include <vector>
 
+// Whether the tests run under AddressSanitizer, whose allocator and shadow memory change what
+// address-space limits and allocation failures can show.
+#if defined(__SANITIZE_ADDRESS__)
+const bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool Sanitized = true;
+#else
+const bool Sanitized = false;
+#endif
+#else
+const bool Sanitized = false;
+#endif
+
 #include "ZtStatus.h"
 
 // The chain's message texts, newest first.

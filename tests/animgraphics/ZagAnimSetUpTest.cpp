@@ -32,18 +32,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool Sanitized = true;
-#else
-const bool Sanitized = false;
-#endif
-#else
-const bool Sanitized = false;
-#endif
-
 // The process's mapped address space in bytes.
 rlim_t addressSpaceInUse()
 {

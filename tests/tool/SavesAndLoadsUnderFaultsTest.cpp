@@ -31,18 +31,6 @@ namespace {
 const char* const Program = RIGSMITH_BINARY_DIR "/tool/rigsmith";
 const char* const Header = "Zel Character Map File\nv1.00\n";
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool Sanitized = true;
-#else
-const bool Sanitized = false;
-#endif
-#else
-const bool Sanitized = false;
-#endif
-
 // One motion pass named name with bodies bodies, each a rotation expression.
 std::string motionPass(const std::string& name, int bodies)
 {

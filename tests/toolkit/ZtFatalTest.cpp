@@ -5,13 +5,9 @@
 #include <cstddef>
 #include <new>
 
-namespace {
+#include "TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool Sanitized = true;
-#else
-const bool Sanitized = false;
-#endif
+namespace {
 
 TEST(ZtFatalDeathTest, TheTwoWaysToEnd)
 {
