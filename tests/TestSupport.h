@@ -19,6 +19,15 @@
 #include <string>
 #include <vector>
 
+// The process's mapped address space in bytes (for limits set in a child process).
+inline unsigned long long addressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
 // Whether the tests run under AddressSanitizer, whose allocator and shadow memory change what
 // address-space limits and allocation failures can show.
 #if defined(__SANITIZE_ADDRESS__)

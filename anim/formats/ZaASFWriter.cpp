@@ -188,12 +188,26 @@ bool skinNameNeedsQuotes(const ZtStr& name)
     return !isPlainToken(name);
 }
 
-// Empty node names, names that would start a :hierarchy line as a section keyword, and
-// constant names that would not read back as one word (or whose type constant would not)
-// are refused before anything is written; false after the message.
+// A node name reads back unless it is empty, holds a control character (read as white
+// space) or would start a :hierarchy line as a section keyword.
+bool isWritableNodeName(const ZtStr& name)
+{
+    if (name.length() == 0 || name.chars()[0] == ':')
+        return false;
+    for (int i = 0; i < name.length(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(name.chars()[i]);
+        if (u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// Node names that would not read back and constant names that would not read back as one
+// word (or whose type constant would not) are refused before anything is written; false
+// after the message.
 bool constantsCanBeWritten(const ZaASFNode& node)
 {
-    if (node.name && (node.name->length() == 0 || node.name->chars()[0] == ':')) {
+    if (node.name && !isWritableNodeName(*node.name)) {
         ZtError("Node name \"%s\" cannot be written in an ASF file.", node.name->chars());
         return false;
     }

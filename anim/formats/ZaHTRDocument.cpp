@@ -291,7 +291,7 @@ public:
 private:
     bool readHierarchy();
     bool readBasePositions();
-    bool readMotion(ZaHTRSegMotion& motion);
+    bool readMotion(ZaHTRSegMotion& motion, bool kept);
 
     ZaHTRDocument& doc;
     LineSource lines;
@@ -341,7 +341,9 @@ void HTRReader::read()
             }
             ZaHTRSegMotion motion;
             motion.name = ZtStr(name.c_str());
-            if (!readMotion(motion)) {
+            // A section beyond NumSegments is refused after it was read: its frames are
+            // read but not kept, so that a count the header states allocates nothing for it.
+            if (!readMotion(motion, motions < doc.segMotions.count())) {
                 ZtError("Unable to read motion for segment \"%s\".", name.c_str());
                 return;
             }
@@ -415,10 +417,11 @@ bool HTRReader::readBasePositions()
     return true;
 }
 
-bool HTRReader::readMotion(ZaHTRSegMotion& motion)
+bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
 {
     const int keep = maxFrames < 1 ? doc.header.numFrames : maxFrames;
-    motion.frames.resize(keep);
+    if (kept)
+        motion.frames.resize(keep);
     int given = 0;
     int previous = 0;
     std::string raw;

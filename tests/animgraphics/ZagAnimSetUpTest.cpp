@@ -32,15 +32,6 @@
 
 namespace {
 
-// The process's mapped address space in bytes.
-rlim_t addressSpaceInUse()
-{
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
-}
-
 std::string setupFixture(const char* name)
 {
     return fixture((std::string("setup/") + name).c_str());

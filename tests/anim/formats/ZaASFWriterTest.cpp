@@ -256,6 +256,11 @@ TEST(ZaASFWriterTest, ValuesThatCannotBeReadBack)
     EXPECT_EQ(written(colonRoot), "");
     EXPECT_EQ(errorText(), "Node name \":skin7\" cannot be written in an ASF file.");
     ZtGlobalStatus().clear();
+    // A control character reads as white space.
+    colonRoot.roots[0]->name = ZtStr("a\x01");
+    EXPECT_EQ(written(colonRoot), "");
+    EXPECT_EQ(errorText(), "Node name \"a\x01\" cannot be written in an ASF file.");
+    ZtGlobalStatus().clear();
 
     ZaASFDocument doc;
     doc.header.version = ZaASFVersion11;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -141,6 +143,26 @@ TEST(ZaHTRDocumentTest, Errors)
                                 "[EndOfFile]\n[[[ nonsense")),
               "");
     EXPECT_EQ(doc.header.globalAxisOfGravity, 'Y');
+}
+
+// A motion section beyond NumSegments is refused without the frames NumFrames states being
+// made for it: with no NumSegments line the header bound cannot hold NumFrames back.
+TEST(ZaHTRDocumentTest, SectionsBeyondNumSegmentsMakeNoFrames)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+    const std::string text = "[Header]\nNumFrames 20000000\nCalibrationUnits cm\n"
+                             "[SegmentNames&Hierarchy]\nHips GLOBAL\n[Hips]\n1 0 0 0 0 0 0 1\n";
+    const unsigned long long limit = addressSpaceInUse() + (128ull << 20);
+    EXPECT_EXIT(
+        {
+            struct rlimit r;
+            r.rlim_cur = r.rlim_max = limit;
+            setrlimit(RLIMIT_AS, &r);
+            ZaHTRDocument doc;
+            exit(readText(doc, text) == "Too many motion segments specified for Hips." ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A header failure removes only its own messages.
