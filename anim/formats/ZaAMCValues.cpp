@@ -253,33 +253,18 @@ bool hasBareQuote(const std::string& word)
 }
 
 // From s[pos] == '"': the position after the closing quote, a backslash taking the next
-// character; npos without one. raw gets the text between the quotes.
-size_t scanQuoted(const std::string& s, size_t pos, std::string& raw)
+// character; npos without one. raw (when given) gets the text between the quotes.
+size_t scanQuoted(const std::string& s, size_t pos, std::string* raw)
 {
-    raw.clear();
+    if (raw)
+        raw->clear();
     for (size_t i = pos + 1; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            raw += s[i];
-            raw += s[i + 1];
-            ++i;
-        } else if (s[i] == '"') {
+        if (s[i] == '"')
             return i + 1;
-        } else {
-            raw += s[i];
-        }
-    }
-    return std::string::npos;
-}
-
-// The position after the closing quote of the quoted text at s[pos], as scanQuoted finds
-// it; npos without one.
-size_t skipQuoted(const std::string& s, size_t pos)
-{
-    for (size_t i = pos + 1; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size())
-            ++i;
-        else if (s[i] == '"')
-            return i + 1;
+        const size_t taken = s[i] == '\\' && i + 1 < s.size() ? 2 : 1;
+        if (raw)
+            raw->append(s, i, taken);
+        i += taken - 1;
     }
     return std::string::npos;
 }
@@ -297,7 +282,7 @@ size_t countByPosition(const std::string& s)
             return count;
         ++count;
         if (s[pos] == '"') {
-            pos = skipQuoted(s, pos);
+            pos = scanQuoted(s, pos, nullptr);
             if (pos == std::string::npos)
                 return count;
         } else {
@@ -382,7 +367,7 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
         value.channel = channel;
         if (s[pos] == '"') {
             std::string raw;
-            const size_t after = scanQuoted(s, pos, raw);
+            const size_t after = scanQuoted(s, pos, &raw);
             if (after == std::string::npos) {
                 status.error("No closing '%c' found.", '"');
                 status.error("Unable to read value for \"%s\".", channel.c_str());
@@ -432,7 +417,7 @@ bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group, int keptValues)
         ZaAMCChannelValue value;
         if (s[pos] == '"') {
             std::string raw;
-            const size_t after = scanQuoted(s, pos, raw);
+            const size_t after = scanQuoted(s, pos, &raw);
             if (after == std::string::npos) {
                 status.error("Expected ending double quote for string value.");
                 return false;

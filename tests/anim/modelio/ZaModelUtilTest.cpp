@@ -84,14 +84,20 @@ TEST(SkeletonBones, ChainsForksAndFlags)
     }
 }
 
-TEST(SkeletonBones, AppliedTwiceReplaces)
+// Below a (1): b (2) with a child d (4), and a leaf c (3).
+static void startForkedChain(ZaModel& model)
 {
-    ZaModel model;
     startModel(model);
     addBody(model, 1, 0, "a");
     addBody(model, 2, 1, "b", ZtPoint(2, 0, 0));
     addBody(model, 3, 1, "c", ZtPoint(-2, 0, 0));
     addBody(model, 4, 2, "d", ZtPoint(0, 1, 0));
+}
+
+TEST(SkeletonBones, AppliedTwiceReplaces)
+{
+    ZaModel model;
+    startForkedChain(model);
     model.addSkeletonBones(1, true, false);
     const std::vector<BoneText> once = bonesOf(model);
     model.addSkeletonBones(1, true, false);
@@ -120,11 +126,7 @@ TEST(SkeletonBones, BonesThereBeforeGoOnlyWithTheirBodysNewOnes)
     };
     for (const Case& c : cases) {
         ZaModel model;
-        startModel(model);
-        addBody(model, 1, 0, "a");
-        addBody(model, 2, 1, "b", ZtPoint(2, 0, 0));
-        addBody(model, 3, 1, "c", ZtPoint(-2, 0, 0));
-        addBody(model, 4, 2, "d", ZtPoint(0, 1, 0));
+        startForkedChain(model);
         for (int id : {1, 2, 3}) {
             ZaBone old;
             old.bodyId = id;
