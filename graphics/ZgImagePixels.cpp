@@ -229,6 +229,21 @@ bool hasTIFFName(const char* path)
     return upper.endsWith(ZtStr(".TIF")) || upper.endsWith(ZtStr(".TIFF"));
 }
 
+// Whether the buffer libtiff decodes one strip or tile into stays in proportion to the
+// image: at most 16 bytes a pixel (8 samples of 16 bits) and 64 MiB more for tiles larger
+// than a small image. A header can claim samples or tiles that ask for gigabytes of a file of
+// a few bytes; such an image is refused before libtiff allocates.
+bool decodeBufferFits(TIFF* tif, int64_t pixels)
+{
+    const uint64_t unit = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    // Separate planes are decoded into one buffer of up to four planes.
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? 4 : 1;
+    const uint64_t allowed = uint64_t(pixels) * 16 + (uint64_t(64) << 20);
+    return unit <= allowed / planes;
+}
+
 // The image's pixels in raw form (alpha, blue, green, red bytes, bottom row first); false
 // with the messages recorded when it cannot be read.
 bool readTIFFRaster(const char* path, ZtDArray<unsigned int>& raster, int& width, int& height)
@@ -250,7 +265,7 @@ bool readTIFFRaster(const char* path, ZtDArray<unsigned int>& raster, int& width
                  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &tiffHeight) == 1;
     int64_t count = int64_t(tiffWidth) * tiffHeight;
     bool read = false;
-    if (sized && count > 0 && count <= ZgMaxImagePixels) {
+    if (sized && count > 0 && count <= ZgMaxImagePixels && decodeBufferFits(tif, count)) {
         width = static_cast<int>(tiffWidth);
         height = static_cast<int>(tiffHeight);
         raster.setSize(static_cast<int>(count));

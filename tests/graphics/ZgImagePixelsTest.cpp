@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -381,6 +383,55 @@ TEST_F(ImagePixelsTest, TIFFHeaderSizesAreBoundedBeforeAllocating)
         EXPECT_FALSE(p.data);
         EXPECT_EQ(newestText(), "Unable to read tif image.");
         EXPECT_LT(AllocationWatch::largest(), 1u << 20);
+    }
+}
+
+// A TIFF of the given entries (tag, type 3 or 4, value), its data after the directory at
+// the offset that entry 273 or 324 names.
+std::string craftedTIFF(std::vector<std::array<uint32_t, 3>> entries, const std::string& data)
+{
+    const uint32_t dataOffset = uint32_t(8 + 2 + entries.size() * 12 + 4);
+    std::string out("II*\0\x08\0\0\0", 8);
+    auto put16 = [&](uint32_t v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char((v >> 8) & 0xFF));
+    };
+    std::sort(entries.begin(), entries.end());
+    put16(uint32_t(entries.size()));
+    for (const auto& e : entries) {
+        const uint32_t value = e[0] == 273 || e[0] == 324 ? dataOffset : e[2];
+        put16(e[0]);
+        put16(e[1]);
+        put16(1);
+        put16(0);
+        put16(e[1] == 3 ? value : value & 0xFFFF);
+        put16(e[1] == 3 ? 0 : value >> 16);
+    }
+    put16(0);
+    put16(0);
+    return out + data;
+}
+
+TEST_F(ImagePixelsTest, TIFFDecodeBuffersAreBoundedByTheImage)
+{
+    // Small images whose strip or tile would decode into gigabytes: many samples a pixel in
+    // a compressed strip, or tiles far larger than the image.
+    struct Case { const char* name; std::vector<std::array<uint32_t, 3>> entries; };
+    const Case cases[] = {
+        {"65535 samples of 16 bits in an LZW strip",
+         {{256, 4, 1u << 16}, {257, 4, 1}, {258, 3, 16}, {259, 3, 5}, {262, 3, 1},
+          {273, 4, 0}, {277, 3, 65535}, {278, 4, 1}, {279, 4, 16}}},
+        {"a 2^16 x 2^15 tile on a 16 x 16 image",
+         {{256, 4, 16}, {257, 4, 16}, {258, 3, 8}, {259, 3, 5}, {262, 3, 1}, {277, 3, 1},
+          {322, 4, 1u << 16}, {323, 4, 1u << 15}, {324, 4, 0}, {325, 4, 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = file("wide.tif", craftedTIFF(c.entries, std::string(16, '\0')));
+        ZtGlobalStatus().clear();
+        Pixels p = readPixels(path);
+        EXPECT_FALSE(p.data);
+        EXPECT_EQ(messages(), (std::vector<Message>{{"Unable to read tif image.", true}}));
     }
 }
 
