@@ -199,122 +199,168 @@ bool ZagAnim::setUp(const ZaAnimData& description, ZaAnimSourceData& source)
 
 namespace {
 
-bool setUpOwnFiles(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+// What a set-up from the system's own files builds, with the files kept as read.
+struct OwnFiles
 {
     Built b;
     std::unique_ptr<ZaModelData> modelAsRead;
     std::unique_ptr<ZaMapping> mappingAsRead;
     std::unique_ptr<ZaScaling> scalingAsRead;
-
-    if (isSet(d.model)) {
-        const ZtStatusMark mark;
-        b.model.reset(new ZagModel);
-        if (isCamera(d.model)) {
-            b.model->makeCameraModel();
-        } else {
-            const ZtStr path = ZtResolveCompressedPath(d.model.path().chars());
-            ZaModelData data;
-            data.readFile(path.chars(), false);
-            if (!mark.failed()) {
-                if (data.isEmpty() && data.includes.count() > 0)
-                    modelAsRead.reset(new ZaModelData(data));
-                data.includeSubModels(ZtGlobalStatus());
-            }
-            if (mark.failed())
-                return false;
-            const ZtStatusMark building;
-            b.model->setFromModelData(data);
-            if (buildFailed(building))
-                return false;
-        }
-        if (isCamera(d.model) && mark.failed())
-            return false;
-    }
-
-    if (isSet(d.mapping)) {
-        const ZtStatusMark mark;
-        b.mapping = newMapping();
-        if (isCamera(d.mapping)) {
-            ZaMakeCameraMapping(*b.mapping, 5);
-        } else {
-            b.mapping->load(d.mapping.path(), false);
-            if (!mark.failed()) {
-                if (b.mapping->bodyMapCount() == 0 && b.mapping->includes.count() > 0)
-                    mappingAsRead.reset(new ZaMapping(*b.mapping));
-                b.mapping->processIncludes();
-            }
-        }
-        if (mark.failed())
-            return false;
-    }
-
-    if (isSet(d.motion)) {
-        const ZtStatusMark mark;
-        b.motion.reset(new ZaMotion);
-        b.motion->load(ZtResolveCompressedPath(d.motion.path().chars()).chars());
-        if (mark.failed()) {
-            demoteNewest();
-            b.motion.reset();
-        }
-    }
-
-    if (isSet(d.scaling)) {
-        const ZtStatusMark mark;
-        b.scaling.reset(new ZaScaling);
-        b.scaling->load(d.scaling.path().chars(), false);
-        if (!mark.failed()) {
-            if (hasNoBodyScaling(*b.scaling) && b.scaling->includes.count() > 0) {
-                scalingAsRead.reset(new ZaScaling);
-                *scalingAsRead = *b.scaling;
-            }
-            b.scaling->processIncludes();
-        }
-        if (mark.failed()) {
-            demoteNewest();
-            b.scaling.reset();
-            scalingAsRead.reset();
-        }
-    }
-
     bool fromObjSkin = false;
-    if (!b.model && isSet(d.wavefrontObj)) {
-        const ZtStatusMark mark;
-        const ZtStr path = d.wavefrontObj.path();
-        b.model.reset(new ZagModel);
-        ZaWFSkin skin;
-        skin.read(path.chars(), ZtGlobalStatus(), false);
+};
+
+// The model file without its includes, kept as read when it holds nothing but INCLUDE
+// sections, then merged with them and built.
+bool readModelFile(const ZtPath& file, const ZtStatusMark& mark, OwnFiles& own)
+{
+    const ZtStr path = ZtResolveCompressedPath(file.path().chars());
+    ZaModelData data;
+    data.readFile(path.chars(), false);
+    if (!mark.failed()) {
+        if (data.isEmpty() && data.includes.count() > 0)
+            own.modelAsRead.reset(new ZaModelData(data));
+        data.includeSubModels(ZtGlobalStatus());
+    }
+    if (mark.failed())
+        return false;
+    const ZtStatusMark building;
+    own.b.model->setFromModelData(data);
+    return !buildFailed(building);
+}
+
+bool readOwnModel(const ZaAnimData& d, OwnFiles& own)
+{
+    if (!isSet(d.model))
+        return true;
+    const ZtStatusMark mark;
+    own.b.model.reset(new ZagModel);
+    if (!isCamera(d.model))
+        return readModelFile(d.model, mark, own);
+    own.b.model->makeCameraModel();
+    return !mark.failed();
+}
+
+bool readOwnMapping(const ZaAnimData& d, OwnFiles& own)
+{
+    if (!isSet(d.mapping))
+        return true;
+    const ZtStatusMark mark;
+    std::unique_ptr<ZaFixedVarMapping>& mapping = own.b.mapping;
+    mapping = newMapping();
+    if (isCamera(d.mapping)) {
+        ZaMakeCameraMapping(*mapping, 5);
+    } else {
+        mapping->load(d.mapping.path(), false);
         if (!mark.failed()) {
-            const float scale = objUnitScale(d);
-            ZaModel legacy;
-            legacy.addReferenceBody();
-            legacy.createBody(1, 0, ZtBaseName(path.chars()).chars(), ZtCoordSystem());
-            legacy.importWavefrontObject(1, skin, true, false, scale);
-            if (!mark.failed())
-                b.model->setFromLegacyModel(legacy);
+            if (mapping->bodyMapCount() == 0 && mapping->includes.count() > 0)
+                own.mappingAsRead.reset(new ZaMapping(*mapping));
+            mapping->processIncludes();
         }
-        if (mark.failed())
-            return false;
-        fromObjSkin = true;
     }
+    return !mark.failed();
+}
 
-    if (b.motion && b.mapping && b.motion->numSysVars < b.mapping->numSysVars()) {
-        if (isCamera(d.mapping) && ZaIsCameraMotion(b.motion.get()))
-            ZaInitCameraMotion(*b.motion);
-        else
-            dropShortMotion(b, ShortOwnMotion);
+// A motion that does not read leaves a warning and no motion.
+void readOwnMotion(const ZaAnimData& d, OwnFiles& own)
+{
+    if (!isSet(d.motion))
+        return;
+    const ZtStatusMark mark;
+    own.b.motion.reset(new ZaMotion);
+    own.b.motion->load(ZtResolveCompressedPath(d.motion.path().chars()).chars());
+    if (mark.failed()) {
+        demoteNewest();
+        own.b.motion.reset();
     }
+}
 
-    anim.setModel(b.model.release());
-    anim.setMapping(b.mapping.release());
-    anim.setMotion(b.motion.release());
-    anim.setScaling(b.scaling.release());
+// Body scalings that do not read leave a warning and no scalings.
+void readOwnScaling(const ZaAnimData& d, OwnFiles& own)
+{
+    if (!isSet(d.scaling))
+        return;
+    const ZtStatusMark mark;
+    std::unique_ptr<ZaScaling>& scaling = own.b.scaling;
+    scaling.reset(new ZaScaling);
+    scaling->load(d.scaling.path().chars(), false);
+    if (!mark.failed()) {
+        if (hasNoBodyScaling(*scaling) && scaling->includes.count() > 0) {
+            own.scalingAsRead.reset(new ZaScaling);
+            *own.scalingAsRead = *scaling;
+        }
+        scaling->processIncludes();
+    }
+    if (mark.failed()) {
+        demoteNewest();
+        scaling.reset();
+        own.scalingAsRead.reset();
+    }
+}
+
+// Without a model file: the model of the Wavefront OBJ skin, one body under the reference
+// body named after the skin file.
+bool buildObjSkinModel(const ZaAnimData& d, OwnFiles& own)
+{
+    if (own.b.model || !isSet(d.wavefrontObj))
+        return true;
+    const ZtStatusMark mark;
+    const ZtStr path = d.wavefrontObj.path();
+    own.b.model.reset(new ZagModel);
+    ZaWFSkin skin;
+    skin.read(path.chars(), ZtGlobalStatus(), false);
+    if (!mark.failed()) {
+        const float scale = objUnitScale(d);
+        ZaModel legacy;
+        legacy.addReferenceBody();
+        legacy.createBody(1, 0, ZtBaseName(path.chars()).chars(), ZtCoordSystem());
+        legacy.importWavefrontObject(1, skin, true, false, scale);
+        if (!mark.failed())
+            own.b.model->setFromLegacyModel(legacy);
+    }
+    if (mark.failed())
+        return false;
+    own.fromObjSkin = true;
+    return true;
+}
+
+// A motion short of the mapping's variables: an older camera motion under the camera
+// mapping is upgraded, any other is dropped.
+void checkOwnVariables(const ZaAnimData& d, Built& b)
+{
+    if (!b.motion || !b.mapping || b.motion->numSysVars >= b.mapping->numSysVars())
+        return;
+    if (isCamera(d.mapping) && ZaIsCameraMotion(b.motion.get()))
+        ZaInitCameraMotion(*b.motion);
+    else
+        dropShortMotion(b, ShortOwnMotion);
+}
+
+void handOverOwnFiles(ZagAnim& anim, OwnFiles& own, ZaAnimSourceData& source)
+{
+    anim.setModel(own.b.model.release());
+    anim.setMapping(own.b.mapping.release());
+    anim.setMotion(own.b.motion.release());
+    anim.setScaling(own.b.scaling.release());
     if (anim.model() && anim.scaling())
         anim.model()->applyScalings(*anim.scaling());
     anim.updateFrameRate();
-    source.builtFromObjSkin = fromObjSkin;
-    source.modelDataAsRead = modelAsRead.release();
-    source.mappingAsRead = mappingAsRead.release();
-    source.scalingAsRead = scalingAsRead.release();
+    source.builtFromObjSkin = own.fromObjSkin;
+    source.modelDataAsRead = own.modelAsRead.release();
+    source.mappingAsRead = own.mappingAsRead.release();
+    source.scalingAsRead = own.scalingAsRead.release();
+}
+
+bool setUpOwnFiles(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    OwnFiles own;
+    if (!readOwnModel(d, own) || !readOwnMapping(d, own))
+        return false;
+    readOwnMotion(d, own);
+    readOwnScaling(d, own);
+    if (!buildObjSkinModel(d, own))
+        return false;
+    checkOwnVariables(d, own.b);
+    handOverOwnFiles(anim, own, source);
     return true;
 }
 
@@ -326,108 +372,141 @@ const ZaASFDocument* amcSkeleton(const ZaAMCDocument& amc)
     return amc.referenceASF.get();
 }
 
-bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+// What a set-up from an ASF skeleton and an AMC motion builds and reads. Nothing changes
+// the skeletons once read: their nodes are looked up by index while the set-up lives.
+struct ASFFiles
 {
-    const ZtStatusMark setUpMark;
     Built b;
     std::unique_ptr<ZaASFDocument> asf;
-    // Nothing below changes the skeletons once read: their nodes are looked up by index.
     std::optional<ZaASFDocument::LookupScope> asfLookups;
-    if (isSet(d.asf)) {
-        const ZtStatusMark mark;
-        asf.reset(new ZaASFDocument);
-        asf->readFile(d.asf.path().chars());
-        if (mark.failed())
-            return false;
-        asfLookups.emplace(*asf);
-        ZagModel* model = nullptr;
-        if (!ZagBuildASFModel(d, *asf, model))
-            return false;
-        b.model.reset(model);
-        b.mapping = newMapping();
-        b.mapping->addASFBodyMaps(*asf, true);
-        if (mark.failed())
-            return false;
-    }
-
     ZaAMCDocument amc;
     std::optional<ZaASFDocument::LookupScope> amcAsfLookups;
     std::optional<ZaASFDocument::LookupScope> referenceLookups;
-    if (isSet(d.amc)) {
-        const ZtStatusMark mark;
-        // Only applied onto the skeleton: values no skeleton node takes are not kept.
-        amc.keepOnlyValuesFor(asf.get());
-        amc.readFile(d.amc.path().chars(), 0.0f);
-        if (mark.failed())
-            return false;
-        if (amc.asfDocument)
-            amcAsfLookups.emplace(*amc.asfDocument);
-        if (amc.referenceASF)
-            referenceLookups.emplace(*amc.referenceASF);
-    }
-    const ZaASFDocument* amcAsf = amcSkeleton(amc);
-
-    if (!b.model && !asf && amcAsf) {
-        const ZtStatusMark mark;
-        ZagModel* model = nullptr;
-        if (!ZagBuildASFModel(d, *amcAsf, model))
-            return false;
-        b.model.reset(model);
-        b.mapping = newMapping();
-        b.mapping->addASFBodyMaps(*amcAsf, true);
-        if (mark.failed())
-            return false;
-    }
-
     std::unique_ptr<ZaAMCHeader> header;
     ZtDArray<ZtTimecodeStream> streams;
-    if (amc.samples.count() > 0) {
-        if (!asf && !amcAsf) {
-            ZtError("Animation contains an amc but no asf.");
-            return false;
-        }
-        const ZaASFDocument& skeleton = asf ? *asf : *amcAsf;
-        if (b.model) {
-            b.model->applyASFScaleFactors(amc.asfScaleSections);
-            b.model->applyASFScaleScalings(amc.asfScaleSections, skeleton);
-        }
-        const ZtStatusMark mark;
-        b.motion.reset(new ZaMotion);
-        b.motion->setFromAMC(asf.get(), amc, true);
-        if (mark.failed())
-            return false;
-        header.reset(new ZaAMCHeader);
-        header->clear();
-        *header = amc;
-        ZaAddAMCTimecodeStreams(streams, amc);
-    }
+    const ZaASFDocument* amcAsf = nullptr;   // the skeleton the AMC file brings
+};
 
+// The drawable model of a skeleton and a mapping with its body maps.
+bool buildASFModelAndMapping(const ZaAnimData& d, const ZaASFDocument& skeleton, Built& b)
+{
+    const ZtStatusMark mark;
+    ZagModel* model = nullptr;
+    if (!ZagBuildASFModel(d, skeleton, model))
+        return false;
+    b.model.reset(model);
+    b.mapping = newMapping();
+    b.mapping->addASFBodyMaps(skeleton, true);
+    return !mark.failed();
+}
+
+bool readASFSkeleton(const ZaAnimData& d, ASFFiles& f)
+{
+    if (!isSet(d.asf))
+        return true;
+    const ZtStatusMark mark;
+    f.asf.reset(new ZaASFDocument);
+    f.asf->readFile(d.asf.path().chars());
+    if (mark.failed())
+        return false;
+    f.asfLookups.emplace(*f.asf);
+    return buildASFModelAndMapping(d, *f.asf, f.b);
+}
+
+bool readAMC(const ZaAnimData& d, ASFFiles& f)
+{
+    if (!isSet(d.amc))
+        return true;
+    const ZtStatusMark mark;
+    // Only applied onto the skeleton: values no skeleton node takes are not kept.
+    f.amc.keepOnlyValuesFor(f.asf.get());
+    f.amc.readFile(d.amc.path().chars(), 0.0f);
+    if (mark.failed())
+        return false;
+    if (f.amc.asfDocument)
+        f.amcAsfLookups.emplace(*f.amc.asfDocument);
+    if (f.amc.referenceASF)
+        f.referenceLookups.emplace(*f.amc.referenceASF);
+    return true;
+}
+
+// The motion of the AMC samples on the skeleton, after its :asf-scale sections have
+// scaled the model, and a copy of the AMC header with its timecode streams.
+bool motionFromAMC(ASFFiles& f)
+{
+    const ZaASFDocument* amcAsf = f.amcAsf;
+    if (!f.asf && !amcAsf) {
+        ZtError("Animation contains an amc but no asf.");
+        return false;
+    }
+    const ZaASFDocument& skeleton = f.asf ? *f.asf : *amcAsf;
+    if (f.b.model) {
+        f.b.model->applyASFScaleFactors(f.amc.asfScaleSections);
+        f.b.model->applyASFScaleScalings(f.amc.asfScaleSections, skeleton);
+    }
+    const ZtStatusMark mark;
+    f.b.motion.reset(new ZaMotion);
+    f.b.motion->setFromAMC(f.asf.get(), f.amc, true);
+    if (mark.failed())
+        return false;
+    f.header.reset(new ZaAMCHeader);
+    f.header->clear();
+    *f.header = f.amc;
+    ZaAddAMCTimecodeStreams(f.streams, f.amc);
+    return true;
+}
+
+// A motion short of the mapping's variables is dropped with its header.
+void handOverASF(ZagAnim& anim, ASFFiles& f)
+{
+    if (f.b.model)
+        anim.setModel(f.b.model.release());
+    if (f.b.mapping) {
+        if (dropShortMotion(f.b, ShortMotion))
+            f.header.reset();
+        anim.setMapping(f.b.mapping.release());
+    }
+    if (f.b.motion)
+        anim.setMotion(f.b.motion.release());
+    anim.updateFrameRate();
+}
+
+void keepASFSource(ASFFiles& f, ZaAnimSourceData& source)
+{
+    if (f.asf)
+        source.asfDocument = f.asf.release();
+    else if (f.amcAsf)
+        source.asfDocument = new ZaASFDocument(*f.amcAsf);
+    source.amcHeader = f.header.release();
+    source.timecodeStreams = f.streams;
+}
+
+void takeAMCFrameRate(ZagAnim& anim, const ZaAMCHeader& h)
+{
+    if (h.samplesPerSecond > 0.0f)
+        anim.frameRate = h.samplesPerSecond;
+    if (h.version >= 2.1f)
+        h.getFrameRange(anim.amcFrameRange);
+}
+
+bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
+{
+    const ZtStatusMark setUpMark;
+    ASFFiles f;
+    if (!readASFSkeleton(d, f) || !readAMC(d, f))
+        return false;
+    f.amcAsf = amcSkeleton(f.amc);
+    if (!f.b.model && !f.asf && f.amcAsf && !buildASFModelAndMapping(d, *f.amcAsf, f.b))
+        return false;
+    if (f.amc.samples.count() > 0 && !motionFromAMC(f))
+        return false;
     if (setUpMark.failed())
         return false;
-    if (b.model)
-        anim.setModel(b.model.release());
-    if (b.mapping) {
-        if (dropShortMotion(b, ShortMotion))
-            header.reset();
-        anim.setMapping(b.mapping.release());
-    }
-    if (b.motion)
-        anim.setMotion(b.motion.release());
-    anim.updateFrameRate();
 
-    if (asf)
-        source.asfDocument = asf.release();
-    else if (amcAsf)
-        source.asfDocument = new ZaASFDocument(*amcAsf);
-    source.amcHeader = header.release();
-    source.timecodeStreams = streams;
-
-    if (const ZaAMCHeader* h = source.amcHeader) {
-        if (h->samplesPerSecond > 0.0f)
-            anim.frameRate = h->samplesPerSecond;
-        if (h->version >= 2.1f)
-            h->getFrameRange(anim.amcFrameRange);
-    }
+    handOverASF(anim, f);
+    keepASFSource(f, source);
+    if (source.amcHeader)
+        takeAMCFrameRate(anim, *source.amcHeader);
     if (source.asfDocument)
         anim.addSourceBodyConstants(*source.asfDocument, source.amcHeader);
     return true;
