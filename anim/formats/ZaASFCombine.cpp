@@ -64,6 +64,161 @@ ZtStr joined(const ZtStr& a, const ZtStr& b)
     return out;
 }
 
+// The sub-ASF's units, taken over when this document has none, else compared with this
+// document's; false after the message of the first mismatch.
+bool combineUnits(ZaASFDocument& doc, const ZaASFDocument& sub)
+{
+    ZaASFHeader& header = doc.header;
+    if (!header.massUnits && !header.lengthUnits && !header.angleUnits) {
+        header.massUnits = sub.massUnitsOrDefault();
+        header.lengthUnits = sub.lengthUnitsOrDefault();
+        header.angleUnits = sub.angleUnitsOrDefault();
+        header.massInherited = header.lengthInherited = header.angleInherited = true;
+        return true;
+    }
+    if (sub.header.version != ZaASFVersion21 && sub.header.version != ZaASFVersion22) {
+        ZtError("Can only combine ASF v2.0 or later.");
+        return false;
+    }
+    if (!sameUnits(doc.lengthUnitsOrDefault(), sub.lengthUnitsOrDefault())) {
+        ZtError("Cannot combine ASFs that are using different length units.");
+        return false;
+    }
+    if (!sameUnits(doc.angleUnitsOrDefault(), sub.angleUnitsOrDefault())) {
+        ZtError("Cannot combine ASFs that are using different angle units.");
+        return false;
+    }
+    if (!sameUnits(doc.massUnitsOrDefault(), sub.massUnitsOrDefault())) {
+        ZtError("Cannot combine ASFs that are using different mass units.");
+        return false;
+    }
+    return true;
+}
+
+// The name joined with "|", the documentation run on.
+void mergeTexts(ZaASFHeader& header, const ZaASFHeader& sub, bool mergeName, bool mergeDocumentation)
+{
+    if (mergeName && !sub.name.isNull()) {
+        if (header.name.isNull())
+            header.name = sub.name;
+        else {
+            ZtStr name(header.name.chars());
+            name.append("|");
+            name.append(sub.name.chars());
+            header.name = name;
+        }
+    }
+    if (mergeDocumentation && !sub.documentation.isNull())
+        header.documentation = header.documentation.isNull() ? sub.documentation
+                                                             : joined(header.documentation, sub.documentation);
+}
+
+// The sub-ASF's roots renamed and renumbered; false after the first clash.
+bool combineRoots(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix,
+                  int offset)
+{
+    for (int i = 0; i < sub.roots.count(); ++i) {
+        const ZaASFRoot& source = *sub.roots[i];
+        std::unique_ptr<ZaASFRoot> root(new ZaASFRoot);
+        root->copyForImport(source, prefix, suffix, offset);
+        if (!isNew(doc, *root))
+            return false;
+        root->position = source.position;
+        root->orientation = source.orientation;
+        root->axis = source.axis;
+        root->scale = source.scale;
+        doc.roots.append(root.release());
+    }
+    return true;
+}
+
+// Each appended bone with the source bone it was made from.
+typedef std::vector<std::pair<const ZaASFBone*, ZaASFBone*>> AppendedBones;
+
+// The appended bones' roots by their new names and their parents among the appended
+// bones, once all are appended, so that a bone listed before its parent still finds it.
+void linkAppended(ZaASFDocument& doc, const AppendedBones& appended, const ZtStr& prefix, const ZtStr& suffix)
+{
+    std::unordered_map<const ZaASFBone*, ZaASFBone*> newOf;
+    for (auto& pair : appended) {
+        newOf[pair.first] = pair.second;
+        const ZaASFBone& source = *pair.first;
+        ZaASFBone* bone = pair.second;
+        bone->root = nullptr;
+        bone->parent = nullptr;
+        bone->firstChild = nullptr;
+        if (source.root)
+            bone->root = doc.findRoot(affixed(prefix, source.root->nameOrNull(), suffix).chars());
+    }
+    for (auto& pair : appended) {
+        const ZaASFBone& source = *pair.first;
+        if (!source.parent)
+            continue;
+        auto found = newOf.find(source.parent);
+        ZaASFBone* parent = found == newOf.end() ? nullptr : found->second;
+        pair.second->parent = parent;
+        if (parent && !parent->firstChild)
+            parent->firstChild = pair.second;
+    }
+}
+
+// The sub-ASF's bones renamed, renumbered and linked; false after the first clash, the
+// bones appended before it staying linked.
+bool combineBones(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix,
+                  int offset)
+{
+    AppendedBones appended;
+    bool clean = true;
+    for (int i = 0; i < sub.bones.count(); ++i) {
+        const ZaASFBone& source = *sub.bones[i];
+        std::unique_ptr<ZaASFBone> fresh(new ZaASFBone);
+        fresh->copyForImport(source, prefix, suffix, offset);
+        if (!isNew(doc, *fresh)) {
+            clean = false;
+            break;
+        }
+        fresh->direction = source.direction;
+        fresh->length = source.length;
+        fresh->axisAngles = source.axisAngles;
+        fresh->axisOrder = source.axisOrder;
+        fresh->parentScaleCompensate =
+            source.parentScaleCompensate ? *source.parentScaleCompensate : source.parent != nullptr;
+        doc.bones.append(fresh.get());
+        appended.emplace_back(&source, fresh.release());
+    }
+    linkAppended(doc, appended, prefix, suffix);
+    return clean;
+}
+
+// The sub-ASF's skins with names, links and replacement prefixes and suffixes of the import.
+void combineSkins(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix)
+{
+    ZtStr firstRootName = sub.roots.count() > 0 ? sub.roots[0]->nameOrNull() : ZtStr();
+    ZaForEachCell(sub.skins, [&](ZaASFSkin* source) {
+        ZaASFSkin skin;
+        skin.name = joined(joined(prefix, source->name), suffix);
+        skin.link = affixed(prefix, source->link.isNull() ? firstRootName : source->link, suffix);
+        if (hasText(source->prefixFrom) || hasText(source->prefixTo)) {
+            skin.prefixFrom = source->prefixFrom;
+            skin.prefixTo = joined(prefix, source->prefixTo);
+        } else if (hasText(prefix)) {
+            skin.prefixFrom = ZtStr("");
+            skin.prefixTo = prefix;
+        }
+        if (hasText(source->suffixFrom) || hasText(source->suffixTo)) {
+            skin.suffixFrom = source->suffixFrom;
+            skin.suffixTo = joined(source->suffixTo, suffix);
+        } else if (hasText(suffix)) {
+            skin.suffixFrom = ZtStr("");
+            skin.suffixTo = suffix;
+        }
+        skin.units = source->units;
+        skin.path = source->path;
+        skin.fromImportingFile = false;
+        doc.appendSkinCopy(skin);
+    });
+}
+
 }  // namespace
 
 void ZaASFNode::copyForImport(const ZaASFNode& source, const ZtStr& prefix, const ZtStr& suffix, int idOffset)
@@ -89,125 +244,9 @@ void ZaASFDocument::combine(const ZaASFDocument& sub, const ZtStr& prefix, const
     const int offset = largestId(*this);
     if (header.version == ZaASFVersionUnset)
         header.version = sub.header.version;
-
-    if (!header.massUnits && !header.lengthUnits && !header.angleUnits) {
-        header.massUnits = sub.massUnitsOrDefault();
-        header.lengthUnits = sub.lengthUnitsOrDefault();
-        header.angleUnits = sub.angleUnitsOrDefault();
-        header.massInherited = header.lengthInherited = header.angleInherited = true;
-    } else {
-        if (sub.header.version != ZaASFVersion21 && sub.header.version != ZaASFVersion22) {
-            ZtError("Can only combine ASF v2.0 or later.");
-            return;
-        }
-        if (!sameUnits(lengthUnitsOrDefault(), sub.lengthUnitsOrDefault())) {
-            ZtError("Cannot combine ASFs that are using different length units.");
-            return;
-        }
-        if (!sameUnits(angleUnitsOrDefault(), sub.angleUnitsOrDefault())) {
-            ZtError("Cannot combine ASFs that are using different angle units.");
-            return;
-        }
-        if (!sameUnits(massUnitsOrDefault(), sub.massUnitsOrDefault())) {
-            ZtError("Cannot combine ASFs that are using different mass units.");
-            return;
-        }
-    }
-
-    if (mergeName && !sub.header.name.isNull()) {
-        if (header.name.isNull())
-            header.name = sub.header.name;
-        else {
-            ZtStr name(header.name.chars());
-            name.append("|");
-            name.append(sub.header.name.chars());
-            header.name = name;
-        }
-    }
-    if (mergeDocumentation && !sub.header.documentation.isNull())
-        header.documentation = header.documentation.isNull() ? sub.header.documentation
-                                                             : joined(header.documentation, sub.header.documentation);
-
-    for (int i = 0; i < sub.roots.count(); ++i) {
-        const ZaASFRoot& source = *sub.roots[i];
-        std::unique_ptr<ZaASFRoot> root(new ZaASFRoot);
-        root->copyForImport(source, prefix, suffix, offset);
-        if (!isNew(*this, *root))
-            return;
-        root->position = source.position;
-        root->orientation = source.orientation;
-        root->axis = source.axis;
-        root->scale = source.scale;
-        roots.append(root.release());
-    }
-
-    // Bones first, links after all are appended, so that a bone listed before its parent
-    // still finds it.
-    std::vector<std::pair<const ZaASFBone*, ZaASFBone*>> appended;
-    auto linkAppended = [&]() {
-        std::unordered_map<const ZaASFBone*, ZaASFBone*> newOf;
-        for (auto& pair : appended) {
-            newOf[pair.first] = pair.second;
-            const ZaASFBone& source = *pair.first;
-            ZaASFBone* bone = pair.second;
-            bone->root = nullptr;
-            bone->parent = nullptr;
-            bone->firstChild = nullptr;
-            if (source.root)
-                bone->root = findRoot(affixed(prefix, source.root->nameOrNull(), suffix).chars());
-        }
-        for (auto& pair : appended) {
-            const ZaASFBone& source = *pair.first;
-            if (!source.parent)
-                continue;
-            auto found = newOf.find(source.parent);
-            ZaASFBone* parent = found == newOf.end() ? nullptr : found->second;
-            pair.second->parent = parent;
-            if (parent && !parent->firstChild)
-                parent->firstChild = pair.second;
-        }
-    };
-    for (int i = 0; i < sub.bones.count(); ++i) {
-        const ZaASFBone& source = *sub.bones[i];
-        std::unique_ptr<ZaASFBone> fresh(new ZaASFBone);
-        fresh->copyForImport(source, prefix, suffix, offset);
-        if (!isNew(*this, *fresh)) {
-            linkAppended();
-            return;
-        }
-        fresh->direction = source.direction;
-        fresh->length = source.length;
-        fresh->axisAngles = source.axisAngles;
-        fresh->axisOrder = source.axisOrder;
-        fresh->parentScaleCompensate =
-            source.parentScaleCompensate ? *source.parentScaleCompensate : source.parent != nullptr;
-        bones.append(fresh.get());
-        appended.emplace_back(&source, fresh.release());
-    }
-    linkAppended();
-
-    ZtStr firstRootName = sub.roots.count() > 0 ? sub.roots[0]->nameOrNull() : ZtStr();
-    ZaForEachCell(sub.skins, [&](ZaASFSkin* source) {
-        ZaASFSkin skin;
-        skin.name = joined(joined(prefix, source->name), suffix);
-        skin.link = affixed(prefix, source->link.isNull() ? firstRootName : source->link, suffix);
-        if (hasText(source->prefixFrom) || hasText(source->prefixTo)) {
-            skin.prefixFrom = source->prefixFrom;
-            skin.prefixTo = joined(prefix, source->prefixTo);
-        } else if (hasText(prefix)) {
-            skin.prefixFrom = ZtStr("");
-            skin.prefixTo = prefix;
-        }
-        if (hasText(source->suffixFrom) || hasText(source->suffixTo)) {
-            skin.suffixFrom = source->suffixFrom;
-            skin.suffixTo = joined(source->suffixTo, suffix);
-        } else if (hasText(suffix)) {
-            skin.suffixFrom = ZtStr("");
-            skin.suffixTo = suffix;
-        }
-        skin.units = source->units;
-        skin.path = source->path;
-        skin.fromImportingFile = false;
-        appendSkinCopy(skin);
-    });
+    if (!combineUnits(*this, sub))
+        return;
+    mergeTexts(header, sub.header, mergeName, mergeDocumentation);
+    if (combineRoots(*this, sub, prefix, suffix, offset) && combineBones(*this, sub, prefix, suffix, offset))
+        combineSkins(*this, sub, prefix, suffix);
 }

@@ -290,24 +290,150 @@ bool NodeReader::readDofs(ZaASFNode& node, const char* failure)
     return true;
 }
 
-// Keyword descriptions: the word, the first version that has it (0: all), the message of
-// a second occurrence (null: may repeat), whether it belongs to the data that id and name
-// must precede, and the message when it comes before the name (null: no such rule).
+// ---------------------------------------------------------------------------------------
+// Keywords of a node section
+
+// The keyword tables of both sections begin with id and name.
+const int kIdKey = 0;
+const int kNameKey = 1;
+const int kMaxKeys = 16;
+
+// A keyword: the word, the first version that has it (0: all), the message of a second
+// occurrence (null: may repeat), whether it belongs to the data that id and name must
+// precede, the message when it comes after that data (id and name only), the message when
+// it comes before the name (null: no such rule), and the reader of its value, false after
+// its message.
+template <class Section>
 struct Keyword
 {
     const char* word;
     float minVersion;
     const char* duplicate;
     bool afterIdAndName;
+    const char* afterData;
     const char* beforeName;
+    bool (*read)(Section&);
 };
 
-int findKeyword(const Keyword* table, int count, const char* token, float version)
+// What the two sections say differently about their DOF list: the message after the
+// list's own (with the line prefix or not), when it does not fit the rotorder, and when a
+// rotorder follows it.
+struct DofListTexts
 {
-    for (int i = 0; i < count; ++i)
-        if (version >= table[i].minVersion && sameWord(token, table[i].word))
+    const char* failure;
+    bool failureLine;
+    const char* conflict;
+    const char* rotorderAfter;
+};
+
+// One :root or :bonedata section being read: the value forms, the document's units, the
+// keywords the open node has had and whether data that id and name precede came yet.
+struct NodeSection : NodeReader
+{
+    NodeSection(ZtStreamTokenizer& tokenizer, const char* sectionName, const ZaASFDocument& doc)
+        : NodeReader(tokenizer, sectionName), document(doc), length(doc.lengthUnitsOrDefault())
+    {
+        startNode();
+    }
+
+    void startNode()
+    {
+        for (bool& s : seen)
+            s = false;
+        laterData = false;
+    }
+    float toInches(float v) const { return length.lengthToInches(v); }
+    float toRadians(float v) const { return document.angleToRadians(v); }
+
+    const ZaASFDocument& document;
+    const ZaASFUnits length;
+    bool seen[kMaxKeys];
+    bool laterData;
+};
+
+// The keyword in token among those of the tokenizer's version; -1 after the message
+// unexpected (a format of the token).
+template <class Section, int N>
+int findKeyword(Section& s, const Keyword<Section> (&table)[N], const char* unexpected)
+{
+    for (int i = 0; i < N; ++i)
+        if (s.tok.version >= table[i].minVersion && sameWord(s.token, table[i].word))
             return i;
+    s.failFormat(unexpected, s.token);
     return -1;
+}
+
+// The rules of repetition and order, then the value; false after the message.
+template <class Section>
+bool readKeyword(Section& s, const Keyword<Section>& k, int key)
+{
+    const char* refused = k.duplicate && s.seen[key] ? k.duplicate
+                        : k.afterData && s.laterData ? k.afterData
+                        : k.beforeName && !s.seen[kNameKey] ? k.beforeName
+                        : nullptr;
+    if (refused) {
+        s.fail(refused);
+        return false;
+    }
+    s.seen[key] = true;
+    s.laterData = s.laterData || k.afterIdAndName;
+    return k.read(s);
+}
+
+// The keywords both sections read alike, into the section's node.
+
+template <class Section>
+bool readBodymass(Section& s)
+{
+    return s.readNumbers("bodymass", &s.node->bodymass, 1);
+}
+
+template <class Section>
+bool readCofmassLine(Section& s)
+{
+    return s.readCofmass(*s.node);
+}
+
+template <class Section>
+bool readConsts(Section& s)
+{
+    return s.readConstLine(*s.node);
+}
+
+template <class Section>
+bool readAttrs(Section& s)
+{
+    return s.readAttrLine(*s.node);
+}
+
+template <class Section>
+bool readRotorder(Section& s)
+{
+    if (s.seen[Section::dofKey]) {
+        s.fail(Section::dofTexts.rotorderAfter);
+        return false;
+    }
+    ZtArray<int> order = s.readAxisOrder("rotorder");
+    if (order.count() != 3)
+        return false;
+    s.node->rotorder = order;
+    return true;
+}
+
+template <class Section>
+bool readDofKeyword(Section& s)
+{
+    if (!s.readDofs(*s.node, Section::dofTexts.failure)) {
+        if (Section::dofTexts.failureLine)
+            s.tok.prefixLineNumber(0);
+        return false;
+    }
+    ZaASFNode& node = *s.node;
+    if (node.rotorder.count() == 3 && !ZaASFRotationOrderFits(node.dofs.rotationOrder(), node.rotorder)) {
+        s.fail(Section::dofTexts.conflict);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -316,148 +442,129 @@ int findKeyword(const Keyword* table, int count, const char* token, float versio
 enum RootKey { R_Id, R_Name, R_Axis, R_Bodymass, R_Cofmass, R_Rotorder, R_Order, R_Position,
                R_Orientation, R_Const, R_Attr, R_Scale, R_Count };
 
-const Keyword kRootKeys[R_Count] = {
-    {"id", 2.1f, "Duplicate id specification in :root section.", false, nullptr},
-    {"name", 2.1f, "Duplicate name specification in :root section.", false, nullptr},
-    {"axis", 0.0f, "Duplicate axis keyword in :root section.", true, nullptr},
-    {"bodymass", 0.0f, "Duplicate bodymass specification in :root section.", false,
-     "Bodymass defined before name in :root section."},
-    {"cofmass", 0.0f, "Duplicate cofmass specification in :root section.", false,
-     "Cofmass defined before name in :root section."},
-    {"rotorder", 2.1f, "Duplicate rotorder keyword in :root section.", true, nullptr},
-    {"order", 0.0f, "Duplicate order keyword in :root section.", true, nullptr},
-    {"position", 0.0f, "Duplicate position keyword in :root section.", true, nullptr},
-    {"orientation", 0.0f, "Duplicate orientation keyword in :root section.", true, nullptr},
-    {"const", 2.1f, nullptr, false, nullptr},
-    {"attr", 2.1f, nullptr, false, nullptr},
-    {"scale", 2.2f, "Duplicate scale keyword in :root section.", true, nullptr},
+struct RootSection : NodeSection
+{
+    RootSection(ZtStreamTokenizer& tokenizer, const ZaASFDocument& doc, ZaASFRoot& root)
+        : NodeSection(tokenizer, ":root", doc), node(&root)
+    {
+    }
+
+    static constexpr int dofKey = R_Order;
+    static constexpr DofListTexts dofTexts = {
+        "Unable to read order in :root section.", false,
+        "The \"order\" conflicts with \"rotorder\" in :root section.",
+        "The \"rotorder\" cannot be specified after \"order\" in :root section."};
+
+    ZaASFRoot* node;
 };
+
+bool readRootId(RootSection& s)
+{
+    if (s.readId(&s.node->id))
+        return true;
+    s.fail("Invalid value for \"id\" in :root section.");
+    return false;
+}
+
+bool readRootName(RootSection& s)
+{
+    s.node->name = s.readName();
+    return true;
+}
+
+bool readRootAxis(RootSection& s)
+{
+    ZtArray<int> order = s.readAxisOrder("axis");
+    if (order.count() != 3)
+        return false;
+    s.node->axis = order;
+    return true;
+}
+
+bool readPosition(RootSection& s)
+{
+    float v[3];
+    if (!s.readNumbers("position", v, 3, [&s](float x) { return s.toInches(x); }))
+        return false;
+    s.node->position = ZtPoint(v[0], v[1], v[2]);
+    return true;
+}
+
+bool readOrientation(RootSection& s)
+{
+    float v[3];
+    if (!s.readNumbers("orientation", v, 3, [&s](float x) { return s.toRadians(x); }))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        s.node->orientation[i] = v[i];
+    return true;
+}
+
+bool readScale(RootSection& s)
+{
+    float v[3];
+    if (!s.readNumbers("scale", v, 3))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        s.node->scale[i] = v[i];
+    return true;
+}
+
+const Keyword<RootSection> kRootKeys[] = {
+    {"id", 2.1f, "Duplicate id specification in :root section.", false,
+     "The id must come before all other data except name in :root section.", nullptr, readRootId},
+    {"name", 2.1f, "Duplicate name specification in :root section.", false,
+     "Name must come before all other attributes except id in :root section.", nullptr, readRootName},
+    {"axis", 0.0f, "Duplicate axis keyword in :root section.", true, nullptr, nullptr, readRootAxis},
+    {"bodymass", 0.0f, "Duplicate bodymass specification in :root section.", false, nullptr,
+     "Bodymass defined before name in :root section.", readBodymass<RootSection>},
+    {"cofmass", 0.0f, "Duplicate cofmass specification in :root section.", false, nullptr,
+     "Cofmass defined before name in :root section.", readCofmassLine<RootSection>},
+    {"rotorder", 2.1f, "Duplicate rotorder keyword in :root section.", true, nullptr, nullptr,
+     readRotorder<RootSection>},
+    {"order", 0.0f, "Duplicate order keyword in :root section.", true, nullptr, nullptr,
+     readDofKeyword<RootSection>},
+    {"position", 0.0f, "Duplicate position keyword in :root section.", true, nullptr, nullptr, readPosition},
+    {"orientation", 0.0f, "Duplicate orientation keyword in :root section.", true, nullptr, nullptr,
+     readOrientation},
+    {"const", 2.1f, nullptr, false, nullptr, nullptr, readConsts<RootSection>},
+    {"attr", 2.1f, nullptr, false, nullptr, nullptr, readAttrs<RootSection>},
+    {"scale", 2.2f, "Duplicate scale keyword in :root section.", true, nullptr, nullptr, readScale},
+};
+static_assert(sizeof kRootKeys / sizeof kRootKeys[0] == R_Count && R_Count <= kMaxKeys, "one entry a key");
+static_assert(R_Id == kIdKey && R_Name == kNameKey, "id and name first");
+
+// At the section end: the implicit type constants, then the keywords every root needs.
+void finishRoot(RootSection& s)
+{
+    if (s.version2)
+        s.node->addImplicitTypeConsts();
+    if (!s.seen[R_Axis]) {
+        ZtError("No 'axis' specified in :root section.");
+        return;
+    }
+    if (!s.seen[R_Order])
+        ZtError("No 'order' specified in :root section.");
+}
 
 }  // namespace
 
 void ZaReadASFRoot(ZtStreamTokenizer& tokenizer, ZaASFDocument& document, ZaASFRoot& root)
 {
-    NodeReader r(tokenizer, ":root");
-    bool seen[R_Count] = {};
-    bool laterData = false;
-    const ZaASFUnits length = document.lengthUnitsOrDefault();
-    auto toInches = [&](float v) { return length.lengthToInches(v); };
-    auto toRadians = [&](float v) { return document.angleToRadians(v); };
+    RootSection s(tokenizer, document, root);
     for (;;) {
-        r.next();
-        if (r.token[0] == '\0') {
-            r.fail("Unexpected end of input.");
+        s.next();
+        if (s.token[0] == '\0') {
+            s.fail("Unexpected end of input.");
             return;
         }
-        if (isSectionEnd(r.token))
+        if (isSectionEnd(s.token))
             break;
-        const int key = findKeyword(kRootKeys, R_Count, r.token, tokenizer.version);
-        if (key < 0) {
-            r.failFormat("Unexpected '%s' encountered in :root section.", r.token);
+        const int key = findKeyword(s, kRootKeys, "Unexpected '%s' encountered in :root section.");
+        if (key < 0 || !readKeyword(s, kRootKeys[key], key))
             return;
-        }
-        const Keyword& k = kRootKeys[key];
-        if (k.duplicate && seen[key]) {
-            r.fail(k.duplicate);
-            return;
-        }
-        if (key == R_Id && laterData) {
-            r.fail("The id must come before all other data except name in :root section.");
-            return;
-        }
-        if (key == R_Name && laterData) {
-            r.fail("Name must come before all other attributes except id in :root section.");
-            return;
-        }
-        if (k.beforeName && !seen[R_Name]) {
-            r.fail(k.beforeName);
-            return;
-        }
-        seen[key] = true;
-        laterData = laterData || k.afterIdAndName;
-
-        float v[3];
-        switch (key) {
-        case R_Id:
-            if (!r.readId(&root.id)) {
-                r.fail("Invalid value for \"id\" in :root section.");
-                return;
-            }
-            break;
-        case R_Name:
-            root.name = r.readName();
-            break;
-        case R_Axis: {
-            ZtArray<int> order = r.readAxisOrder("axis");
-            if (order.count() != 3)
-                return;
-            root.axis = order;
-            break;
-        }
-        case R_Bodymass:
-            if (!r.readNumbers("bodymass", &root.bodymass, 1))
-                return;
-            break;
-        case R_Cofmass:
-            if (!r.readCofmass(root))
-                return;
-            break;
-        case R_Rotorder: {
-            if (seen[R_Order]) {
-                r.fail("The \"rotorder\" cannot be specified after \"order\" in :root section.");
-                return;
-            }
-            ZtArray<int> order = r.readAxisOrder("rotorder");
-            if (order.count() != 3)
-                return;
-            root.rotorder = order;
-            break;
-        }
-        case R_Order:
-            if (!r.readDofs(root, "Unable to read order in :root section."))
-                return;
-            if (root.rotorder.count() == 3 &&
-                !ZaASFRotationOrderFits(root.dofs.rotationOrder(), root.rotorder)) {
-                r.fail("The \"order\" conflicts with \"rotorder\" in :root section.");
-                return;
-            }
-            break;
-        case R_Position:
-            if (!r.readNumbers("position", v, 3, toInches))
-                return;
-            root.position = ZtPoint(v[0], v[1], v[2]);
-            break;
-        case R_Orientation:
-            if (!r.readNumbers("orientation", v, 3, toRadians))
-                return;
-            for (int i = 0; i < 3; ++i)
-                root.orientation[i] = v[i];
-            break;
-        case R_Const:
-            if (!r.readConstLine(root))
-                return;
-            break;
-        case R_Attr:
-            if (!r.readAttrLine(root))
-                return;
-            break;
-        case R_Scale:
-            if (!r.readNumbers("scale", v, 3))
-                return;
-            for (int i = 0; i < 3; ++i)
-                root.scale[i] = v[i];
-            break;
-        }
     }
-
-    if (r.version2)
-        root.addImplicitTypeConsts();
-    if (!seen[R_Axis]) {
-        ZtError("No 'axis' specified in :root section.");
-        return;
-    }
-    if (!seen[R_Order])
-        ZtError("No 'order' specified in :root section.");
+    finishRoot(s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -468,28 +575,28 @@ namespace {
 enum BoneKey { B_Id, B_Name, B_Direction, B_Length, B_Axis, B_Bodymass, B_Cofmass, B_Rotorder,
                B_Dof, B_Limits, B_Const, B_Attr, B_ParentScale, B_End, B_Count };
 
-const Keyword kBoneKeys[B_Count] = {
-    {"id", 0.0f, "Duplicate id specification in :bonedata section.", false, nullptr},
-    {"name", 0.0f, "Duplicate name specification in :bonedata section.", false, nullptr},
-    {"direction", 0.0f, "Duplicate direction specification in :bonedata section.", true,
-     "Direction specification defined before name in :bonedata section."},
-    {"length", 0.0f, "Duplicate length specification in :bonedata section.", true,
-     "Length specification defined before name in :bonedata section."},
-    {"axis", 0.0f, "Duplicate axis specification in :bonedata section.", true,
-     "Axis defined before name in :bonedata section."},
-    {"bodymass", 0.0f, "Duplicate bodymass specification in :bonedata section.", true,
-     "Bodymass defined before name in :bonedata section."},
-    {"cofmass", 0.0f, "Duplicate cofmass specification in :bonedata section.", true,
-     "Cofmass defined before name in :bonedata section."},
-    {"rotorder", 2.1f, "Duplicate rotorder keyword in :bonedata section.", true, nullptr},
-    {"dof", 0.0f, "Duplicate dof specification in :bonedata section.", true,
-     "Dof defined before name in :bonedata section."},
-    {"limits", 0.0f, "Duplicate limits specification in :bonedata section.", true,
-     "Limits defined before name in :bonedata section."},
-    {"const", 2.1f, nullptr, false, nullptr},
-    {"attr", 2.1f, nullptr, false, nullptr},
-    {"parent-scale-compensate", 2.2f, nullptr, false, nullptr},
-    {"end", 0.0f, nullptr, false, nullptr},
+// The section with its open bone (null between entries) and the names and ids of the
+// bones it has finished.
+struct BoneSection : NodeSection
+{
+    BoneSection(ZtStreamTokenizer& tokenizer, ZtDArray<ZaASFRoot*>& rootsRead, ZtDArray<ZaASFBone*>& bonesRead,
+                const ZaASFDocument& doc)
+        : NodeSection(tokenizer, ":bonedata", doc), roots(rootsRead), bones(bonesRead)
+    {
+    }
+
+    static constexpr int dofKey = B_Dof;
+    static constexpr DofListTexts dofTexts = {
+        "Unable to read dof in :bonedata section.", true,
+        "The \"dof\" order conflicts with \"rotorder\" in :bonedata section.",
+        "The \"rotorder\" cannot be specified after \"dof\" in :bonedata section."};
+
+    ZtDArray<ZaASFRoot*>& roots;
+    ZtDArray<ZaASFBone*>& bones;
+    std::unique_ptr<ZaASFBone> node;
+    std::set<ZtStr> finishedNames;
+    std::set<int> finishedIds;
+    int finished = 0;
 };
 
 // "-inf", "inf" (whole words, any case) or a leading number.
@@ -590,205 +697,191 @@ bool readParentScaleCompensate(NodeReader& r, ZaASFBone& bone)
     return true;
 }
 
+bool readBoneId(BoneSection& s)
+{
+    ZaASFBone& b = *s.node;
+    if (!s.readId(&b.id)) {
+        s.fail("Invalid value for 'id' in :bonedata section.");
+        return false;
+    }
+    ZtStr text;
+    if (s.finishedIds.count(b.id)) {
+        text.format("Multiple bones have id %d.", b.id);
+        s.fail(text);
+        return false;
+    }
+    for (int i = 0; i < s.roots.count(); ++i)
+        if (s.roots[i]->id == b.id) {
+            text.format("A root uses id %d.", b.id);
+            s.fail(text);
+            return false;
+        }
+    return true;
+}
+
+bool readBoneName(BoneSection& s)
+{
+    ZtStr name = s.readName();
+    s.node->name = name;
+    for (int i = 0; i < s.roots.count(); ++i)
+        if (s.roots[i]->name && *s.roots[i]->name == name) {
+            s.failFormat("A bone cannot have the same name, \"%s\", as a root.", name.chars());
+            return false;
+        }
+    if (s.finishedNames.count(name)) {
+        s.failFormat("More than one bone is named \"%s\".", name.chars());
+        return false;
+    }
+    return true;
+}
+
+bool readDirection(BoneSection& s)
+{
+    float v[3];
+    if (!s.readNumbers("direction", v, 3))
+        return false;
+    s.node->direction = ZtPoint(v[0], v[1], v[2]);
+    return true;
+}
+
+bool readLength(BoneSection& s)
+{
+    return s.readNumbers("length", &s.node->length, 1, [&s](float x) { return s.toInches(x); });
+}
+
+bool readBoneAxis(BoneSection& s)
+{
+    float v[3];
+    if (!s.readNumbers("axis", v, 3, [&s](float x) { return s.toRadians(x); }))
+        return false;
+    ZaASFBone& b = *s.node;
+    for (int i = 0; i < 3; ++i)
+        b.axisAngles[i] = v[i];
+    ZtArray<int> order = s.readAxisOrder("axis orient order");
+    if (order.count() != 3)
+        return false;
+    b.axisOrder = order;
+    return true;
+}
+
+bool readLimitsKeyword(BoneSection& s)
+{
+    if (!s.seen[B_Dof]) {
+        s.fail("Limits defined without the definition of dof in :bonedata section.");
+        return false;
+    }
+    return readLimits(s, *s.node, s.document);
+}
+
+bool readParentScaleKeyword(BoneSection& s)
+{
+    return readParentScaleCompensate(s, *s.node);
+}
+
+// "end": the bone needs a name, a direction, a length and an axis; then it is appended
+// and remembered for the checks of the later bones.
+bool finishBone(BoneSection& s)
+{
+    const char* missing = !s.seen[B_Name] ? "Name undefined in :bonedata section."
+                        : !s.seen[B_Direction] ? "Direction undefined in :bonedata section."
+                        : !s.seen[B_Length] ? "Length undefined in :bonedata section."
+                        : !s.seen[B_Axis] ? "Axis undefined in :bonedata section."
+                        : nullptr;
+    if (missing) {
+        s.fail(missing);
+        return false;
+    }
+    ++s.finished;
+    if (s.finished % 10 == 0 && ZtCheckCanceled()) {
+        s.tok.prefixLineNumber(0);
+        return false;
+    }
+    ZaASFBone& b = *s.node;
+    if (s.version2)
+        b.addImplicitTypeConsts();
+    s.finishedNames.insert(b.nameOrNull());
+    if (b.id > 0)
+        s.finishedIds.insert(b.id);
+    s.bones.append(s.node.release());
+    return true;
+}
+
+const Keyword<BoneSection> kBoneKeys[] = {
+    {"id", 0.0f, "Duplicate id specification in :bonedata section.", false,
+     "The id must come before all other data except name in :bonedata section.", nullptr, readBoneId},
+    {"name", 0.0f, "Duplicate name specification in :bonedata section.", false,
+     "Name must come before all other attributes except id in the :bonedata section.", nullptr, readBoneName},
+    {"direction", 0.0f, "Duplicate direction specification in :bonedata section.", true, nullptr,
+     "Direction specification defined before name in :bonedata section.", readDirection},
+    {"length", 0.0f, "Duplicate length specification in :bonedata section.", true, nullptr,
+     "Length specification defined before name in :bonedata section.", readLength},
+    {"axis", 0.0f, "Duplicate axis specification in :bonedata section.", true, nullptr,
+     "Axis defined before name in :bonedata section.", readBoneAxis},
+    {"bodymass", 0.0f, "Duplicate bodymass specification in :bonedata section.", true, nullptr,
+     "Bodymass defined before name in :bonedata section.", readBodymass<BoneSection>},
+    {"cofmass", 0.0f, "Duplicate cofmass specification in :bonedata section.", true, nullptr,
+     "Cofmass defined before name in :bonedata section.", readCofmassLine<BoneSection>},
+    {"rotorder", 2.1f, "Duplicate rotorder keyword in :bonedata section.", true, nullptr, nullptr,
+     readRotorder<BoneSection>},
+    {"dof", 0.0f, "Duplicate dof specification in :bonedata section.", true, nullptr,
+     "Dof defined before name in :bonedata section.", readDofKeyword<BoneSection>},
+    {"limits", 0.0f, "Duplicate limits specification in :bonedata section.", true, nullptr,
+     "Limits defined before name in :bonedata section.", readLimitsKeyword},
+    {"const", 2.1f, nullptr, false, nullptr, nullptr, readConsts<BoneSection>},
+    {"attr", 2.1f, nullptr, false, nullptr, nullptr, readAttrs<BoneSection>},
+    {"parent-scale-compensate", 2.2f, nullptr, false, nullptr, nullptr, readParentScaleKeyword},
+    {"end", 0.0f, nullptr, false, nullptr, nullptr, finishBone},
+};
+static_assert(sizeof kBoneKeys / sizeof kBoneKeys[0] == B_Count && B_Count <= kMaxKeys, "one entry a key");
+static_assert(B_Id == kIdKey && B_Name == kNameKey, "id and name first");
+
+// A word between entries: "begin" opens a bone, anything else is refused.
+bool openBone(BoneSection& s)
+{
+    if (sameWord(s.token, "begin")) {
+        s.node.reset(new ZaASFBone);
+        s.startNode();
+        return true;
+    }
+    if (sameWord(s.token, "end"))
+        s.fail("Unexpected 'end' encountered in :bonedata section.");
+    else
+        s.fail("Data specified outside of begin/end pair in :bonedata section.");
+    return false;
+}
+
+// A word inside an entry.
+bool readBoneWord(BoneSection& s)
+{
+    if (sameWord(s.token, "begin")) {
+        s.fail("Expected 'end' keyword in :bonedata section.");
+        return false;
+    }
+    const int key = findKeyword(s, kBoneKeys, "Unexpected '%s' encountered in :bonedata section.");
+    if (key < 0)
+        return false;
+    if (key == B_Dof && s.seen[B_Limits]) {
+        s.fail("Limits defined before dof in :bonedata section.");
+        return false;
+    }
+    return readKeyword(s, kBoneKeys[key], key);
+}
+
 }  // namespace
 
 void ZaReadASFBoneData(ZtStreamTokenizer& tokenizer, ZtDArray<ZaASFRoot*>& roots,
                        ZtDArray<ZaASFBone*>& bones, const ZaASFDocument& document)
 {
-    NodeReader r(tokenizer, ":bonedata");
-    const ZaASFUnits length = document.lengthUnitsOrDefault();
-    auto toInches = [&](float v) { return length.lengthToInches(v); };
-    auto toRadians = [&](float v) { return document.angleToRadians(v); };
-    std::set<ZtStr> finishedNames;
-    std::set<int> finishedIds;
-    int finished = 0;
-
-    std::unique_ptr<ZaASFBone> bone;
-    bool seen[B_Count] = {};
-    bool laterData = false;
+    BoneSection s(tokenizer, roots, bones, document);
     for (;;) {
-        r.next();
-        if (isSectionEnd(r.token)) {
-            if (bone)
-                r.fail("Expected 'end' keyword in :bonedata section.");
+        s.next();
+        if (isSectionEnd(s.token)) {
+            if (s.node)
+                s.fail("Expected 'end' keyword in :bonedata section.");
             return;
         }
-        if (!bone) {
-            if (sameWord(r.token, "begin")) {
-                bone.reset(new ZaASFBone);
-                for (bool& s : seen)
-                    s = false;
-                laterData = false;
-            } else if (sameWord(r.token, "end")) {
-                r.fail("Unexpected 'end' encountered in :bonedata section.");
-                return;
-            } else {
-                r.fail("Data specified outside of begin/end pair in :bonedata section.");
-                return;
-            }
-            continue;
-        }
-        if (sameWord(r.token, "begin")) {
-            r.fail("Expected 'end' keyword in :bonedata section.");
+        if (!(s.node ? readBoneWord(s) : openBone(s)))
             return;
-        }
-        const int key = findKeyword(kBoneKeys, B_Count, r.token, tokenizer.version);
-        if (key < 0) {
-            r.failFormat("Unexpected '%s' encountered in :bonedata section.", r.token);
-            return;
-        }
-        const Keyword& k = kBoneKeys[key];
-        if (key == B_Dof && seen[B_Limits]) {
-            r.fail("Limits defined before dof in :bonedata section.");
-            return;
-        }
-        if (k.duplicate && seen[key]) {
-            r.fail(k.duplicate);
-            return;
-        }
-        if (key == B_Id && laterData) {
-            r.fail("The id must come before all other data except name in :bonedata section.");
-            return;
-        }
-        if (key == B_Name && laterData) {
-            r.fail("Name must come before all other attributes except id in the :bonedata section.");
-            return;
-        }
-        if (k.beforeName && !seen[B_Name]) {
-            r.fail(k.beforeName);
-            return;
-        }
-        seen[key] = true;
-        laterData = laterData || k.afterIdAndName;
-
-        ZaASFBone& b = *bone;
-        float v[3];
-        ZtStr text;
-        switch (key) {
-        case B_Id:
-            if (!r.readId(&b.id)) {
-                r.fail("Invalid value for 'id' in :bonedata section.");
-                return;
-            }
-            if (finishedIds.count(b.id)) {
-                text.format("Multiple bones have id %d.", b.id);
-                r.fail(text);
-                return;
-            }
-            for (int i = 0; i < roots.count(); ++i)
-                if (roots[i]->id == b.id) {
-                    text.format("A root uses id %d.", b.id);
-                    r.fail(text);
-                    return;
-                }
-            break;
-        case B_Name: {
-            ZtStr name = r.readName();
-            b.name = name;
-            for (int i = 0; i < roots.count(); ++i)
-                if (roots[i]->name && *roots[i]->name == name) {
-                    r.failFormat("A bone cannot have the same name, \"%s\", as a root.", name.chars());
-                    return;
-                }
-            if (finishedNames.count(name)) {
-                r.failFormat("More than one bone is named \"%s\".", name.chars());
-                return;
-            }
-            break;
-        }
-        case B_Direction:
-            if (!r.readNumbers("direction", v, 3))
-                return;
-            b.direction = ZtPoint(v[0], v[1], v[2]);
-            break;
-        case B_Length:
-            if (!r.readNumbers("length", &b.length, 1, toInches))
-                return;
-            break;
-        case B_Axis: {
-            if (!r.readNumbers("axis", v, 3, toRadians))
-                return;
-            for (int i = 0; i < 3; ++i)
-                b.axisAngles[i] = v[i];
-            ZtArray<int> order = r.readAxisOrder("axis orient order");
-            if (order.count() != 3)
-                return;
-            b.axisOrder = order;
-            break;
-        }
-        case B_Bodymass:
-            if (!r.readNumbers("bodymass", &b.bodymass, 1))
-                return;
-            break;
-        case B_Cofmass:
-            if (!r.readCofmass(b))
-                return;
-            break;
-        case B_Rotorder: {
-            if (seen[B_Dof]) {
-                r.fail("The \"rotorder\" cannot be specified after \"dof\" in :bonedata section.");
-                return;
-            }
-            ZtArray<int> order = r.readAxisOrder("rotorder");
-            if (order.count() != 3)
-                return;
-            b.rotorder = order;
-            break;
-        }
-        case B_Dof:
-            if (!r.readDofs(b, "Unable to read dof in :bonedata section.")) {
-                tokenizer.prefixLineNumber(0);
-                return;
-            }
-            if (b.rotorder.count() == 3 && !ZaASFRotationOrderFits(b.dofs.rotationOrder(), b.rotorder)) {
-                r.fail("The \"dof\" order conflicts with \"rotorder\" in :bonedata section.");
-                return;
-            }
-            break;
-        case B_Limits:
-            if (!seen[B_Dof]) {
-                r.fail("Limits defined without the definition of dof in :bonedata section.");
-                return;
-            }
-            if (!readLimits(r, b, document))
-                return;
-            break;
-        case B_Const:
-            if (!r.readConstLine(b))
-                return;
-            break;
-        case B_Attr:
-            if (!r.readAttrLine(b))
-                return;
-            break;
-        case B_ParentScale:
-            if (!readParentScaleCompensate(r, b))
-                return;
-            break;
-        case B_End: {
-            const char* missing = !seen[B_Name] ? "Name undefined in :bonedata section."
-                                : !seen[B_Direction] ? "Direction undefined in :bonedata section."
-                                : !seen[B_Length] ? "Length undefined in :bonedata section."
-                                : !seen[B_Axis] ? "Axis undefined in :bonedata section."
-                                : nullptr;
-            if (missing) {
-                r.fail(missing);
-                return;
-            }
-            ++finished;
-            if (finished % 10 == 0 && ZtCheckCanceled()) {
-                tokenizer.prefixLineNumber(0);
-                return;
-            }
-            if (r.version2)
-                b.addImplicitTypeConsts();
-            finishedNames.insert(b.nameOrNull());
-            if (b.id > 0)
-                finishedIds.insert(b.id);
-            bones.append(bone.release());
-            break;
-        }
-        }
     }
 }
 

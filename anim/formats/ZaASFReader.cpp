@@ -111,10 +111,30 @@ private:
     bool readVersion1Skins();
     bool readSkins();
     bool readSkinEntry(ZaASFSkin& skin);
+    bool skinEntryComplete(const bool* seen);
+    bool skinValueOnLine(const char* what);
+    bool readSkinName(ZaASFSkin& skin);
+    bool readSkinLink(ZaASFSkin& skin);
+    bool readSkinUnits(ZaASFSkin& skin);
+    bool readSkinPath(ZaASFSkin& skin);
+    bool readSkinPrefix(ZaASFSkin& skin);
+    bool readSkinSuffix(ZaASFSkin& skin);
+    bool readQuotedPair(const char* what, ZtStr& from, ZtStr& to);
     void linkRoots();
     bool checkAttached();
     void assignIds();
     void readImports();
+
+    // A word of a skin entry: the message of a second occurrence and the reader of its
+    // value, false after its message.
+    enum SkinWordIndex { SkinName, SkinLink, SkinUnits, SkinPath, SkinPrefix, SkinSuffix, SkinWordCount };
+    struct SkinWord
+    {
+        const char* word;
+        const char* repeated;
+        bool (ASFReader::*read)(ZaASFSkin&);
+    };
+    static const SkinWord skinWords[SkinWordCount];
 
     ZaASFDocument& doc;
     ZtStreamTokenizer tok;
@@ -581,32 +601,19 @@ bool ASFReader::readSkins()
     }
 }
 
+// The words of a version 2 skin entry between "begin" and "end", in SkinWordIndex order.
+const ASFReader::SkinWord ASFReader::skinWords[SkinWordCount] = {
+    {"name", "Multiple names specified in :skin section.", &ASFReader::readSkinName},
+    {"link", "Multiple links specified in :skin section.", &ASFReader::readSkinLink},
+    {"units", "Multiple units specified in :skin section.", &ASFReader::readSkinUnits},
+    {"path", "Multiple paths specified in :skin section.", &ASFReader::readSkinPath},
+    {"prefix", "Multiple prefixes specified in :skin section.", &ASFReader::readSkinPrefix},
+    {"suffix", "Multiple suffixes specified in :skin section.", &ASFReader::readSkinSuffix},
+};
+
 bool ASFReader::readSkinEntry(ZaASFSkin& skin)
 {
-    bool haveName = false, haveLink = false, haveUnits = false, havePath = false;
-    bool havePrefix = false, haveSuffix = false;
-    // Two double-quoted values of a prefix or suffix line.
-    auto readPair = [&](const char* what, ZtStr& from, ZtStr& to) -> bool {
-        ZtStr* targets[2] = {&from, &to};
-        const char* names[2] = {"source", "target"};
-        for (int i = 0; i < 2; ++i) {
-            if (!valueOnLine()) {
-                ZtStr text;
-                text.format("No value specified for %s %s in :skin section.", names[i], what);
-                fail(text);
-                return false;
-            }
-            const size_t n = std::strlen(token);
-            if (n < 2 || token[0] != '"' || token[n - 1] != '"') {
-                ZtStr text;
-                text.format("Expecting double quoted value for %s.", what);
-                fail(text);
-                return false;
-            }
-            *targets[i] = ZtStr(token + 1, static_cast<int>(n - 2));
-        }
-        return true;
-    };
+    bool seen[SkinWordCount] = {};
     for (;;) {
         next();
         if (token[0] == '\0' || isSectionEnd(token)) {
@@ -617,83 +624,112 @@ bool ASFReader::readSkinEntry(ZaASFSkin& skin)
             fail("Unexpected \"begin\" in :skin section.");
             return false;
         }
-        if (sameWord(token, "end")) {
-            if (!haveName) {
-                fail("No 'name' specified for entry in :skin section.");
-                return false;
-            }
-            if (!havePath) {
-                fail("No 'path' specified for entry in :skin section.");
-                return false;
-            }
-            return true;
-        }
-        if (sameWord(token, "name")) {
-            if (haveName) {
-                fail("Multiple names specified in :skin section.");
-                return false;
-            }
-            if (!valueOnLine()) {
-                fail("No value specified for name in :skin section.");
-                return false;
-            }
-            skin.name = unquoted(token);
-            haveName = true;
-        } else if (sameWord(token, "link")) {
-            if (haveLink) {
-                fail("Multiple links specified in :skin section.");
-                return false;
-            }
-            if (!valueOnLine()) {
-                fail("No value specified for link in :skin section.");
-                return false;
-            }
-            skin.link = ZtStr(token);
-            haveLink = true;
-        } else if (sameWord(token, "units")) {
-            if (haveUnits) {
-                fail("Multiple units specified in :skin section.");
-                return false;
-            }
-            ZtStatusMark mark;
-            ZaReadLengthUnits(tok, skin.units);
-            if (mark.failed()) {
-                ZtError("Unable to read units from :skin section.");
-                return false;
-            }
-            haveUnits = true;
-        } else if (sameWord(token, "path")) {
-            if (havePath) {
-                fail("Multiple paths specified in :skin section.");
-                return false;
-            }
-            if (!valueOnLine()) {
-                fail("No value specified for path in :skin section.");
-                return false;
-            }
-            skin.path = absolutePath(unquoted(token));
-            havePath = true;
-        } else if (sameWord(token, "prefix")) {
-            if (havePrefix) {
-                fail("Multiple prefixes specified in :skin section.");
-                return false;
-            }
-            if (!readPair("prefix", skin.prefixFrom, skin.prefixTo))
-                return false;
-            havePrefix = true;
-        } else if (sameWord(token, "suffix")) {
-            if (haveSuffix) {
-                fail("Multiple suffixes specified in :skin section.");
-                return false;
-            }
-            if (!readPair("suffix", skin.suffixFrom, skin.suffixTo))
-                return false;
-            haveSuffix = true;
-        } else {
+        if (sameWord(token, "end"))
+            return skinEntryComplete(seen);
+        int w = 0;
+        while (w < SkinWordCount && !sameWord(token, skinWords[w].word))
+            ++w;
+        if (w == SkinWordCount) {
             failFormat("Unexpected '%s' in :skin section.", token);
             return false;
         }
+        if (seen[w]) {
+            fail(skinWords[w].repeated);
+            return false;
+        }
+        if (!(this->*skinWords[w].read)(skin))
+            return false;
+        seen[w] = true;
     }
+}
+
+bool ASFReader::skinEntryComplete(const bool* seen)
+{
+    if (!seen[SkinName]) {
+        fail("No 'name' specified for entry in :skin section.");
+        return false;
+    }
+    if (!seen[SkinPath]) {
+        fail("No 'path' specified for entry in :skin section.");
+        return false;
+    }
+    return true;
+}
+
+bool ASFReader::skinValueOnLine(const char* what)
+{
+    if (valueOnLine())
+        return true;
+    failFormat("No value specified for %s in :skin section.", what);
+    return false;
+}
+
+bool ASFReader::readSkinName(ZaASFSkin& skin)
+{
+    if (!skinValueOnLine("name"))
+        return false;
+    skin.name = unquoted(token);
+    return true;
+}
+
+bool ASFReader::readSkinLink(ZaASFSkin& skin)
+{
+    if (!skinValueOnLine("link"))
+        return false;
+    skin.link = ZtStr(token);
+    return true;
+}
+
+bool ASFReader::readSkinUnits(ZaASFSkin& skin)
+{
+    ZtStatusMark mark;
+    ZaReadLengthUnits(tok, skin.units);
+    if (!mark.failed())
+        return true;
+    ZtError("Unable to read units from :skin section.");
+    return false;
+}
+
+bool ASFReader::readSkinPath(ZaASFSkin& skin)
+{
+    if (!skinValueOnLine("path"))
+        return false;
+    skin.path = absolutePath(unquoted(token));
+    return true;
+}
+
+bool ASFReader::readSkinPrefix(ZaASFSkin& skin)
+{
+    return readQuotedPair("prefix", skin.prefixFrom, skin.prefixTo);
+}
+
+bool ASFReader::readSkinSuffix(ZaASFSkin& skin)
+{
+    return readQuotedPair("suffix", skin.suffixFrom, skin.suffixTo);
+}
+
+// Two double-quoted values on the line of a prefix or suffix: the text in the skin file
+// and its replacement.
+bool ASFReader::readQuotedPair(const char* what, ZtStr& from, ZtStr& to)
+{
+    ZtStr* targets[2] = {&from, &to};
+    const char* names[2] = {"source", "target"};
+    for (int i = 0; i < 2; ++i) {
+        ZtStr text;
+        if (!valueOnLine()) {
+            text.format("No value specified for %s %s in :skin section.", names[i], what);
+            fail(text);
+            return false;
+        }
+        const size_t n = std::strlen(token);
+        if (n < 2 || token[0] != '"' || token[n - 1] != '"') {
+            text.format("Expecting double quoted value for %s.", what);
+            fail(text);
+            return false;
+        }
+        *targets[i] = ZtStr(token + 1, static_cast<int>(n - 2));
+    }
+    return true;
 }
 
 void ASFReader::readImports()

@@ -159,6 +159,40 @@ TEST(ZaASFCombineTest, ChildBeforeParent)
     ZtGlobalStatus().clear();
 }
 
+// The unit checks run length, angle, mass and a mismatch adds nothing; a bone clash keeps
+// what was appended before it and adds no skin.
+TEST(ZaASFCombineTest, MismatchesAndClashesStopTheCombining)
+{
+    const std::string target = ":version 2.1\n" + std::string(kCm) + root("hips") + ":bonedata\n" + bone("a") +
+                               ":hierarchy\n  begin\n    hips a\n  end\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {arm(":units\n  mass g\n  length cm\n  angle rad\n"),
+         "Cannot combine ASFs that are using different angle units."},
+        {arm(":units\n  mass g\n  length cm\n  angle deg\n"), "Cannot combine ASFs that are using different mass units."},
+        {arm(), "A root or bone named \"a\" already exists."},
+    };
+    for (const auto& c : cases) {
+        ZtGlobalStatus().clear();
+        ZaASFDocument into, sub;
+        std::istringstream targetText(target), subText(c.first);
+        into.read(targetText, ZtStr());
+        sub.read(subText, ZtStr());
+        ASSERT_EQ(errorText(), "") << c.first;
+        ZaASFSkin* skin = new ZaASFSkin;
+        skin->name = ZtStr("glove");
+        sub.skins.append(skin);
+        sub.header.name = ZtStr("arm");
+        into.combine(sub, ZtStr(""), ZtStr(""), true, false);
+        EXPECT_EQ(errorText(), c.second) << c.first;
+        const bool clash = c.second.find("already exists") != std::string::npos;
+        EXPECT_EQ(into.roots.count(), clash ? 2 : 1) << c.first;
+        EXPECT_EQ(into.bones.count(), 1) << c.first;
+        EXPECT_EQ(into.skins.count(), 0) << c.first;
+        EXPECT_EQ(into.header.name.isNull(), !clash) << c.first;
+        ZtGlobalStatus().clear();
+    }
+}
+
 TEST(ZaASFCombineTest, NamesDocumentationAndSkins)
 {
     ZaASFDocument sub;

@@ -118,6 +118,36 @@ TEST(ZaASFReaderTest, FileErrors)
     }
 }
 
+// Each word of a version 2 skin entry: given twice, or without its value on the line.
+TEST(ZaASFReaderTest, SkinEntryWordErrors)
+{
+    const std::string section = ":skin\n  begin\n    name a\n    path p\n";   // lines 8 to 11
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {section + "    name b\n", "Line 12:  Multiple names specified in :skin section."},
+        {section + "    link x\n    link y\n", "Line 13:  Multiple links specified in :skin section."},
+        {section + "    units cm\n    units mm\n", "Line 13:  Multiple units specified in :skin section."},
+        {section + "    path q\n", "Line 12:  Multiple paths specified in :skin section."},
+        {section + "    prefix \"a\" \"b\"\n    prefix \"c\" \"d\"\n",
+         "Line 13:  Multiple prefixes specified in :skin section."},
+        {section + "    suffix \"a\" \"b\"\n    suffix \"c\" \"d\"\n",
+         "Line 13:  Multiple suffixes specified in :skin section."},
+        {":skin\n  begin\n    name\n", "Line 10:  No value specified for name in :skin section."},
+        {section + "    link\n", "Line 12:  No value specified for link in :skin section."},
+        {":skin\n  begin\n    path\n", "Line 10:  No value specified for path in :skin section."},
+        {section + "    suffix\n", "Line 12:  No value specified for source suffix in :skin section."},
+        {section + "    suffix \"a\"\n", "Line 12:  No value specified for target suffix in :skin section."},
+        {section + "    suffix \"a\" b\n", "Line 12:  Expecting double quoted value for suffix."},
+        {section + "    colour red\n", "Line 12:  Unexpected 'colour' in :skin section."},
+        {section + "  begin\n", "Line 12:  Unexpected \"begin\" in :skin section."},
+        {":skin\n  name a\n", "Line 9:  Unexpected 'name' in :skin section."},
+    };
+    for (const auto& c : cases) {
+        Read r = readText(v21(c.first + "  end\n"));
+        EXPECT_EQ(r.errors, c.second + " | Unable to read :skin section.") << c.first;
+        EXPECT_EQ(r.doc->skins.count(), 0) << c.first;
+    }
+}
+
 // Bones left without a root: cycles, bones named only under bones before any root line,
 // and files without a :hierarchy section, all listed and the document kept.
 TEST(ZaASFReaderTest, UnattachedBones)
