@@ -16,10 +16,11 @@
 #include "ZtStr.h"
 #include "ZtTaggedBlock.h"
 
-// The default coordinate system word, one text shared by the readers of this thread.
+// The default coordinate system word, one text shared by the readers (an inline
+// function's static is one object in the whole program).
 inline const ZtStr& cmdGlobalWord()
 {
-    thread_local const ZtStr word("Global");
+    static const ZtStr word("Global");
     return word;
 }
 

@@ -266,9 +266,10 @@ struct ShapeState
     std::vector<ShapedStream> streams;
 };
 
+// One for the program: the readers of nested block texts share it, their streams stacked.
 ShapeState& shapeState()
 {
-    static thread_local ShapeState state;
+    static ShapeState state;
     return state;
 }
 
@@ -889,9 +890,10 @@ private:
     Slot slots_[Slots];
 };
 
+// One for the program; a lookup calls nothing that could look up again.
 ShortTexts& shortTexts()
 {
-    static thread_local ShortTexts texts;
+    static ShortTexts texts;
     return texts;
 }
 
