@@ -1,7 +1,8 @@
 // The entry steps the character-map section readers share (internal to this folder): the
 // unknown-keyword report, channel and vector values from an entry, tables of entries that
-// differ only in key, member and message, and the EXPR level of the motion and IK bodies.
-// Messages go to the global chain.
+// differ only in key, member and message, and the levels of the motion and IK passes that
+// their grammars share: the pass entries PASS_NAME, BODY and DISABLED, the BODY level and
+// the EXPR level. Messages go to the global chain.
 #ifndef ZACMDENTRYHELPERS_H
 #define ZACMDENTRYHELPERS_H
 
@@ -12,16 +13,10 @@
 #include "ZaCMDGoalParts.h"
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
+#include "ZtList.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
 #include "ZtTaggedBlock.h"
-
-// The default coordinate system word, one text shared by the readers of this thread.
-inline const ZtStr& cmdGlobalWord()
-{
-    thread_local const ZtStr word("Global");
-    return word;
-}
 
 inline void cmdUnexpectedKeyWord(const ZtStr& tag)
 {
@@ -164,6 +159,88 @@ void cmdReadExprSection(Body& body, std::istream& in)
             return;
         }
     }
+}
+
+// The BODY level of a motion or IK pass: TARGET and EXPR blocks; the first failure ends
+// it with the block's own message.
+template <class Body>
+void cmdReadBodySection(Body& body, std::istream& in)
+{
+    ZtStr tag, value;
+    bool isLine;
+    bool hasTarget = false;
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
+        if (cmdTagIs(tag, "TARGET")) {
+            body.targetName = value;
+            hasTarget = true;
+        } else if (cmdTagIs(tag, "EXPR")) {
+            ZtStatusMark mark;
+            ZaCMDTextStream text(value.chars());
+            cmdReadExprSection(body, text);
+            if (mark.failed()) {
+                ZtError("Unable to read EXPR section.");
+                return;
+            }
+        } else {
+            cmdUnexpectedKeyWord(tag);
+            return;
+        }
+    }
+    if (r == ZtEntryResult::End && !hasTarget)
+        ZtError("No TARGET body name is specified in BODY section.");
+}
+
+// The text of a motion or IK pass: PASS_NAME, BODY and DISABLED, and the pass's own
+// entries through readOwn(tag, value, isLine), which answers a ZaCMDFieldRead; an entry
+// neither takes is an unexpected keyword. The bodies are kept aside and take the place of
+// the pass's only when the whole text was read; the first failure ends the text.
+template <class Body, class Pass, class ReadOwn>
+void cmdReadPassSection(std::istream& in, Pass& pass, ReadOwn readOwn)
+{
+    ZtList<Body> kept;
+    ZtStr tag, value;
+    bool isLine;
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
+        if (cmdTagIs(tag, "PASS_NAME")) {
+            ZtStr name;
+            if (!readQuotedText(value, name)) {
+                ZtError("Unable to read value for PASS_NAME.");
+                return;
+            }
+            pass.name = name;
+        } else if (cmdTagIs(tag, "BODY")) {
+            // Read straight into a cell of the kept list, so the expressions are not copied.
+            Body* body = new Body;
+            kept.ZtDoubleLinkedList::append(body);
+            ZtStatusMark mark;
+            ZaCMDTextStream text(value.chars());
+            cmdReadBodySection(*body, text);
+            if (mark.failed()) {
+                ZtError("Unable to read BODY section.");
+                return;
+            }
+        } else if (cmdTagIs(tag, "DISABLED")) {
+            if (!cmdReadBoolWord(value, pass.disabled)) {
+                ZtError("Unable to read value for \"DISABLED\".");
+                return;
+            }
+        } else {
+            const ZaCMDFieldRead read = readOwn(tag, value, isLine);
+            if (read == ZaCMDFieldRead::Unknown)
+                cmdUnexpectedKeyWord(tag);
+            if (read != ZaCMDFieldRead::Read)
+                return;
+        }
+    }
+    if (r != ZtEntryResult::End)
+        return;
+    pass.bodySets.clear();
+    // The cells move over; kept then lets go of them without deleting them.
+    pass.bodySets.ZtDoubleLinkedList::append(kept);
+    while (kept.count() != 0)
+        kept.remove(kept.lastNode());
 }
 
 #endif

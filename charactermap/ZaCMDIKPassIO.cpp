@@ -1,6 +1,8 @@
 // Reading an APPLY_IK section: the pass level, BODY, EXPR, EXPLICIT and the entries of
-// one goal, and the BODY_TRANSFORM_WEIGHTS records. The pass is written by
-// ZaCMDIKPass::write and the goals by their own write.
+// one goal, and the BODY_TRANSFORM_WEIGHTS records. The levels and entries the motion pass
+// reader takes alike are shared (ZaCMDEntryHelpers.h, ZaCMDGoalValues.h); here is what
+// only an IK pass has. The pass is written by ZaCMDIKPass::write and the goals by their
+// own write.
 #include "ZaCMDIKExpr.h"
 
 #include <istream>
@@ -8,6 +10,7 @@
 #include <utility>
 
 #include "ZaCMDEntryHelpers.h"
+#include "ZaCMDGoalValues.h"
 #include "ZaCMDPass.h"
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
@@ -117,154 +120,87 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
     }
 }
 
-// Everything one goal entry may give, with the goals' defaults.
-struct GoalValues
+// What one goal entry may give beyond the values the motion expressions share, with the
+// goals' defaults.
+struct GoalValues : ZaCMDGoalValues
 {
-    GoalValues()
-        : transformInRelativeBodySpace(true), coordinateSystem(cmdGlobalWord()), scalingPercent(100.0f),
-          weight(1.0f), height(0.0f), normal(0.0f, 1.0f, 0.0f), passThrough(false), preserveTilt(false),
-          disabled(false)
-    {
-    }
+    GoalValues() : weight(1.0f), height(0.0f), normal(0.0f, 1.0f, 0.0f) {}
 
-    ZtStr type;
-    ZaCMDSourceBody source;
-    ZtStr relativeSourceBody;
-    ZtStr relativeTargetBody;
-    bool transformInRelativeBodySpace;
-    ZaCMDVectorValue sourceVector;
-    ZaCMDVectorValue targetVector;
-    ZaCMDVectorValue offset;
-    ZtStr coordinateSystem;
-    ZaCMDChannelValue scalingPercent;
     ZaCMDChannelValue weight;
     ZaCMDVectorValue local;
     ZaCMDChannelValue height;
     ZaCMDVectorValue normal;
     LimitSide lowerSide;
     LimitSide upperSide;
-    bool passThrough;
-    bool preserveTilt;
-    ZtStr curveVariable;
-    ZtArray<ZaCMAxisMap::Type_t> axisMap;   // empty until read: the goal's own identity map
-    bool disabled;
-    bool sourceBodyFailed = false;   // a SOURCE_BODY block left an error
 };
 
 // The goal entries that differ only in key, member and message.
-const ZaCMDField<GoalValues, ZtStr> kGoalNameFields[] = {
-    {"RELATIVE_SOURCE_BODY", &GoalValues::relativeSourceBody, nullptr},
-    {"RELATIVE_TARGET_BODY", &GoalValues::relativeTargetBody, nullptr},
-};
-const ZaCMDField<GoalValues, bool> kGoalBoolFields[] = {
-    {"TRANSFORM_IN_RELATIVE_BODY_SPACE", &GoalValues::transformInRelativeBodySpace, "Unable to read value for \"%s\"."},
-    {"PASS_THROUGH_LATTICE", &GoalValues::passThrough, "Unable to read value for \"%s\"."},
-    {"PASS_THROUGH_DEFORMER", &GoalValues::passThrough, "Unable to read value for \"%s\"."},
-    {"DISABLED", &GoalValues::disabled, "Unable to read value for \"%s\"."},
-};
 const ZaCMDField<GoalValues, ZaCMDChannelValue> kGoalChannelFields[] = {
-    {"GLOBAL_SCALING_PERCENT", &GoalValues::scalingPercent, "Unable to read value for %s."},
     {"WEIGHT", &GoalValues::weight, "Unable to read value for %s."},
     {"HEIGHT", &GoalValues::height, "Unable to read value for %s."},
 };
 const ZaCMDField<GoalValues, ZaCMDVectorValue> kGoalVectorFields[] = {
-    {"GLOBAL_OFFSET", &GoalValues::offset, "Unable to read %s section."},
     {"LOCAL", &GoalValues::local, "Unable to read %s section."},
     {"NORMAL", &GoalValues::normal, "Unable to read %s section."},
 };
 const ZaCMDFieldTables<GoalValues> kGoalFields = {
-    kGoalNameFields, std::size(kGoalNameFields), kGoalBoolFields, std::size(kGoalBoolFields),
-    kGoalChannelFields, std::size(kGoalChannelFields), kGoalVectorFields, std::size(kGoalVectorFields),
+    nullptr, 0, nullptr, 0, kGoalChannelFields, std::size(kGoalChannelFields),
+    kGoalVectorFields, std::size(kGoalVectorFields),
 };
 
-// One entry of a goal; false after its failure message. A failure inside a SOURCE_BODY
-// block is reported and reading goes on.
-bool readGoalEntry(const ZtStr& tag, const ZtStr& value, bool isLine, GoalValues& g)
+// SOURCE_POSITION or SOURCE_ORIENTATION (the source vector), TARGET_POSITION or
+// TARGET_ORIENTATION (the target vector): a pos goal refuses the orientations, an orient
+// goal the positions.
+ZaCMDFieldRead readGoalVectorEntry(GoalValues& g, const ZtStr& tag, const ZtStr& value)
 {
-    const bool isPosGoal = cmdTagIs(g.type, "pos");
-    const bool isOrientGoal = cmdTagIs(g.type, "orient");
-
-    const ZaCMDFieldRead field = cmdReadField(kGoalFields, g, tag, value, isLine);
-    if (field != ZaCMDFieldRead::Unknown)
-        return field == ZaCMDFieldRead::Read;
-    // The entries with rules of their own.
-    if (cmdTagIs(tag, "SOURCE_BODY")) {
-        if (isLine) {
-            g.source.name = value;
-        } else {
-            ZtStatusMark mark;
-            ZaCMDTextStream text(value.chars());
-            readSourceBodyBlock(text, g.source);
-            if (mark.failed())
-                g.sourceBodyFailed = true;
-        }
-    } else if (cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "SOURCE_ORIENTATION")) {
-        if (isPosGoal && cmdTagIs(tag, "SOURCE_ORIENTATION")) {
-            ZtError("Unexpected key word SOURCE_ORIENTATION encountered.");
-            return false;
-        }
-        if (isOrientGoal && cmdTagIs(tag, "SOURCE_POSITION")) {
-            ZtError("Unexpected key word SOURCE_POSITION encountered.");
-            return false;
-        }
-        return readVectorEntry(value, g.sourceVector, "Unable to read \"%s\" section.", tag);
-    } else if (cmdTagIs(tag, "TARGET_POSITION") || cmdTagIs(tag, "TARGET_ORIENTATION")) {
-        if (isPosGoal && cmdTagIs(tag, "TARGET_ORIENTATION")) {
-            ZtError("Unexpected key word TARGET_ORIENTATION encountered.");
-            return false;
-        }
-        if (isOrientGoal && cmdTagIs(tag, "TARGET_POSITION")) {
-            ZtError("Unexpected key word TARGET_POSITION encountered.");
-            return false;
-        }
-        return readVectorEntry(value, g.targetVector, "Unable to read \"%s\" section.", tag);
-    } else if (cmdTagIs(tag, "OFFSET")) {
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        readVectorValueWithSystem(text, g.coordinateSystem, g.offset);
-        if (mark.failed()) {
-            ZtError("Unable to read OFFSET section.");
-            return false;
-        }
-    } else if (cmdTagIs(tag, "LOWER") || cmdTagIs(tag, "UPPER")) {
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        LimitSide& side = cmdTagIs(tag, "LOWER") ? g.lowerSide : g.upperSide;
-        if (!readLimitBlock(text, side) || mark.failed()) {
-            ZtError("Unable to read %s section.", tag.chars());
-            return false;
-        }
-    } else if (cmdTagIs(tag, "DEFORMER")) {
-        ZtStatusMark mark;
-        ZaCMDTextStream text(value.chars());
-        readDeformerBlock(text, g.passThrough, g.preserveTilt, g.curveVariable);
-        if (mark.failed()) {
-            ZtError("Unable to read value for DEFORMER.");
-            return false;
-        }
-    } else if (cmdTagIs(tag, "TARGET_AXIS_MAPPING")) {
-        if (isPosGoal) {
-            ZtError("TARGET_AXIS_MAPPING specified for \"pos\" expression.");
-            return false;
-        }
-        if (!readTargetAxisMapping(value, g.axisMap)) {
-            ZtError("Unable to read TARGET_AXIS_MAPPING section.");
-            return false;
-        }
-    } else {
-        cmdUnexpectedKeyWord(tag);
-        return false;
+    const bool source = cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "SOURCE_ORIENTATION");
+    const bool position = cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "TARGET_POSITION");
+    if (position ? cmdTagIs(g.type, "orient") : cmdTagIs(g.type, "pos")) {
+        ZtError("Unexpected key word %s encountered.", tag.chars());
+        return ZaCMDFieldRead::Failed;
     }
-    return true;
+    if (readVectorEntry(value, source ? g.sourceVector : g.targetVector, "Unable to read \"%s\" section.", tag))
+        return ZaCMDFieldRead::Read;
+    return ZaCMDFieldRead::Failed;
 }
 
-void setGoalBase(ZaCMDIKExpr& goal, const GoalValues& g, const ZtStr* explicitText)
+ZaCMDFieldRead readOffsetEntry(GoalValues& g, const ZtStr& value)
 {
-    goal.disabled = g.disabled;
-    if (explicitText) {
-        goal.isExplicit = true;
-        goal.explicitText = *explicitText;
+    ZtStatusMark mark;
+    ZaCMDTextStream text(value.chars());
+    readVectorValueWithSystem(text, g.coordinateSystem, g.offset);
+    if (!mark.failed())
+        return ZaCMDFieldRead::Read;
+    ZtError("Unable to read OFFSET section.");
+    return ZaCMDFieldRead::Failed;
+}
+
+ZaCMDFieldRead readLimitEntry(GoalValues& g, const ZtStr& tag, const ZtStr& value)
+{
+    ZtStatusMark mark;
+    ZaCMDTextStream text(value.chars());
+    LimitSide& side = cmdTagIs(tag, "LOWER") ? g.lowerSide : g.upperSide;
+    if (!readLimitBlock(text, side) || mark.failed()) {
+        ZtError("Unable to read %s section.", tag.chars());
+        return ZaCMDFieldRead::Failed;
     }
+    return ZaCMDFieldRead::Read;
+}
+
+// The entries only a goal takes; Unknown for any other.
+ZaCMDFieldRead readGoalEntry(GoalValues& g, const ZtStr& tag, const ZtStr& value, bool isLine)
+{
+    const ZaCMDFieldRead field = cmdReadField(kGoalFields, g, tag, value, isLine);
+    if (field != ZaCMDFieldRead::Unknown)
+        return field;
+    if (cmdTagIs(tag, "SOURCE_POSITION") || cmdTagIs(tag, "SOURCE_ORIENTATION") ||
+        cmdTagIs(tag, "TARGET_POSITION") || cmdTagIs(tag, "TARGET_ORIENTATION"))
+        return readGoalVectorEntry(g, tag, value);
+    if (cmdTagIs(tag, "OFFSET"))
+        return readOffsetEntry(g, value);
+    if (cmdTagIs(tag, "LOWER") || cmdTagIs(tag, "UPPER"))
+        return readLimitEntry(g, tag, value);
+    return ZaCMDFieldRead::Unknown;
 }
 
 // The goal of the collected type word, or null after "Invalid TYPE \"%s\".". The values
@@ -274,33 +210,13 @@ ZaCMDIKExpr* makeGoal(GoalValues& g, const ZtStr* explicitText)
     ZaCMDIKExpr* made = nullptr;
     if (g.type == "pos") {
         ZaCMDIPos* goal = new ZaCMDIPos;
-        goal->source = std::move(g.source);
-        goal->relativeSourceBody = std::move(g.relativeSourceBody);
-        goal->relativeTargetBody = std::move(g.relativeTargetBody);
-        goal->transformInRelativeBodySpace = g.transformInRelativeBodySpace;
-        goal->sourcePosition = std::move(g.sourceVector);
-        goal->targetPosition = std::move(g.targetVector);
-        goal->offset = std::move(g.offset);
-        goal->coordinateSystem = std::move(g.coordinateSystem);
-        goal->globalScalingPercent = std::move(g.scalingPercent);
+        cmdTakePosPart(*goal, g);
         goal->weight = std::move(g.weight);
-        goal->passThrough = g.passThrough;
-        goal->curveVariable = std::move(g.curveVariable);
         made = goal;
     } else if (g.type == "orient") {
         ZaCMDIOrient* goal = new ZaCMDIOrient;
-        goal->source = std::move(g.source);
-        goal->relativeSourceBody = std::move(g.relativeSourceBody);
-        goal->relativeTargetBody = std::move(g.relativeTargetBody);
-        goal->sourceOrientation = std::move(g.sourceVector);
-        goal->targetOrientation = std::move(g.targetVector);
-        goal->globalOffset = std::move(g.offset);
+        cmdTakeOrientPart(*goal, g);
         goal->weight = std::move(g.weight);
-        goal->passThrough = g.passThrough;
-        goal->preserveTilt = g.preserveTilt;
-        goal->curveVariable = std::move(g.curveVariable);
-        if (g.axisMap.count() > 0)
-            goal->axisMap = std::move(g.axisMap);
         made = goal;
     } else if (g.type == "floor") {
         ZaCMDIFloor* goal = new ZaCMDIFloor;
@@ -327,7 +243,11 @@ ZaCMDIKExpr* makeGoal(GoalValues& g, const ZtStr* explicitText)
         goal->upperWeightEnabled = g.upperSide.weightEnabled;
         made = goal;
     }
-    setGoalBase(*made, g, explicitText);
+    made->disabled = g.disabled;
+    if (explicitText) {
+        made->isExplicit = true;
+        made->explicitText = *explicitText;
+    }
     return made;
 }
 
@@ -374,38 +294,10 @@ bool readWeightPairs(const ZtStr& value, ZaCMDBodyTransformWeights& record)
 void ZaCMDBodyIKExprs::readExpression(std::istream& in, const ZtStr* explicitText)
 {
     GoalValues g;
-    if (explicitText) {
-        g.type = typeOfExplicitExpression(*explicitText, true);
-        if (g.type.isNull())
-            return;
-    }
-    ZtStatusChain& status = ZtGlobalStatus();
-    for (;;) {
-        ZtStr tag, value;
-        bool isLine;
-        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine, status);
-        if (next == ZtEntryResult::Malformed)
-            return;
-        if (next == ZtEntryResult::End)
-            break;
-        if (!explicitText && cmdTagIs(tag, "TYPE")) {
-            g.type = value;
-            continue;
-        }
-        if (!explicitText && g.type.isNull()) {
-            ZtError("TYPE must be the first entry in a INTERACTIVE section.");
-            return;
-        }
-        if (!readGoalEntry(tag, value, isLine, g))
-            return;
-    }
-    if (g.sourceBodyFailed) {
-        // The block's own message is in the chain; a later warning must not hide it.
-        if (!ZtLastStatusIsError())
-            ZtError("Unable to read SOURCE_BODY section.");
-        return;
-    }
-    if (g.type.isNull())
+    auto readOwn = [&g](const ZtStr& tag, const ZtStr& value, bool isLine) {
+        return readGoalEntry(g, tag, value, isLine);
+    };
+    if (!cmdReadGoalValues(in, explicitText, true, g, readOwn))
         return;
     ZaCMDIKExpr* goal = makeGoal(g, explicitText);
     if (goal)
@@ -426,109 +318,65 @@ void readIKExprSection(ZaCMDBodyIKExprs& body, std::istream& in)
 
 void readIKBodySection(ZaCMDBodyIKExprs& body, std::istream& in)
 {
-    bool hasTarget = false;
-    for (;;) {
-        ZtStr tag, value;
-        bool isLine;
-        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
-        if (next == ZtEntryResult::Malformed)
-            return;
-        if (next == ZtEntryResult::End)
-            break;
-        if (cmdTagIs(tag, "TARGET")) {
-            body.targetName = value;
-            hasTarget = true;
-        } else if (cmdTagIs(tag, "EXPR")) {
-            ZtStatusMark mark;
-            ZaCMDTextStream text(value.chars());
-            readIKExprSection(body, text);
-            if (mark.failed()) {
-                ZtError("Unable to read EXPR section.");
-                return;
-            }
-        } else {
-            cmdUnexpectedKeyWord(tag);
-            return;
-        }
-    }
-    if (!hasTarget)
-        ZtError("No TARGET body name is specified in BODY section.");
+    cmdReadBodySection(body, in);
 }
+
+namespace {
+
+// UNAFFECTED_BODIES: a line adds its name; a block replaces the list, one name per
+// non-empty line, blanks trimmed.
+void readUnaffectedBodies(ZaCMDIKPass& pass, const ZtStr& value, bool isLine)
+{
+    if (isLine) {
+        pass.unaffectedBodies.append(value);
+        return;
+    }
+    pass.unaffectedBodies.clear();
+    ZtDArray<ZtStr> lines = value.split('\n');
+    for (int i = 0; i < lines.count(); ++i) {
+        ZtStr name = lines[i];
+        name.stripLeadingSpace();
+        name.stripTrailingSpace();
+        if (name.length() > 0)
+            pass.unaffectedBodies.append(name);
+    }
+}
+
+// The entries only an IK pass takes: ACCURACY, BODY_TRANSFORM_WEIGHTS, UNAFFECTED_BODIES;
+// Unknown for any other.
+ZaCMDFieldRead readIKPassEntry(ZaCMDIKPass& pass, const ZtStr& tag, const ZtStr& value, bool isLine)
+{
+    if (cmdTagIs(tag, "ACCURACY")) {
+        ZtStr text = value;
+        int accuracy = 0;
+        if (!text.readInt(&accuracy, ZtGlobalStatus())) {
+            ZtError("Unable to read value for ACCURACY.");
+            return ZaCMDFieldRead::Failed;
+        }
+        pass.accuracy = accuracy;
+    } else if (cmdTagIs(tag, "BODY_TRANSFORM_WEIGHTS")) {
+        ZtStatusMark mark;
+        ZaCMDTextStream text(value.chars());
+        readBodyTransformWeights(text, pass);
+        if (mark.failed()) {
+            ZtError("Unable to read BODY_TRANSFORM_WEIGHTS section.");
+            return ZaCMDFieldRead::Failed;
+        }
+    } else if (cmdTagIs(tag, "UNAFFECTED_BODIES")) {
+        readUnaffectedBodies(pass, value, isLine);
+    } else {
+        return ZaCMDFieldRead::Unknown;
+    }
+    return ZaCMDFieldRead::Read;
+}
+
+}  // namespace
 
 void ZaCharacterMap::readIKPass(std::istream& in, ZaCMDIKPass& pass)
 {
-    // Bodies are kept aside and take the pass's place only when the whole text was read.
-    ZtList<ZaCMDBodyIKExprs> kept;
-    for (;;) {
-        ZtStr tag, value;
-        bool isLine;
-        const ZtEntryResult next = ZtNextEntry(in, tag, value, isLine);
-        if (next == ZtEntryResult::Malformed)
-            return;
-        if (next == ZtEntryResult::End)
-            break;
-        if (cmdTagIs(tag, "PASS_NAME")) {
-            ZtStr name;
-            if (!readQuotedText(value, name)) {
-                ZtError("Unable to read value for PASS_NAME.");
-                return;
-            }
-            pass.name = name;
-        } else if (cmdTagIs(tag, "ACCURACY")) {
-            ZtStr text = value;
-            int accuracy = 0;
-            if (!text.readInt(&accuracy, ZtGlobalStatus())) {
-                ZtError("Unable to read value for ACCURACY.");
-                return;
-            }
-            pass.accuracy = accuracy;
-        } else if (cmdTagIs(tag, "BODY")) {
-            // Read straight into a cell of the kept list, so the expressions are not copied.
-            ZaCMDBodyIKExprs* body = new ZaCMDBodyIKExprs;
-            kept.ZtDoubleLinkedList::append(body);
-            ZtStatusMark mark;
-            ZaCMDTextStream text(value.chars());
-            readIKBodySection(*body, text);
-            if (mark.failed()) {
-                ZtError("Unable to read BODY section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "BODY_TRANSFORM_WEIGHTS")) {
-            ZtStatusMark mark;
-            ZaCMDTextStream text(value.chars());
-            readBodyTransformWeights(text, pass);
-            if (mark.failed()) {
-                ZtError("Unable to read BODY_TRANSFORM_WEIGHTS section.");
-                return;
-            }
-        } else if (cmdTagIs(tag, "UNAFFECTED_BODIES")) {
-            if (isLine) {
-                pass.unaffectedBodies.append(value);
-                continue;
-            }
-            // A block replaces the list: one name per non-empty line, blanks trimmed.
-            pass.unaffectedBodies.clear();
-            ZtDArray<ZtStr> lines = value.split('\n');
-            for (int i = 0; i < lines.count(); ++i) {
-                ZtStr name = lines[i];
-                name.stripLeadingSpace();
-                name.stripTrailingSpace();
-                if (name.length() > 0)
-                    pass.unaffectedBodies.append(name);
-            }
-        } else if (cmdTagIs(tag, "DISABLED")) {
-            if (!readBoolEntry(tag, value, pass.disabled))
-                return;
-        } else {
-            cmdUnexpectedKeyWord(tag);
-            return;
-        }
-    }
-    pass.bodySets.clear();
-    // The cells move over; kept then lets go of them without deleting them.
-    pass.bodySets.ZtDoubleLinkedList::append(kept);
-    while (kept.count() != 0)
-        kept.remove(kept.lastNode());
+    cmdReadPassSection<ZaCMDBodyIKExprs>(in, pass, [&pass](const ZtStr& tag, const ZtStr& value, bool isLine) {
+        return readIKPassEntry(pass, tag, value, isLine);
+    });
 }
 
 // Transform weights.

@@ -83,19 +83,15 @@ namespace {
 class SuffixedNames
 {
 public:
-    SuffixedNames() { active() = this; }
-    ~SuffixedNames() { active() = nullptr; }
+    SuffixedNames() = default;
     SuffixedNames(const SuffixedNames&) = delete;
     SuffixedNames& operator=(const SuffixedNames&) = delete;
 
-    static SuffixedNames*& active()
-    {
-        static thread_local SuffixedNames* names = nullptr;
-        return names;
-    }
-
+    // The suffix appended to a name that is not null (nothing for an empty suffix).
     void append(ZtStr& name, const ZtStr& suffix)
     {
+        if (name.isNull() || suffix.length() <= 0)
+            return;
         const uintptr_t key = reinterpret_cast<uintptr_t>(name.chars()) ^
                               (reinterpret_cast<uintptr_t>(suffix.chars()) << 7);
         Slot& slot = slots_[(key >> 4) % Slots];
@@ -121,121 +117,114 @@ private:
     Slot slots_[Slots];
 };
 
-void appendSuffix(ZtStr& name, const ZtStr& suffix)
+// The names of one suffix operation: the passes' bodies and explicit texts, the group
+// descriptions and the variable and stream names, with the suffixed forms it made so far.
+class SourceSuffixing
 {
-    if (name.isNull() || suffix.length() <= 0)
-        return;
-    if (SuffixedNames* names = SuffixedNames::active())
-        names->append(name, suffix);
-    else
-        name.append(suffix.chars());
-}
-
-// A coordinate-system name other than "Global" names a source body.
-void appendToCoordinateSystem(ZtStr& name, const ZtStr& suffix)
-{
-    if (name != "Global")
-        appendSuffix(name, suffix);
-}
-
-void appendToNamedSource(ZaCMDSourceBody& source, const ZtStr& suffix)
-{
-    if (source.kind == ZaCMDSourceBody::Named)
-        appendSuffix(source.name, suffix);
-}
-
-void suffixMotionExpr(ZaCMDMotionExpr& expr, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
-                      const ZtStr& targetSuffix)
-{
-    if (expr.isExplicit) {
-        rule.apply(expr.explicitText);
-        return;
-    }
-    if (expr.isTrans() || expr.isRot() || expr.isDOF() || expr.isAttr()) {
-        appendToNamedSource(static_cast<ZaCMDTrans&>(expr).source, sourceSuffix);
-    } else if (expr.isOrient()) {
-        ZaCMDOrient& orient = static_cast<ZaCMDOrient&>(expr);
-        appendSuffix(orient.relativeTargetBody, targetSuffix);
-        appendToNamedSource(orient.source, sourceSuffix);
-        appendSuffix(orient.relativeSourceBody, sourceSuffix);
-        appendSuffix(orient.curveVariable, sourceSuffix);
-    } else if (expr.isPos()) {
-        ZaCMDPos& pos = static_cast<ZaCMDPos&>(expr);
-        appendSuffix(pos.relativeTargetBody, targetSuffix);
-        appendToNamedSource(pos.source, sourceSuffix);
-        appendSuffix(pos.relativeSourceBody, sourceSuffix);
-        appendSuffix(pos.curveVariable, sourceSuffix);
-        appendToCoordinateSystem(pos.coordinateSystem, sourceSuffix);
-    }
-}
-
-void suffixIKExpr(ZaCMDIKExpr& expr, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
-                  const ZtStr& targetSuffix)
-{
-    if (expr.isExplicit) {
-        rule.apply(expr.explicitText);
-        return;
-    }
-    if (expr.isPos()) {
-        ZaCMDIPos& pos = static_cast<ZaCMDIPos&>(expr);
-        appendSuffix(pos.relativeTargetBody, targetSuffix);
-        appendToNamedSource(pos.source, sourceSuffix);
-        appendSuffix(pos.relativeSourceBody, sourceSuffix);
-        appendSuffix(pos.curveVariable, sourceSuffix);
-        appendToCoordinateSystem(pos.coordinateSystem, sourceSuffix);
-    } else if (expr.isOrient()) {
-        ZaCMDIOrient& orient = static_cast<ZaCMDIOrient&>(expr);
-        appendSuffix(orient.relativeTargetBody, targetSuffix);
-        appendToNamedSource(orient.source, sourceSuffix);
-        appendSuffix(orient.relativeSourceBody, sourceSuffix);
-        appendSuffix(orient.curveVariable, sourceSuffix);
-    }
-    // Floors and limits name no body.
-}
-
-void suffixMotionPass(ZaCMDMotionPass& pass, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
-                      const ZtStr& targetSuffix)
-{
-    for (ZaCMDBodyExprs& item : pass.bodySets) {
-        ZaCMDBodyExprs& body = item;
-        appendSuffix(body.targetName, targetSuffix);
-        for (ZaCMDMotionExpr* item2 : body.exprs)
-            suffixMotionExpr(*item2, rule, sourceSuffix, targetSuffix);
-    }
-}
-
-void suffixIKPass(ZaCMDIKPass& pass, const AddSuffixOperation& rule, const ZtStr& sourceSuffix,
-                  const ZtStr& targetSuffix)
-{
+public:
+    SourceSuffixing(const AddSuffixOperation& rule, const ZtStr& sourceSuffix, const ZtStr& targetSuffix)
+        : rule_(rule), sourceSuffix_(sourceSuffix), targetSuffix_(targetSuffix)
     {
-        for (ZaCMDBodyIKExprs& item : pass.bodySets) {
-            ZaCMDBodyIKExprs& body = item;
-            appendSuffix(body.targetName, targetSuffix);
-            for (ZaCMDIKExpr* item2 : body.exprs)
-                suffixIKExpr(*item2, rule, sourceSuffix, targetSuffix);
+    }
+
+    void source(ZtStr& name) { names_.append(name, sourceSuffix_); }
+    void target(ZtStr& name) { names_.append(name, targetSuffix_); }
+
+    void motionPass(ZaCMDMotionPass& pass)
+    {
+        for (ZaCMDBodyExprs& body : pass.bodySets) {
+            target(body.targetName);
+            for (ZaCMDMotionExpr* expr : body.exprs)
+                motionExpr(*expr);
         }
     }
-    {
-        for (ZaCMDBodyTransformWeights& bodyWeights : pass.transformWeights)
-            appendSuffix(bodyWeights.bodyName, targetSuffix);
-    }
-    for (ZtStr& name : pass.unaffectedBodies)
-        appendSuffix(name, targetSuffix);
-}
 
-// The DESCRIPTION of every direct sub-group (not of deeper ones).
-void suffixSubGroupDescriptions(ZaCMDVarGroup& group, const ZtStr& suffix)
-{
-    for (int i = 0; i < group.children.count(); ++i)
-        if (ZaCMDVarGroup* sub = group.children[i]->asGroup())
-            appendSuffix(sub->description, suffix);
-}
+    void ikPass(ZaCMDIKPass& pass)
+    {
+        for (ZaCMDBodyIKExprs& body : pass.bodySets) {
+            target(body.targetName);
+            for (ZaCMDIKExpr* expr : body.exprs)
+                ikExpr(*expr);
+        }
+        for (ZaCMDBodyTransformWeights& bodyWeights : pass.transformWeights)
+            target(bodyWeights.bodyName);
+        for (ZtStr& name : pass.unaffectedBodies)
+            target(name);
+    }
+
+    // The DESCRIPTION of every direct sub-group (not of deeper ones).
+    void subGroupDescriptions(ZaCMDVarGroup& group)
+    {
+        for (int i = 0; i < group.children.count(); ++i)
+            if (ZaCMDVarGroup* sub = group.children[i]->asGroup())
+                source(sub->description);
+    }
+
+private:
+    void namedSource(ZaCMDSourceBody& body)
+    {
+        if (body.kind == ZaCMDSourceBody::Named)
+            source(body.name);
+    }
+
+    // The position and orientation parts of motion expressions and IK goals alike; a
+    // coordinate-system name other than "Global" names a source body.
+    void posPart(ZaCMDPosBase& pos)
+    {
+        target(pos.relativeTargetBody);
+        namedSource(pos.source);
+        source(pos.relativeSourceBody);
+        source(pos.curveVariable);
+        if (pos.coordinateSystem != "Global")
+            source(pos.coordinateSystem);
+    }
+
+    void orientPart(ZaCMDOrientBase& orient)
+    {
+        target(orient.relativeTargetBody);
+        namedSource(orient.source);
+        source(orient.relativeSourceBody);
+        source(orient.curveVariable);
+    }
+
+    void motionExpr(ZaCMDMotionExpr& expr)
+    {
+        if (expr.isExplicit) {
+            rule_.apply(expr.explicitText);
+            return;
+        }
+        if (expr.isTrans() || expr.isRot() || expr.isDOF() || expr.isAttr()) {
+            namedSource(static_cast<ZaCMDTrans&>(expr).source);
+        } else if (expr.isOrient()) {
+            orientPart(static_cast<ZaCMDOrient&>(expr));
+        } else if (expr.isPos()) {
+            posPart(static_cast<ZaCMDPos&>(expr));
+        }
+    }
+
+    void ikExpr(ZaCMDIKExpr& expr)
+    {
+        if (expr.isExplicit) {
+            rule_.apply(expr.explicitText);
+            return;
+        }
+        if (expr.isPos())
+            posPart(static_cast<ZaCMDIPos&>(expr));
+        else if (expr.isOrient())
+            orientPart(static_cast<ZaCMDIOrient&>(expr));
+        // Floors and limits name no body.
+    }
+
+    const AddSuffixOperation& rule_;
+    const ZtStr& sourceSuffix_;
+    const ZtStr& targetSuffix_;
+    SuffixedNames names_;
+};
 
 }  // namespace
 
 void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& targetSuffix)
 {
-    SuffixedNames names;
     // 1. The variables whose names the texts may use (unnamed sub-groups descended only).
     ZtDArray<ZaCMDVarBase*> variables;
     collectVariables(variables);
@@ -250,33 +239,31 @@ void ZaCharacterMap::addSourceSuffix(const ZtStr& sourceSuffix, const ZtStr& tar
     visitVarKinds(rule);
 
     // 4. The passes' body names and explicit texts.
+    SourceSuffixing suffixing(rule, sourceSuffix, targetSuffix);
     for (ZaCMDPass* p : passes) {
         if (p->isMotionPass())
-            suffixMotionPass(*static_cast<ZaCMDMotionPass*>(p), rule, sourceSuffix, targetSuffix);
+            suffixing.motionPass(*static_cast<ZaCMDMotionPass*>(p));
         else if (p->isIKPass())
-            suffixIKPass(*static_cast<ZaCMDIKPass*>(p), rule, sourceSuffix, targetSuffix);
+            suffixing.ikPass(*static_cast<ZaCMDIKPass*>(p));
     }
 
     // 5. Sub-group descriptions, then the variables' own names.
-    suffixSubGroupDescriptions(globalVars, sourceSuffix);
-    {
-        for (ZaCMDPass* p : passes) {
-            if (p->isVarPass())
-                suffixSubGroupDescriptions(static_cast<ZaCMDVarPass*>(p)->group, sourceSuffix);
-        }
+    suffixing.subGroupDescriptions(globalVars);
+    for (ZaCMDPass* p : passes) {
+        if (p->isVarPass())
+            suffixing.subGroupDescriptions(static_cast<ZaCMDVarPass*>(p)->group);
     }
     collectVariables(variables);
     for (int i = 0; i < variables.count(); ++i)
-        appendSuffix(variables[i]->name, sourceSuffix);
+        suffixing.source(variables[i]->name);
 
     // 6. Timecode-stream rules.
-    for (ZaCMTimecodeStreamRule& item : timecodeRules) {
-        ZaCMTimecodeStreamRule& stream = item;
-        appendSuffix(stream.targetName, targetSuffix);
+    for (ZaCMTimecodeStreamRule& stream : timecodeRules) {
+        suffixing.target(stream.targetName);
         for (int i = 0; i < stream.targetBodies.count(); ++i)
-            appendSuffix(stream.targetBodies[i], targetSuffix);
+            suffixing.target(stream.targetBodies[i]);
         if (stream.kind == ZaCMTimecodeStreamRule::CopySourceStream && stream.sourceName != "master")
-            appendSuffix(stream.sourceName, sourceSuffix);
+            suffixing.source(stream.sourceName);
     }
 }
 

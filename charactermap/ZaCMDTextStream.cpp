@@ -18,11 +18,11 @@
 
 namespace {
 
-// The idle istreams of this thread, owned here; a stream in use is owned by its
-// ZaCMDTextStream until it comes back.
+// The idle istreams, owned here; a stream in use is owned by its ZaCMDTextStream until it
+// comes back. Streams nest (a block read inside another): the pool is a stack.
 std::vector<std::unique_ptr<std::istream>>& idleStreams()
 {
-    thread_local std::vector<std::unique_ptr<std::istream>> idle;
+    static std::vector<std::unique_ptr<std::istream>> idle;
     return idle;
 }
 

@@ -1,7 +1,7 @@
 // An input stream over a block's text for the character-map readers. It reads exactly as
 // a ZtISStream on the same text does (the same stream buffer, a stream in its default
-// state), but the std::istream itself comes from a small per-thread pool: setting up a
-// new istream (its locale caches) costs more than most of the entries read through it.
+// state), but the std::istream itself comes from a small pool: setting up a new istream
+// (its locale caches) costs more than most of the entries read through it.
 #ifndef ZACMDTEXTSTREAM_H
 #define ZACMDTEXTSTREAM_H
 
@@ -24,7 +24,7 @@ public:
     std::istream& stream() { return *stream_; }
     operator std::istream&() { return *stream_; }
 
-    // Pooled istreams currently not in use by this thread (for tests).
+    // Pooled istreams currently not in use (for tests).
     static int idleCount();
 
 private:

@@ -4,7 +4,7 @@
 // Every line a writer produces is the current indentation, the text and a line feed.
 // Nothing here checks the stream: a failed write (or a null name, which sets the
 // stream's bad state) is found by the saver after the whole document is written.
-// Single-threaded: only one character map is written at a time.
+// Only one character map is written at a time.
 #ifndef ZACMDWRITER_H
 #define ZACMDWRITER_H
 

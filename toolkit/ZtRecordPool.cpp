@@ -1,8 +1,8 @@
 #include "ZtRecordPool.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <new>
+#include <type_traits>
 
 #include <sys/mman.h>
 
@@ -45,18 +45,16 @@ struct FreeBlock
 
 struct Pool
 {
-    std::mutex lock;
     FreeBlock* freeBlocks[kClasses] = {};
     char* next = nullptr;   // the unused rest of the newest chunk
     char* end = nullptr;
     std::size_t chunkBytes = kChunkBytes;   // of the next chunk
 };
 
-Pool& pool()
-{
-    static Pool* const shared = new Pool;   // never freed: records may outlive every static
-    return *shared;
-}
+// Constant-initialized and trivially destroyed: usable from any static's constructor or
+// destructor, since records may outlive every static.
+Pool thePool;
+static_assert(std::is_trivially_destructible<Pool>::value, "the pool outlives every static");
 
 std::size_t classOf(std::size_t bytes)
 {
@@ -71,8 +69,7 @@ void* ZtAllocRecord(std::size_t bytes)
         return ::operator new(bytes);
     const std::size_t c = classOf(bytes);
     const std::size_t size = (c + 1) * kGrain;
-    Pool& p = pool();
-    std::lock_guard<std::mutex> hold(p.lock);
+    Pool& p = thePool;
     if (FreeBlock* b = p.freeBlocks[c]) {
         p.freeBlocks[c] = b->next;
         return b;
@@ -114,8 +111,7 @@ void ZtFreeRecord(void* block, std::size_t bytes) noexcept
         return;
     }
     const std::size_t c = classOf(bytes);
-    Pool& p = pool();
-    std::lock_guard<std::mutex> hold(p.lock);
+    Pool& p = thePool;
     FreeBlock* b = static_cast<FreeBlock*>(block);
     b->next = p.freeBlocks[c];
     p.freeBlocks[c] = b;

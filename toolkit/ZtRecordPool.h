@@ -2,7 +2,7 @@
 // character maps): carved from large chunks without a header per block, a freed block
 // kept for the next record of its size. The chunks stay with the process. Builds with
 // AddressSanitizer take every record from the ordinary allocator instead, so that leak
-// and use-after-free checks see each one. Safe to use from several threads.
+// and use-after-free checks see each one.
 #ifndef ZTRECORDPOOL_H
 #define ZTRECORDPOOL_H
 

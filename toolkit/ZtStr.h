@@ -14,6 +14,10 @@
 //
 // format, formatV and appendFormat format into a 1024-byte buffer: at most 1023 characters,
 // longer output is cut without notice.
+//
+// The whole system runs on one thread: no locks, no thread-local storage; a cache is a
+// plain static or a member of the object that uses it. The plain reference count of the
+// shared representation relies on this.
 #ifndef ZTSTR_H
 #define ZTSTR_H
 
@@ -32,7 +36,7 @@ struct ZtStrRep
 {
     char* chars;
     int64_t size;   // text length from the buffer's start + 1
-    int32_t refs;   // handles using it
+    int32_t refs;   // handles using it (a plain count: one thread)
 };
 
 class ZtAbstractEnv;

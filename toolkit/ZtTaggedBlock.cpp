@@ -266,9 +266,10 @@ struct ShapeState
     std::vector<ShapedStream> streams;
 };
 
+// One for the program: the readers of nested block texts share it, their streams stacked.
 ShapeState& shapeState()
 {
-    static thread_local ShapeState state;
+    static ShapeState state;
     return state;
 }
 
@@ -889,9 +890,10 @@ private:
     Slot slots_[Slots];
 };
 
+// One for the program; a lookup calls nothing that could look up again.
 ShortTexts& shortTexts()
 {
-    static thread_local ShortTexts texts;
+    static ShortTexts texts;
     return texts;
 }
 
@@ -1000,88 +1002,85 @@ void ZtReportUnclosedBlock(const ZtStr& tag, ZtStatusChain& status)
     status.error(ZtStr("Hit end of file without reading '}' for tag ") + ZtMessageQuote(tag));
 }
 
-bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
-                       ZtStatusChain& status)
-{
-    ShapeState& shapes = shapeState();
-    // A block value no stream took by now is scanned again when it is read.
-    if (shapes.last.shape)
-        shapes.last = ShapedText();
-    const ShapedStream* shaped = shapes.streams.empty() ? nullptr : shapedStream(in.rdbuf());
+namespace {
 
-    ZtStr line;   // a line that went through the stream's line reader
+// An entry line with its leading white space stripped: [text, end) and its first ':'
+// (null when none), taken from the stream's buffer or, when it had to go through the line
+// reader, held in line; in a shaped text also where it starts in the buffer.
+struct EntryLine
+{
+    ZtStr line;
     const char* text;
     const char* end;
     const char* colon;
-    const char* lineStart = nullptr;   // in a shaped text: where the line starts
+    const char* lineStart = nullptr;
     bool buffered;
+
+    ZtStr copy() const { return buffered ? ZtStr(text, static_cast<int>(end - text)) : line; }
+};
+
+// The next entry line, past empty lines, white space and comment lines. False at the end
+// of the input, with the stream's state as the line reader leaves it there.
+inline bool readEntryLine(std::istream& in, bool shaped, bool* isValue, EntryLine& l)
+{
     for (;;) {
         if (shaped)
-            lineStart = GetArea::begin(in.rdbuf());
-        buffered = readBufferedLine(in, &text, &end, &colon);
-        if (!buffered) {
+            l.lineStart = GetArea::begin(in.rdbuf());
+        l.buffered = readBufferedLine(in, &l.text, &l.end, &l.colon);
+        if (!l.buffered) {
             if (atBufferedEnd(in)) {
                 // What the line reader's get() leaves at the end of the input.
                 in.setstate(std::ios::eofbit | std::ios::failbit);
-                return true;
+                return false;
             }
-            line.readLine(in);
-            if (line.isNull())
-                return true;
-            line.stripLeadingSpace(false);
-            text = line.chars();
-            end = text + line.length();
-            colon = static_cast<const char*>(memchr(text, ':', static_cast<size_t>(end - text)));
+            l.line.readLine(in);
+            if (l.line.isNull())
+                return false;
+            l.line.stripLeadingSpace(false);
+            l.text = l.line.chars();
+            l.end = l.text + l.line.length();
+            l.colon = static_cast<const char*>(memchr(l.text, ':', static_cast<size_t>(l.end - l.text)));
         }
         if (isValue)
             *isValue = false;
-        if (end > text && *text != '#')
+        if (l.end > l.text && *l.text != '#')
+            return true;
+    }
+}
+
+// The value [begin, end) of a line that ends in a backslash: each trailing backslash
+// becomes a line feed and the next line follows unchanged, then the whole is trimmed.
+ZtStr joinContinuedValue(std::istream& in, ShortTexts& texts, const char* begin, const char* end)
+{
+    std::string joined(begin, end);
+    while (!joined.empty() && joined.back() == '\\') {
+        joined.back() = '\n';
+        ZtStr next;
+        next.readLine(in);
+        if (next.isNull()) {
+            // The entry is delivered; the next call finds the end again.
+            in.clear(in.rdstate() & std::ios::badbit);
             break;
-    }
-
-    ShortTexts& texts = shortTexts();
-    if (colon) {
-        tag = trimmed(texts, text, colon);
-        if (end[-1] != '\\') {
-            value = trimmed(texts, colon + 1, end);
-        } else {
-            std::string joined(colon + 1, end);
-            while (!joined.empty() && joined.back() == '\\') {
-                joined.back() = '\n';
-                ZtStr next;
-                next.readLine(in);
-                if (next.isNull()) {
-                    // The entry is delivered; the next call finds the end again.
-                    in.clear(in.rdstate() & std::ios::badbit);
-                    break;
-                }
-                joined.append(next.chars(), static_cast<size_t>(next.length()));
-            }
-            value = trimmed(texts, joined.data(), joined.data() + joined.size());
         }
-        if (isValue)
-            *isValue = true;
-        return true;
+        joined.append(next.chars(), static_cast<size_t>(next.length()));
     }
+    return trimmed(texts, joined.data(), joined.data() + joined.size());
+}
 
-    const char* brace = static_cast<const char*>(memchr(text, '{', static_cast<size_t>(end - text)));
-    if (!brace) {
-        ZtReportMissingTagSeparator(buffered ? ZtStr(text, static_cast<int>(end - text)) : line,
-                                    status);
-        return false;
-    }
-    tag = trimmed(texts, text, brace);
-    const char* rest = brace + 1;
-    while (rest < end && isSpaceChar(*rest))
-        ++rest;
-    if (rest < end && *rest != '#') {
-        status.error("Invalid characters trailing '{' for '%s'.", tag.chars());
-        return false;
-    }
+// A value line: the trimmed tag before its first ':' and the trimmed value after it.
+inline void readValueLine(std::istream& in, ShortTexts& texts, const EntryLine& l, ZtStr& tag, ZtStr& value)
+{
+    tag = trimmed(texts, l.text, l.colon);
+    if (l.end[-1] != '\\')
+        value = trimmed(texts, l.colon + 1, l.end);
+    else
+        value = joinContinuedValue(in, texts, l.colon + 1, l.end);
+}
 
-    if (shaped && takeShapedBlock(in, *shaped, lineStart, value))
-        return true;
-
+// The body of a block scanned from the stream; a body that can be read as it was gathered
+// is handed on with its shape.
+bool scanBlockBody(std::istream& in, ShapeState& shapes, const ZtStr& tag, ZtStr& value, ZtStatusChain& status)
+{
     StreamLines source(in, shapes.enabled);
     ScanResult result = scanBody(source, tag, status, nullptr);
     if (result == ScanNoMemory) {
@@ -1102,6 +1101,53 @@ bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue
         shapes.last.base = 0;
     }
     source.release();
+    return true;
+}
+
+// A block line (a line without ':'): the trimmed tag before its '{', nothing but white
+// space and a comment after it, then the body, taken from the shape of the text it lies
+// in when that knows it, else scanned.
+bool readBlockEntry(std::istream& in, ShapeState& shapes, const ShapedStream* shaped, ShortTexts& texts,
+                    const EntryLine& l, ZtStr& tag, ZtStr& value, ZtStatusChain& status)
+{
+    const char* brace = static_cast<const char*>(memchr(l.text, '{', static_cast<size_t>(l.end - l.text)));
+    if (!brace) {
+        ZtReportMissingTagSeparator(l.copy(), status);
+        return false;
+    }
+    tag = trimmed(texts, l.text, brace);
+    const char* rest = brace + 1;
+    while (rest < l.end && isSpaceChar(*rest))
+        ++rest;
+    if (rest < l.end && *rest != '#') {
+        status.error("Invalid characters trailing '{' for '%s'.", tag.chars());
+        return false;
+    }
+    if (shaped && takeShapedBlock(in, *shaped, l.lineStart, value))
+        return true;
+    return scanBlockBody(in, shapes, tag, value, status);
+}
+
+}  // namespace
+
+bool ZtReadTaggedEntry(std::istream& in, ZtStr& tag, ZtStr& value, bool* isValue,
+                       ZtStatusChain& status)
+{
+    ShapeState& shapes = shapeState();
+    // A block value no stream took by now is scanned again when it is read.
+    if (shapes.last.shape)
+        shapes.last = ShapedText();
+    const ShapedStream* shaped = shapes.streams.empty() ? nullptr : shapedStream(in.rdbuf());
+
+    EntryLine line;
+    if (!readEntryLine(in, shaped != nullptr, isValue, line))
+        return true;
+    ShortTexts& texts = shortTexts();
+    if (!line.colon)
+        return readBlockEntry(in, shapes, shaped, texts, line, tag, value, status);
+    readValueLine(in, texts, line, tag, value);
+    if (isValue)
+        *isValue = true;
     return true;
 }
 

@@ -60,7 +60,7 @@ private:
 };
 
 // For tests and the differential fuzz target: false reads every body by scanning it at
-// every level, as the reader did before shapes (this thread only).
+// every level, as the reader did before shapes.
 void ZtSetBlockShapesEnabled(bool enabled);
 
 // Scans a block body held in memory (starting at its first body line) by the same rules,

@@ -532,120 +532,176 @@ Expr* buildLerp(ExprParser& p, ArgList& args)
     return node;
 }
 
+// One call of a built-in function. A builder answers false when the name is none of its
+// functions; otherwise it sets node, or leaves it null after failing the call with the
+// name and a message suffix. A node takes its arguments out of their cells.
+struct BuiltinCall
+{
+    ExprParser& p;
+    const ZtStr& name;
+    ArgList& args;
+    Expr*& node;
+
+    int count() const { return args.count(); }
+    Expr* arg(int i) const { return argAt(args, i); }
+    bool refuse(const char* suffix)
+    {
+        failCall(p, name, suffix);
+        return true;
+    }
+    // The node, holding the first n arguments.
+    bool made(Expr* built, int n)
+    {
+        node = built;
+        for (int i = 0; i < n; ++i)
+            takeArg(args, i);
+        return true;
+    }
+};
+
+bool buildScalarFunc1(BuiltinCall& call)
+{
+    const ScalarFunc1* f = findFunc(kScalarFuncs1, call.name);
+    if (f == nullptr)
+        return false;
+    if (call.count() != 1)
+        return call.refuse(" expects one parameter.");
+    ScalarExpr* x = call.arg(0)->asScalarExpr();
+    if (x == nullptr)
+        return call.refuse(" requires a scalar parameter.");
+    return call.made(f->make(x), 1);
+}
+
+bool buildScalarFunc2(BuiltinCall& call)
+{
+    const ScalarFunc2* f = findFunc(kScalarFuncs2, call.name);
+    if (f == nullptr)
+        return false;
+    if (call.count() != 2)
+        return call.refuse(" expects two parameters.");
+    ScalarExpr* a = call.arg(0)->asScalarExpr();
+    ScalarExpr* b = a != nullptr ? call.arg(1)->asScalarExpr() : nullptr;
+    if (b == nullptr)
+        return call.refuse(" requires two scalar parameters.");
+    return call.made(f->make(a, b), 2);
+}
+
+bool buildClamp(BuiltinCall& call)
+{
+    if (call.name != "clamp")
+        return false;
+    if (call.count() != 3)
+        return call.refuse(" expects three parameters.");
+    ScalarExpr* v = call.arg(0)->asScalarExpr();
+    ScalarExpr* lo = v != nullptr ? call.arg(1)->asScalarExpr() : nullptr;
+    ScalarExpr* hi = lo != nullptr ? call.arg(2)->asScalarExpr() : nullptr;
+    if (hi == nullptr)
+        return call.refuse(" requires three scalar parameters.");
+    return call.made(new NS::ClampFuncExpr(v, lo, hi), 3);
+}
+
+bool buildAbs(BuiltinCall& call)
+{
+    if (call.name != "abs")
+        return false;
+    if (call.count() != 1)
+        return call.refuse(" expects one parameter.");
+    Expr* x = call.arg(0);
+    if (ScalarExpr* s = x->asScalarExpr())
+        return call.made(new NS::AbsFuncExpr(s), 1);
+    if (VectExpr* v = x->asVectExpr())
+        return call.made(new NS::AbsVectorFuncExpr(v), 1);
+    if (RotExpr* r = x->asRotExpr())
+        return call.made(new NS::AbsRotFuncExpr(r), 1);
+    return call.refuse(" requires a scalar or vector parameter.");
+}
+
+bool buildVectFunc2(BuiltinCall& call)
+{
+    const VectFunc2* f = findFunc(kVectFuncs2, call.name);
+    if (f == nullptr)
+        return false;
+    if (call.count() != 2)
+        return call.refuse(" expects two parameters.");
+    VectExpr* a = call.arg(0)->asVectExpr();
+    VectExpr* b = a != nullptr ? call.arg(1)->asVectExpr() : nullptr;
+    if (b == nullptr)
+        return call.refuse(" requires two vector parameters.");
+    return call.made(f->make(a, b), 2);
+}
+
+bool buildVectFunc1(BuiltinCall& call)
+{
+    const VectFunc1* f = findFunc(kVectFuncs1, call.name);
+    if (f == nullptr)
+        return false;
+    if (call.count() != 1)
+        return call.refuse(" expects one parameter.");
+    VectExpr* v = call.arg(0)->asVectExpr();
+    if (v == nullptr)
+        return call.refuse(" requires a vector parameter.");
+    return call.made(f->make(v), 1);
+}
+
+bool buildRotAxis(BuiltinCall& call)
+{
+    if (call.name != "rotAxis")
+        return false;
+    if (call.count() != 1)
+        return call.refuse(" expects one parameter.");
+    VectExpr* v = call.arg(0)->asVectExpr();
+    if (v == nullptr)
+        return call.refuse(" requires one vector parameter.");
+    return call.made(new NS::RotAxisExpr(v), 1);
+}
+
+// transX … transZ and rotX … rotZ: the scalar argument is tested by its kind code.
+bool buildAxisFunc(BuiltinCall& call)
+{
+    const AxisFunc* f = findFunc(kAxisFuncs, call.name);
+    if (f == nullptr)
+        return false;
+    if (call.count() != 1)
+        return call.refuse(" expects one parameter.");
+    Expr* x = call.arg(0);
+    if (x->kind() != NS::ScalarKind)
+        return call.refuse(" requires a scalar parameter.");
+    if (f->rotation)
+        return call.made(new NS::RotFuncExpr(f->axis, x->asScalarExpr()), 1);
+    return call.made(new NS::VectFuncExpr(f->axis, x->asScalarExpr()), 1);
+}
+
+bool buildIfCall(BuiltinCall& call)
+{
+    if (call.name != "if")
+        return false;
+    call.node = buildIf(call.p, call.name, call.args);
+    return true;
+}
+
+bool buildLerpCall(BuiltinCall& call)
+{
+    if (call.name != "lerp")
+        return false;
+    call.node = buildLerp(call.p, call.args);
+    return true;
+}
+
+// The built-in functions, a builder for each row of their table.
+bool (*const kBuiltinBuilders[])(BuiltinCall&) = {
+    buildScalarFunc1, buildScalarFunc2, buildClamp, buildAbs, buildVectFunc2,
+    buildVectFunc1, buildRotAxis, buildAxisFunc, buildIfCall, buildLerpCall,
+};
+
 // True when name is built in; node is then the call's node, or null with the error set.
 // A node takes its arguments out of their cells; the caller deletes what is left.
 bool buildBuiltinCall(ExprParser& p, const ZtStr& name, ArgList& args, Expr*& node)
 {
     node = nullptr;
-    const int n = args.count();
-    auto refuse = [&](const char* suffix) {
-        failCall(p, name, suffix);
-        return true;
-    };
-    if (const ScalarFunc1* f = findFunc(kScalarFuncs1, name)) {
-        if (n != 1)
-            return refuse(" expects one parameter.");
-        ScalarExpr* x = argAt(args, 0)->asScalarExpr();
-        if (x == nullptr)
-            return refuse(" requires a scalar parameter.");
-        node = f->make(x);
-        takeArg(args, 0);
-        return true;
-    }
-    if (const ScalarFunc2* f = findFunc(kScalarFuncs2, name)) {
-        if (n != 2)
-            return refuse(" expects two parameters.");
-        ScalarExpr* a = argAt(args, 0)->asScalarExpr();
-        ScalarExpr* b = a != nullptr ? argAt(args, 1)->asScalarExpr() : nullptr;
-        if (b == nullptr)
-            return refuse(" requires two scalar parameters.");
-        node = f->make(a, b);
-        takeArg(args, 0);
-        takeArg(args, 1);
-        return true;
-    }
-    if (name == "clamp") {
-        if (n != 3)
-            return refuse(" expects three parameters.");
-        ScalarExpr* v = argAt(args, 0)->asScalarExpr();
-        ScalarExpr* lo = v != nullptr ? argAt(args, 1)->asScalarExpr() : nullptr;
-        ScalarExpr* hi = lo != nullptr ? argAt(args, 2)->asScalarExpr() : nullptr;
-        if (hi == nullptr)
-            return refuse(" requires three scalar parameters.");
-        node = new NS::ClampFuncExpr(v, lo, hi);
-        takeArg(args, 0);
-        takeArg(args, 1);
-        takeArg(args, 2);
-        return true;
-    }
-    if (name == "abs") {
-        if (n != 1)
-            return refuse(" expects one parameter.");
-        Expr* x = argAt(args, 0);
-        if (ScalarExpr* s = x->asScalarExpr())
-            node = new NS::AbsFuncExpr(s);
-        else if (VectExpr* v = x->asVectExpr())
-            node = new NS::AbsVectorFuncExpr(v);
-        else if (RotExpr* r = x->asRotExpr())
-            node = new NS::AbsRotFuncExpr(r);
-        else
-            return refuse(" requires a scalar or vector parameter.");
-        takeArg(args, 0);
-        return true;
-    }
-    if (const VectFunc2* f = findFunc(kVectFuncs2, name)) {
-        if (n != 2)
-            return refuse(" expects two parameters.");
-        VectExpr* a = argAt(args, 0)->asVectExpr();
-        VectExpr* b = a != nullptr ? argAt(args, 1)->asVectExpr() : nullptr;
-        if (b == nullptr)
-            return refuse(" requires two vector parameters.");
-        node = f->make(a, b);
-        takeArg(args, 0);
-        takeArg(args, 1);
-        return true;
-    }
-    if (const VectFunc1* f = findFunc(kVectFuncs1, name)) {
-        if (n != 1)
-            return refuse(" expects one parameter.");
-        VectExpr* v = argAt(args, 0)->asVectExpr();
-        if (v == nullptr)
-            return refuse(" requires a vector parameter.");
-        node = f->make(v);
-        takeArg(args, 0);
-        return true;
-    }
-    if (name == "rotAxis") {
-        if (n != 1)
-            return refuse(" expects one parameter.");
-        VectExpr* v = argAt(args, 0)->asVectExpr();
-        if (v == nullptr)
-            return refuse(" requires one vector parameter.");
-        node = new NS::RotAxisExpr(v);
-        takeArg(args, 0);
-        return true;
-    }
-    if (const AxisFunc* f = findFunc(kAxisFuncs, name)) {
-        if (n != 1)
-            return refuse(" expects one parameter.");
-        Expr* x = argAt(args, 0);
-        if (x->kind() != NS::ScalarKind)
-            return refuse(" requires a scalar parameter.");
-        if (f->rotation)
-            node = new NS::RotFuncExpr(f->axis, x->asScalarExpr());
-        else
-            node = new NS::VectFuncExpr(f->axis, x->asScalarExpr());
-        takeArg(args, 0);
-        return true;
-    }
-    if (name == "if") {
-        node = buildIf(p, name, args);
-        return true;
-    }
-    if (name == "lerp") {
-        node = buildLerp(p, args);
-        return true;
-    }
+    BuiltinCall call{p, name, args, node};
+    for (bool (*build)(BuiltinCall&) : kBuiltinBuilders)
+        if (build(call))
+            return true;
     return false;
 }
 
@@ -728,6 +784,119 @@ void ExprParser::start(const char* t)
     nextToken();
 }
 
+namespace {
+
+// An identifier from its first character (a letter, '_' or '\'): letters, digits, ':', '_'
+// and '.', a backslash taking the character after it literally (itself when the text ends
+// there).
+inline void readIdentifierToken(ExprParser& p, const unsigned char* s)
+{
+    p.identifierStart = p.position;
+    std::string name;
+    for (;;) {
+        const unsigned char ch = s[p.position];
+        if (ch == '\\') {
+            const unsigned char escaped = s[p.position + 1];
+            if (isEnd(escaped)) {
+                name.push_back('\\');
+                ++p.position;
+            } else {
+                name.push_back(static_cast<char>(escaped));
+                p.position += 2;
+            }
+        } else if (!isEnd(ch) && (isLetter(ch) || isDigit(ch) || ch == ':' || ch == '_' || ch == '.')) {
+            name.push_back(static_cast<char>(ch));
+            ++p.position;
+        } else {
+            break;
+        }
+    }
+    p.identifierEnd = p.position;
+    p.identifierText = ZtStr(name.c_str(), static_cast<int>(name.size()));
+    p.kind = Tok::Identifier;
+}
+
+// The digits of a fraction or an exponent, at least one; false after the message (the
+// kind is then an invalid symbol and the position stays on the character that is not one).
+inline bool readRequiredDigits(ExprParser& p, const unsigned char* s, const char* message)
+{
+    if (!isDigit(s[p.position])) {
+        ZtError("%s", message);
+        p.kind = Tok::InvalidSymbol;
+        return false;
+    }
+    while (isDigit(s[p.position]))
+        ++p.position;
+    return true;
+}
+
+// A number from its first digit or '.': digits, a fraction, an exponent; no sign.
+inline void readNumberToken(ExprParser& p, const unsigned char* s)
+{
+    const int first = p.position;
+    while (isDigit(s[p.position]))
+        ++p.position;
+    if (s[p.position] == '.') {
+        ++p.position;
+        if (!readRequiredDigits(p, s, "No digit following '.' in number"))
+            return;
+    }
+    if (s[p.position] == 'e' || s[p.position] == 'E') {
+        ++p.position;
+        if (s[p.position] == '+' || s[p.position] == '-')
+            ++p.position;
+        if (!readRequiredDigits(p, s, "No exponent given in number"))
+            return;
+    }
+    const std::string digits(p.text + first, static_cast<size_t>(p.position - first));
+    p.numberValue = static_cast<float>(std::strtod(digits.c_str(), nullptr));
+    p.kind = Tok::Number;
+}
+
+// An operator or punctuation token from its first character c (not the end), or an
+// invalid symbol.
+inline void readOperatorToken(ExprParser& p, const unsigned char* s, unsigned char c)
+{
+    const unsigned char next = s[p.position + 1];   // c is not the end, so this is in the text
+    const bool withEqual = next == '=';
+    switch (c) {
+    case '!':
+        if (withEqual) {
+            p.kind = Tok::NotEqual;
+            p.position += 2;
+        } else {
+            ZtError("Unknown operator '!'.");
+            p.kind = Tok::Exclamation;
+            p.position += 1;
+        }
+        return;
+    case '=': p.kind = withEqual ? Tok::EqualEqual : Tok::Assign; break;
+    case '<': p.kind = withEqual ? Tok::LessEqual : Tok::Less; break;
+    case '>': p.kind = withEqual ? Tok::GreaterEqual : Tok::Greater; break;
+    case '+': p.kind = withEqual ? Tok::PlusAssign : Tok::Plus; break;
+    case '-': p.kind = withEqual ? Tok::MinusAssign : Tok::Minus; break;
+    case '*': p.kind = withEqual ? Tok::StarAssign : Tok::Star; break;
+    case '/': p.kind = withEqual ? Tok::SlashAssign : Tok::Slash; break;
+    case '(': p.kind = Tok::LeftParen; p.position += 1; return;
+    case ')': p.kind = Tok::RightParen; p.position += 1; return;
+    case '[': p.kind = Tok::LeftBracket; p.position += 1; return;
+    case ']': p.kind = Tok::RightBracket; p.position += 1; return;
+    case ',': p.kind = Tok::Comma; p.position += 1; return;
+    case ';': p.kind = Tok::Semicolon; p.position += 1; return;
+    case '&': p.kind = Tok::Ampersand; p.position += 1; return;
+    default: {
+        const char symbol[2] = {static_cast<char>(c), '\0'};
+        ZtError(compose("Symbol '", symbol, "' is invalid."));
+        p.kind = Tok::InvalidSymbol;
+        p.position += 1;
+        return;
+    }
+    }
+    p.position += withEqual ? 2 : 1;   // the operators that may take a '='
+}
+
+}  // namespace
+
 void ExprParser::nextToken()
 {
     identifierText = ZtStr();
@@ -735,106 +904,14 @@ void ExprParser::nextToken()
     while (s[position] == ' ' || s[position] == '\n')
         ++position;
     const unsigned char c = s[position];
-    if (isEnd(c)) {
+    if (isEnd(c))
         kind = Tok::End;
-        return;
-    }
-
-    if (isLetter(c) || c == '_' || c == '\\') {
-        identifierStart = position;
-        std::string name;
-        for (;;) {
-            const unsigned char ch = s[position];
-            if (ch == '\\') {
-                const unsigned char escaped = s[position + 1];
-                if (isEnd(escaped)) {
-                    name.push_back('\\');
-                    ++position;
-                } else {
-                    name.push_back(static_cast<char>(escaped));
-                    position += 2;
-                }
-            } else if (!isEnd(ch) && (isLetter(ch) || isDigit(ch) || ch == ':' || ch == '_' || ch == '.')) {
-                name.push_back(static_cast<char>(ch));
-                ++position;
-            } else {
-                break;
-            }
-        }
-        identifierEnd = position;
-        identifierText = ZtStr(name.c_str(), static_cast<int>(name.size()));
-        kind = Tok::Identifier;
-        return;
-    }
-
-    if (isDigit(c) || c == '.') {
-        const int first = position;
-        while (isDigit(s[position]))
-            ++position;
-        if (s[position] == '.') {
-            ++position;
-            if (!isDigit(s[position])) {
-                ZtError("No digit following '.' in number");
-                kind = Tok::InvalidSymbol;
-                return;
-            }
-            while (isDigit(s[position]))
-                ++position;
-        }
-        if (s[position] == 'e' || s[position] == 'E') {
-            ++position;
-            if (s[position] == '+' || s[position] == '-')
-                ++position;
-            if (!isDigit(s[position])) {
-                ZtError("No exponent given in number");
-                kind = Tok::InvalidSymbol;
-                return;
-            }
-            while (isDigit(s[position]))
-                ++position;
-        }
-        const std::string digits(text + first, static_cast<size_t>(position - first));
-        numberValue = static_cast<float>(std::strtod(digits.c_str(), nullptr));
-        kind = Tok::Number;
-        return;
-    }
-
-    const unsigned char next = s[position + 1];   // c is not the end, so this is in the text
-    const bool withEqual = next == '=';
-    switch (c) {
-    case '!':
-        if (withEqual) {
-            kind = Tok::NotEqual;
-            position += 2;
-        } else {
-            ZtError("Unknown operator '!'.");
-            kind = Tok::Exclamation;
-            position += 1;
-        }
-        return;
-    case '=': kind = withEqual ? Tok::EqualEqual : Tok::Assign; break;
-    case '<': kind = withEqual ? Tok::LessEqual : Tok::Less; break;
-    case '>': kind = withEqual ? Tok::GreaterEqual : Tok::Greater; break;
-    case '+': kind = withEqual ? Tok::PlusAssign : Tok::Plus; break;
-    case '-': kind = withEqual ? Tok::MinusAssign : Tok::Minus; break;
-    case '*': kind = withEqual ? Tok::StarAssign : Tok::Star; break;
-    case '/': kind = withEqual ? Tok::SlashAssign : Tok::Slash; break;
-    case '(': kind = Tok::LeftParen; position += 1; return;
-    case ')': kind = Tok::RightParen; position += 1; return;
-    case '[': kind = Tok::LeftBracket; position += 1; return;
-    case ']': kind = Tok::RightBracket; position += 1; return;
-    case ',': kind = Tok::Comma; position += 1; return;
-    case ';': kind = Tok::Semicolon; position += 1; return;
-    case '&': kind = Tok::Ampersand; position += 1; return;
-    default: {
-        const char symbol[2] = {static_cast<char>(c), '\0'};
-        ZtError(compose("Symbol '", symbol, "' is invalid."));
-        kind = Tok::InvalidSymbol;
-        position += 1;
-        return;
-    }
-    }
-    position += withEqual ? 2 : 1;   // the operators that may take a '='
+    else if (isLetter(c) || c == '_' || c == '\\')
+        readIdentifierToken(*this, s);
+    else if (isDigit(c) || c == '.')
+        readNumberToken(*this, s);
+    else
+        readOperatorToken(*this, s, c);
 }
 
 bool ExprParser::expect(ExprTokenKind wanted)
