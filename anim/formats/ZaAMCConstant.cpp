@@ -480,165 +480,244 @@ bool readValues(const std::vector<std::string>& words, const char* what, const c
     return true;
 }
 
+// The begin/end entries of one group, word by word; each step returns false after its
+// message, which ends the group.
+class ASFScaleReader
+{
+public:
+    ASFScaleReader(ZtStreamTokenizer& tokenizer, const char* keyword, ZaAMCASFScaleSection& section)
+        : tokenizer_(tokenizer), keyword_(keyword), section_(section)
+    {
+    }
+
+    // The group factor and root of the keyword's value.
+    bool readHead(const ZtStr& value);
+    // The entries up to the end of the section.
+    bool readEntries();
+
+private:
+    typedef bool (ASFScaleReader::*LineStep)(const std::vector<std::string>& words);
+    struct LineRow
+    {
+        const char* word;
+        LineStep read;
+    };
+    static const LineRow lineRows_[];
+
+    // The next token, line breaks skipped; false at the end of the section.
+    bool nextToken();
+    // One word of the group: begin, end, or the first word of an entry's line.
+    bool readWord(const ZtStr& word);
+    bool begin();
+    bool end();
+    bool name();
+    bool factor(const std::vector<std::string>& words);
+    bool direction(const std::vector<std::string>& words);
+    bool scaleCompensate(const std::vector<std::string>& words);
+
+    ZtStreamTokenizer& tokenizer_;
+    const char* keyword_;
+    ZaAMCASFScaleSection& section_;
+    ZtStatusChain& status_ = ZtGlobalStatus();
+    char token_[1025];
+    bool inEntry_ = false;
+    bool hasName_ = false;
+    bool hasCompensation_ = false;
+    ZaAMCASFScale entry_;
+};
+
+// The entry lines whose values are the rest of the line.
+const ASFScaleReader::LineRow ASFScaleReader::lineRows_[] = {
+    {"factor", &ASFScaleReader::factor},
+    {"direction", &ASFScaleReader::direction},
+    {"scale-compensate", &ASFScaleReader::scaleCompensate},
+};
+
+bool ASFScaleReader::readHead(const ZtStr& value)
+{
+    const std::vector<std::string> head = splitWords(value.isNull() ? std::string() : value.chars());
+    if (head.empty()) {
+        status_.error("Expecting factor for :%s.", keyword_);
+        return false;
+    }
+    double groupFactor = 0.0;
+    if (!wholeFiniteNumber(head[0], groupFactor) || !(groupFactor > 0.0)) {
+        status_.error("Invalid factor for :%s.", keyword_);
+        return false;
+    }
+    if (head.size() > 2) {
+        status_.error("Unexpected \"%s\" encountered.", head[2].c_str());
+        return false;
+    }
+    section_.factor = static_cast<float>(groupFactor);
+    section_.body = head.size() > 1 ? ZtStr(head[1].c_str()) : ZtStr();
+    section_.entries.clear();
+    return true;
+}
+
+bool ASFScaleReader::readEntries()
+{
+    while (nextToken())
+        if (!readWord(ZtStr(token_)))
+            return false;
+    if (inEntry_) {
+        status_.error("Expected 'end' keyword in :%s section.", keyword_);
+        return false;
+    }
+    return true;
+}
+
+bool ASFScaleReader::nextToken()
+{
+    tokenizer_.nextTokenSkippingNewlines(token_, sizeof token_);
+    return token_[0] != '\0' && ZtStreamTokenizer::endOfSectionToken != token_;
+}
+
+bool ASFScaleReader::readWord(const ZtStr& word)
+{
+    if (word.compareNoCase("begin") == 0)
+        return begin();
+    if (word.compareNoCase("end") == 0)
+        return end();
+    if (!inEntry_) {
+        status_.error("Data specified outside of begin/end pair in :%s section.", keyword_);
+        return false;
+    }
+    if (word.compareNoCase("name") == 0)
+        return name();
+    for (const LineRow& row : lineRows_) {
+        if (word.compareNoCase(row.word) != 0)
+            continue;
+        ZtStr restText;
+        if (!tokenizer_.readRestOfLine(restText, false))
+            restText = "";
+        return (this->*row.read)(splitWords(restText.isNull() ? std::string() : std::string(restText.chars())));
+    }
+    status_.error("Unexpected '%s' encountered in :%s section.", token_, keyword_);
+    return false;
+}
+
+bool ASFScaleReader::begin()
+{
+    if (inEntry_) {
+        status_.error("Expected 'end' keyword in :%s section.", keyword_);
+        return false;
+    }
+    inEntry_ = true;
+    hasName_ = hasCompensation_ = false;
+    entry_ = ZaAMCASFScale();
+    return true;
+}
+
+bool ASFScaleReader::end()
+{
+    if (!inEntry_) {
+        status_.error("Unexpected 'end' encountered in :%s section.", keyword_);
+        return false;
+    }
+    if (!hasName_) {
+        status_.error("Expecting name in begin/end pair of :%s section.", keyword_);
+        return false;
+    }
+    if (entry_.operations.empty()) {
+        status_.error("Expecting at least one factor or direction in begin/end pair of :%s section.", keyword_);
+        return false;
+    }
+    section_.entries.push_back(entry_);
+    inEntry_ = false;
+    return true;
+}
+
+bool ASFScaleReader::name()
+{
+    if (hasName_) {
+        status_.error("Duplicate name specification in :%s section.", keyword_);
+        return false;
+    }
+    if (!nextToken()) {
+        status_.error("Expected 'end' keyword in :%s section.", keyword_);
+        return false;
+    }
+    entry_.name = token_;
+    hasName_ = true;
+    return true;
+}
+
+bool ASFScaleReader::factor(const std::vector<std::string>& words)
+{
+    if (words.size() != 1 && words.size() != 3) {
+        status_.error("Expecting one value or three values for factor in :%s section.", keyword_);
+        return false;
+    }
+    std::vector<float> values;
+    if (!readValues(words, "factor", keyword_, values))
+        return false;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] == 0.0f) {
+            status_.error("Invalid value '%s' for factor in :%s section.", words[i].c_str(), keyword_);
+            return false;
+        }
+    if (values.size() == 1)
+        entry_.operations.push_back(new ZaAMCASFScale::UniformFactor(values[0]));
+    else
+        entry_.operations.push_back(new ZaAMCASFScale::NonUniformFactor(values[0], values[1], values[2]));
+    return true;
+}
+
+bool ASFScaleReader::direction(const std::vector<std::string>& words)
+{
+    if (words.size() != 3) {
+        status_.error("Expecting three values for direction in :%s section.", keyword_);
+        return false;
+    }
+    std::vector<float> values;
+    if (!readValues(words, "direction", keyword_, values))
+        return false;
+    // A zero direction has no length to scale by.
+    if (values[0] == 0.0f && values[1] == 0.0f && values[2] == 0.0f) {
+        status_.error("Invalid zero-length direction in :%s section.", keyword_);
+        return false;
+    }
+    entry_.operations.push_back(new ZaAMCASFScale::Direction(values[0], values[1], values[2]));
+    return true;
+}
+
+bool ASFScaleReader::scaleCompensate(const std::vector<std::string>& words)
+{
+    if (words.empty()) {
+        status_.error("Expecting value for scale-compensate in :%s section.", keyword_);
+        return false;
+    }
+    if (words.size() > 1) {
+        status_.error("Unexpected value '%s' for scale-compensate in :%s section.", words[1].c_str(), keyword_);
+        return false;
+    }
+    if (hasCompensation_) {
+        status_.error("Duplicate scale-compensate specification in :%s section.", keyword_);
+        return false;
+    }
+    const ZtStr mode(words[0].c_str());
+    if (mode.compareNoCase("parent") == 0)
+        entry_.scaleCompensation = ZaAMCASFScale::Parent;
+    else if (mode.compareNoCase("child") == 0)
+        entry_.scaleCompensation = ZaAMCASFScale::Child;
+    else if (mode.compareNoCase("both") == 0)
+        entry_.scaleCompensation = ZaAMCASFScale::Both;
+    else {
+        status_.error("Invalid value '%s' for scale-compensate in :%s section.", words[0].c_str(), keyword_);
+        return false;
+    }
+    hasCompensation_ = true;
+    return true;
+}
+
 }  // namespace
 
 bool ZaAMCReadASFScaleSection(ZtStreamTokenizer& tokenizer, const ZtStr& keywordText,
                               const ZtStr& value, ZaAMCASFScaleSection& section)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    const char* keyword = keywordText.isNull() ? "asf-scale" : keywordText.chars();
-    const std::vector<std::string> head = splitWords(value.isNull() ? std::string() : value.chars());
-    if (head.empty()) {
-        status.error("Expecting factor for :%s.", keyword);
-        return false;
-    }
-    double factor = 0.0;
-    if (!wholeFiniteNumber(head[0], factor) || !(factor > 0.0)) {
-        status.error("Invalid factor for :%s.", keyword);
-        return false;
-    }
-    if (head.size() > 2) {
-        status.error("Unexpected \"%s\" encountered.", head[2].c_str());
-        return false;
-    }
-    section.factor = static_cast<float>(factor);
-    section.body = head.size() > 1 ? ZtStr(head[1].c_str()) : ZtStr();
-    section.entries.clear();
-
-    char token[1025];
-    bool inEntry = false;
-    bool hasName = false;
-    bool hasCompensation = false;
-    ZaAMCASFScale entry;
-    while (true) {
-        tokenizer.nextTokenSkippingNewlines(token, sizeof token);
-        if (token[0] == '\0' || ZtStreamTokenizer::endOfSectionToken == token)
-            break;
-        const ZtStr word(token);
-        if (word.compareNoCase("begin") == 0) {
-            if (inEntry) {
-                status.error("Expected 'end' keyword in :%s section.", keyword);
-                return false;
-            }
-            inEntry = true;
-            hasName = hasCompensation = false;
-            entry = ZaAMCASFScale();
-            continue;
-        }
-        if (word.compareNoCase("end") == 0) {
-            if (!inEntry) {
-                status.error("Unexpected 'end' encountered in :%s section.", keyword);
-                return false;
-            }
-            if (!hasName) {
-                status.error("Expecting name in begin/end pair of :%s section.", keyword);
-                return false;
-            }
-            if (entry.operations.empty()) {
-                status.error("Expecting at least one factor or direction in begin/end pair of :%s section.",
-                             keyword);
-                return false;
-            }
-            section.entries.push_back(entry);
-            inEntry = false;
-            continue;
-        }
-        if (!inEntry) {
-            status.error("Data specified outside of begin/end pair in :%s section.", keyword);
-            return false;
-        }
-        if (word.compareNoCase("name") == 0) {
-            if (hasName) {
-                status.error("Duplicate name specification in :%s section.", keyword);
-                return false;
-            }
-            tokenizer.nextTokenSkippingNewlines(token, sizeof token);
-            if (token[0] == '\0' || ZtStreamTokenizer::endOfSectionToken == token) {
-                status.error("Expected 'end' keyword in :%s section.", keyword);
-                return false;
-            }
-            entry.name = token;
-            hasName = true;
-            continue;
-        }
-        const bool isFactor = word.compareNoCase("factor") == 0;
-        const bool isDirection = word.compareNoCase("direction") == 0;
-        const bool isCompensation = word.compareNoCase("scale-compensate") == 0;
-        if (!isFactor && !isDirection && !isCompensation) {
-            status.error("Unexpected '%s' encountered in :%s section.", token, keyword);
-            return false;
-        }
-        ZtStr restText;
-        if (!tokenizer.readRestOfLine(restText, false))
-            restText = "";
-        const std::vector<std::string> words =
-            splitWords(restText.isNull() ? std::string() : std::string(restText.chars()));
-        if (isCompensation) {
-            if (words.empty()) {
-                status.error("Expecting value for scale-compensate in :%s section.", keyword);
-                return false;
-            }
-            if (words.size() > 1) {
-                status.error("Unexpected value '%s' for scale-compensate in :%s section.", words[1].c_str(),
-                             keyword);
-                return false;
-            }
-            if (hasCompensation) {
-                status.error("Duplicate scale-compensate specification in :%s section.", keyword);
-                return false;
-            }
-            const ZtStr mode(words[0].c_str());
-            if (mode.compareNoCase("parent") == 0)
-                entry.scaleCompensation = ZaAMCASFScale::Parent;
-            else if (mode.compareNoCase("child") == 0)
-                entry.scaleCompensation = ZaAMCASFScale::Child;
-            else if (mode.compareNoCase("both") == 0)
-                entry.scaleCompensation = ZaAMCASFScale::Both;
-            else {
-                status.error("Invalid value '%s' for scale-compensate in :%s section.", words[0].c_str(),
-                             keyword);
-                return false;
-            }
-            hasCompensation = true;
-            continue;
-        }
-        std::vector<float> values;
-        if (isFactor) {
-            if (words.size() != 1 && words.size() != 3) {
-                status.error("Expecting one value or three values for factor in :%s section.", keyword);
-                return false;
-            }
-            if (!readValues(words, "factor", keyword, values))
-                return false;
-            for (size_t i = 0; i < values.size(); ++i)
-                if (values[i] == 0.0f) {
-                    status.error("Invalid value '%s' for factor in :%s section.", words[i].c_str(), keyword);
-                    return false;
-                }
-            if (values.size() == 1)
-                entry.operations.push_back(new ZaAMCASFScale::UniformFactor(values[0]));
-            else
-                entry.operations.push_back(new ZaAMCASFScale::NonUniformFactor(values[0], values[1], values[2]));
-        } else {
-            if (words.size() != 3) {
-                status.error("Expecting three values for direction in :%s section.", keyword);
-                return false;
-            }
-            if (!readValues(words, "direction", keyword, values))
-                return false;
-            // A zero direction has no length to scale by.
-            if (values[0] == 0.0f && values[1] == 0.0f && values[2] == 0.0f) {
-                status.error("Invalid zero-length direction in :%s section.", keyword);
-                return false;
-            }
-            entry.operations.push_back(new ZaAMCASFScale::Direction(values[0], values[1], values[2]));
-        }
-    }
-    if (inEntry) {
-        status.error("Expected 'end' keyword in :%s section.", keyword);
-        return false;
-    }
-    return true;
+    ASFScaleReader reader(tokenizer, keywordText.isNull() ? "asf-scale" : keywordText.chars(), section);
+    return reader.readHead(value) && reader.readEntries();
 }
 
 // ----------------------------------------------------------------------------------------

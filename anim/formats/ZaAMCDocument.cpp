@@ -262,6 +262,120 @@ std::string stripLeading(const std::string& s)
     return start == std::string::npos ? std::string() : s.substr(start);
 }
 
+// The number that starts a sample block: the one the caller read (nextNumber), else read
+// here. False at a quiet end of input or after the message; number is set before the
+// check that it is at least 1.
+bool readSampleNumber(std::istream& in, int& nextNumber, int& number)
+{
+    int sampleNumber = nextNumber;
+    nextNumber = INT_MIN;
+    if (sampleNumber == INT_MIN && !readNumber(in, sampleNumber))
+        return false;
+    number = sampleNumber;
+    if (sampleNumber < 1) {
+        ZtGlobalStatus().error("Invalid sample number \"%d\". Sample numbers cannot be less than 1.",
+                               sampleNumber);
+        return false;
+    }
+    return true;
+}
+
+// The words of the number line after the number, cut at '#': one timecode per timecode
+// specification, in order. False after the message.
+bool readSampleTimecodes(const std::string& numberLine, const ZaAMCHeader& header, int number,
+                         ZtList<ZaAMCSampleTimecode>& timecodes, bool* adjustedOut)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    timecodes.clear();
+    const ZtStr stripped = ZaAMCStripComment(ZtStr(numberLine.c_str()));
+    std::istringstream words(stripped.isNull() ? std::string() : std::string(stripped.chars()));
+    size_t stream = 0;
+    while (words >> std::ws, !words.eof()) {
+        if (stream >= header.timecodeSpecs.size()) {
+            status.error("Too many timecode streams specified for sample %d.", number);
+            return false;
+        }
+        ZaAMCSampleTimecode tc;
+        bool adjusted = false;
+        ZtStatusMark mark;
+        tc.read(words, header.timecodeSpecs[stream], adjusted, status);
+        if (adjusted && adjustedOut)
+            *adjustedOut = true;
+        if (mark.failed()) {
+            status.error("Unable to read timecode for sample %d.", number);
+            return false;
+        }
+        timecodes.append(tc);
+        ++stream;
+    }
+    if (stream < header.timecodeSpecs.size()) {
+        const ZtStr& streamName = header.timecodeSpecs[stream].name;
+        status.error("Expecting timecode stream \"%s\" value for sample %d.",
+                     streamName.isNull() ? "" : streamName.chars(), number);
+        return false;
+    }
+    return true;
+}
+
+// The tags of a '#' comment line merge into tags; an empty value removes the tag. What
+// does not parse is dropped without a message.
+void mergeCommentTags(ZaTagList*& tags, const std::string& line)
+{
+    ZtStr text(stripLeading(line).c_str());
+    ZtStatusChain ignored;
+    ZaTagList* found = nullptr;
+    ZaParseTags(text, found, ignored);
+    if (!found)
+        return;
+    for (ZaTagList::ReadRange r(*found); r.begin != r.end; r.begin.next()) {
+        const ZaTagPair& pair = ZaTagList::pair(r.begin);
+        ZaSetTag(tags, pair.name, pair.value.length() == 0 ? ZtStr() : pair.value);
+    }
+    delete found;
+}
+
+// The name value pairs of a ":meta" line merge into tags; problems are not reported.
+void mergeMetaTags(ZaTagList*& tags, const std::string& line)
+{
+    ZtStr text(stripLeading(line).c_str());
+    ZtStatusChain ignored;
+    ZaParseTagPairs(text, tags, ignored);
+}
+
+// The group of the sample that a node line named word fills: while the first sample is
+// read, a new group at the next position of a new name; later, the group of the named
+// node. Null after the message.
+ZaAMCDOFGroup* nodeGroup(ZaAMCSample& sample, const std::string& word, ZaAMCNodeNames& names,
+                         bool firstSample)
+{
+    // A name is written as text; one holding a zero byte could not be read back.
+    if (word.find('\0') != std::string::npos) {
+        ZtGlobalStatus().error("Invalid zero byte in root/bone name in sample %d.", sample.number);
+        return nullptr;
+    }
+    const ZaOptionalText nodeName{std::string(word)};
+    if (firstSample) {
+        // A name given twice would get two positions of which later samples fill one.
+        if (names.indexOf(nodeName) >= 0) {
+            ZtGlobalStatus().error("Root/bone \"%s\" appears more than once in sample %d.", word.c_str(),
+                                   sample.number);
+            return nullptr;
+        }
+        names.append(nodeName);
+        ZaAMCDOFGroup fresh;
+        fresh.name = &names.names.back();
+        return &sample.dofGroups.append(fresh);
+    }
+    const int index = names.indexOf(nodeName);
+    if (index < 0 || index >= sample.dofGroups.count()) {
+        ZtGlobalStatus().error("Unexpected root/bone name \"%s\" in sample %d.", word.c_str(), sample.number);
+        return nullptr;
+    }
+    ZaAMCDOFGroup* group = &sample.dofGroups[index];
+    group->name = &names.names[static_cast<size_t>(index)];
+    return group;
+}
+
 }  // namespace
 
 bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
@@ -269,46 +383,11 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
 {
     ZtStatusChain& status = ZtGlobalStatus();
     deleteTags();
-    int sampleNumber = nextNumber;
-    nextNumber = INT_MIN;
-    if (sampleNumber == INT_MIN && !readNumber(in, sampleNumber))
+    if (!readSampleNumber(in, nextNumber, number))
         return false;
-    number = sampleNumber;
-    if (sampleNumber < 1) {
-        status.error("Invalid sample number \"%d\". Sample numbers cannot be less than 1.", sampleNumber);
-        return false;
-    }
     const std::string numberLine = restOfLine(in);
-    if (header.version >= 2.1f) {
-        timecodes.clear();
-        const ZtStr stripped = ZaAMCStripComment(ZtStr(numberLine.c_str()));
-        std::istringstream words(stripped.isNull() ? std::string() : std::string(stripped.chars()));
-        size_t stream = 0;
-        while (words >> std::ws, !words.eof()) {
-            if (stream >= header.timecodeSpecs.size()) {
-                status.error("Too many timecode streams specified for sample %d.", number);
-                return false;
-            }
-            ZaAMCSampleTimecode tc;
-            bool adjusted = false;
-            ZtStatusMark mark;
-            tc.read(words, header.timecodeSpecs[stream], adjusted, status);
-            if (adjusted && adjustedOut)
-                *adjustedOut = true;
-            if (mark.failed()) {
-                status.error("Unable to read timecode for sample %d.", number);
-                return false;
-            }
-            timecodes.append(tc);
-            ++stream;
-        }
-        if (stream < header.timecodeSpecs.size()) {
-            const ZtStr& streamName = header.timecodeSpecs[stream].name;
-            status.error("Expecting timecode stream \"%s\" value for sample %d.",
-                         streamName.isNull() ? "" : streamName.chars(), number);
-            return false;
-        }
-    }
+    if (header.version >= 2.1f && !readSampleTimecodes(numberLine, header, number, timecodes, adjustedOut))
+        return false;
     if (!firstSample || names.count() > 0)
         setDOFGroupCount(names.count());
     if (firstSample)
@@ -322,18 +401,7 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
         if (c == std::char_traits<char>::eof())
             return false;
         if (c == '#') {
-            // Comment tags merge in; an empty value removes the tag.
-            ZtStr text(stripLeading(restOfLine(in)).c_str());
-            ZtStatusChain ignored;
-            ZaTagList* found = nullptr;
-            ZaParseTags(text, found, ignored);
-            if (found) {
-                for (ZaTagList::ReadRange r(*found); r.begin != r.end; r.begin.next()) {
-                    const ZaTagPair& pair = ZaTagList::pair(r.begin);
-                    ZaSetTag(tags, pair.name, pair.value.length() == 0 ? ZtStr() : pair.value);
-                }
-                delete found;
-            }
+            mergeCommentTags(tags, restOfLine(in));
             continue;
         }
         in.putback(static_cast<char>(c));
@@ -352,37 +420,12 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
             return true;
         }
         if (ZtStr(word.c_str()).compareNoCase(":meta") == 0) {
-            ZtStr text(stripLeading(restOfLine(in)).c_str());
-            ZtStatusChain ignored;
-            ZaParseTagPairs(text, tags, ignored);
+            mergeMetaTags(tags, restOfLine(in));
             continue;
         }
-        // A name is written as text; one holding a zero byte could not be read back.
-        if (word.find('\0') != std::string::npos) {
-            status.error("Invalid zero byte in root/bone name in sample %d.", number);
+        ZaAMCDOFGroup* group = nodeGroup(*this, word, names, firstSample);
+        if (!group)
             return false;
-        }
-        const ZaOptionalText nodeName{std::string(word)};
-        ZaAMCDOFGroup* group = nullptr;
-        if (firstSample) {
-            // A name given twice would get two positions of which later samples fill one.
-            if (names.indexOf(nodeName) >= 0) {
-                status.error("Root/bone \"%s\" appears more than once in sample %d.", word.c_str(), number);
-                return false;
-            }
-            names.append(nodeName);
-            ZaAMCDOFGroup fresh;
-            fresh.name = &names.names.back();
-            group = &dofGroups.append(fresh);
-        } else {
-            const int index = names.indexOf(nodeName);
-            if (index < 0 || index >= dofGroups.count()) {
-                status.error("Unexpected root/bone name \"%s\" in sample %d.", word.c_str(), number);
-                return false;
-            }
-            group = &dofGroups[index];
-            group->name = &names.names[static_cast<size_t>(index)];
-        }
         ZtStatusMark mark;
         ZaAMCReadNodeLine(in, header, *group, keptValues);
         if (mark.failed()) {

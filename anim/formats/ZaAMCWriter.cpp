@@ -153,125 +153,184 @@ bool ZaAMCHeader::checkWritableTexts(ZtStatusChain& status) const
            constantsWritable(constantOverrides, "const-override", status);
 }
 
-void ZaAMCHeader::write(std::ostream& out, ZtStatusChain& status) const
+namespace {
+
+// The comment lines, then (from version 2.1) :version, :name and :asf, then the sample
+// rate and (from version 2.1) the sample offset.
+void writeOpeningLines(std::ostream& out, const ZaAMCHeader& h)
 {
-    if (!checkWritableTexts(status))
-        return;
-    const bool from21 = version >= 2.1f;
-    if (comment.isSet())
-        out << comment.text();
+    const bool from21 = h.version >= 2.1f;
+    if (h.comment.isSet())
+        out << h.comment.text();
     if (from21) {
         out << ":version ";
-        ZtWriteFixed(out, 2, version);
+        ZtWriteFixed(out, 2, h.version);
         out << "\n";
-        if (name.isSet())
-            out << ":name " << name.text() << "\n";
-        if (asfPath.isSet()) {
-            ZtStr path(asfPath.text().c_str());
+        if (h.name.isSet())
+            out << ":name " << h.name.text() << "\n";
+        if (h.asfPath.isSet()) {
+            ZtStr path(h.asfPath.text().c_str());
             path.collapseEnvVar(ZtDataDirVariableName());
             out << ":asf " << path.chars() << "\n";
         }
     }
-    if (samplesPerSecond > 0.0f)
-        out << ":samples-per-second " << samplesPerSecond << "\n";
-    if (from21 && sampleOffset != 0)
-        out << ":sample-offset " << sampleOffset << "\n";
+    if (h.samplesPerSecond > 0.0f)
+        out << ":samples-per-second " << h.samplesPerSecond << "\n";
+    if (from21 && h.sampleOffset != 0)
+        out << ":sample-offset " << h.sampleOffset << "\n";
+}
 
-    const ZaASFUnits& length = resolvedUnits ? resolvedUnits->length : lengthUnits;
-    const ZaASFUnits& angle = resolvedUnits ? resolvedUnits->angle : angleUnits;
-    const ZaASFUnits& mass = resolvedUnits ? resolvedUnits->mass : massUnits;
-    if (from21) {
-        if (framesPerSecond > 0.0f) {
-            out << ":frame-range ";
-            if (startUnknown)
-                out << "unknown ";
-            else {
-                ZtWriteFixed(out, 4, start);
-                out << " ";
-            }
-            if (endUnknown)
-                out << "unknown ";
-            else {
-                ZtWriteFixed(out, 4, end);
-                out << " ";
-            }
-            ZtWriteFixed(out, 4, framesPerSecond);
-            out << "\n";
-        }
-        if (documentation.isSet())
-            ZaWriteDocumentation(out, documentation.str());
-        writeUnitLines(out, mass, length, angle);
-        if (!timecodeSpecs.empty()) {
-            out << ":timecode-specification\n";
-            for (const ZaAMCTimecodeSpec& spec : timecodeSpecs) {
-                out << "  ";
-                spec.printOn(out);
-                out << "\n";
-            }
-        }
-        for (int i = 0; i < scaleFactors.count(); ++i) {
-            const ZaAMCScaleFactor& e = *scaleFactors[i];
-            out << ":scale ";
-            ZtWriteFixed(out, 4, e.factor);
-            if (!e.body.isNull())
-                out << " " << e.body.chars();
-            out << "\n";
-        }
-        for (int i = 0; i < rotateOffsets.count(); ++i) {
-            const ZaAMCRotateOffset& e = *rotateOffsets[i];
-            out << ":rotate-offset ";
-            for (int k = 0; k < 3; ++k) {
-                ZtWriteFloat(out, e.angles[k]);
-                out << " ";
-            }
-            ZaWriteAxisOrder(out, e.order);
-            if (!e.body.isNull())
-                out << " " << e.body.chars();
-            out << "\n";
-        }
-        for (int i = 0; i < translateOffsets.count(); ++i) {
-            const ZaAMCTranslateOffset& e = *translateOffsets[i];
-            out << ":translate-offset ";
-            for (int k = 0; k < 3; ++k) {
-                if (k > 0)
-                    out << " ";
-                ZtWriteFloat(out, e.offset[k]);
-            }
-            if (!e.body.isNull())
-                out << " " << e.body.chars();
-            out << "\n";
-        }
+// One end of the frame range: the value with 4 decimals, or unknown; a blank after it.
+void writeRangeEnd(std::ostream& out, bool unknown, float value)
+{
+    if (unknown)
+        out << "unknown ";
+    else {
+        ZtWriteFixed(out, 4, value);
+        out << " ";
     }
-    for (int i = 0; i < asfScaleSections.count(); ++i)
-        asfScaleSections[i]->printOn(out);
+}
 
-    if (dataMode == 0)
+void writeFrameRange(std::ostream& out, const ZaAMCHeader& h)
+{
+    if (!(h.framesPerSecond > 0.0f))
+        return;
+    out << ":frame-range ";
+    writeRangeEnd(out, h.startUnknown, h.start);
+    writeRangeEnd(out, h.endUnknown, h.end);
+    ZtWriteFixed(out, 4, h.framesPerSecond);
+    out << "\n";
+}
+
+void writeTimecodeSpecs(std::ostream& out, const std::vector<ZaAMCTimecodeSpec>& specs)
+{
+    if (specs.empty())
+        return;
+    out << ":timecode-specification\n";
+    for (const ZaAMCTimecodeSpec& spec : specs) {
+        out << "  ";
+        spec.printOn(out);
+        out << "\n";
+    }
+}
+
+// One blank and the body name, when the entry names one.
+void writeBody(std::ostream& out, const ZtStr& body)
+{
+    if (!body.isNull())
+        out << " " << body.chars();
+}
+
+void writeScaleFactors(std::ostream& out, const ZtList<ZaAMCScaleFactor>& list)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const ZaAMCScaleFactor& e = *list[i];
+        out << ":scale ";
+        ZtWriteFixed(out, 4, e.factor);
+        writeBody(out, e.body);
+        out << "\n";
+    }
+}
+
+void writeRotateOffsets(std::ostream& out, const ZtList<ZaAMCRotateOffset>& list)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const ZaAMCRotateOffset& e = *list[i];
+        out << ":rotate-offset ";
+        for (int k = 0; k < 3; ++k) {
+            ZtWriteFloat(out, e.angles[k]);
+            out << " ";
+        }
+        ZaWriteAxisOrder(out, e.order);
+        writeBody(out, e.body);
+        out << "\n";
+    }
+}
+
+void writeTranslateOffsets(std::ostream& out, const ZtList<ZaAMCTranslateOffset>& list)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const ZaAMCTranslateOffset& e = *list[i];
+        out << ":translate-offset ";
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0)
+                out << " ";
+            ZtWriteFloat(out, e.offset[k]);
+        }
+        writeBody(out, e.body);
+        out << "\n";
+    }
+}
+
+// The lines of version 2.1 and later between the sample offset and the :asf-scale groups.
+void writeMotionDescription(std::ostream& out, const ZaAMCHeader& h, const ZaASFUnits& mass,
+                            const ZaASFUnits& length, const ZaASFUnits& angle)
+{
+    writeFrameRange(out, h);
+    if (h.documentation.isSet())
+        ZaWriteDocumentation(out, h.documentation.str());
+    writeUnitLines(out, mass, length, angle);
+    writeTimecodeSpecs(out, h.timecodeSpecs);
+    writeScaleFactors(out, h.scaleFactors);
+    writeRotateOffsets(out, h.rotateOffsets);
+    writeTranslateOffsets(out, h.translateOffsets);
+}
+
+// The data mode line, and in version 1.1 the angle line; false after the message when
+// the stream failed.
+bool writeDataFormat(std::ostream& out, const ZaAMCHeader& h, const ZaASFUnits& angle, ZtStatusChain& status)
+{
+    if (h.dataMode == 0)
         out << ":fully-specified\n";
-    else if (dataMode == 1)
+    else if (h.dataMode == 1)
         out << ":fully-specified-by-channel\n";
     if (out.fail()) {
         status.error("Unable to write data format.");
-        return;
+        return false;
     }
-    if (version == 1.1f) {
+    if (h.version == 1.1f) {
         out << (angle.unit == ZaASFUnits::Degrees ? ":degrees\n" : ":radians\n");
         if (out.fail()) {
             status.error("Unable to write angular units.");
-            return;
+            return false;
         }
     }
-    if (!from21)
-        return;
+    return true;
+}
 
-    if (referenceASF) {
+// From version 2.1: the reference skeleton, the constants and the :samples line. Nothing
+// after a reference skeleton that failed (its messages are on the global chain).
+void writeClosingSections(std::ostream& out, const ZaAMCHeader& h)
+{
+    if (h.referenceASF) {
         ZtStatusMark asfMark;
-        writeReference(out, *referenceASF, referenceWriteMode);
-        if (asfMark.failed())   // the skeleton writer's messages are on the global chain
+        writeReference(out, *h.referenceASF, h.referenceWriteMode);
+        if (asfMark.failed())
             return;
     }
-    writeConstantSection(out, "const", constants);
-    writeConstantSection(out, "const-override", constantOverrides);
+    writeConstantSection(out, "const", h.constants);
+    writeConstantSection(out, "const-override", h.constantOverrides);
     out << ":samples\n";
+}
+
+}  // namespace
+
+void ZaAMCHeader::write(std::ostream& out, ZtStatusChain& status) const
+{
+    if (!checkWritableTexts(status))
+        return;
+    writeOpeningLines(out, *this);
+    const ZaASFUnits& length = resolvedUnits ? resolvedUnits->length : lengthUnits;
+    const ZaASFUnits& angle = resolvedUnits ? resolvedUnits->angle : angleUnits;
+    const ZaASFUnits& mass = resolvedUnits ? resolvedUnits->mass : massUnits;
+    if (version >= 2.1f)
+        writeMotionDescription(out, *this, mass, length, angle);
+    for (int i = 0; i < asfScaleSections.count(); ++i)
+        asfScaleSections[i]->printOn(out);
+    if (!writeDataFormat(out, *this, angle, status))
+        return;
+    if (version >= 2.1f)
+        writeClosingSections(out, *this);
 }
 
 void ZaAMCDocument::write(std::ostream& out, ZtStatusChain& status)

@@ -1,6 +1,7 @@
 #include "ZaHTRDocument.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -110,6 +111,158 @@ void valueError(const char* keyword)
     ZtError("Unable to read value for \"%s\".", keyword);
 }
 
+// [Header] entries: each reads the value of its keyword from the rest of the line into
+// the header; false after the message.
+typedef bool (*HeaderEntryReader)(ZtStr& line, const char* keyword, ZaHTRHeader& header);
+
+// The identifier that is the value of keyword; false after the message when there is none.
+bool takeWordValue(ZtStr& line, const char* keyword, ZtStr& value)
+{
+    value = takeIdentifier(line);
+    if (value.isNull()) {
+        valueError(keyword);
+        return false;
+    }
+    return true;
+}
+
+template <ZtStr ZaHTRHeader::*Field>
+bool readHeaderWord(ZtStr& line, const char* keyword, ZaHTRHeader& header)
+{
+    ZtStr value;
+    if (!takeWordValue(line, keyword, value))
+        return false;
+    header.*Field = value;
+    return true;
+}
+
+template <float ZaHTRHeader::*Field>
+bool readHeaderNumber(ZtStr& line, const char* keyword, ZaHTRHeader& header)
+{
+    if (!takeFloat(line, &(header.*Field))) {
+        valueError(keyword);
+        return false;
+    }
+    return true;
+}
+
+// The motion sections are padded to NumFrames rest frames each, so the counts decide
+// allocations: bounded here.
+bool readCount(ZtStr& line, const char* keyword, int& field, int other, int most)
+{
+    int value = 0;
+    if (!takeInt(line, &value) || value < 0 || value > most ||
+        static_cast<long long>(value) * other > ZaHTRDocument::MaxFrameSlots) {
+        valueError(keyword);
+        return false;
+    }
+    field = value;
+    return true;
+}
+
+bool readNumSegments(ZtStr& line, const char* keyword, ZaHTRHeader& header)
+{
+    return readCount(line, keyword, header.numSegments, header.numFrames, ZaHTRDocument::MaxSegments);
+}
+
+bool readNumFrames(ZtStr& line, const char* keyword, ZaHTRHeader& header)
+{
+    return readCount(line, keyword, header.numFrames, header.numSegments, INT_MAX);
+}
+
+bool readEulerRotationOrder(ZtStr& line, const char* keyword, ZaHTRHeader& header)
+{
+    ZtStr value;
+    if (!takeWordValue(line, keyword, value))
+        return false;
+    bool valid = value.length() == 3;
+    for (int i = 0; valid && i < 3; ++i)
+        valid = std::strchr("XYZxyz", value.chars()[i]) != nullptr;
+    if (!valid) {
+        ZtError("Invalid EulerRotationOrder \"%s\".", value.chars());
+        return false;
+    }
+    header.eulerRotationOrder = value;
+    return true;
+}
+
+bool readCalibrationUnits(ZtStr& line, const char* keyword, ZaHTRHeader& header)
+{
+    ZtStr value;
+    if (!takeWordValue(line, keyword, value))
+        return false;
+    if (value != "cm" && value != "mm" && value != "in") {
+        ZtError("Unrecognized value \"%s\" for CalibrationUnits.", value.chars());
+        return false;
+    }
+    header.calibrationUnits = value;
+    return true;
+}
+
+// One character, then only blanks or blanks and a '#' comment.
+bool readGlobalAxisOfGravity(ZtStr& line, const char*, ZaHTRHeader& header)
+{
+    line.stripLeadingSpace();
+    if (line.length() == 0) {
+        ZtError("No value specified for \"GlobalAxisofGravity\".");
+        return false;
+    }
+    const ZtStr text(line.chars());
+    const char axis = line.chars()[0];
+    ZtStr rest = line.from(1);
+    const int restLength = rest.length();
+    rest.stripLeadingSpace();
+    if (rest.length() > 0 && (rest.chars()[0] != '#' || rest.length() == restLength)) {
+        ZtError("Invalid value \"%s\" for \"GlobalAxisofGravity\".", text.chars());
+        return false;
+    }
+    header.globalAxisOfGravity = axis;
+    return true;
+}
+
+// One character and nothing after it; no value gives the character 0.
+bool readBoneLengthAxis(ZtStr& line, const char*, ZaHTRHeader& header)
+{
+    line.stripLeadingSpace();
+    const char axis = line.length() > 0 ? line.chars()[0] : 0;
+    if (line.length() > 1) {
+        ZtError("Invalid value \"%s\" for \"BoneLengthAxis\".", line.chars());
+        return false;
+    }
+    header.boneLengthAxis = axis;
+    return true;
+}
+
+struct HeaderEntry
+{
+    const char* keyword;
+    HeaderEntryReader read;
+};
+
+const HeaderEntry kHeaderEntries[] = {
+    {"FileType", readHeaderWord<&ZaHTRHeader::fileType>},
+    {"DataType", readHeaderWord<&ZaHTRHeader::dataType>},
+    {"FileVersion", readHeaderNumber<&ZaHTRHeader::fileVersion>},
+    {"NumSegments", readNumSegments},
+    {"NumFrames", readNumFrames},
+    {"DataFrameRate", readHeaderNumber<&ZaHTRHeader::dataFrameRate>},
+    {"EulerRotationOrder", readEulerRotationOrder},
+    {"CalibrationUnits", readCalibrationUnits},
+    {"RotationUnits", readHeaderWord<&ZaHTRHeader::rotationUnits>},
+    {"GlobalAxisofGravity", readGlobalAxisOfGravity},
+    {"BoneLengthAxis", readBoneLengthAxis},
+    {"ScaleFactor", readHeaderNumber<&ZaHTRHeader::scaleFactor>},
+};
+
+// The entry of a keyword, compared without case; null for a keyword not in the table.
+const HeaderEntry* findHeaderEntry(const ZtStr& keyword)
+{
+    for (const HeaderEntry& e : kHeaderEntries)
+        if (keyword.compareNoCase(e.keyword) == 0)
+            return &e;
+    return nullptr;
+}
+
 // The [Header] section into header; false after its first error.
 bool readHeaderSection(LineSource& lines, ZaHTRHeader& header)
 {
@@ -122,117 +275,15 @@ bool readHeaderSection(LineSource& lines, ZaHTRHeader& header)
             ZtError("Unable to read header entry.");
             return false;
         }
-        struct TextEntry
-        {
-            const char* keyword;
-            ZtStr* field;
-        };
-        const TextEntry texts[] = {{"FileType", &header.fileType},
-                                   {"DataType", &header.dataType},
-                                   {"RotationUnits", &header.rotationUnits}};
-        struct FloatEntry
-        {
-            const char* keyword;
-            float* field;
-        };
-        const FloatEntry floats[] = {{"FileVersion", &header.fileVersion},
-                                     {"DataFrameRate", &header.dataFrameRate},
-                                     {"ScaleFactor", &header.scaleFactor}};
-        bool done = false;
-        for (const TextEntry& e : texts) {
-            if (keyword.compareNoCase(e.keyword) != 0)
-                continue;
-            const ZtStr value = takeIdentifier(line);
-            if (value.isNull()) {
-                valueError(e.keyword);
-                return false;
-            }
-            *e.field = value;
-            done = true;
-        }
-        for (const FloatEntry& e : floats) {
-            if (keyword.compareNoCase(e.keyword) != 0)
-                continue;
-            if (!takeFloat(line, e.field)) {
-                valueError(e.keyword);
-                return false;
-            }
-            done = true;
-        }
-        if (done)
-            continue;
-
-        if (keyword.compareNoCase("NumSegments") == 0 || keyword.compareNoCase("NumFrames") == 0) {
-            const bool segments = keyword.compareNoCase("NumSegments") == 0;
-            const char* name = segments ? "NumSegments" : "NumFrames";
-            int value = 0;
-            if (!takeInt(line, &value)) {
-                valueError(name);
-                return false;
-            }
-            // The motion sections are padded to NumFrames rest frames each, so the
-            // counts decide allocations: bounded here.
-            const long long other = segments ? header.numFrames : header.numSegments;
-            if (value < 0 || (segments && value > ZaHTRDocument::MaxSegments) ||
-                static_cast<long long>(value) * other > ZaHTRDocument::MaxFrameSlots) {
-                valueError(name);
-                return false;
-            }
-            (segments ? header.numSegments : header.numFrames) = value;
-        } else if (keyword.compareNoCase("EulerRotationOrder") == 0) {
-            const ZtStr value = takeIdentifier(line);
-            if (value.isNull()) {
-                valueError("EulerRotationOrder");
-                return false;
-            }
-            bool valid = value.length() == 3;
-            for (int i = 0; valid && i < 3; ++i)
-                valid = std::strchr("XYZxyz", value.chars()[i]) != nullptr;
-            if (!valid) {
-                ZtError("Invalid EulerRotationOrder \"%s\".", value.chars());
-                return false;
-            }
-            header.eulerRotationOrder = value;
-        } else if (keyword.compareNoCase("CalibrationUnits") == 0) {
-            const ZtStr value = takeIdentifier(line);
-            if (value.isNull()) {
-                valueError("CalibrationUnits");
-                return false;
-            }
-            if (value != "cm" && value != "mm" && value != "in") {
-                ZtError("Unrecognized value \"%s\" for CalibrationUnits.", value.chars());
-                return false;
-            }
-            header.calibrationUnits = value;
-            haveCalibration = true;
-        } else if (keyword.compareNoCase("GlobalAxisofGravity") == 0) {
-            line.stripLeadingSpace();
-            if (line.length() == 0) {
-                ZtError("No value specified for \"GlobalAxisofGravity\".");
-                return false;
-            }
-            const ZtStr text(line.chars());
-            const char axis = line.chars()[0];
-            ZtStr rest = line.from(1);
-            const int restLength = rest.length();
-            rest.stripLeadingSpace();
-            if (rest.length() > 0 && (rest.chars()[0] != '#' || rest.length() == restLength)) {
-                ZtError("Invalid value \"%s\" for \"GlobalAxisofGravity\".", text.chars());
-                return false;
-            }
-            header.globalAxisOfGravity = axis;
-        } else if (keyword.compareNoCase("BoneLengthAxis") == 0) {
-            line.stripLeadingSpace();
-            const char axis = line.length() > 0 ? line.chars()[0] : 0;
-            if (line.length() > 1) {
-                ZtError("Invalid value \"%s\" for \"BoneLengthAxis\".", line.chars());
-                return false;
-            }
-            header.boneLengthAxis = axis;
-        } else {
+        const HeaderEntry* entry = findHeaderEntry(keyword);
+        if (!entry) {
             ZtError("Unexpected keyword \"%s\".", keyword.chars());
             return false;
         }
+        if (!entry->read(line, entry->keyword, header))
+            return false;
+        if (entry->read == readCalibrationUnits)
+            haveCalibration = true;
     }
     if (!haveCalibration) {
         ZtError("CalibrationUnits is not specified.");
