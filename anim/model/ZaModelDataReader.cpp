@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "ZaMDEntryReader.h"
+#include "ZaModel.h"
 #include "ZaModelDataCache.h"
 #include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
@@ -413,19 +414,11 @@ void ZaModelData::readWithHeader(std::istream& in, const ZtStr& directory, bool 
 
 void ZaModelData::readFile(const char* path, bool processIncludes)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark mark(status);
     ZtCompIFStream in;
-    in.open(path, status);
-    if (mark.failed())
+    ZtStr directory;
+    if (!ZaOpenModelFile(in, path, "Unable to open '%s'.", directory))
         return;
-    if (in.fail()) {
-        ZtError("Unable to open '%s'.", path);
-        return;
-    }
-    ZtStr directory = ZtDirName(path);
-    if (directory.isNull())
-        directory = ".";
+    const ZtStatusMark mark;
     readWithHeader(in, directory, processIncludes, ZtStr(path));
     if (mark.failed())
         ZtError("Unable to read '%s'.", path);
