@@ -146,17 +146,9 @@ void ZagModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileN
 void ZagModel::read(const char* path)
 {
     ZtCompIFStream in;
-    const ZtStatusMark opening;
-    in.open(path, ZtGlobalStatus());
-    if (opening.failed())
+    ZtStr directory;
+    if (!ZaOpenModelFile(in, path, "Unable to open \"%s\".", directory))
         return;
-    if (!in.good()) {
-        ZtError("Unable to open \"%s\".", path);
-        return;
-    }
-    ZtStr directory = ZtDirName(path);
-    if (directory.isNull())
-        directory = ".";
     const ZtStatusMark reading;
     read(in, directory, ZtStr(path));
     in.close();

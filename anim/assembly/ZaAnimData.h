@@ -199,6 +199,8 @@ private:
     void readAdditionalSkinsBlock(const ZtStr& tag, const ZtStr& text);
     void readInlineAnimation(const ZtStr& text);
     void loadSubAnimationsOf(ZaAnimData& data);
+    // The readers of readEntry, one per keyword (ZaAnimDataReader.cpp).
+    struct EntryReaders;
 
     ZtCheckWord<0xff11aaccULL> checkWord_;
     bool modified_;

@@ -270,119 +270,144 @@ void ZaAnimData::readBody(std::istream& in)
 // ---------------------------------------------------------------------------------------
 // Entries
 
-void ZaAnimData::readEntry(const char* tagText, const char* valueText, bool isValueLine)
+// The keyword readers of a description's entries. Each returns false when the entry ends
+// there, without the closing step; otherwise it sets the entry's kind when it has one.
+struct ZaAnimData::EntryReaders
 {
-    const ZtStr tag(tagText ? tagText : "");
-    const ZtStr value(valueText ? valueText : "");
-    const bool empty = value.length() == 0;
-    ZtStatusMark mark;
-    int entryKind = KindUnset;
+    struct Entry
+    {
+        const ZtStr& tag;
+        const ZtStr& value;
+        bool isValueLine;
+        const ZtStatusMark& mark;   // set when the entry began
+        bool empty() const { return value.length() == 0; }
+    };
+    using Reader = bool (*)(ZaAnimData&, const Entry&, int& entryKind);
 
-    if (tag == "MODEL" || tag == "MOTION") {
-        if (!empty) {
-            if (checkMixing(KindOwnFiles))
-                return;
-            readCompressedPath(tag == "MODEL" ? model : motion, value);
-            entryKind = KindOwnFiles;
-        }
-    } else if (tag == "MAPPING") {
-        if (!empty) {
-            if (checkMixing(KindOwnFiles))
-                return;
-            readPlainPath(mapping, value, false);
-            entryKind = KindOwnFiles;
-        }
-    } else if (tag == "SCALING") {
-        if (!empty) {
-            scaling = ZtPath(value);
-            if (checkMixing(KindOwnFiles))
-                return;
-            readPlainPath(scaling, value, false);
-            entryKind = KindOwnFiles;
-        }
-    } else if (tag == "FRAME_RATE") {
+    enum PathForm { Compressed, Plain, PlainResolvingCompressed };
+
+    // A source file of a kind: an empty value is ignored; a refused mixing ends the entry.
+    template <int Kind, ZtPath ZaAnimData::*Target, PathForm Form>
+    static bool readSource(ZaAnimData& d, const Entry& e, int& entryKind)
+    {
+        if (e.empty())
+            return true;
+        if (d.checkMixing(Kind))
+            return false;
+        if (Form == Compressed)
+            readCompressedPath(d.*Target, e.value);
+        else
+            readPlainPath(d.*Target, e.value, Form == PlainResolvingCompressed);
+        entryKind = Kind;
+        return true;
+    }
+
+    // The value is stored before the mixing test.
+    static bool readScaling(ZaAnimData& d, const Entry& e, int& entryKind)
+    {
+        if (!e.empty())
+            d.scaling = ZtPath(e.value);
+        return readSource<KindOwnFiles, &ZaAnimData::scaling, Plain>(d, e, entryKind);
+    }
+
+    static bool readFrameRate(ZaAnimData& d, const Entry& e, int&)
+    {
         float rate = 0.0f;
-        if (!value.toFloat(&rate)) {
-            ZtError(ZtStr("Invalid value \"") + ZtMessageQuote(value) + "\" for FRAME_RATE.");
-            return;
+        if (!e.value.toFloat(&rate)) {
+            ZtError(ZtStr("Invalid value \"") + ZtMessageQuote(e.value) + "\" for FRAME_RATE.");
+            return false;
         }
-        frameRate = rate;
-        frameRateSet = true;
-    } else if (tag == "NOTES") {
-        if (checkMixing(KindOwnFiles))
-            return;
-        notes = value;
+        d.frameRate = rate;
+        d.frameRateSet = true;
+        return true;
+    }
+
+    static bool readNotes(ZaAnimData& d, const Entry& e, int& entryKind)
+    {
+        if (d.checkMixing(KindOwnFiles))
+            return false;
+        d.notes = e.value;
         entryKind = KindOwnFiles;
-    } else if (tag == "EMGMAP" || tag == "EMGDATA") {
-        if (checkMixing(KindOwnFiles))
-            return;
-        readPlainPath(tag == "EMGMAP" ? emgMap : emgData, value, false);
-    } else if (tag == "ASF") {
-        if (!empty) {
-            if (checkMixing(KindASF))
-                return;
-            readPlainPath(asf, value, false);
-            entryKind = KindASF;
+        return true;
+    }
+
+    // EMGMAP and EMGDATA: an empty value is stored too; no entry kind.
+    static bool readEMGPath(ZaAnimData& d, const Entry& e, int&)
+    {
+        if (d.checkMixing(KindOwnFiles))
+            return false;
+        readPlainPath(e.tag == "EMGMAP" ? d.emgMap : d.emgData, e.value, false);
+        return true;
+    }
+
+    // No mixing test and no entry kind.
+    static bool readSkinPath(ZaAnimData& d, const Entry& e, int&)
+    {
+        if (!e.empty())
+            readCompressedPath(d.skin, e.value);
+        return true;
+    }
+
+    static bool readParentBody(ZaAnimData& d, const Entry& e, int&)
+    {
+        d.parentBody = e.value;
+        return true;
+    }
+
+    static bool readAudio(ZaAnimData& d, const Entry& e, int&)
+    {
+        if (!e.isValueLine) {
+            d.readAudioBlock(e.value);
+            return !e.mark.failed();
         }
-    } else if (tag == "AMC") {
-        if (!empty) {
-            if (checkMixing(KindASF))
-                return;
-            readCompressedPath(amc, value);
-            entryKind = KindASF;
+        ZtStr file = expanded(e.value);
+        if (file != d.audioFile.path()) {
+            d.audioFile = ZtPath(file);
+            d.audioChanged_ = true;
         }
-    } else if (tag == "HTR" || tag == "BVH") {
-        if (!empty) {
-            const bool isHTR = tag == "HTR";
-            if (checkMixing(isHTR ? KindHTR : KindBVH))
-                return;
-            readPlainPath(isHTR ? htr : bvh, value, true);
-            entryKind = isHTR ? KindHTR : KindBVH;
+        return true;
+    }
+
+    // A path is only noted here; a block is read as an inline sub-animation.
+    static bool readAnimation(ZaAnimData& d, const Entry& e, int&)
+    {
+        if (!e.isValueLine) {
+            d.readInlineAnimation(e.value);
+            return !e.mark.failed();
         }
-    } else if (tag == "SKIN") {
-        if (!empty)
-            readCompressedPath(skin, value);
-    } else if (tag == "PARENT_BODY") {
-        parentBody = value;
-    } else if (tag == "AUDIO") {
-        if (isValueLine) {
-            ZtStr file = expanded(value);
-            if (file != audioFile.path()) {
-                audioFile = ZtPath(file);
-                audioChanged_ = true;
-            }
-        } else {
-            readAudioBlock(value);
-            if (mark.failed())
-                return;
-        }
-    } else if (tag == "ANIMATION") {
-        if (isValueLine) {
-            std::unique_ptr<ZaAnimData> sub(new ZaAnimData);
-            sub->path = expanded(value);
-            subAnimations.append(sub.release());
-        } else {
-            readInlineAnimation(value);
-            if (mark.failed())
-                return;
-        }
-    } else if (tag == "SKIN_UNITS") {
-        int units = ZaUnitsFromName(value, "SKIN_UNITS");
-        if (mark.failed())
-            return;
-        skinUnits = units;
-        skinUnitsSet = true;
-    } else if (tag == "LINEAR_UNITS") {
-        int units = ZaUnitsFromName(value, "LINEAR_UNITS");
-        if (mark.failed())
-            return;
+        std::unique_ptr<ZaAnimData> sub(new ZaAnimData);
+        sub->path = expanded(e.value);
+        d.subAnimations.append(sub.release());
+        return true;
+    }
+
+    static bool readSkinUnits(ZaAnimData& d, const Entry& e, int&)
+    {
+        int units = ZaUnitsFromName(e.value, "SKIN_UNITS");
+        if (e.mark.failed())
+            return false;
+        d.skinUnits = units;
+        d.skinUnitsSet = true;
+        return true;
+    }
+
+    static bool readLinearUnits(ZaAnimData& d, const Entry& e, int&)
+    {
+        int units = ZaUnitsFromName(e.value, "LINEAR_UNITS");
+        if (e.mark.failed())
+            return false;
         if (units == SkeletonUnits) {
             ZtError("Invalid value for LINEAR_UNITS.");
-            return;
+            return false;
         }
-        linearUnits = units;
-    } else if (tag == "ENABLED_SKINS") {
-        ZtDArray<ZtStr> tokens = tokensOf(value);
+        d.linearUnits = units;
+        return true;
+    }
+
+    // The tokens that read as integers of at least 0; the others are skipped.
+    static bool readEnabledSkins(ZaAnimData& d, const Entry& e, int&)
+    {
+        ZtDArray<ZtStr> tokens = tokensOf(e.value);
         int n = 0;
         ZtDArray<int> indexes;
         indexes.setSize(tokens.count());
@@ -392,32 +417,96 @@ void ZaAnimData::readEntry(const char* tagText, const char* valueText, bool isVa
                 indexes[n++] = index;
         }
         indexes.resize(n);
-        enabledSkins = indexes;
-        enabledSkinsGiven = true;
-    } else if (tag == "REPLACE_TRANSFORMS_WITH_AMC_VALUES" || tag == "REPLACE_FRAME_OFFSET_WITH_AMC_VALUE") {
-        ZtStr rest = value;
-        int flag = 0;
-        if (!rest.readBool(&flag, ZtGlobalStatus())) {
-            ZtError("Invalid value for %s.", tag.chars());
-            return;
-        }
-        (tag == "REPLACE_TRANSFORMS_WITH_AMC_VALUES" ? replaceTransforms : replaceFrameOffset) = flag != 0;
-    } else if (tag == "TIMECODE_STREAM") {
-        readTimecodeStreamBlock(value);
-        if (mark.failed())
-            return;
-    } else if (tag == "ADDITIONAL_SKINS") {
-        readAdditionalSkinsBlock(tag, value);
-        if (mark.failed())
-            return;
-    } else {
-        readUserDataEntry(tag, value, isValueLine);
-        if (mark.failed()) {
-            ZtError("Unable to read user defined data.");
-            return;
-        }
+        d.enabledSkins = indexes;
+        d.enabledSkinsGiven = true;
+        return true;
     }
 
+    // REPLACE_TRANSFORMS_WITH_AMC_VALUES and REPLACE_FRAME_OFFSET_WITH_AMC_VALUE.
+    static bool readReplaceFlag(ZaAnimData& d, const Entry& e, int&)
+    {
+        ZtStr rest = e.value;
+        int flag = 0;
+        if (!rest.readBool(&flag, ZtGlobalStatus())) {
+            ZtError("Invalid value for %s.", e.tag.chars());
+            return false;
+        }
+        (e.tag == "REPLACE_TRANSFORMS_WITH_AMC_VALUES" ? d.replaceTransforms : d.replaceFrameOffset) = flag != 0;
+        return true;
+    }
+
+    static bool readTimecodeStream(ZaAnimData& d, const Entry& e, int&)
+    {
+        d.readTimecodeStreamBlock(e.value);
+        return !e.mark.failed();
+    }
+
+    static bool readAdditionalSkins(ZaAnimData& d, const Entry& e, int&)
+    {
+        d.readAdditionalSkinsBlock(e.tag, e.value);
+        return !e.mark.failed();
+    }
+
+    // Any other tag.
+    static bool readUserData(ZaAnimData& d, const Entry& e, int&)
+    {
+        d.readUserDataEntry(e.tag, e.value, e.isValueLine);
+        if (e.mark.failed()) {
+            ZtError("Unable to read user defined data.");
+            return false;
+        }
+        return true;
+    }
+
+    // The reader of a tag (compared exactly).
+    static Reader readerOf(const ZtStr& tag)
+    {
+        static const struct
+        {
+            const char* tag;
+            Reader read;
+        } readers[] = {
+            {"MODEL", readSource<KindOwnFiles, &ZaAnimData::model, Compressed>},
+            {"MOTION", readSource<KindOwnFiles, &ZaAnimData::motion, Compressed>},
+            {"MAPPING", readSource<KindOwnFiles, &ZaAnimData::mapping, Plain>},
+            {"SCALING", readScaling},
+            {"FRAME_RATE", readFrameRate},
+            {"NOTES", readNotes},
+            {"EMGMAP", readEMGPath},
+            {"EMGDATA", readEMGPath},
+            {"ASF", readSource<KindASF, &ZaAnimData::asf, Plain>},
+            {"AMC", readSource<KindASF, &ZaAnimData::amc, Compressed>},
+            {"HTR", readSource<KindHTR, &ZaAnimData::htr, PlainResolvingCompressed>},
+            {"BVH", readSource<KindBVH, &ZaAnimData::bvh, PlainResolvingCompressed>},
+            {"SKIN", readSkinPath},
+            {"PARENT_BODY", readParentBody},
+            {"AUDIO", readAudio},
+            {"ANIMATION", readAnimation},
+            {"SKIN_UNITS", readSkinUnits},
+            {"LINEAR_UNITS", readLinearUnits},
+            {"ENABLED_SKINS", readEnabledSkins},
+            {"REPLACE_TRANSFORMS_WITH_AMC_VALUES", readReplaceFlag},
+            {"REPLACE_FRAME_OFFSET_WITH_AMC_VALUE", readReplaceFlag},
+            {"TIMECODE_STREAM", readTimecodeStream},
+            {"ADDITIONAL_SKINS", readAdditionalSkins},
+        };
+        for (const auto& reader : readers)
+            if (tag == reader.tag)
+                return reader.read;
+        return readUserData;
+    }
+};
+
+void ZaAnimData::readEntry(const char* tagText, const char* valueText, bool isValueLine)
+{
+    const ZtStr tag(tagText ? tagText : "");
+    const ZtStr value(valueText ? valueText : "");
+    const ZtStatusMark mark;
+    const EntryReaders::Entry entry{tag, value, isValueLine, mark};
+    int entryKind = KindUnset;
+    if (!EntryReaders::readerOf(tag)(*this, entry, entryKind))
+        return;
+    // The first entry of a kind fixes the description's kind.
     if (kind == KindUnset && entryKind != KindUnset)
         kind = entryKind;
     if (kind == KindBVH && skinUnitsSet && skinUnits == SkeletonUnits)

@@ -215,12 +215,11 @@ bool ZaScaling::checkHeader(const char* path, float* version)
 
 namespace {
 
-// One INCLUDE block's entries into the set; false after an error.
-bool readIncludeBlock(ZaScaling& scaling, const ZtStr& text)
+// Hands each entry of in to take(tag, value) up to the end of the input; false after a
+// malformed entry or when take refuses one.
+template <class Take>
+bool readEntries(std::istream& in, Take take)
 {
-    ZtISStream in(text.isNull() ? "" : text.chars());
-    ZtStr fileName;
-    int offset = 0;
     for (;;) {
         ZtStr tag;
         ZtStr value;
@@ -229,20 +228,35 @@ bool readIncludeBlock(ZaScaling& scaling, const ZtStr& text)
         if (result == ZtEntryResult::Malformed)
             return false;
         if (result == ZtEntryResult::End)
-            break;
+            return true;
+        if (!take(tag, value))
+            return false;
+    }
+}
+
+// One INCLUDE block's entries into the set; false after an error.
+bool readIncludeBlock(ZaScaling& scaling, const ZtStr& text)
+{
+    ZtISStream in(text.isNull() ? "" : text.chars());
+    ZtStr fileName;
+    int offset = 0;
+    const bool read = readEntries(in, [&](const ZtStr& tag, const ZtStr& value) {
         if (tag.compareNoCase("FILE_NAME") == 0) {
             fileName = ZtExpandPathVars(value.isNull() ? ZtStr("") : value);
-        } else if (tag.compareNoCase("BODY_ID_OFFSET") == 0) {
+            return true;
+        }
+        if (tag.compareNoCase("BODY_ID_OFFSET") == 0) {
             ZtStr number = value.isNull() ? ZtStr("") : value;
-            if (!number.readInt(&offset)) {
-                ZtError("Invalid value for %s.", tag.chars());
-                return false;
-            }
-        } else {
-            ZtError(ZtStr("Unexpected key word \"") + tag + "\".");
+            if (number.readInt(&offset))
+                return true;
+            ZtError("Invalid value for %s.", tag.chars());
             return false;
         }
-    }
+        ZtError(ZtStr("Unexpected key word \"") + tag + "\".");
+        return false;
+    });
+    if (!read)
+        return false;
     if (fileName.isNull()) {
         ZtError("No FILE_NAME specified.");
         return false;
@@ -250,6 +264,204 @@ bool readIncludeBlock(ZaScaling& scaling, const ZtStr& text)
     scaling.addInclude(fileName, offset);
     return true;
 }
+
+// The INCLUDE blocks up to the end of the input; false when reading stopped.
+bool readIncludeBlocks(ZaScaling& scaling, std::istream& in)
+{
+    return readEntries(in, [&scaling](const ZtStr& tag, const ZtStr& value) {
+        if (tag.compareNoCase("INCLUDE") != 0) {
+            ZtError(ZtStr("Unexpected key word ") + tag + ".");
+            return false;
+        }
+        if (!readIncludeBlock(scaling, value)) {
+            ZtError("Unable to read %s section.", tag.chars());
+            return false;
+        }
+        return true;
+    });
+}
+
+// The body records and the correction section into a set whose first slots are made.
+// Each step returns false when reading stops (its messages in the chain).
+class BodyRecordReader
+{
+public:
+    BodyRecordReader(ZaScaling& scaling, std::istream& in) : set_(scaling), in_(in) {}
+
+    // The record lines up to the correction section, then that section.
+    bool read()
+    {
+        in_ >> std::ws;
+        if (!std::isdigit(in_.peek()))
+            return noRecords();
+        for (;;) {
+            ZtStr line;
+            if (!line.readLine(in_)) {
+                if (records_ == 0)
+                    return noRecords();
+                ZtError("Unexpected end of file.");
+                set_.clear();
+                return false;
+            }
+            long long numbers[3];
+            const int n = scanIntegers(line.chars(), numbers);
+            if (n == 2)
+                return readCorrections(numbers[1]);
+            if (n < 2) {
+                ZtError("Unable to read the body id of a scaling record.");
+                return false;
+            }
+            if (!readRecord(numbers[2]))
+                return false;
+        }
+    }
+
+private:
+    bool noRecords()
+    {
+        set_.bodyScalings.resize(0);
+        set_.bodyCount = 0;
+        return true;
+    }
+
+    // The lines after a record's id line, up to its child bodies.
+    bool readRecord(long long id)
+    {
+        std::unique_ptr<ZaBodyScaling> record(new ZaBodyScaling);
+        if (!(in_ >> record->weightedBodyId)) {
+            ZtError("Error reading file.");
+            ZtError("Could not read other body id.");
+            return false;
+        }
+        if (id < 1 || id > ZaMaxBodyId) {
+            set_.clear();
+            ZtError("Invalid body id %lld or number of bodies does not match number in mapping.", id);
+            return false;
+        }
+        record->bodyId = static_cast<int>(id);
+        if (!readRotation(*record) || !readScalingFactors(*record))
+            return false;
+        ZaBodyScaling& stored = store(std::move(record));
+        if (!readChildBodies(stored))
+            return false;
+        skipRestOfLine(in_);
+        ++records_;
+        return true;
+    }
+
+    // Three rows, each normalized with a warning when its length is not 1.
+    bool readRotation(ZaBodyScaling& record)
+    {
+        static const char* const rowNames[3] = {"first", "second", "third"};
+        for (int r = 0; r < 3; ++r) {
+            double lengthSquared = 0.0;
+            ZtPoint row;
+            if (!readDoubleRow(in_, row, lengthSquared)) {
+                ZtError("Unable to read the %s row of the rotation matrix for body %d", rowNames[r], record.bodyId);
+                return false;
+            }
+            const float length = rowLength(lengthSquared);
+            if (std::fabs(length - 1.0f) >= 0.0001f) {
+                ZtWarning("The scaling rotation matrix for body %d was not normalized in the scaling file.",
+                          record.bodyId);
+                // A zero row has no direction and stays as it is.
+                if (length > 0.0f)
+                    row = ZtPoint(row.x / length, row.y / length, row.z / length);
+            }
+            record.rotation[r] = row;
+        }
+        return true;
+    }
+
+    // A factor of a magnitude below 0.001 becomes 0.001.
+    bool readScalingFactors(ZaBodyScaling& record)
+    {
+        if (!readPoint(in_, record.scaling)) {
+            ZtError("Unable to read scaling vector for body %d.", record.bodyId);
+            return false;
+        }
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(record.scaling[k]) < 0.001f)
+                record.scaling[k] = 0.001f;
+        return true;
+    }
+
+    // Into the slot of its id, replacing a record there; the slots grow in steps.
+    ZaBodyScaling& store(std::unique_ptr<ZaBodyScaling> record)
+    {
+        ZtDArray<ZaBodyScaling*>& slots = set_.bodyScalings;
+        const int id = record->bodyId;
+        if (id >= slots.count()) {
+            const int grown = slots.count() + SlotStep;
+            slots.resize(id < grown ? grown : id + SlotStep, nullptr);
+        }
+        delete slots[id];
+        slots[id] = record.release();
+        if (id > highest_)
+            highest_ = id;
+        return *slots[id];
+    }
+
+    bool readChildBodies(ZaBodyScaling& stored)
+    {
+        const int id = stored.bodyId;
+        int childCount = 0;
+        if (!(in_ >> childCount)) {
+            ZtError("Unable to read number of child bodies for body %d.", id);
+            return false;
+        }
+        // Gathered first: the count read never sizes anything.
+        std::vector<int> children;
+        for (int c = 0; c < childCount; ++c) {
+            int child = 0;
+            if (!(in_ >> child)) {
+                ZtError("Unable to read child body id for scaling of body %d.", id);
+                return false;
+            }
+            children.push_back(child);
+        }
+        stored.childBodies.resize(static_cast<int>(children.size()));
+        for (size_t c = 0; c < children.size(); ++c)
+            stored.childBodies[static_cast<int>(c)] = children[c];
+        return true;
+    }
+
+    // One correction per record read, the first for body id, each next id read after
+    // the one before.
+    bool readCorrections(long long id)
+    {
+        set_.bodyScalings.resize(highest_ + 1, nullptr);
+        set_.bodyCount = records_;
+        for (int k = 0; k < set_.bodyCount; ++k) {
+            if (id < 0 || id > ZaMaxBodyId || !set_.hasBodyScaling(static_cast<int>(id))) {
+                set_.clear();
+                ZtError("Unable to locate body id %lld for origin to origin correction vector.", id);
+                return false;
+            }
+            if (!readPoint(in_, set_.bodyScalings[static_cast<int>(id)]->correction)) {
+                ZtError("Unable to read origin to origin correction vector.");
+                return false;
+            }
+            if (k + 1 < set_.bodyCount) {
+                int ignored = 0;
+                int next = 0;
+                if (!(in_ >> ignored >> next)) {
+                    ZtError("Expected %d origin to origin correction vectors but there are only %d.",
+                            set_.bodyCount, k + 1);
+                    ZtError("Unexpected end of file.");
+                    return false;
+                }
+                id = next;
+            }
+        }
+        return true;
+    }
+
+    ZaScaling& set_;
+    std::istream& in_;
+    int highest_ = -1;   // the highest body id stored
+    int records_ = 0;    // records read, repeated ids counting
+};
 
 }  // namespace
 
@@ -262,163 +474,9 @@ void ZaScaling::read(std::istream& in, bool withIncludes)
     }
     clear();
     bodyScalings.resize(SlotStep, nullptr);
-    int highest = -1;
-    int records = 0;
-
-    bool corrections = false;
-    long long firstCorrectionId = 0;
-    in >> std::ws;
-    if (!std::isdigit(in.peek())) {
-        bodyScalings.resize(0);
-        bodyCount = 0;
-    } else {
-        for (;;) {
-            ZtStr line;
-            if (!line.readLine(in)) {
-                if (records == 0) {
-                    bodyScalings.resize(0);
-                    bodyCount = 0;
-                    break;
-                }
-                ZtError("Unexpected end of file.");
-                clear();
-                return;
-            }
-            long long numbers[3];
-            const int n = scanIntegers(line.chars(), numbers);
-            if (n == 2) {
-                corrections = true;
-                firstCorrectionId = numbers[1];
-                break;
-            }
-            if (n < 2) {
-                ZtError("Unable to read the body id of a scaling record.");
-                return;
-            }
-            const long long id = numbers[2];
-
-            std::unique_ptr<ZaBodyScaling> record(new ZaBodyScaling);
-            if (!(in >> record->weightedBodyId)) {
-                ZtError("Error reading file.");
-                ZtError("Could not read other body id.");
-                return;
-            }
-            if (id < 1 || id > ZaMaxBodyId) {
-                clear();
-                ZtError("Invalid body id %lld or number of bodies does not match number in mapping.", id);
-                return;
-            }
-            record->bodyId = static_cast<int>(id);
-
-            static const char* const rowNames[3] = {"first", "second", "third"};
-            for (int r = 0; r < 3; ++r) {
-                double lengthSquared = 0.0;
-                ZtPoint row;
-                if (!readDoubleRow(in, row, lengthSquared)) {
-                    ZtError("Unable to read the %s row of the rotation matrix for body %d", rowNames[r],
-                            record->bodyId);
-                    return;
-                }
-                const float length = rowLength(lengthSquared);
-                if (std::fabs(length - 1.0f) >= 0.0001f) {
-                    ZtWarning("The scaling rotation matrix for body %d was not normalized in the scaling file.",
-                              record->bodyId);
-                    // A zero row has no direction and stays as it is.
-                    if (length > 0.0f)
-                        row = ZtPoint(row.x / length, row.y / length, row.z / length);
-                }
-                record->rotation[r] = row;
-            }
-
-            if (!readPoint(in, record->scaling)) {
-                ZtError("Unable to read scaling vector for body %d.", record->bodyId);
-                return;
-            }
-            for (int k = 0; k < 3; ++k)
-                if (std::fabs(record->scaling[k]) < 0.001f)
-                    record->scaling[k] = 0.001f;
-
-            const int id32 = record->bodyId;
-            if (id32 >= bodyScalings.count()) {
-                const int grown = bodyScalings.count() + SlotStep;
-                bodyScalings.resize(id32 < grown ? grown : id32 + SlotStep, nullptr);
-            }
-            delete bodyScalings[id32];
-            ZaBodyScaling* stored = record.release();
-            bodyScalings[id32] = stored;
-            if (id32 > highest)
-                highest = id32;
-
-            int childCount = 0;
-            if (!(in >> childCount)) {
-                ZtError("Unable to read number of child bodies for body %d.", id32);
-                return;
-            }
-            // Gathered first: the count read never sizes anything.
-            std::vector<int> children;
-            for (int c = 0; c < childCount; ++c) {
-                int child = 0;
-                if (!(in >> child)) {
-                    ZtError("Unable to read child body id for scaling of body %d.", id32);
-                    return;
-                }
-                children.push_back(child);
-            }
-            stored->childBodies.resize(static_cast<int>(children.size()));
-            for (size_t c = 0; c < children.size(); ++c)
-                stored->childBodies[static_cast<int>(c)] = children[c];
-
-            skipRestOfLine(in);
-            ++records;
-        }
-    }
-
-    if (corrections) {
-        bodyScalings.resize(highest + 1, nullptr);
-        bodyCount = records;
-        long long id = firstCorrectionId;
-        for (int k = 0; k < bodyCount; ++k) {
-            if (id < 0 || id > ZaMaxBodyId || !hasBodyScaling(static_cast<int>(id))) {
-                clear();
-                ZtError("Unable to locate body id %lld for origin to origin correction vector.", id);
-                return;
-            }
-            if (!readPoint(in, bodyScalings[static_cast<int>(id)]->correction)) {
-                ZtError("Unable to read origin to origin correction vector.");
-                return;
-            }
-            if (k + 1 < bodyCount) {
-                int ignored = 0;
-                int next = 0;
-                if (!(in >> ignored >> next)) {
-                    ZtError("Expected %d origin to origin correction vectors but there are only %d.", bodyCount,
-                            k + 1);
-                    ZtError("Unexpected end of file.");
-                    return;
-                }
-                id = next;
-            }
-        }
-    }
-
-    for (;;) {
-        ZtStr tag;
-        ZtStr value;
-        bool isValue = false;
-        const ZtEntryResult result = ZtNextEntry(in, tag, value, isValue);
-        if (result == ZtEntryResult::Malformed)
-            return;
-        if (result == ZtEntryResult::End)
-            break;
-        if (tag.compareNoCase("INCLUDE") != 0) {
-            ZtError(ZtStr("Unexpected key word ") + tag + ".");
-            return;
-        }
-        if (!readIncludeBlock(*this, value)) {
-            ZtError("Unable to read %s section.", tag.chars());
-            return;
-        }
-    }
+    BodyRecordReader records(*this, in);
+    if (!records.read() || !readIncludeBlocks(*this, in))
+        return;
     if (withIncludes)
         processIncludes();
 }

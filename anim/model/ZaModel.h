@@ -49,6 +49,7 @@ class ZaVertexVisitor;
 class ZaSkinFileParams;
 class ZaWFGroup;
 class ZaWFSkin;
+class ZtCompIFStream;
 class ZtPath;
 
 class ZaModel
@@ -341,6 +342,10 @@ public:
 bool ZaReadModelFileHeader(std::istream& in, float* version);
 // The same for a path (compressed files are drained so their command can finish).
 bool ZaReadModelFileHeader(const char* path, float* version);
+// Opens the model file at path for reading, possibly compressed, and sets directory to
+// the folder of the path ("." when it names none). False after the stream's own messages,
+// or after openMessage (a format with one %s, given the path) when the stream is not good.
+bool ZaOpenModelFile(ZtCompIFStream& in, const char* path, const char* openMessage, ZtStr& directory);
 
 // A detached copy of a model's body tree.
 class ZaBodyHierarchy

@@ -3,10 +3,12 @@
 #include "ZaModelDataReader.h"
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include "ZaMDEntryReader.h"
+#include "ZaModel.h"
 #include "ZaModelDataCache.h"
 #include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
@@ -166,132 +168,203 @@ struct TakenNames
 
 bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body, const ZtStatusMark& read);
 
+// One section as the loop hands it over.
+struct Section
+{
+    ZaModelData& data;
+    TakenNames& taken;
+    const ZtStr& keyword;
+    const ZtStr& value;
+    bool isLine;
+    const ZtStr& directory;
+};
+
+// The section readers, one per keyword: each reads the section into the document and
+// returns false when it failed (its messages in the chain).
+
+bool readComment(const Section&) { return true; }
+
+// "BODIES: EXTERNAL" or "MATERIALS: EXTERNAL": a keyword line of exactly that value.
+bool readExternal(const Section& s, bool& flag, const char* invalid)
+{
+    if (!s.isLine || s.value != "EXTERNAL") {
+        ZtError("%s", invalid);
+        return false;
+    }
+    flag = true;
+    return true;
+}
+
+bool readBodies(const Section& s)
+{
+    return readExternal(s, s.data.bodiesExternal, "Invalid value for BODIES section.");
+}
+
+bool readMaterials(const Section& s)
+{
+    return readExternal(s, s.data.materialsExternal, "Invalid value for MATERIALS section.");
+}
+
+bool readCombineVertexNormals(const Section& s)
+{
+    ZtStr text(s.value);
+    int flag = 0;
+    if (!text.readBool(&flag, ZtGlobalStatus())) {
+        ZtError("Invalid value for COMBINE_VERTEX_NORMALS.");
+        return false;
+    }
+    s.data.combineVertexNormals = flag != 0;
+    return true;
+}
+
+bool readUnits(const Section& s)
+{
+    ZtStatusMark mark(ZtGlobalStatus());
+    ZtISStream block(s.value.chars());
+    s.data.readUnits(block);
+    if (mark.failed()) {
+        ZtError("Unable to read UNITS section.");
+        return false;
+    }
+    return true;
+}
+
+bool readBody(const Section& s)
+{
+    ZaMDBody* body = new ZaMDBody;
+    ZtStatusMark mark;
+    ZtISStream block(s.value.chars());
+    ZaMDReadBody(*body, block);
+    const bool accepted = acceptBody(s.data, s.taken, body, mark);
+    if (!accepted)
+        delete body;
+    return accepted;
+}
+
+// A new record filled by read(record), appended to records when that added no error;
+// otherwise refused(record) adds the section's message and the record is deleted.
+template <class T, class Read, class Refused>
+bool readRecord(ZtDArray<T*>& records, Read read, Refused refused)
+{
+    std::unique_ptr<T> record(new T);
+    const ZtStatusMark mark(ZtGlobalStatus());
+    read(*record);
+    if (mark.failed()) {
+        refused(*record);
+        return false;
+    }
+    records.append(record.release());
+    return true;
+}
+
+bool readSliderGroup(const Section& s)
+{
+    return readRecord(
+        s.data.sliderGroups,
+        [&s](ZaMDSliderGroup& group) {
+            MutableText text(s.value);
+            ZaMDReadSliderGroup(group, text.text(), ZtGlobalStatus());
+        },
+        [](const ZaMDSliderGroup&) { ZtError("Unable to read SLIDER_GROUP section."); });
+}
+
+bool readMaterial(const Section& s)
+{
+    ZaMDMaterial* material = new ZaMDMaterial;
+    ZtStatusMark mark(ZtGlobalStatus());
+    ZtISStream block(s.value.chars());
+    ZaMDReadMaterial(*material, block, s.directory);
+    bool accepted = false;
+    if (mark.failed())
+        ZtError("Unable to read MATERIAL section.");
+    else if (s.taken.materials.find(material->name))
+        ZtError("Multiple materials have name \"%s\".", material->name.chars());
+    else
+        accepted = true;
+    if (!accepted) {
+        delete material;
+        return false;
+    }
+    s.taken.materials.set(material->name, true);
+    s.data.materials.append(material);
+    return true;
+}
+
+// With the SLIDER_GROUP sections read so far.
+bool readVertices(const Section& s)
+{
+    return readRecord(
+        s.data.vertices,
+        [&s](ZaMDVertices& set) {
+            MutableText text(s.value);
+            ZaMDReadVertices(set, text.text(), s.data.sliderGroups, ZtGlobalStatus());
+        },
+        [](const ZaMDVertices& set) {
+            if (set.name.isNull())
+                ZtError("Unable to read VERTICES section.");
+            else
+                ZtError("Unable to read \"%s\" VERTICES section.", set.name.chars());
+        });
+}
+
+// With the MATERIAL sections read so far, or none when they are external.
+bool readGeometry(const Section& s)
+{
+    return readRecord(
+        s.data.geometries,
+        [&s](ZaMDGeometry& geometry) {
+            MutableText text(s.value);
+            ZaMDReadGeometry(geometry, text.text(), s.data.materialsExternal ? nullptr : &s.data.materials,
+                             ZtGlobalStatus());
+        },
+        [](const ZaMDGeometry& geometry) {
+            if (geometry.bodyName.isNull())
+                ZtError("Unable to read GEOMETRY section.");
+            else
+                ZtError("Unable to read GEOMETRY section \"%s\".", geometry.bodyName.chars());
+        });
+}
+
+bool readInclude(const Section& s)
+{
+    return readRecord(
+        s.data.includes,
+        [&s](ZaMDInclude& include) {
+            ZtISStream block(s.value.chars());
+            ZaMDReadInclude(include, block);
+        },
+        [&s](const ZaMDInclude&) { ZtError("Unable to read %s section.", s.keyword.chars()); });
+}
+
+// The section keywords (compared without regard to case) and their readers.
+struct SectionReader
+{
+    const char* keyword;
+    bool (*read)(const Section&);
+};
+
+const SectionReader sectionReaders[] = {
+    {"COMMENT", readComment},
+    {"BODIES", readBodies},
+    {"MATERIALS", readMaterials},
+    {"COMBINE_VERTEX_NORMALS", readCombineVertexNormals},
+    {"UNITS", readUnits},
+    {"BODY", readBody},
+    {"SLIDER_GROUP", readSliderGroup},
+    {"MATERIAL", readMaterial},
+    {"VERTICES", readVertices},
+    {"GEOMETRY", readGeometry},
+    {"INCLUDE", readInclude},
+};
+
 // Reads one section into the document; false when it failed (its messages in the chain).
 bool readSection(ZaModelData& data, TakenNames& taken, const ZtStr& keyword, const ZtStr& value,
                  bool isLine, const ZtStr& directory)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    if (keyword.compareNoCase("COMMENT") == 0)
-        return true;
-    if (keyword.compareNoCase("BODIES") == 0 || keyword.compareNoCase("MATERIALS") == 0) {
-        const bool forBodies = keyword.compareNoCase("BODIES") == 0;
-        if (!isLine || value != "EXTERNAL") {
-            ZtError(forBodies ? "Invalid value for BODIES section."
-                              : "Invalid value for MATERIALS section.");
-            return false;
-        }
-        (forBodies ? data.bodiesExternal : data.materialsExternal) = true;
-        return true;
-    }
-    if (keyword.compareNoCase("COMBINE_VERTEX_NORMALS") == 0) {
-        ZtStr text(value);
-        int flag = 0;
-        if (!text.readBool(&flag, status)) {
-            ZtError("Invalid value for COMBINE_VERTEX_NORMALS.");
-            return false;
-        }
-        data.combineVertexNormals = flag != 0;
-        return true;
-    }
-    if (keyword.compareNoCase("UNITS") == 0) {
-        ZtStatusMark mark(status);
-        ZtISStream block(value.chars());
-        data.readUnits(block);
-        if (mark.failed()) {
-            ZtError("Unable to read UNITS section.");
-            return false;
-        }
-        return true;
-    }
-    if (keyword.compareNoCase("BODY") == 0) {
-        ZaMDBody* body = new ZaMDBody;
-        ZtStatusMark mark;
-        ZtISStream block(value.chars());
-        ZaMDReadBody(*body, block);
-        const bool accepted = acceptBody(data, taken, body, mark);
-        if (!accepted)
-            delete body;
-        return accepted;
-    }
-    if (keyword.compareNoCase("SLIDER_GROUP") == 0) {
-        ZaMDSliderGroup* group = new ZaMDSliderGroup;
-        MutableText text(value);
-        ZtStatusMark mark(status);
-        ZaMDReadSliderGroup(*group, text.text(), status);
-        if (mark.failed()) {
-            delete group;
-            ZtError("Unable to read SLIDER_GROUP section.");
-            return false;
-        }
-        data.sliderGroups.append(group);
-        return true;
-    }
-    if (keyword.compareNoCase("MATERIAL") == 0) {
-        ZaMDMaterial* material = new ZaMDMaterial;
-        ZtStatusMark mark(status);
-        ZtISStream block(value.chars());
-        ZaMDReadMaterial(*material, block, directory);
-        bool accepted = false;
-        if (mark.failed())
-            ZtError("Unable to read MATERIAL section.");
-        else if (taken.materials.find(material->name))
-            ZtError("Multiple materials have name \"%s\".", material->name.chars());
-        else
-            accepted = true;
-        if (!accepted) {
-            delete material;
-            return false;
-        }
-        taken.materials.set(material->name, true);
-        data.materials.append(material);
-        return true;
-    }
-    if (keyword.compareNoCase("VERTICES") == 0) {
-        ZaMDVertices* set = new ZaMDVertices;
-        MutableText text(value);
-        ZtStatusMark mark(status);
-        ZaMDReadVertices(*set, text.text(), data.sliderGroups, status);
-        if (mark.failed()) {
-            if (set->name.isNull())
-                ZtError("Unable to read VERTICES section.");
-            else
-                ZtError("Unable to read \"%s\" VERTICES section.", set->name.chars());
-            delete set;
-            return false;
-        }
-        data.vertices.append(set);
-        return true;
-    }
-    if (keyword.compareNoCase("GEOMETRY") == 0) {
-        ZaMDGeometry* geometry = new ZaMDGeometry;
-        MutableText text(value);
-        ZtStatusMark mark(status);
-        ZaMDReadGeometry(*geometry, text.text(), data.materialsExternal ? nullptr : &data.materials,
-                         status);
-        if (mark.failed()) {
-            if (geometry->bodyName.isNull())
-                ZtError("Unable to read GEOMETRY section.");
-            else
-                ZtError("Unable to read GEOMETRY section \"%s\".", geometry->bodyName.chars());
-            delete geometry;
-            return false;
-        }
-        data.geometries.append(geometry);
-        return true;
-    }
-    if (keyword.compareNoCase("INCLUDE") == 0) {
-        ZaMDInclude* include = new ZaMDInclude;
-        ZtStatusMark mark(status);
-        ZtISStream block(value.chars());
-        ZaMDReadInclude(*include, block);
-        if (mark.failed()) {
-            delete include;
-            ZtError("Unable to read %s section.", keyword.chars());
-            return false;
-        }
-        data.includes.append(include);
-        return true;
-    }
+    const Section section{data, taken, keyword, value, isLine, directory};
+    for (const SectionReader& reader : sectionReaders)
+        if (keyword.compareNoCase(reader.keyword) == 0)
+            return reader.read(section);
     ZtError("Unrecognized key word \"%s\".", keyword.chars());
     return false;
 }
@@ -413,19 +486,11 @@ void ZaModelData::readWithHeader(std::istream& in, const ZtStr& directory, bool 
 
 void ZaModelData::readFile(const char* path, bool processIncludes)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark mark(status);
     ZtCompIFStream in;
-    in.open(path, status);
-    if (mark.failed())
+    ZtStr directory;
+    if (!ZaOpenModelFile(in, path, "Unable to open '%s'.", directory))
         return;
-    if (in.fail()) {
-        ZtError("Unable to open '%s'.", path);
-        return;
-    }
-    ZtStr directory = ZtDirName(path);
-    if (directory.isNull())
-        directory = ".";
+    const ZtStatusMark mark;
     readWithHeader(in, directory, processIncludes, ZtStr(path));
     if (mark.failed())
         ZtError("Unable to read '%s'.", path);

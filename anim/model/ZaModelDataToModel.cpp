@@ -250,173 +250,251 @@ void ZaModelData::addBodiesToModel(ZaModel& model) const
     }
 }
 
+namespace {
+
+// Where the elements of one material group go, and how their vertices are built.
+struct GroupTarget
+{
+    ZaModel& model;
+    int bodyId;
+    int materialId;
+    const VertexBuilder& builder;
+    const ZtDArray<ZaTextureCoords>& textureCoordinates;
+};
+
+// Each add below returns false when the model refused an element: the conversion ends.
+
+bool addBones(const GroupTarget& to, const ZaMDMaterialGroup& group)
+{
+    for (int k = 0; k < group.bones.count(); ++k) {
+        ZaBone bone;
+        bone.bodyId = to.bodyId;
+        bone.materialId = to.materialId;
+        bone.start = group.bones[k].start;
+        bone.end = group.bones[k].end;
+        if (!to.model.addBone(bone))
+            return false;
+    }
+    return true;
+}
+
+// Polygons or lines: repeated vertices are removed, and one left with fewer than fewest
+// vertices is dropped with the warning.
+template <class Element>
+bool addUntexturedElements(const GroupTarget& to, const ZaMDIndexLists<int>& lists, int fewest,
+                           const char* degenerate, Element* (ZaModel::*add)(int, const Element&))
+{
+    for (int k = 0; k < lists.listCount(); ++k) {
+        ZtDArray<ZaVertex> v;
+        to.builder.build(v, lists.list(k), lists.listSize(k));
+        ZaRemoveDuplicateVertices(v, nullptr);
+        if (v.count() < fewest) {
+            ZtWarning("%s", degenerate);
+            continue;
+        }
+        Element e;
+        e.setVertices(v);
+        e.materialId = to.materialId;
+        e.bodyId = to.bodyId;
+        if (!(to.model.*add)(to.bodyId, e))
+            return false;
+    }
+    return true;
+}
+
+bool addTexturedPolygons(const GroupTarget& to, const ZaMDIndexLists<ZaMDTVertexIndex>& lists)
+{
+    for (int k = 0; k < lists.listCount(); ++k) {
+        ZtDArray<ZaVertex> v;
+        ZtDArray<ZaTextureCoords> coords;
+        to.builder.build(v, coords, lists.list(k), lists.listSize(k), to.textureCoordinates);
+        ZaRemoveDuplicateVertices(v, &coords);
+        if (v.count() < 3) {
+            ZtWarning("Degenerate polygon removed.");
+            continue;
+        }
+        ZaTexturedPolygon p;
+        p.bodyId = to.bodyId;
+        p.setVertices(v);
+        p.setTextureCoords(coords);
+        p.materialId = to.materialId;
+        if (!to.model.addTexturedPolygon(to.bodyId, p))
+            return false;
+    }
+    return true;
+}
+
+bool addTriangleStrips(const GroupTarget& to, const ZaMDIndexLists<int>& lists)
+{
+    for (int k = 0; k < lists.listCount(); ++k) {
+        ZaTMesh m;
+        to.builder.build(m.vertices, lists.list(k), lists.listSize(k));
+        m.swapFlags.resize(m.vertices.count(), 0);
+        m.materialId = to.materialId;
+        m.bodyId = to.bodyId;
+        if (!to.model.addTMesh(to.bodyId, m))
+            return false;
+    }
+    return true;
+}
+
+bool addTexturedTriangleStrips(const GroupTarget& to, const ZaMDIndexLists<ZaMDTVertexIndex>& lists)
+{
+    for (int k = 0; k < lists.listCount(); ++k) {
+        ZaTexturedTMesh m;
+        ZtDArray<ZaTextureCoords> coords;
+        to.builder.build(m.vertices, coords, lists.list(k), lists.listSize(k), to.textureCoordinates);
+        m.swapFlags.resize(m.vertices.count(), 0);
+        m.setTextureCoords(coords);
+        m.materialId = to.materialId;
+        m.bodyId = to.bodyId;
+        if (!to.model.addTexturedTMesh(to.bodyId, m))
+            return false;
+    }
+    return true;
+}
+
+// The GEOMETRY sections of one model data into a model whose bodies and materials are in.
+class GeometryConverter
+{
+public:
+    GeometryConverter(const ZaModelData& data, ZaModel& model, bool withBones,
+                      const std::map<ZtStr, ZtStr>& renames)
+        : data_(data), model_(model), withBones_(withBones), renames_(renames), slots_(model.bodySlotsByName())
+    {
+        for (int i = 0; i < data.vertices.count(); ++i)
+            if (data.vertices[i])
+                sets_.addFirst(data.vertices[i]->name, data.vertices[i]);
+    }
+
+    // One GEOMETRY; false when the conversion ends here (its message, if any, added).
+    bool convert(const ZaMDGeometry& geometry) const
+    {
+        const ZaBody* body = bodyNamed(geometry.bodyName);
+        if (!body) {
+            ZtError("GEOMETRY section specifies a body, \"" + geometry.bodyName + "\", that does not exist.");
+            return false;
+        }
+        const ZaMDVertices* const* found = sets_.find(geometry.verticesName);
+        const ZaMDVertices* points = found ? *found : nullptr;
+        if (!checkGeometryIndices(data_, geometry, points))
+            return false;
+        EffectTable effects(points ? points->coordinates.count() : 0);
+        if (points && (!addFlexEffects(*body, *points, effects) || !addBlendEffects(*points, effects)))
+            return false;
+        const VertexBuilder builder(points, effects);
+        ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry.materialGroups);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
+            if (group && !addGroup(*group, body->id(), builder, geometry.textureCoordinates))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const ZaBody* bodyNamed(const ZtStr& name) const
+    {
+        return name.isNull() ? nullptr : model_.body(slots_.first(name));
+    }
+
+    // Each FLEX weight as an effect of its point: towards the body's parent a flex effect,
+    // towards any other body a flex2 effect with its id. False after the flex error.
+    bool addFlexEffects(const ZaBody& body, const ZaMDVertices& points, EffectTable& effects) const
+    {
+        for (const ZaMDFlexVEffects* flex : points.effects.flexEffects) {
+            if (!flex)
+                continue;
+            const ZaBody* flexBody = bodyNamed(flex->bodyName);
+            if (!flexBody) {
+                ZtError("A flexible vertex effect on body \"" + body.name() + "\" flexes to a non-existing body \"" +
+                        flex->bodyName + "\".");
+                return false;
+            }
+            for (int k = 0; k < flex->weights.count(); ++k) {
+                const ZaMDFlexVEffects::Weight& w = flex->weights[k];
+                if (flexBody->id() == body.parentId())
+                    effects.add(w.vertexIndex, new ZaVertexFlexEffect(w.weighting));
+                else
+                    effects.add(w.vertexIndex, new ZaVertexFlex2Effect(w.weighting, flexBody->id()));
+            }
+        }
+        return true;
+    }
+
+    // Each BLEND vector as an effect of its point; false, without a message of its own,
+    // when a BLEND with vectors names no slider group.
+    bool addBlendEffects(const ZaMDVertices& points, EffectTable& effects) const
+    {
+        for (int b = 0; b < points.effects.blendEffects.count(); ++b) {
+            const ZaMDBlendVEffects* blend = points.effects.blendEffects[b];
+            if (!blend)
+                continue;
+            const ZaMDSliderGroup* group = ZaMDFindSliderGroup(data_.sliderGroups, blend->sliderGroupName);
+            for (int k = 0; k < blend->vectors.count(); ++k) {
+                if (!group)
+                    return false;
+                const ZaMDBlendVEffects::Vector& v = blend->vectors[k];
+                ZaVertexBlendEffect* e = new ZaVertexBlendEffect;
+                e->vector = ZtPoint(v.x, v.y, v.z);
+                e->sliderGroup = blend->sliderGroupName;
+                e->sliderName = group->sliders[blend->sliderIndex];
+                effects.add(v.vertexIndex, e);
+            }
+        }
+        return true;
+    }
+
+    // The group's material, under its new name when it was renamed; null after the
+    // material error.
+    const ZaMaterial* groupMaterial(const ZaMDMaterialGroup& group) const
+    {
+        ZtStr lookedUp = group.materialName;
+        auto renamed = renames_.find(group.materialName);
+        if (renamed != renames_.end())
+            lookedUp = renamed->second;
+        const ZaMaterial* material = lookedUp.isNull() ? nullptr : model_.findMaterial(lookedUp.chars());
+        if (!material) {
+            ZtStr message = "MATERIAL_GROUP specifies a material, \"" + lookedUp + "\"";
+            if (lookedUp != group.materialName)
+                message = message + " (renamed from \"" + group.materialName + "\")";
+            ZtError(message + ", that does not exist.");
+        }
+        return material;
+    }
+
+    // The group's bones and elements, kind by kind; false when the conversion ends.
+    bool addGroup(const ZaMDMaterialGroup& group, int bodyId, const VertexBuilder& builder,
+                  const ZtDArray<ZaTextureCoords>& textureCoordinates) const
+    {
+        const ZaMaterial* material = groupMaterial(group);
+        if (!material)
+            return false;
+        const GroupTarget to{model_, bodyId, material->id, builder, textureCoordinates};
+        if (withBones_ && !addBones(to, group))
+            return false;
+        return addUntexturedElements(to, group.polygons, 3, "Degenerate polygon removed", &ZaModel::addPolygon) &&
+               addTexturedPolygons(to, group.texturedPolygons) && addTriangleStrips(to, group.triangleStrips) &&
+               addTexturedTriangleStrips(to, group.texturedTriangleStrips) &&
+               addUntexturedElements(to, group.lines, 2, "Degenerate line removed.", &ZaModel::addLine);
+    }
+
+    const ZaModelData& data_;
+    ZaModel& model_;
+    const bool withBones_;
+    const std::map<ZtStr, ZtStr>& renames_;
+    const ZtSlotNameIndex slots_;
+    ZtNameIndex<const ZaMDVertices*> sets_;   // the first set of each name
+};
+
+}  // namespace
+
 void ZaModelData::addGeometryToModel(ZaModel& model, bool withBones,
                                      const std::map<ZtStr, ZtStr>* materialRenames) const
 {
     const std::map<ZtStr, ZtStr> renames = materialRenames ? *materialRenames : std::map<ZtStr, ZtStr>();
-    const ZtSlotNameIndex slots = model.bodySlotsByName();
-    ZtNameIndex<const ZaMDVertices*> sets;   // the first set of each name
-    for (int i = 0; i < vertices.count(); ++i)
-        if (vertices[i])
-            sets.addFirst(vertices[i]->name, vertices[i]);
-    for (int g = 0; g < geometries.count(); ++g) {
-        const ZaMDGeometry* geometry = geometries[g];
-        if (!geometry)
-            continue;
-        const ZaBody* body = geometry->bodyName.isNull() ? nullptr : model.body(slots.first(geometry->bodyName));
-        if (!body) {
-            ZtError("GEOMETRY section specifies a body, \"" + geometry->bodyName + "\", that does not exist.");
+    const GeometryConverter converter(*this, model, withBones, renames);
+    for (int g = 0; g < geometries.count(); ++g)
+        if (geometries[g] && !converter.convert(*geometries[g]))
             return;
-        }
-        const int bodyId = body->id();
-
-        const ZaMDVertices* const* found = sets.find(geometry->verticesName);
-        const ZaMDVertices* points = found ? *found : nullptr;
-        if (!checkGeometryIndices(*this, *geometry, points))
-            return;
-
-        EffectTable effects(points ? points->coordinates.count() : 0);
-        if (points) {
-            for (const ZaMDFlexVEffects* flex : points->effects.flexEffects) {
-                if (!flex)
-                    continue;
-                const ZaBody* flexBody = flex->bodyName.isNull() ? nullptr : model.body(slots.first(flex->bodyName));
-                if (!flexBody) {
-                    ZtError("A flexible vertex effect on body \"" + body->name() + "\" flexes to a non-existing body \"" +
-                            flex->bodyName + "\".");
-                    return;
-                }
-                for (int k = 0; k < flex->weights.count(); ++k) {
-                    const ZaMDFlexVEffects::Weight& w = flex->weights[k];
-                    if (flexBody->id() == body->parentId())
-                        effects.add(w.vertexIndex, new ZaVertexFlexEffect(w.weighting));
-                    else
-                        effects.add(w.vertexIndex, new ZaVertexFlex2Effect(w.weighting, flexBody->id()));
-                }
-            }
-            for (int b = 0; b < points->effects.blendEffects.count(); ++b) {
-                const ZaMDBlendVEffects* blend = points->effects.blendEffects[b];
-                if (!blend)
-                    continue;
-                const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, blend->sliderGroupName);
-                for (int k = 0; k < blend->vectors.count(); ++k) {
-                    if (!group)
-                        return;
-                    const ZaMDBlendVEffects::Vector& v = blend->vectors[k];
-                    ZaVertexBlendEffect* e = new ZaVertexBlendEffect;
-                    e->vector = ZtPoint(v.x, v.y, v.z);
-                    e->sliderGroup = blend->sliderGroupName;
-                    e->sliderName = group->sliders[blend->sliderIndex];
-                    effects.add(v.vertexIndex, e);
-                }
-            }
-        }
-
-        const VertexBuilder builder(points, effects);
-        ZtList<ZaMDMaterialGroup*>::ReadRange r(geometry->materialGroups);
-        for (; r.begin != r.end; r.begin.next()) {
-            const ZaMDMaterialGroup* group = ZtList<ZaMDMaterialGroup*>::cell(r.begin);
-            if (!group)
-                continue;
-            ZtStr lookedUp = group->materialName;
-            auto renamed = renames.find(group->materialName);
-            if (renamed != renames.end())
-                lookedUp = renamed->second;
-            const ZaMaterial* material = lookedUp.isNull() ? nullptr : model.findMaterial(lookedUp.chars());
-            if (!material) {
-                ZtStr message = "MATERIAL_GROUP specifies a material, \"" + lookedUp + "\"";
-                if (lookedUp != group->materialName)
-                    message = message + " (renamed from \"" + group->materialName + "\")";
-                ZtError(message + ", that does not exist.");
-                return;
-            }
-            const int materialId = material->id;
-
-            if (withBones) {
-                for (int k = 0; k < group->bones.count(); ++k) {
-                    ZaBone bone;
-                    bone.bodyId = bodyId;
-                    bone.materialId = materialId;
-                    bone.start = group->bones[k].start;
-                    bone.end = group->bones[k].end;
-                    if (!model.addBone(bone))
-                        return;
-                }
-            }
-
-            for (int k = 0; k < group->polygons.listCount(); ++k) {
-                ZtDArray<ZaVertex> v;
-                builder.build(v, group->polygons.list(k), group->polygons.listSize(k));
-                ZaRemoveDuplicateVertices(v, nullptr);
-                if (v.count() < 3) {
-                    ZtWarning("Degenerate polygon removed");
-                    continue;
-                }
-                ZaPolygon p;
-                p.setVertices(v);
-                p.materialId = materialId;
-                p.bodyId = bodyId;
-                if (!model.addPolygon(bodyId, p))
-                    return;
-            }
-
-            for (int k = 0; k < group->texturedPolygons.listCount(); ++k) {
-                ZtDArray<ZaVertex> v;
-                ZtDArray<ZaTextureCoords> coords;
-                builder.build(v, coords, group->texturedPolygons.list(k), group->texturedPolygons.listSize(k),
-                              geometry->textureCoordinates);
-                ZaRemoveDuplicateVertices(v, &coords);
-                if (v.count() < 3) {
-                    ZtWarning("Degenerate polygon removed.");
-                    continue;
-                }
-                ZaTexturedPolygon p;
-                p.bodyId = bodyId;
-                p.setVertices(v);
-                p.setTextureCoords(coords);
-                p.materialId = materialId;
-                if (!model.addTexturedPolygon(bodyId, p))
-                    return;
-            }
-
-            for (int k = 0; k < group->triangleStrips.listCount(); ++k) {
-                ZaTMesh m;
-                builder.build(m.vertices, group->triangleStrips.list(k), group->triangleStrips.listSize(k));
-                m.swapFlags.resize(m.vertices.count(), 0);
-                m.materialId = materialId;
-                m.bodyId = bodyId;
-                if (!model.addTMesh(bodyId, m))
-                    return;
-            }
-
-            for (int k = 0; k < group->texturedTriangleStrips.listCount(); ++k) {
-                ZaTexturedTMesh m;
-                ZtDArray<ZaTextureCoords> coords;
-                builder.build(m.vertices, coords, group->texturedTriangleStrips.list(k),
-                              group->texturedTriangleStrips.listSize(k), geometry->textureCoordinates);
-                m.swapFlags.resize(m.vertices.count(), 0);
-                m.setTextureCoords(coords);
-                m.materialId = materialId;
-                m.bodyId = bodyId;
-                if (!model.addTexturedTMesh(bodyId, m))
-                    return;
-            }
-
-            for (int k = 0; k < group->lines.listCount(); ++k) {
-                ZtDArray<ZaVertex> v;
-                builder.build(v, group->lines.list(k), group->lines.listSize(k));
-                ZaRemoveDuplicateVertices(v, nullptr);
-                if (v.count() < 2) {
-                    ZtWarning("Degenerate line removed.");
-                    continue;
-                }
-                ZaLine l;
-                l.setVertices(v);
-                l.materialId = materialId;
-                l.bodyId = bodyId;
-                if (!model.addLine(bodyId, l))
-                    return;
-            }
-        }
-    }
 }

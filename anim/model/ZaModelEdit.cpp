@@ -395,116 +395,115 @@ bool spansArea(const ZtPoint& v0, const ZtPoint& v1, const ZtPoint& v2)
     return length > 0.0;   // false for 0 and for a NaN
 }
 
+// The fan triangles (V0, Vk, Vk+1) of a polygon of four or more vertices, each made only
+// when it spans an area.
+void addPolygonFan(const ZaPolygon& p, std::vector<ZaPolygon*>& fans)
+{
+    const int n = p.vertices.count();
+    for (int k = 1; k <= n - 2; ++k) {
+        if (!spansArea(p.vertices[0], p.vertices[k], p.vertices[k + 1]))
+            continue;
+        ZaPolygon* t = new ZaPolygon;
+        t->bodyId = p.bodyId;
+        t->materialId = p.materialId;
+        t->recordFlag = 0;
+        t->setVertices(threeVertices(p.vertices[0], p.vertices[k], p.vertices[k + 1]));
+        fans.push_back(t);
+    }
+}
+
+// The same for a textured polygon, with the corners' texture coordinates; a triangle is
+// made only when its three positions are pairwise different.
+void addTexturedPolygonFan(const ZaTexturedPolygon& p, std::vector<ZaTexturedPolygon*>& fans)
+{
+    const int n = p.vertices.count();
+    for (int k = 1; k <= n - 2; ++k) {
+        const ZaVertex& v0 = p.vertices[0];
+        const ZaVertex& v1 = p.vertices[k];
+        const ZaVertex& v2 = p.vertices[k + 1];
+        if (samePosition(v0, v1) || samePosition(v1, v2) || samePosition(v0, v2))
+            continue;
+        ZaTexturedPolygon* t = new ZaTexturedPolygon;
+        t->bodyId = p.bodyId;
+        t->materialId = p.materialId;
+        t->recordFlag = 0;
+        t->setVertices(threeVertices(v0, v1, v2));
+        ZtDArray<ZaTextureCoords> coords;
+        const int corners[3] = {0, k, k + 1};
+        for (int c : corners)
+            coords.append(c < p.textureCoords.count() ? p.textureCoords[c] : ZaTextureCoords());
+        t->setTextureCoords(coords);
+        fans.push_back(t);
+    }
+}
+
+// The same for a flexible polygon; every triangle is made.
+void addFlexiblePolygonFan(const ZaFlexiblePolygon& p, std::vector<ZaFlexiblePolygon*>& fans)
+{
+    const int n = p.vertices.count();
+    for (int k = 1; k <= n - 2; ++k) {
+        ZaFlexiblePolygon* t = new ZaFlexiblePolygon;
+        t->bodyId = p.bodyId;
+        t->materialId = p.materialId;
+        t->otherBodyId = p.otherBodyId;
+        t->vertices.append(p.vertices[0]);
+        t->vertices.append(p.vertices[k]);
+        t->vertices.append(p.vertices[k + 1]);
+        fans.push_back(t);
+    }
+}
+
+// New elements for a body's list, in order: a copy of each element of at most three
+// vertices, the fan of each larger one. Room for reserved entries is made first; the
+// list is cut to its length at the end.
+template <class T>
+std::vector<T*> fansOf(const ZaBodyElementList<T>& list, size_t reserved,
+                       void (*addFan)(const T&, std::vector<T*>&))
+{
+    std::vector<T*> fans;
+    fans.reserve(reserved);
+    for (int i = 0; i < list.count(); ++i) {
+        const T* p = list[i];
+        if (!p)
+            continue;
+        if (p->vertices.count() <= 3)
+            fans.push_back(new T(*p));
+        else
+            addFan(*p, fans);
+    }
+    fans.shrink_to_fit();
+    return fans;
+}
+
+// The body's elements of one kind replaced by copies of the new ones, which are deleted;
+// false when the removal or the setting left an error as the newest message.
+template <class T>
+bool replaceBodyElements(ZaModel& model, int id, std::vector<T*>& elements, void (ZaModel::*remove)(int),
+                         int (ZaModel::*set)(int, const std::vector<T*>&))
+{
+    (model.*remove)(id);
+    if (ZtLastStatusIsError()) {
+        ZaDeleteVectorElements(elements);
+        return false;
+    }
+    (model.*set)(id, elements);
+    ZaDeleteVectorElements(elements);
+    return !ZtLastStatusIsError();
+}
+
 }  // namespace
 
 void ZaModel::triangulateBody(ZaBody* b)
 {
     const int id = b->id();
-
-    std::vector<ZaPolygon*> fans;
-    fans.reserve(1000);
-    for (int i = 0; i < b->polygons().count(); ++i) {
-        const ZaPolygon* p = b->polygons()[i];
-        if (!p)
-            continue;
-        const int n = p->vertices.count();
-        if (n <= 3) {
-            fans.push_back(new ZaPolygon(*p));
-            continue;
-        }
-        for (int k = 1; k <= n - 2; ++k) {
-            if (!spansArea(p->vertices[0], p->vertices[k], p->vertices[k + 1]))
-                continue;
-            ZaPolygon* t = new ZaPolygon;
-            t->bodyId = p->bodyId;
-            t->materialId = p->materialId;
-            t->recordFlag = 0;
-            t->setVertices(threeVertices(p->vertices[0], p->vertices[k], p->vertices[k + 1]));
-            fans.push_back(t);
-        }
-    }
-    fans.shrink_to_fit();
-    removePolygons(id);
-    if (ZtLastStatusIsError()) {
-        ZaDeleteVectorElements(fans);
+    std::vector<ZaPolygon*> polygons = fansOf(b->polygons(), 1000, addPolygonFan);
+    if (!replaceBodyElements(*this, id, polygons, &ZaModel::removePolygons, &ZaModel::setPolygons))
         return;
-    }
-    setPolygons(id, fans);
-    ZaDeleteVectorElements(fans);
-    if (ZtLastStatusIsError())
+    std::vector<ZaTexturedPolygon*> textured = fansOf(b->texturedPolygons(), 500, addTexturedPolygonFan);
+    if (!replaceBodyElements(*this, id, textured, &ZaModel::removeTexturedPolygons, &ZaModel::setTexturedPolygons))
         return;
-
-    std::vector<ZaTexturedPolygon*> texturedFans;
-    texturedFans.reserve(500);
-    for (int i = 0; i < b->texturedPolygons().count(); ++i) {
-        const ZaTexturedPolygon* p = b->texturedPolygons()[i];
-        if (!p)
-            continue;
-        const int n = p->vertices.count();
-        if (n <= 3) {
-            texturedFans.push_back(new ZaTexturedPolygon(*p));
-            continue;
-        }
-        for (int k = 1; k <= n - 2; ++k) {
-            const ZaVertex& v0 = p->vertices[0];
-            const ZaVertex& v1 = p->vertices[k];
-            const ZaVertex& v2 = p->vertices[k + 1];
-            if (samePosition(v0, v1) || samePosition(v1, v2) || samePosition(v0, v2))
-                continue;
-            ZaTexturedPolygon* t = new ZaTexturedPolygon;
-            t->bodyId = p->bodyId;
-            t->materialId = p->materialId;
-            t->recordFlag = 0;
-            t->setVertices(threeVertices(v0, v1, v2));
-            ZtDArray<ZaTextureCoords> coords;
-            const int corners[3] = {0, k, k + 1};
-            for (int c : corners)
-                coords.append(c < p->textureCoords.count() ? p->textureCoords[c] : ZaTextureCoords());
-            t->setTextureCoords(coords);
-            texturedFans.push_back(t);
-        }
-    }
-    texturedFans.shrink_to_fit();
-    removeTexturedPolygons(id);
-    if (ZtLastStatusIsError()) {
-        ZaDeleteVectorElements(texturedFans);
-        return;
-    }
-    setTexturedPolygons(id, texturedFans);
-    ZaDeleteVectorElements(texturedFans);
-    if (ZtLastStatusIsError())
-        return;
-
-    std::vector<ZaFlexiblePolygon*> flexibleFans;
-    flexibleFans.reserve(500);
-    for (int i = 0; i < b->flexiblePolygons().count(); ++i) {
-        const ZaFlexiblePolygon* p = b->flexiblePolygons()[i];
-        if (!p)
-            continue;
-        const int n = p->vertices.count();
-        if (n <= 3) {
-            flexibleFans.push_back(new ZaFlexiblePolygon(*p));
-            continue;
-        }
-        for (int k = 1; k <= n - 2; ++k) {
-            ZaFlexiblePolygon* t = new ZaFlexiblePolygon;
-            t->bodyId = p->bodyId;
-            t->materialId = p->materialId;
-            t->otherBodyId = p->otherBodyId;
-            t->vertices.append(p->vertices[0]);
-            t->vertices.append(p->vertices[k]);
-            t->vertices.append(p->vertices[k + 1]);
-            flexibleFans.push_back(t);
-        }
-    }
-    flexibleFans.shrink_to_fit();
-    removeFlexiblePolygons(id);
-    if (ZtLastStatusIsError()) {
-        ZaDeleteVectorElements(flexibleFans);
-        return;
-    }
-    setFlexiblePolygons(id, flexibleFans);
-    ZaDeleteVectorElements(flexibleFans);
+    std::vector<ZaFlexiblePolygon*> flexible = fansOf(b->flexiblePolygons(), 500, addFlexiblePolygonFan);
+    replaceBodyElements(*this, id, flexible, &ZaModel::removeFlexiblePolygons, &ZaModel::setFlexiblePolygons);
 }
 
 void ZaModel::triangulate()

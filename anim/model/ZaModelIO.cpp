@@ -19,20 +19,28 @@ void ZaModel::readModelDataForm(std::istream& in, const ZtStr& directory, const 
     data.toModel(*this);
 }
 
-void ZaModel::readFile(const char* path)
+bool ZaOpenModelFile(ZtCompIFStream& in, const char* path, const char* openMessage, ZtStr& directory)
 {
-    ZtCompIFStream in;
     const ZtStatusMark opening;
     in.open(path, ZtGlobalStatus());
     if (opening.failed())
-        return;
+        return false;
     if (!in.good()) {
-        ZtError("Unable to open '%s'.", path);
-        return;
+        ZtError(openMessage, path);
+        return false;
     }
-    ZtStr directory = ZtDirName(path);
+    directory = ZtDirName(path);
     if (directory.isNull())
         directory = ".";
+    return true;
+}
+
+void ZaModel::readFile(const char* path)
+{
+    ZtCompIFStream in;
+    ZtStr directory;
+    if (!ZaOpenModelFile(in, path, "Unable to open '%s'.", directory))
+        return;
     const ZtStatusMark reading;
     read(in, directory, ZtStr(path));
     if (reading.failed())

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "ModelTestUtil.h"
 #include "TestSupport.h"
 #include "ZaModel.h"
+#include "ZtCompStream.h"
 
 namespace {
 
@@ -137,6 +140,42 @@ TEST_F(ZaModelIOTest, ReadFileFailures)
     EXPECT_EQ("E: Unable to read '" + bad + "'.", m[0]);
     EXPECT_EQ("E: File is not a valid Zel Graphic Model File.", m[1]);
     EXPECT_TRUE(model.isEmpty());
+}
+
+// The one opener of model files: the folder of the path, or "." for a bare name; a file
+// that does not open leaves the stream's own message, never the caller's.
+TEST_F(ZaModelIOTest, OpenerGivesTheFolderOfThePath)
+{
+    const std::string path = at("model.mdl");
+    writeText(path, "Zel Graphic Model File\nv2.00\n");
+    {
+        ZtCompIFStream in;
+        ZtStr directory;
+        EXPECT_TRUE(ZaOpenModelFile(in, path.c_str(), "Caller's message '%s'.", directory));
+        EXPECT_EQ(path.substr(0, path.rfind('/')), directory.chars());
+        EXPECT_FALSE(ZtGlobalStatus().hasMessages()) << newestMessage();
+    }
+    {
+        char* before = getcwd(nullptr, 0);
+        ASSERT_NE(nullptr, before);
+        ASSERT_EQ(0, chdir(path.substr(0, path.rfind('/')).c_str()));
+        ZtCompIFStream in;
+        ZtStr directory;
+        EXPECT_TRUE(ZaOpenModelFile(in, "model.mdl", "Caller's message '%s'.", directory));
+        EXPECT_STREQ(".", directory.chars());
+        EXPECT_EQ(0, chdir(before));
+        free(before);
+    }
+    {
+        ZtCompIFStream in;
+        ZtStr directory = "unchanged";
+        EXPECT_FALSE(ZaOpenModelFile(in, at("missing.mdl").c_str(), "Caller's message '%s'.", directory));
+        EXPECT_STREQ("unchanged", directory.chars());
+        const std::vector<std::string> m = taggedMessageTexts();
+        ASSERT_FALSE(m.empty());
+        for (const std::string& text : m)
+            EXPECT_EQ(std::string::npos, text.find("Caller's message")) << text;
+    }
 }
 
 // The conversion and the save are judged by their own messages: an error already on the
