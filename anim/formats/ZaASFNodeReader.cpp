@@ -352,7 +352,7 @@ struct NodeSection : NodeReader
 };
 
 // The keyword in token among those of the tokenizer's version; -1 after the message
-// unexpected (a format of the token).
+// unexpected, formatted with the token.
 template <class Section, int N>
 int findKeyword(Section& s, const Keyword<Section> (&table)[N], const char* unexpected)
 {

@@ -633,11 +633,13 @@ bool ASFReader::readSkinEntry(ZaASFSkin& skin)
             failFormat("Unexpected '%s' in :skin section.", token);
             return false;
         }
+        // Taken once: indexing inside the member call trips GCC 12's bounds sanitizer.
+        const SkinWord& word = skinWords[w];
         if (seen[w]) {
-            fail(skinWords[w].repeated);
+            fail(word.repeated);
             return false;
         }
-        if (!(this->*skinWords[w].read)(skin))
+        if (!(this->*word.read)(skin))
             return false;
         seen[w] = true;
     }
