@@ -111,8 +111,9 @@ TEST_F(ZagModelFile, HeaderFailuresLeaveTheModel)
         const std::vector<std::string> messages = takeMessageTexts();
         ASSERT_GE(messages.size(), 2u) << c.text;
         EXPECT_EQ(messages[0], "File is not a valid Zel Graphic Model File.") << c.text;
-        if (c.headerMessage)
+        if (c.headerMessage) {
             EXPECT_EQ(messages[1], c.headerMessage);
+        }
         EXPECT_EQ(model.bodyCount, 3) << c.text;
         EXPECT_FALSE(model.isEmpty());
     }

@@ -825,8 +825,9 @@ TEST_F(SkinFixture, InstalledObjModelsImportOntoOneBody)
         size_t faces = 0;
         for (const ZaWFElement* e : skin.elements)
             faces += e && e->kind == 2 ? 1 : 0;
-        if (faces != 0)
+        if (faces != 0) {
             EXPECT_TRUE(model.body(1)->hasGeometry()) << path;
+        }
         ++imported;
     }
     EXPECT_GT(imported, 10);
