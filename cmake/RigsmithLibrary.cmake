@@ -28,7 +28,7 @@ function(rigsmith_library target folders)
   rigsmith_require_targets(${target} ${ARGN})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${includes})
-  target_link_libraries(${target} PUBLIC ${ARGN})
+  target_link_libraries(${target} PUBLIC ${ARGN} PRIVATE rigsmith_warnings)
 endfunction()
 
 # rigsmith_tests(<folder> [libs...])
@@ -46,7 +46,7 @@ function(rigsmith_tests folder)
     get_filename_component(stem ${source} NAME_WE)
     set(name ${prefix}_${stem})
     add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main rigsmith_warnings)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
       RIGSMITH_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures"

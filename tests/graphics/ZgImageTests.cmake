@@ -6,7 +6,7 @@ foreach(variant complete noclose init0)
   set(target zg_test_plugin_${variant})
   add_library(${target} MODULE ${CMAKE_CURRENT_LIST_DIR}/plugins/ZgTestImageReaderPlugin.c)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/graphics)
-  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS} rigsmith_warnings)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${variant}
                         LIBRARY_OUTPUT_DIRECTORY ${zg_test_plugin_dir})
   list(APPEND zg_test_plugins ${target})
