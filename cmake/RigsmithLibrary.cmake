@@ -50,7 +50,8 @@ function(rigsmith_tests folder)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
       RIGSMITH_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures"
-      RIGSMITH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      RIGSMITH_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      RIGSMITH_TEST_MODELS_DIR="${RIGSMITH_TEST_MODELS_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 300)
   endforeach()

@@ -373,7 +373,7 @@ TEST_F(ZagModelFile, RecordModelFromTheDrawableModel)
 
 TEST_F(ZagModelFile, InstalledSpiderRoundTrips)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {"/OBJ/spider.obj"});
+    const std::vector<std::string> files = testModelFilesEndingIn({"/OBJ/spider.obj"});
     ASSERT_EQ(files.size(), 1u) << "OBJ/spider.obj of the package assimp-testmodels is not installed";
     ZtStatusChain status;
     ZaWFSkin skin;

@@ -808,7 +808,7 @@ TEST_F(SkinFixture, ListImportsObjSkinsThenKeywordSkins)
 
 TEST_F(SkinFixture, InstalledObjModelsImportOntoOneBody)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".obj"});
+    const std::vector<std::string> files = testModelFilesEndingIn({".obj"});
     ASSERT_FALSE(files.empty()) << "the package assimp-testmodels is not installed";
     int imported = 0;
     for (const std::string& path : files) {
