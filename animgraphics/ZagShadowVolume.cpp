@@ -357,12 +357,12 @@ void ZagShadowVolume::addBodyFaces(ZagBody* body)
             const int n = m->vertexCount;
             const bool normals = m->normals.count() >= 3 * n;
             ZagForEachStripTriangle(n, m->swapFlags.count() >= n ? m->swapFlags.items() : nullptr,
-                                    [&](int i, int a, int b, int c) {
+                                    [&](int triangle, int a, int b, int c) {
                                         ZagShadowFace f;
                                         ZagVertex* v[3] = {m->vertices[a], m->vertices[b], m->vertices[c]};
                                         f.vertices.assign(v, v + 3);
                                         if (normals && !anyEffects(v, 3))
-                                            f.normal = &m->normals[3 * i];
+                                            f.normal = &m->normals[3 * triangle];
                                         faces.push_back(std::move(f));
                                     });
             break;

@@ -105,16 +105,16 @@ ZaCMDFieldRead cmdReadField(const ZaCMDFieldTables<Record>& tables, Record& reco
         if (cmdReadBoolWord(value, record.*f->member))
             return ZaCMDFieldRead::Read;
         message = f->message;
-    } else if (const ZaCMDField<Record, ZaCMDChannelValue>* f =
+    } else if (const ZaCMDField<Record, ZaCMDChannelValue>* channelField =
                    cmdFindField(tables.channels, tables.channelCount, tag)) {
-        if (cmdReadChannelEntry(value, isLine, record.*f->member))
+        if (cmdReadChannelEntry(value, isLine, record.*channelField->member))
             return ZaCMDFieldRead::Read;
-        message = f->message;
-    } else if (const ZaCMDField<Record, ZaCMDVectorValue>* f =
+        message = channelField->message;
+    } else if (const ZaCMDField<Record, ZaCMDVectorValue>* vectorField =
                    cmdFindField(tables.vectors, tables.vectorCount, tag)) {
-        if (cmdReadVectorEntry(value, record.*f->member))
+        if (cmdReadVectorEntry(value, record.*vectorField->member))
             return ZaCMDFieldRead::Read;
-        message = f->message;
+        message = vectorField->message;
     } else {
         return ZaCMDFieldRead::Unknown;
     }

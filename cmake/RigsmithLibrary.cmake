@@ -28,7 +28,7 @@ function(rigsmith_library target folders)
   rigsmith_require_targets(${target} ${ARGN})
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${includes})
-  target_link_libraries(${target} PUBLIC ${ARGN})
+  target_link_libraries(${target} PUBLIC ${ARGN} PRIVATE rigsmith_warnings)
 endfunction()
 
 # rigsmith_tests(<folder> [libs...])
@@ -46,11 +46,12 @@ function(rigsmith_tests folder)
     get_filename_component(stem ${source} NAME_WE)
     set(name ${prefix}_${stem})
     add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main rigsmith_warnings)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
       RIGSMITH_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures"
-      RIGSMITH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      RIGSMITH_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      RIGSMITH_TEST_MODELS_DIR="${RIGSMITH_TEST_MODELS_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 300)
   endforeach()

@@ -52,7 +52,7 @@ endfunction()
 # rigsmith_fuzz_link(<executable> <name>): links the target's libraries (each must exist).
 function(rigsmith_fuzz_link executable name)
   rigsmith_require_targets(${executable} ${RIGSMITH_FUZZ_LIBS_${name}})
-  target_link_libraries(${executable} PRIVATE ${RIGSMITH_FUZZ_LIBS_${name}})
+  target_link_libraries(${executable} PRIVATE ${RIGSMITH_FUZZ_LIBS_${name}} rigsmith_warnings)
   target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
 endfunction()
 list(APPEND RIGSMITH_FUZZ_TARGETS skin_import)

@@ -90,10 +90,10 @@ void checkCubeSets(const std::vector<std::string>& listed)
     for (int s = 0; s < sets.count(); ++s)
         for (int face = 0; face < 6; ++face) {
             const std::string faceName = ZgCubeFaceFileName(sets[s].chars(), face).chars();
-            bool listed = false;
+            bool found = false;
             for (const struct dirent& d : store)
-                listed = listed || faceName == d.d_name;
-            fuzzCheck(listed, "a cube set whose face is not listed");
+                found = found || faceName == d.d_name;
+            fuzzCheck(found, "a cube set whose face is not listed");
         }
 }
 

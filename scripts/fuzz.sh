@@ -37,7 +37,7 @@ else
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRIGSMITH_FUZZ=ON -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=OFF >/dev/null
+  -DRIGSMITH_FUZZ=ON -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=OFF -DRIGSMITH_WERROR=ON >/dev/null
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("${t}_fuzzer"); done
 cmake --build "$dir" -j "$(nproc)" --target "${build_targets[@]}"

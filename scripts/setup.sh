@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev
   clang libclang-rt-dev
   libmagickcore-6.q16-dev libtiff-dev
   libglu1-mesa-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri

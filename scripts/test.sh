@@ -5,10 +5,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DRIGSMITH_TESTS=ON
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DRIGSMITH_TESTS=ON -DRIGSMITH_WERROR=ON
 (cd build && ctest --output-on-failure -j "$jobs")
 
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=ON \
+  -DRIGSMITH_WERROR=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs")
 

@@ -1,6 +1,6 @@
 // Helpers every folder's tests share: the messages of a status chain, whole files, fixture
 // paths, a scratch directory, the standard error of a piece of code, an environment
-// variable set for one scope, and the files of an installed package.
+// variable set for one scope, and the test models' files.
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
@@ -17,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The process's mapped address space in bytes (for limits set in a child process).
@@ -223,45 +224,56 @@ private:
     std::string old_;
 };
 
-// The files that dpkg lists for the package whose names end in one of the endings (dpkg run
-// with an argument vector, no shell); empty when the package is not installed.
-inline std::vector<std::string> packageFilesEndingIn(const char* package,
-                                                     const std::vector<std::string>& endings)
+#ifndef RIGSMITH_TEST_MODELS_DIR
+#define RIGSMITH_TEST_MODELS_DIR ""
+#endif
+
+// The paths under folder, in the order dpkg lists a package's files: each folder's entries
+// by name, a folder's contents right after it.
+inline void listFolderTree(const std::string& folder, std::vector<std::string>& paths)
 {
-    std::vector<std::string> files;
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return files;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::execlp("dpkg", "dpkg", "-L", package, static_cast<char*>(nullptr));
-        ::_exit(127);
+    std::error_code error;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        paths.push_back(path);
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+            listFolderTree(path, paths);
     }
-    ::close(fds[1]);
-    std::string listing;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        listing.append(buffer, static_cast<size_t>(got));
-    ::close(fds[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    std::istringstream lines(listing);
-    std::string line;
-    while (std::getline(lines, line)) {
+}
+
+// The files of the test-model folder (the files of the Debian package assimp-testmodels;
+// CMake's RIGSMITH_TEST_MODELS_DIR) whose paths end in one of the endings; empty when the
+// folder is missing, so that a test that needs them fails.
+inline std::vector<std::string> testModelFilesEndingIn(const std::vector<std::string>& endings)
+{
+    std::string folder = RIGSMITH_TEST_MODELS_DIR;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::vector<std::string> paths;
+    if (!folder.empty())
+        listFolderTree(folder, paths);
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
         for (const std::string& ending : endings) {
-            if (line.size() > ending.size() &&
-                line.compare(line.size() - ending.size(), ending.size(), ending) == 0) {
-                files.push_back(line);
+            if (path.size() > ending.size() &&
+                path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
+                files.push_back(path);
                 break;
             }
         }
     }
     return files;
+}
+
+// The first test-model file whose path ends in the ending; empty when there is none.
+inline std::string testModelFile(const std::string& ending)
+{
+    const std::vector<std::string> files = testModelFilesEndingIn({ending});
+    return files.empty() ? std::string() : files.front();
 }
 
 #endif

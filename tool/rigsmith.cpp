@@ -10,7 +10,7 @@
 namespace {
 
 // The operations of the tool, each forwarded to its implementation.
-class OperationHandler : public CommandLineOperationHandlerInterface
+class OperationHandler final : public CommandLineOperationHandlerInterface
 {
 public:
     int removePass(const ZtStr& inputPath, const ZtStr& passName, const ZtStr& outputPath) override

@@ -86,16 +86,16 @@ void* ZtAllocRecord(std::size_t bytes)
         }
         // Chunks grow with use; their pages are mapped at once rather than one fault at a
         // time.
-        const std::size_t bytes = p.chunkBytes;
-        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+        const std::size_t chunkBytes = p.chunkBytes;
+        void* mapped = ::mmap(nullptr, chunkBytes, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (mapped == MAP_FAILED)
-            ZtOutOfMemory(bytes);
+            ZtOutOfMemory(chunkBytes);
         if (p.chunkBytes < kLargestChunkBytes)
             p.chunkBytes *= 2;
         char* chunk = static_cast<char*>(mapped);
         p.next = chunk;
-        p.end = chunk + bytes;
+        p.end = chunk + chunkBytes;
     }
     void* block = p.next;
     p.next += size;

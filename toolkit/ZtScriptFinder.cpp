@@ -16,13 +16,13 @@
 
 namespace {
 
-class RealExecutableFinder : public ZtTclScriptFinder::ExecutableFinder
+class RealExecutableFinder final : public ZtTclScriptFinder::ExecutableFinder
 {
 public:
     ZtStr executablePath() const override { return ZtExecutablePath(); }
 };
 
-class RealExistenceChecker : public ZtTclScriptFinder::ExistenceChecker
+class RealExistenceChecker final : public ZtTclScriptFinder::ExistenceChecker
 {
 public:
     bool exists(const ZtStr& path) const override { return ZtFileExists(path.chars()); }

@@ -27,7 +27,7 @@ protected:
 };
 
 // The process environment.
-class ZtSystemEnv : public ZtAbstractEnv
+class ZtSystemEnv final : public ZtAbstractEnv
 {
 public:
     char* lookup(const char* name) const override;
@@ -69,7 +69,7 @@ struct ZtDirContext
 // An environment over a directory context: ORVAN_DATA_DIR answers the context's data
 // directory and ORVAN_DIR its base directory (each without the trailing '/'); other
 // names go to the context's own environment. set and unset do nothing.
-class VirtualEnv : public ZtAbstractEnv
+class VirtualEnv final : public ZtAbstractEnv
 {
 public:
     explicit VirtualEnv(ZtDirContext* context) : context_(context) {}

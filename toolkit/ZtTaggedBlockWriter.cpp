@@ -224,8 +224,8 @@ bool ZtLineCarriesValue(const char* text, size_t length, ZtValuePlace place)
     if (feed || text[0] == '#' || text[0] == '}' || end[-1] == '\\' || (brace && opensBlock(text, end, false)))
         return false;
     if (place == ZtValuePlace::ListWord)
-        for (const char* p = text; p < end; ++p)
-            if (isSpaceChar(*p))
+        for (const char* at = text; at < end; ++at)
+            if (isSpaceChar(*at))
                 return false;
     return true;
 }

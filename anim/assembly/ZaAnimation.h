@@ -25,7 +25,7 @@ class ZaBody;
 class ZaFixedVarMapping;
 class ZaFrame;
 class ZaGenericBody;
-class ZaHTRHeader;
+struct ZaHTRHeader;
 class ZaMapping;
 class ZaModel;
 class ZaModelData;

@@ -156,7 +156,7 @@ bool ZaBVHReader::expectKeyword(const char* keyword)
     if (!readWord(word, "Expecting \"%s\" keyword.", keyword))
         return false;
     if (word != keyword) {
-        ZtError("Unexpected keyword \"%s\".  Expecting \"%s\".", word.chars(), keyword);
+        ZtError("Unexpected keyword \"%s\".  Expecting \"%s\".", word.chars(), keyword ? keyword : "");
         return false;
     }
     return true;

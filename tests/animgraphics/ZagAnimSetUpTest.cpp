@@ -187,8 +187,9 @@ TEST_F(ZagAnimSetUpTest, OwnFilesFailures)
         EXPECT_EQ(c.newestIsWarning, !ZtLastStatusIsError());
         EXPECT_EQ(c.hasMotion, anim.motion() != nullptr);
         EXPECT_EQ(nullptr, anim.scaling());
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(nullptr, anim.model());
+        }
         anim.tearDown();
         source.clear();
     }
@@ -278,8 +279,9 @@ TEST_F(ZagAnimSetUpTest, ASFTable)
             EXPECT_EQ(1.0f, s.anim.amcFrameRange.start);
             EXPECT_EQ(1, s.source.timecodeStreams.count());
         }
-        if (c.asfDocument)
+        if (c.asfDocument) {
             EXPECT_GT(s.anim.asfBodyConstants.count(), 0);
+        }
     }
 }
 
@@ -316,8 +318,9 @@ TEST_F(ZagAnimSetUpTest, ASFFailuresLeaveNothing)
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.anim.isEmpty());
         EXPECT_EQ(nullptr, s.source.asfDocument);
-        if ((c.first + c.second).find("huge") != std::string::npos)
+        if ((c.first + c.second).find("huge") != std::string::npos) {
             EXPECT_NE(s.messages.end(), std::find(s.messages.begin(), s.messages.end(), "E: Unable to build model."));
+        }
     }
 }
 
@@ -516,7 +519,7 @@ TEST_F(ZagAnimSetUpTest, SkinThatDoesNotImportEndsTheSetUpWithAnError)
 
 TEST_F(ZagAnimSetUpTest, RealBVHFile)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {"/01_01.bvh"});
+    const std::vector<std::string> files = testModelFilesEndingIn({"/01_01.bvh"});
     ASSERT_FALSE(files.empty()) << "assimp-testmodels is not installed (scripts/setup.sh installs it)";
     ZaAnimData d;
     d.kind = ZaAnimData::KindBVH;

@@ -275,7 +275,7 @@ std::vector<std::string> jointNames(const ZaBVHDocument& bvh)
 
 TEST_F(ZagExportMotionTest, RealBVHFileReadsBack)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {"/01_01.bvh"});
+    const std::vector<std::string> files = testModelFilesEndingIn({"/01_01.bvh"});
     ASSERT_FALSE(files.empty()) << "assimp-testmodels is not installed (scripts/setup.sh installs it)";
     ZaAnimData d;
     d.kind = ZaAnimData::KindBVH;

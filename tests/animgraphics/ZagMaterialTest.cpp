@@ -559,7 +559,7 @@ TEST_F(MaterialTextureTest, ReferencesWithoutImageNameAreSkipped)
 
 TEST_F(MaterialTextureTest, TheSpiderTextureOfTheTestModelsLoadsWithoutAContext)
 {
-    const std::string path = zagtest::testModelFile("/OBJ/SpiderTex.jpg");
+    const std::string path = testModelFile("/OBJ/SpiderTex.jpg");
     ASSERT_FALSE(path.empty()) << "OBJ/SpiderTex.jpg of assimp-testmodels is missing";
     ZaMDMaterial d;
     d.name = "spider";

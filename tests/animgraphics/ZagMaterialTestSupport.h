@@ -1,5 +1,5 @@
-// Helpers of the material tests: small image files written on the spot, the files of the
-// Debian package assimp-testmodels, and model-data materials built in one expression.
+// Helpers of the material tests: small image files written on the spot and model-data
+// materials built in one expression.
 #ifndef ZAGMATERIALTESTSUPPORT_H
 #define ZAGMATERIALTESTSUPPORT_H
 
@@ -24,18 +24,6 @@ inline bool writeImage(const std::string& path, int w, int h, int r, int g, int 
             samples.push_back(alpha);
     }
     return zgtest::writeMagickImage(path, w, h, alpha != 255 ? "RGBA" : "RGB", samples);
-}
-
-// The installed path of a file of the package assimp-testmodels, from the package's file
-// list; empty when the package or the file is missing.
-inline std::string testModelFile(const std::string& suffix)
-{
-    std::ifstream list("/var/lib/dpkg/info/assimp-testmodels.list");
-    std::string line;
-    while (std::getline(list, line))
-        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return line;
-    return std::string();
 }
 
 inline ZaMDTexture textureEntry(const std::string& image, int unit = -1, const char* alpha = nullptr)

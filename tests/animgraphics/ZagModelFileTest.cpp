@@ -111,8 +111,9 @@ TEST_F(ZagModelFile, HeaderFailuresLeaveTheModel)
         const std::vector<std::string> messages = takeMessageTexts();
         ASSERT_GE(messages.size(), 2u) << c.text;
         EXPECT_EQ(messages[0], "File is not a valid Zel Graphic Model File.") << c.text;
-        if (c.headerMessage)
+        if (c.headerMessage) {
             EXPECT_EQ(messages[1], c.headerMessage);
+        }
         EXPECT_EQ(model.bodyCount, 3) << c.text;
         EXPECT_FALSE(model.isEmpty());
     }
@@ -372,7 +373,7 @@ TEST_F(ZagModelFile, RecordModelFromTheDrawableModel)
 
 TEST_F(ZagModelFile, InstalledSpiderRoundTrips)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {"/OBJ/spider.obj"});
+    const std::vector<std::string> files = testModelFilesEndingIn({"/OBJ/spider.obj"});
     ASSERT_EQ(files.size(), 1u) << "OBJ/spider.obj of the package assimp-testmodels is not installed";
     ZtStatusChain status;
     ZaWFSkin skin;

@@ -144,7 +144,7 @@ struct VarOrder : ZaCMDConstVarVisitor
     std::string order;
 };
 
-struct KindOrder : VarVisitor
+struct KindOrder final : VarVisitor
 {
     void onScalar(ZaCMDScalarVar& v) override { order += "s:" + std::string(v.name.chars()) + " "; }
     void onVector(ZaCMDVectorVar& v) override { order += "v:" + std::string(v.name.chars()) + " "; }

@@ -267,8 +267,9 @@ TEST(CmdLineWriters, ABlockJudgesItsCheckedWords)
             std::ostream out(&buffer);
             ZaCMDValueCheck check;
             const ZaCMDBlockEntry entries[] = {{"TYPE", 4, 0.0f, "opens {", checked}};
-            if (!cmdPutBlock(out, "B", 1, entries, 1))
+            if (!cmdPutBlock(out, "B", 1, entries, 1)) {
                 EXPECT_EQ(0u, room);
+            }
             EXPECT_EQ(checked, check.failed());
         }
     }

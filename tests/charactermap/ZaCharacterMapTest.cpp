@@ -538,8 +538,9 @@ TEST_F(ZaCharacterMapTest, TwoFaultsAtOnceReportAsTheValueCheckDecides)
                 ::close(reader);
             // Nothing reaches a pipe before every value passed; an unfinished text stops where
             // the rule's name should be.
-            if (reader >= 0)
+            if (reader >= 0) {
                 EXPECT_EQ(faults & Refused ? "" : saved(map), piped);
+            }
             const std::vector<std::string> refused = {
                 "E:Unable to save file \"" + o.file + "\".",
                 "E:Unable to write the SOURCE_BODY \"ankle{\" of body \"foot\" in pass \"legs\": it would not "

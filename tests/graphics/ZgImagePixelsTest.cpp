@@ -588,7 +588,7 @@ TEST_F(ImagePixelsTest, ReaderErrorHandlerFormatsModuleAndText)
     EXPECT_EQ(messages(), (std::vector<Message>{{"TIFFFetchNormalTag: bad value 7 for Width", true}}));
 }
 
-// The real textures of a Debian test-model package, found by CMake with dpkg -L.
+// The real textures of a Debian test-model package, in the folder CMake is given or finds.
 #ifndef ZG_TEST_MODEL_SPIDER_TEX
 #define ZG_TEST_MODEL_SPIDER_TEX ""
 #endif

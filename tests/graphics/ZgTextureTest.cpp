@@ -21,14 +21,6 @@
 
 namespace {
 
-// The installed path of a file of the Debian package assimp-testmodels, from the package's
-// file list; empty when the package or the file is missing.
-std::string testModelFile(const std::string& suffix)
-{
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {suffix});
-    return files.empty() ? std::string() : files.front();
-}
-
 class TextureTest : public GLTest
 {
 protected:

@@ -11,7 +11,7 @@
 namespace {
 
 // Records the one call it gets as text and answers a chosen status.
-class RecordingHandler : public CommandLineOperationHandlerInterface
+class RecordingHandler final : public CommandLineOperationHandlerInterface
 {
 public:
     explicit RecordingHandler(int answer) : answer_(answer) {}

@@ -215,8 +215,8 @@ TEST_F(MakeMirrorFile, SkeletonSkinsAreNotRead)
 // body, and each of its expressions reads the body itself.
 TEST_F(MakeMirrorFile, BVHBodiesWithoutSidePrefixesMirrorThemselves)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {"/01_01.bvh"});
-    ASSERT_FALSE(files.empty()) << "01_01.bvh of assimp-testmodels not found (dpkg -L assimp-testmodels)";
+    const std::vector<std::string> files = testModelFilesEndingIn({"/01_01.bvh"});
+    ASSERT_FALSE(files.empty()) << "01_01.bvh of assimp-testmodels not found (RIGSMITH_TEST_MODELS_DIR)";
     ScratchDir scratch;
     ASSERT_TRUE(writeFile(scratch.at("walk.anm"), "Zel Animation File\nv1.00\nBVH: " + files[0] + "\n"));
 

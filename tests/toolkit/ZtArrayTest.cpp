@@ -388,7 +388,16 @@ TEST(ZtCheckWordTest, SetOnConstructionNotCopiedZeroedOnDestruction)
     copy = *w;
     EXPECT_EQ(copy.value(), Word::expected);
     w->~Word();
+    // GCC takes the bytes of an object whose destructor has run for uninitialized and warns
+    // inside gtest's comparison; reading what the destructor left is the point here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     EXPECT_EQ(reinterpret_cast<volatile uint64_t*>(storage)[0], 0u);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 TEST(ZtCheckWordTest, ASetWordIsNeitherCopiedNorOverwrittenByAssignment)

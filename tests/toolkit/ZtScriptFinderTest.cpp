@@ -44,7 +44,7 @@ std::vector<std::string> texts(const ZtArray<ZtStr>& a)
 // ---------------------------------------------------------------------------------------
 // Script finder through its seams
 
-class MapEnv : public ZtAbstractEnv
+class MapEnv final : public ZtAbstractEnv
 {
 public:
     char* lookup(const char* name) const override
@@ -65,7 +65,7 @@ public:
     std::map<std::string, std::string> values;
 };
 
-class FixedExecutable : public ZtTclScriptFinder::ExecutableFinder
+class FixedExecutable final : public ZtTclScriptFinder::ExecutableFinder
 {
 public:
     explicit FixedExecutable(const char* path) : path_(path) {}
@@ -75,7 +75,7 @@ private:
     ZtStr path_;
 };
 
-class ListedFiles : public ZtTclScriptFinder::ExistenceChecker
+class ListedFiles final : public ZtTclScriptFinder::ExistenceChecker
 {
 public:
     bool exists(const ZtStr& path) const override { return files.count(path.chars()) != 0; }

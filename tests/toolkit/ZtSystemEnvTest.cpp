@@ -33,7 +33,7 @@ std::string str(const ZtStr& s)
 }
 
 // An environment held in a map.
-class MapEnv : public ZtAbstractEnv
+class MapEnv final : public ZtAbstractEnv
 {
 public:
     MapEnv() = default;

@@ -268,12 +268,12 @@ TEST_F(TokenReaderTest, ColorsAndRates)
     EXPECT_TRUE(ZtReadTimecodeRate(rate, &index, status));
     EXPECT_NE(index, 11);
     EXPECT_EQ(rate, " rest");
-    for (const char* text : {"29.97DF", "", "bogus\tx"}) {
+    for (const char* rateText : {"29.97DF", "", "bogus\tx"}) {
         ZtStatusChain chain;
-        ZtStr t(text);
-        EXPECT_FALSE(ZtReadTimecodeRate(t, &index, chain)) << text;
-        EXPECT_EQ(messages(chain), "Unsupported timecode rate.") << text;
-        EXPECT_EQ(t, text) << text;
+        ZtStr t(rateText);
+        EXPECT_FALSE(ZtReadTimecodeRate(t, &index, chain)) << rateText;
+        EXPECT_EQ(messages(chain), "Unsupported timecode rate.") << rateText;
+        EXPECT_EQ(t, rateText) << rateText;
     }
 }
 

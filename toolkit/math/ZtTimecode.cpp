@@ -492,11 +492,11 @@ bool ZtParseTimecode(const char* text, ZtTimecode& tc, float& fraction, bool& dr
         }
 
         if (!rest.empty() && rest[0] == '.') {
-            float value = 0.0f;
-            if (!ZtStr(("0" + rest).c_str()).toFloat(&value, false))
+            float fractionValue = 0.0f;
+            if (!ZtStr(("0" + rest).c_str()).toFloat(&fractionValue, false))
                 return parseFault(report, "Invalid value \"%s\" for timecode fraction.",
                                   rest.c_str());
-            fraction = value;
+            fraction = fractionValue;
             rest.clear();
         }
         if (!rest.empty())

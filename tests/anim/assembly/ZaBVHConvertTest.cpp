@@ -548,8 +548,8 @@ TEST(ZaBVHConvertTest, RoundTripOfSmallFixtures)
 // holds, which the reader refuses at the first line too many.
 TEST(ZaBVHConvertTest, RoundTripOfPackagedModels)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".bvh"});
-    ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (dpkg -L assimp-testmodels)";
+    const std::vector<std::string> files = testModelFilesEndingIn({".bvh"});
+    ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (RIGSMITH_TEST_MODELS_DIR)";
     int tripped = 0;
     for (const std::string& file : files) {
         int frames, frameLines;

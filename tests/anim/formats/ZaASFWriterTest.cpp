@@ -146,8 +146,9 @@ TEST(ZaASFWriterTest, ParentScaleCompensate)
         bone.write(out, doc);
         const bool has = out.str().find("parent-scale-compensate") != std::string::npos;
         EXPECT_EQ(has, c.line != nullptr) << c.underBone << c.value;
-        if (c.line)
+        if (c.line) {
             EXPECT_NE(out.str().find(c.line), std::string::npos);
+        }
     }
 }
 

@@ -278,8 +278,8 @@ TEST(ZaBVHDocumentTest, NumbersThatWouldNotReadBackAreRefused)
 // refused at the first line too many.
 TEST(ZaBVHDocumentTest, PackagedModelsRoundTrip)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".bvh"});
-    ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (dpkg -L assimp-testmodels)";
+    const std::vector<std::string> files = testModelFilesEndingIn({".bvh"});
+    ASSERT_FALSE(files.empty()) << "no .bvh files of assimp-testmodels found (RIGSMITH_TEST_MODELS_DIR)";
     for (const std::string& file : files) {
         int frames, frameLines;
         countBVHFrames(file, frames, frameLines);

@@ -1250,8 +1250,9 @@ TEST(StreamEntryPoints, CoordinatesAndBones)
         vertices.readCoordinates(in);
         EXPECT_EQ(taggedMessageTexts(), c.messages);
         ASSERT_EQ(vertices.coordinates.count(), c.read);
-        if (c.read > 1)
+        if (c.read > 1) {
             EXPECT_EQ(vertices.coordinates[1], c.text == many ? ZtPoint(1, 0, 1) : ZtPoint(4, 5, 6));
+        }
     }
 
     struct BoneCase
@@ -1275,8 +1276,9 @@ TEST(StreamEntryPoints, CoordinatesAndBones)
         group.readBones(in, chain);
         EXPECT_EQ(chainMessages(chain), c.messages);
         ASSERT_EQ(group.bones.count(), c.bones);
-        if (c.bones > 1)
+        if (c.bones > 1) {
             EXPECT_EQ(group.bones[1].end, ZtPoint(3, 3, 3));
+        }
     }
     clearStatus();
 }

@@ -808,7 +808,7 @@ TEST_F(SkinFixture, ListImportsObjSkinsThenKeywordSkins)
 
 TEST_F(SkinFixture, InstalledObjModelsImportOntoOneBody)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".obj"});
+    const std::vector<std::string> files = testModelFilesEndingIn({".obj"});
     ASSERT_FALSE(files.empty()) << "the package assimp-testmodels is not installed";
     int imported = 0;
     for (const std::string& path : files) {
@@ -825,8 +825,9 @@ TEST_F(SkinFixture, InstalledObjModelsImportOntoOneBody)
         size_t faces = 0;
         for (const ZaWFElement* e : skin.elements)
             faces += e && e->kind == 2 ? 1 : 0;
-        if (faces != 0)
+        if (faces != 0) {
             EXPECT_TRUE(model.body(1)->hasGeometry()) << path;
+        }
         ++imported;
     }
     EXPECT_GT(imported, 10);

@@ -373,7 +373,7 @@ TEST(ZaWFMaterialLibraryTest, DefaultLibraryPath)
 
 TEST(ZaWFMaterialLibraryTest, ReadsTheInstalledTestModels)
 {
-    const std::vector<std::string> files = packageFilesEndingIn("assimp-testmodels", {".mtl", ".MTL"});
+    const std::vector<std::string> files = testModelFilesEndingIn({".mtl", ".MTL"});
     ASSERT_FALSE(files.empty())
         << "No MTL files found: the package assimp-testmodels is not installed "
            "(scripts/setup.sh installs it).";

@@ -539,7 +539,7 @@ bool knownMessage(const std::string& message)
 TEST(ZaWFObjectReaderTest, ReadsTheInstalledTestModels)
 {
     const std::vector<std::string> files =
-        packageFilesEndingIn("assimp-testmodels", {".obj", ".OBJ", ".obj.gz"});
+        testModelFilesEndingIn({".obj", ".OBJ", ".obj.gz"});
     ASSERT_FALSE(files.empty())
         << "No OBJ files found: the package assimp-testmodels is not installed "
            "(scripts/setup.sh installs it).";

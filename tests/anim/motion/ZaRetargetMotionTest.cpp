@@ -227,10 +227,11 @@ TEST(ZaRetargetMotionTest, AlignedRestPoseGivesTheTargetRestPose)
         EXPECT_TRUE(taggedMessageTexts().empty());
         ASSERT_EQ(out.frameCount(), 1);
         EXPECT_NEAR((*out.frames[0])[5].value, align ? 0 : 0.5, 1e-5) << align;
-        if (align)
+        if (align) {
             for (int body = 0; body < 3; ++body)
                 for (int v = 3; v < 6; ++v)
                     EXPECT_NEAR((*out.frames[0])[6 * body + v].value, 0, 1e-5) << body << " " << v;
+        }
     }
 }
 
