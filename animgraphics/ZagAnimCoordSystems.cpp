@@ -2,6 +2,7 @@
 // slider values from a frame, and where bodies and points lie in the space of the
 // animation or of an ancestor. Transforms are for row vectors: A x B applies A first.
 #include <algorithm>
+#include <vector>
 
 #include "ZaBodyCoordSystem.h"
 #include "ZaFixedVarMapping.h"
@@ -15,14 +16,6 @@
 #include "ZtFatal.h"
 
 namespace {
-
-// out := a x b over all sixteen elements.
-ZtCoordSystem product(const ZtCoordSystem& a, const ZtCoordSystem& b)
-{
-    ZtCoordSystem r;
-    r.setProduct(a, b);
-    return r;
-}
 
 // The middle of the body's extents (computed first when stale); the origin otherwise.
 ZtPoint bodyPoint(ZagBody* body, bool centre)
@@ -108,12 +101,13 @@ bool ZagAnim::bodyFrameCoordSystem(ZtCoordSystem& out, const ZagBody* body, cons
 
 void ZagAnim::updateWorldCoordSystems(ZagBody* body, const ZaFrame* frame)
 {
-    ZtCoordSystem pose;
-    if (!frame || !bodyFrameCoordSystem(pose, body, frame))
-        pose.setIdentity();
-    body->updateWorldCoordSystem(pose);
-    for (int i = 0; i < body->children.count(); ++i)
-        updateWorldCoordSystems(body->children[i], frame);
+    ZagWalkSubtree(body, [&](ZagBody* b) {
+        ZtCoordSystem pose;
+        if (!frame || !bodyFrameCoordSystem(pose, b, frame))
+            pose.setIdentity();
+        b->updateWorldCoordSystem(pose);
+        return true;
+    });
 }
 
 void ZagAnim::applySliders(const ZaFrame* frame)
@@ -183,12 +177,8 @@ void ZagAnim::updateBodies(const ZaFrame* frame)
 void ZagAnim::bodyMapTransform(ZtCoordSystem& out, const ZaFrame* frame, const ZaMapping* mapping,
                                const ZagBody* body)
 {
-    const ZaUnlockedBodyMap* entry = mapping ? mapping->bodyMap(body->id()) : nullptr;
-    if (!entry || !frame) {
+    if (!ZaFramePose(frame, mapping)(*body, out))
         out.setIdentity();
-        return;
-    }
-    ZaLocalCoordSystem(out, *frame, *entry);
 }
 
 void ZagAnim::multiplyBodyMapTransform(const ZaFrame* frame, const ZaUnlockedBodyMap* entry)
@@ -202,49 +192,54 @@ void ZagAnim::multiplyBodyMapTransform(const ZaFrame* frame, const ZaUnlockedBod
 void ZagAnim::bodyGlobalCoordSystem(ZtCoordSystem& out, const ZaFrame* frame, const ZaMapping* mapping,
                                     const ZagBody* body, bool withOwnMotion)
 {
-    out.setIdentity();
-    for (const ZagBody* b = body; b && b->id() != 0; b = b->parent()) {
-        const float s = b->scale();
-        out.postScale(s, s, s);
-        if (b != body || withOwnMotion) {
-            ZtCoordSystem motion;
-            bodyMapTransform(motion, frame, mapping, b);
-            out.postMultiply(motion);
-        }
-        out.postMultiply(b->localTransformRef());
-    }
-    out[3][3] = 1.0f;
+    // Every body but a starting one without its own motion multiplies its body-map
+    // transform, the identity where it has none.
+    const ZaFramePose mapped(frame, mapping);
+    const auto pose = [&](const ZaGenericBody& b, ZtCoordSystem& motion) {
+        if (&b == body && !withOwnMotion)
+            return false;
+        if (!mapped(b, motion))
+            motion.setIdentity();
+        return true;
+    };
+    ZaBodyWorldWalk(pose, true).accumulate(out, body);
 }
 
 void ZagAnim::bodyWorldCoordSystemCached(const ZaGenericBody* body, const ZaFrame* frame,
                                          ZtArray<ZtCoordSystem>& coords, ZtArray<bool>& done) const
 {
-    const int id = body->id();
-    if (id < 0 || id >= coords.count() || id >= done.count())
-        ZtFatal("ZagAnim::bodyWorldCoordSystemCached: body id %d is outside the arrays.", id);
-    if (done[id])
-        return;
-    if (id == 0) {
-        coords[id].setIdentity();
+    // The bodies not done yet, from the body up to one done or body 0, without recursion (a
+    // chain may be as deep as the model): the nearest on the stack, the rest in a vector.
+    enum { Near = 16 };
+    const ZaGenericBody* nearBodies[Near];
+    std::vector<const ZaGenericBody*> farBodies;
+    int pending = 0;
+    const ZaGenericBody* b = body;
+    for (; b; ++pending, b = b->parent()) {
+        const int id = b->id();
+        if (id < 0 || id >= coords.count() || id >= done.count())
+            ZtFatal("ZagAnim::bodyWorldCoordSystemCached: body id %d is outside the arrays.", id);
+        if (done[id] || id == 0 || pending >= ZaWalkBodyBound)
+            break;
+        if (pending < Near)
+            nearBodies[pending] = b;
+        else
+            farBodies.push_back(b);
+    }
+    if (b && b->id() == 0 && !done[0]) {
+        coords[0].setIdentity();
+        done[0] = true;
+    }
+    // Then each on its parent's system (b above the first), from the top down.
+    const ZaBodyWorldWalk walk(ZaFramePose(frame, mapping_), true);
+    for (int i = pending - 1; i >= 0; --i) {
+        const ZaGenericBody& made = i < Near ? *nearBodies[i] : *farBodies[i - Near];
+        const int parentId = b ? b->id() : -1;
+        const int id = made.id();
+        walk.ontoParent(coords[id], made, parentId >= 0 && done[parentId] ? &coords[parentId] : nullptr);
         done[id] = true;
-        return;
+        b = &made;
     }
-    ZtCoordSystem m;
-    body->localTransform(m);
-    const ZaUnlockedBodyMap* entry = mapping_ ? mapping_->bodyMap(id) : nullptr;
-    if (entry && frame) {
-        ZtCoordSystem motion;
-        ZaLocalCoordSystem(motion, *frame, *entry);
-        m = product(motion, m);
-    }
-    if (const ZaGenericBody* parentBody = body->parent()) {
-        bodyWorldCoordSystemCached(parentBody, frame, coords, done);
-        m = product(m, coords[parentBody->id()]);
-    }
-    const float s = body->scale();
-    m.preScale(s, s, s);
-    coords[id] = m;
-    done[id] = true;
 }
 
 // Points and turns of a body through bodyGlobalCoordSystem (own motion included)

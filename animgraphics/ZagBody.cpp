@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <vector>
 
+#include "ZaBodyCoordSystem.h"
 #include "ZagRenderElement.h"
 #include "ZagShadowVolume.h"
 #include "ZgGL.h"
@@ -90,30 +91,10 @@ void ZagBody::setLocalTransform(const ZtCoordSystem& m)
 
 // Tree and lookup
 
-namespace {
-
-// The body and its subtree in pre-order, children in order, through an explicit stack so
-// that a deep chain of bodies never deepens the call stack; visit answers false to stop.
-template <class Visit>
-void walkSubtree(ZagBody* top, Visit visit)
-{
-    std::vector<ZagBody*> pending(1, top);
-    while (!pending.empty()) {
-        ZagBody* b = pending.back();
-        pending.pop_back();
-        if (!visit(b))
-            return;
-        for (int i = b->children.count() - 1; i >= 0; --i)
-            pending.push_back(b->children[i]);
-    }
-}
-
-}  // namespace
-
 ZagBody* ZagBody::findBody(int id)
 {
     ZagBody* found = nullptr;
-    walkSubtree(this, [&](ZagBody* b) {
+    ZagWalkSubtree(this, [&](ZagBody* b) {
         if (b->id() == id)
             found = b;
         return !found;
@@ -206,7 +187,7 @@ ZaGenericBody* ZagBody::commonAncestor(const ZtList<ZaGenericBody*>& bodies)
 int ZagBody::forEachBody(int (ZagBody::*op)())
 {
     int result = 0;
-    walkSubtree(this, [&](ZagBody* b) {
+    ZagWalkSubtree(this, [&](ZagBody* b) {
         result |= (b->*op)();
         return true;
     });
@@ -223,7 +204,7 @@ int ZagBody::forEachChild(int (ZagBody::*op)())
 
 void ZagBody::acceptVertexVisitor(ZagVertexVisitor& visitor)
 {
-    walkSubtree(this, [&](ZagBody* b) {
+    ZagWalkSubtree(this, [&](ZagBody* b) {
         for (int i = 0; i < b->vertices.count(); ++i)
             if (b->vertices[i])
                 visitor.visit(*b->vertices[i]);
@@ -252,7 +233,7 @@ void ZagBody::updateRestCoordSystem()
     if (children.count() == 0)
         return;
     for (int i = 0; i < children.count(); ++i)
-        walkSubtree(children[i], [](ZagBody* b) {
+        ZagWalkSubtree(children[i], [](ZagBody* b) {
             b->updateOwnRestCoordSystem();
             return true;
         });
@@ -271,40 +252,21 @@ void ZagBody::updateWorldCoordSystem(const ZtCoordSystem& pose)
     worldCoordSystem.preScale(s, s, s);
 }
 
-namespace {
-
-// One step of an accumulated system: the body's scale, then its local transform.
-void appendBodyStep(ZtCoordSystem& out, const ZaGenericBody& body)
-{
-    const float s = body.scale();
-    out.postScale(s, s, s);
-    ZtCoordSystem local;
-    body.localTransform(local);
-    out.postMultiply(local);
-    out[3][3] = 1.0f;
-}
-
-}  // namespace
-
 void ZagBody::accumulateCoordSystem(const ZaGenericBody& body, ZtCoordSystem& out)
 {
-    out.setIdentity();
-    for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent())
-        appendBodyStep(out, *b);
+    ZaBodyWorldWalk(ZaRestPose(), true).accumulate(out, &body);
 }
 
 void ZagAccumulatedCoordSystems::make(const ZaGenericBody& body, const Made* parent)
 {
     Made m;
     m.levels = parent ? parent->levels + 1 : 1;
-    ZtCoordSystem& out = m.system;
+    const ZaBodyWorldWalk walk(ZaRestPose(), true);
     if (m.levels <= ExactLevels) {
-        ZagBody::accumulateCoordSystem(body, out);
-    } else {
-        out.setIdentity();
-        appendBodyStep(out, body);
-        out.postMultiply(parent->system);
-        out[3][3] = 1.0f;
+        walk.accumulate(m.system, &body);
+    } else {   // the body's own step, then its parent's kept system
+        walk.accumulate(m.system, &body, body.parent());
+        m.system.postMultiply(parent->system);
     }
     made_[&body] = m;
 }
@@ -317,7 +279,8 @@ const ZtCoordSystem& ZagAccumulatedCoordSystems::of(const ZaGenericBody& body)
     // The bodies of the chain not made yet, made from the top down.
     std::vector<const ZaGenericBody*> pending;
     const Made* above = nullptr;
-    for (const ZaGenericBody* b = &body; b && b->id() != 0; b = b->parent()) {
+    const ZaGenericBody* b = &body;
+    for (int steps = 0; ZaWalkGoesOn(b, steps); ++steps, b = b->parent()) {
         const auto made = made_.find(b);
         if (made != made_.end()) {
             above = &made->second;

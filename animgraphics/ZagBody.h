@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <unordered_map>
+#include <vector>
 
 #include "ZaBody.h"
 #include "ZagBodyElement.h"
@@ -424,6 +425,22 @@ private:
     void drawTransparentCase(const ZagDrawContext& context);
     void drawOpaqueCase();
 };
+
+// The body and its subtree in pre-order, children in order, through an explicit stack so
+// that a deep chain of bodies never deepens the call stack; visit answers false to stop.
+template <class Visit>
+void ZagWalkSubtree(ZagBody* top, Visit visit)
+{
+    std::vector<ZagBody*> pending(1, top);
+    while (!pending.empty()) {
+        ZagBody* b = pending.back();
+        pending.pop_back();
+        if (!visit(b))
+            return;
+        for (int i = b->children.count() - 1; i >= 0; --i)
+            pending.push_back(b->children[i]);
+    }
+}
 
 // Vertex arrays and render elements are in use (the drawing reads it too).
 extern bool ZagVertexArraysInUse;

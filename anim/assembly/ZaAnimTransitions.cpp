@@ -297,29 +297,12 @@ void ZaAnimation::placementTransform(ZtCoordSystem& out) const
 void ZaFrameBodyWorldTransform(ZtCoordSystem& out, const ZaFrame& frame, const ZaMapping& mapping,
                                const ZaGenericBody& body)
 {
-    out.set(ZtIdentityCoordSystem);
-    const ZaGenericBody* b = &body;
-    // Bounded so that a parent cycle cannot hold the walk.
-    for (int steps = 0; b && b->id() != 0 && steps <= ZaMaxBodyId; ++steps) {
-        const float s = b->scale();
-        out.postScale(s, s, s);
-        if (const ZaUnlockedBodyMap* map = mapping.bodyMap(b->id())) {
-            ZtCoordSystem local;
-            ZaLocalCoordSystem(local, frame, *map);
-            out.postMultiply(local);
-        }
-        ZtCoordSystem rest;
-        b->localTransform(rest);
-        out.postMultiply(rest);
-        b = b->parent();
-    }
-    out.m[3][3] = 1.0f;
+    ZaBodyWorldWalk(ZaFramePose(&frame, &mapping), true).accumulate(out, &body);
 }
 
 void ZaRestBodyWorldTransform(ZtCoordSystem& out, const ZaGenericBody& body)
 {
-    out.set(ZtIdentityCoordSystem);
-    ZaAccumulateBodyTransform(out, &body);
+    ZaRestWorldCoordSystem(out, body);
 }
 
 void ZaBodyMapLocalTransform(ZtCoordSystem& out, const ZaFrame& frame, const ZaMapping& mapping,

@@ -7,7 +7,6 @@
 #include "ZaFixedVarMapping.h"
 #include "ZaFrame.h"
 #include "ZaMapping.h"
-#include "ZaModel.h"
 #include "ZaMotion.h"
 #include "ZaTransformValueSetter.h"
 #include "ZtStatus.h"
@@ -18,13 +17,6 @@ namespace {
 float sysVarValue(const ZaFrame& frame, int id)
 {
     return id >= 1 && id <= frame.count() ? frame[id - 1].value : 0.0f;
-}
-
-const ZaUnlockedBodyMap* mapOf(const ZaReadOnlyBodyMapArray& maps, int id)
-{
-    if (id < 0 || id >= maps.count() || maps[id].isNull())
-        return nullptr;
-    return maps[id]->bodyMap;
 }
 
 }  // namespace
@@ -139,39 +131,19 @@ void ZaLocalCoordSystemDelta(ZtMatrix3& rotation, ZtPoint& translation, const Za
 
 void ZaRestWorldCoordSystem(ZtCoordSystem& out, const ZaGenericBody& body)
 {
-    out.set(ZtIdentityCoordSystem);
-    ZaAccumulateBodyTransform(out, &body);
-}
-
-template <class MapLookup>
-static void worldWalk(ZtCoordSystem& out, const ZaGenericBody& body, const ZaFrame& frame, MapLookup mapFor)
-{
-    out.set(ZtIdentityCoordSystem);
-    const ZaGenericBody* b = &body;
-    // Bounded so that a parent cycle cannot hold the walk.
-    for (int steps = 0; b && b->id() != 0 && steps <= ZaMaxBodyId; ++steps) {
-        if (const ZaUnlockedBodyMap* map = mapFor(b->id())) {
-            ZtCoordSystem local;
-            ZaLocalCoordSystem(local, frame, *map);
-            out.postMultiply(local);
-        }
-        ZtCoordSystem rest;
-        b->localTransform(rest);
-        out.postMultiply(rest);
-        b = b->parent();
-    }
+    ZaBodyWorldWalk(ZaRestPose(), false).accumulate(out, &body);
 }
 
 void ZaWorldCoordSystem(ZtCoordSystem& out, const ZaGenericBody& body, const ZaMapping& mapping,
                         const ZaFrame& frame)
 {
-    worldWalk(out, body, frame, [&mapping](int id) -> const ZaUnlockedBodyMap* { return mapping.bodyMap(id); });
+    ZaBodyWorldWalk(ZaFramePose(&frame, &mapping), false).accumulate(out, &body);
 }
 
 void ZaWorldCoordSystem(ZtCoordSystem& out, const ZaGenericBody& body, const ZaReadOnlyBodyMapArray& maps,
                         const ZaFrame& frame)
 {
-    worldWalk(out, body, frame, [&maps](int id) { return mapOf(maps, id); });
+    ZaBodyWorldWalk(ZaFramePose(&frame, maps), false).accumulate(out, &body);
 }
 
 // ---- the table
@@ -227,9 +199,8 @@ void ZaBodyCoordSystemTable::addFrameSystems(const ZaBody& first, const ZaReadOn
 {
     walkHierarchy(first, [&](const ZaBody& b) {
         ZtCoordSystem s = restWorldCoordSystem(b);
-        if (const ZaUnlockedBodyMap* map = mapOf(maps, b.id())) {
-            ZtCoordSystem local;
-            ZaLocalCoordSystem(local, frame, *map);
+        ZtCoordSystem local;
+        if (ZaFramePose(&frame, maps)(b, local)) {
             local.postMultiply(s);
             s = local;
         }

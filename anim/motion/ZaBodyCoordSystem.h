@@ -1,6 +1,7 @@
-// Body coordinate systems: a body's local system in a frame from its body map, world
-// systems through the parents, tables of them for a hierarchy, the change of a body
-// between two frames, and the checks run before values are carried from body to body.
+// Body coordinate systems: a body's local system in a frame from its body map, the world
+// walk through the parents (a frame or the rest pose, scaled or not), tables of world
+// systems for a hierarchy, the change of a body between two frames, and the checks run
+// before values are carried from body to body.
 //
 // Row vectors: p·M, A·B applies A first. A local system is Tn·...·T1 for the body map's
 // transforms t1 ... tn (the first is outermost). Angles in radians, lengths in inches.
@@ -10,6 +11,8 @@
 
 #include <map>
 
+#include "ZaBody.h"
+#include "ZaMapping.h"
 #include "ZaUnlockedBodyMap.h"
 #include "ZtArray.h"
 #include "ZtCoordSystem.h"
@@ -17,11 +20,8 @@
 #include "ZtPoint.h"
 #include "ZtWrapperPtr.h"
 
-class ZaBody;
 class ZaFixedVarMapping;
 class ZaFrame;
-class ZaGenericBody;
-class ZaMapping;
 class ZaMotion;
 class ZaTransformValueSetter;
 class ZaUnlockedTransform;
@@ -53,10 +53,112 @@ void ZaSetBodyScale(ZaFrame& frame, const ZaUnlockedBodyMap& bodyMap, const ZtPo
 void ZaLocalCoordSystemDelta(ZtMatrix3& rotation, ZtPoint& translation, const ZaUnlockedBodyMap& bodyMap,
                              const ZaFrame& a, const ZaFrame& b, int mode);
 
+// ---- the world walk
+// A body's world system W = S·L·P·Wp, for the body and each parent up to, not including,
+// body 0 (the model's root, whose own transforms never count): S the body's uniform scale
+// in a scaled walk, L its local system where the walk's pose gives one, P its rest
+// placement, Wp the parent's. A walk ends at a missing parent and after ZaWalkBodyBound
+// bodies, so that a parent cycle cannot hold it. Column 3 stays (0, 0, 0, 1).
+
+// The most bodies a walk passes.
+const int ZaWalkBodyBound = ZaMaxBodyId + 1;
+
+// Whether a walk that has passed `steps` bodies goes on at b.
+inline bool ZaWalkGoesOn(const ZaGenericBody* b, int steps)
+{
+    return b && b->id() != 0 && steps < ZaWalkBodyBound;
+}
+
+// Poses of a walk: pose(body, L) fills L and answers whether the walk multiplies it.
+// The rest pose: no body has a local system.
+struct ZaRestPose
+{
+    bool operator()(const ZaGenericBody&, ZtCoordSystem&) const { return false; }
+};
+
+// The body map of the body's id, from a mapping or an array of body maps by id (ids beyond
+// the array have none), applied in the frame; no local systems without a frame or maps.
+class ZaFramePose
+{
+public:
+    ZaFramePose(const ZaFrame* frame, const ZaMapping* mapping) : frame_(frame), mapping_(mapping) {}
+    ZaFramePose(const ZaFrame* frame, const ZaReadOnlyBodyMapArray& maps) : frame_(frame), maps_(&maps) {}
+    bool operator()(const ZaGenericBody& body, ZtCoordSystem& local) const
+    {
+        const ZaUnlockedBodyMap* map = frame_ ? mapFor(body.id()) : nullptr;
+        if (map)
+            ZaLocalCoordSystem(local, *frame_, *map);
+        return map != nullptr;
+    }
+
+private:
+    const ZaUnlockedBodyMap* mapFor(int id) const
+    {
+        if (mapping_)
+            return mapping_->bodyMap(id);
+        if (!maps_ || id < 0 || id >= maps_->count() || (*maps_)[id].isNull())
+            return nullptr;
+        return (*maps_)[id]->bodyMap;
+    }
+
+    const ZaFrame* frame_;
+    const ZaMapping* mapping_ = nullptr;
+    const ZaReadOnlyBodyMapArray* maps_ = nullptr;
+};
+
+// The walk of one pose, scaled or not. Its two groupings of the same product give
+// different roundings; each caller keeps the one it has always had.
+template <class Pose>
+class ZaBodyWorldWalk
+{
+public:
+    ZaBodyWorldWalk(Pose pose, bool scaled) : pose_(pose), scaled_(scaled) {}
+
+    // out = W multiplied up from the body: out·S·L·P for each body in turn. It also ends
+    // before `until`, an ancestor whose system the caller multiplies on. A null body gives
+    // the identity.
+    void accumulate(ZtCoordSystem& out, const ZaGenericBody* body, const ZaGenericBody* until = nullptr) const
+    {
+        out.set(ZtIdentityCoordSystem);
+        const ZaGenericBody* b = body;
+        for (int steps = 0; b != until && ZaWalkGoesOn(b, steps); ++steps, b = b->parent()) {
+            if (scaled_) {
+                const float s = b->scale();
+                out.postScale(s, s, s);
+            }
+            ZtCoordSystem m;
+            if (pose_(*b, m))
+                out.postMultiply(m);
+            b->localTransform(m);
+            out.postMultiply(m);
+        }
+    }
+
+    // out = S·((L·P)·parentWorld) in full products, S·(L·P) without a parent system: the
+    // step of a cache that keeps one system per body, made parents first.
+    void ontoParent(ZtCoordSystem& out, const ZaGenericBody& body, const ZtCoordSystem* parentWorld) const
+    {
+        ZtCoordSystem m, local;
+        body.localTransform(m);
+        if (pose_(body, local))
+            m.setProduct(local, m);
+        if (parentWorld)
+            m.setProduct(m, *parentWorld);
+        if (scaled_) {
+            const float s = body.scale();
+            m.preScale(s, s, s);
+        }
+        out = m;
+    }
+
+private:
+    Pose pose_;
+    bool scaled_;
+};
+
 // Rest placement P(b)·P(parent)·... up to, not including, body 0.
 void ZaRestWorldCoordSystem(ZtCoordSystem& out, const ZaGenericBody& body);
 // L·P·Wp walked up to, not including, body 0 (L the identity for a body without a map).
-// The walk stops at a missing parent or after ZaMaxBodyId + 1 steps.
 void ZaWorldCoordSystem(ZtCoordSystem& out, const ZaGenericBody& body, const ZaMapping& mapping,
                         const ZaFrame& frame);
 // The same with the body maps given by body id (ids beyond the array have none).

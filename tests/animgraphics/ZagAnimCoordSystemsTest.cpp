@@ -1,11 +1,17 @@
-// Placement, body coordinate systems through the mapping and a motion frame, posing,
-// sliders from a frame, and transforms between an animation and its descendants. The
-// expected values were worked out by hand.
+// Placement, body coordinate systems through the mapping and a motion frame (every caller
+// of the body-world walk on one skeleton), posing, sliders from a frame, and transforms
+// between an animation and its descendants. The expected values were worked out by hand.
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ZaAnimation.h"
+#include "ZaBodyCoordSystem.h"
 #include "ZaFixedVarMapping.h"
 #include "ZagAnimTreeTestSupport.h"
 #include "ZagSliderGroup.h"
@@ -204,6 +210,232 @@ TEST_F(Chain, CachedArraysTooShortForTheBodyAbort)
     coords.setSize(3);
     done.setSize(3);
     EXPECT_DEATH(anim.bodyWorldCoordSystemCached(c(), frame, coords, done), "body id 3 is outside the arrays");
+}
+
+// A branching skeleton under a root with a transform of its own (never counted): 1 under
+// the root, 2 and 4 under 1, 3 under 2, each turned and moved. The mapping drives the root
+// (never counted), 1 (moves along x, turns about z and x) and 3 (turns about y); 2 and 4
+// have no body map. maps holds the same body maps by id.
+struct Skeleton : ::testing::Test
+{
+    Skeleton()
+    {
+        model->body(0)->setLocalTransform(translation(40, -40, 40));
+        const float turns[5][3] = {{0, 0, 0}, {0.3f, -0.2f, 1.1f}, {0, 0.7f, -0.4f}, {1.3f, 0, 0.2f}, {-2, 0.5f, 0}};
+        const float moves[5][3] = {{0, 0, 0}, {1, 2, 3}, {0, 4, -1}, {2.5f, 0, 0}, {-3, 1, 0.5f}};
+        for (int id = 1; id <= 4; ++id) {
+            ZtCoordSystem rest;
+            rest.rotateZ(turns[id][2]);
+            rest.rotateY(turns[id][1]);
+            rest.rotateX(turns[id][0]);
+            rest.setTranslation(ZtPoint(moves[id][0], moves[id][1], moves[id][2]));
+            model->body(id)->setLocalTransform(rest);
+        }
+        ZaUnlockedBodyMap root(0), one(1), three(3);
+        root.append(1, 1);
+        one.append(1, 1);
+        one.append(6, 2);
+        one.append(4, 3);
+        three.append(5, 4);
+        mapping.addBodyMap(root);
+        mapping.addBodyMap(one);
+        mapping.addBodyMap(three);
+        const float values[4] = {1.5f, 0.6f, -0.9f, 2.2f};
+        for (int i = 0; i < 4; ++i)
+            frame[i].value = values[i];
+        maps.resize(5);
+        for (int id = 0; id < 5; ++id) {
+            ZaReadOnlyBodyMapWrapper view;
+            view.bodyMap = mapping.bodyMap(id);
+            if (view.bodyMap)
+                maps[id] = ZtWrapperPtr<ZaReadOnlyBodyMapWrapper>(view);
+        }
+        motion.appendFrame(frame);
+        anim.setModel(model.get());
+        anim.setMapping(&mapping);
+        anim.setMotion(&motion);
+    }
+    ZagBody* body(int id) { return model->body(id); }
+
+    // Body 3's world system by hand: its scale, its turn about y, its rest, 2's rest, then
+    // 1's scale, its turns about x and z, its move along x and its rest.
+    ZtCoordSystem threeByHand(float scale1, float scale3)
+    {
+        ZtCoordSystem s1, s3, l1, l3;
+        s1.setIdentity(scale1);
+        s1[3][3] = 1;
+        s3.setIdentity(scale3);
+        s3[3][3] = 1;
+        l3.rotateY(2.2f);
+        l1.rotateZ(0.6f);
+        l1.rotateX(-0.9f);
+        l1.setTranslation(ZtPoint(1.5f, 0, 0));
+        const ZtCoordSystem one = product(product(s1, l1), body(1)->localTransformRef());
+        const ZtCoordSystem two = product(body(2)->localTransformRef(), one);
+        return product(product(s3, l3), product(body(3)->localTransformRef(), two));
+    }
+
+    // The animation's cached systems of every body, asked deepest first.
+    std::vector<ZtCoordSystem> cached(const ZaFrame* f)
+    {
+        ZtArray<ZtCoordSystem> coords;
+        ZtArray<bool> done;
+        coords.setSize(5);
+        done.setSize(5, false);
+        for (int id = 4; id >= 0; --id)
+            anim.bodyWorldCoordSystemCached(body(id), f, coords, done);
+        std::vector<ZtCoordSystem> out;
+        for (int id = 0; id < 5; ++id)
+            out.push_back(coords[id]);
+        return out;
+    }
+
+    std::unique_ptr<ZagModel> model = makeModel({{1, 0}, {2, 1}, {3, 2}, {4, 1}});
+    ZaFixedVarMapping mapping;
+    ZaReadOnlyBodyMapArray maps;
+    ZaFrame frame = ZaFrame(1, 4);
+    ZaMotion motion;
+    ZagAnim anim;
+};
+
+TEST_F(Skeleton, EveryCallerGivesTheSameWorldSystems)
+{
+    const ZtCoordSystem three = threeByHand(1, 1);
+    const std::vector<ZtCoordSystem> cache = cached(&frame);
+    for (int id = 0; id < 5; ++id) {
+        SCOPED_TRACE(id);
+        ZtCoordSystem walked, fromMaps, inFrame, global;
+        ZaWorldCoordSystem(walked, *body(id), mapping, frame);
+        ZaWorldCoordSystem(fromMaps, *body(id), maps, frame);
+        ZaFrameBodyWorldTransform(inFrame, frame, mapping, *body(id));
+        ZagAnim::bodyGlobalCoordSystem(global, &frame, &mapping, body(id), true);
+        EXPECT_EQ(fromMaps, walked);
+        EXPECT_EQ(inFrame, walked);
+        EXPECT_EQ(global, walked);
+        expectNear(cache[id], walked);   // the same product, grouped from the parent's
+        if (id == 3)
+            expectNear(walked, three);
+    }
+
+    // At rest.
+    ZagAccumulatedCoordSystems kept;
+    const std::vector<ZtCoordSystem> restCache = cached(nullptr);
+    for (int id = 0; id < 5; ++id) {
+        SCOPED_TRACE(id);
+        ZtCoordSystem rest, restBody, accumulated, global;
+        ZaRestWorldCoordSystem(rest, *body(id));
+        ZaRestBodyWorldTransform(restBody, *body(id));
+        ZagBody::accumulateCoordSystem(*body(id), accumulated);
+        ZagAnim::bodyGlobalCoordSystem(global, nullptr, &mapping, body(id), true);
+        EXPECT_EQ(restBody, rest);
+        EXPECT_EQ(accumulated, rest);
+        EXPECT_EQ(kept.of(*body(id)), rest);
+        EXPECT_EQ(global, rest);
+        expectNear(restCache[id], rest);
+    }
+}
+
+TEST_F(Skeleton, ScalesCountWhereTheCallerScales)
+{
+    std::vector<ZtCoordSystem> unscaled;
+    for (int id = 0; id < 5; ++id) {
+        unscaled.emplace_back();
+        ZaWorldCoordSystem(unscaled.back(), *body(id), mapping, frame);
+    }
+    body(1)->scaleFactor = 2;
+    body(3)->scaleFactor = 0.5f;
+    const ZtCoordSystem three = threeByHand(2, 0.5f);
+    const std::vector<ZtCoordSystem> cache = cached(&frame);
+    for (int id = 0; id < 5; ++id) {
+        SCOPED_TRACE(id);
+        ZtCoordSystem walked, inFrame, global;
+        ZaWorldCoordSystem(walked, *body(id), mapping, frame);
+        ZaFrameBodyWorldTransform(inFrame, frame, mapping, *body(id));
+        ZagAnim::bodyGlobalCoordSystem(global, &frame, &mapping, body(id), true);
+        EXPECT_EQ(walked, unscaled[id]);   // this walk leaves the scales out
+        EXPECT_EQ(global, inFrame);
+        expectNear(cache[id], inFrame);
+        if (id == 3)
+            expectNear(inFrame, three);
+    }
+    ZagAccumulatedCoordSystems kept;
+    for (int id = 0; id < 5; ++id) {
+        ZtCoordSystem accumulated, global;
+        ZagBody::accumulateCoordSystem(*body(id), accumulated);
+        ZagAnim::bodyGlobalCoordSystem(global, nullptr, &mapping, body(id), true);
+        EXPECT_EQ(kept.of(*body(id)), accumulated) << id;
+        EXPECT_EQ(global, accumulated) << id;
+    }
+}
+
+// Bodies of the model layer linked by hand: a chain, or a cycle.
+struct LinkedBodies
+{
+    explicit LinkedBodies(int n) : bodies(n)
+    {
+        for (int id = 0; id < n; ++id) {
+            bodies[id].m_id = id;
+            bodies[id].m_transform = translation(1, 0, 0);
+        }
+    }
+    void link(int child, int parent) { bodies[child].m_parent = &bodies[parent]; }
+
+    std::vector<ZaBodyObj> bodies;
+};
+
+// Fills the cache for the end of a chain and poses a model's chain, with a stack held to
+// 1 MiB (a pass that recursed per level would overflow it); exits 0 when all went well.
+void passDeepChainsWithASmallStack()
+{
+    const rlimit small = {1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_STACK, &small) != 0)
+        std::_Exit(2);
+    const int depth = 20000;
+    const ZtPoint end(float(depth), 0, 0);
+    LinkedBodies chain(depth + 1);
+    for (int id = 1; id <= depth; ++id)
+        chain.link(id, id - 1);
+    ZagAnim anim;
+    ZtArray<ZtCoordSystem> coords;
+    ZtArray<bool> done;
+    coords.setSize(depth + 1);
+    done.setSize(depth + 1, false);
+    anim.bodyWorldCoordSystemCached(&chain.bodies[depth], nullptr, coords, done);
+    if (!done[0] || !done[1] || !(coords[depth].translation() == end))
+        std::_Exit(3);
+    ZagModel model;
+    model.setUpDefaults();
+    for (int id = 1; id <= depth; ++id)
+        model.addChildBody(model.body(id - 1), id)->setLocalTransform(translation(1, 0, 0));
+    anim.updateWorldCoordSystems(model.body(0), nullptr);
+    if (!(model.body(depth)->worldCoordSystem.translation() == end))
+        std::_Exit(4);
+    std::_Exit(0);
+}
+
+TEST(ZagAnimCachedSystems, DeepChainsNeverDeepenTheCallStack)
+{
+    EXPECT_EXIT(passDeepChainsWithASmallStack(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ZagAnimCachedSystems, AParentCycleEnds)
+{
+    LinkedBodies loop(3);
+    loop.link(1, 2);
+    loop.link(2, 1);
+    ZagAnim anim;
+    ZtArray<ZtCoordSystem> coords;
+    ZtArray<bool> done;
+    coords.setSize(3);
+    done.setSize(3, false);
+    anim.bodyWorldCoordSystemCached(&loop.bodies[1], nullptr, coords, done);
+    EXPECT_TRUE(done[1]);
+    EXPECT_TRUE(done[2]);
+    EXPECT_FALSE(done[0]);
+
+    ZtCoordSystem out;
+    ZagBody::accumulateCoordSystem(loop.bodies[2], out);
+    EXPECT_EQ(out.translation(), ZtPoint(float(ZaWalkBodyBound), 0, 0));
 }
 
 TEST_F(Chain, PosingSetsEveryWorldSystem)
