@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <set>
 
 #include "ZaASFText.h"
 #include "ZaTextFileSave.h"
@@ -550,14 +551,25 @@ void ZaASFDocument::write(std::ostream& out, bool importForm) const
             return;
         }
     }
-    if (bones.count() > 0) {
-        out << ":bonedata\n";
-        for (int i = 0; i < bones.count(); ++i) {
-            bones[i]->write(out, *this);
-            if (mark.failed()) {
-                ZtError("Unable to write bone.");
-                return;
-            }
+    // A :bonedata section refuses a name or id that a bone before it in the section has;
+    // bones read from separate sections that repeat one go to a section of their own again.
+    std::set<ZtStr> sectionNames;
+    std::set<int> sectionIds;
+    for (int i = 0; i < bones.count(); ++i) {
+        const ZaASFBone& b = *bones[i];
+        const ZtStr name = b.nameOrNull();
+        if (i == 0 || sectionNames.count(name) || (b.id > 0 && sectionIds.count(b.id))) {
+            out << ":bonedata\n";
+            sectionNames.clear();
+            sectionIds.clear();
+        }
+        sectionNames.insert(name);
+        if (b.id > 0)
+            sectionIds.insert(b.id);
+        bones[i]->write(out, *this);
+        if (mark.failed()) {
+            ZtError("Unable to write bone.");
+            return;
         }
     }
 

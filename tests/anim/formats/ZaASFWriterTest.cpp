@@ -122,6 +122,36 @@ TEST(ZaASFWriterTest, Version21RoundTrip)
     ZtGlobalStatus().clear();
 }
 
+// Two :bonedata sections may repeat a bone id between them; one section may not. The written
+// text keeps such bones in sections of their own, so it reads back.
+TEST(ZaASFWriterTest, BonesRepeatingAnIdOrNameReadBack)
+{
+    const std::string text =
+        ":version 2.10\n:name arm\n:root\n  axis XYZ\n  order tx ty tz rx ry rz\n"
+        "  position 0 0 0\n  orientation 0 0 0\n"
+        ":bonedata\n  begin\n    id 12\n    name humerus\n    direction 1 0 0\n    length 2\n"
+        "    axis 0 0 0 XYZ\n  end\n  begin\n    id 13\n    name radius\n    direction 1 0 0\n"
+        "    length 2\n    axis 0 0 0 XYZ\n  end\n"
+        ":bonedata\n  begin\n    id 12\n    name ulna\n    direction 1 0 0\n    length 2\n"
+        "    axis 0 0 0 XYZ\n  end\n"
+        ":hierarchy\n  begin\n    root humerus ulna\n    humerus radius\n  end\n";
+    ZtGlobalStatus().clear();
+    std::unique_ptr<ZaASFDocument> doc = readBack(text);
+    ASSERT_EQ(errorText(), "");
+    ASSERT_EQ(doc->bones.count(), 3);
+    const std::string out = written(*doc);
+    std::size_t sections = 0;
+    for (std::size_t at = out.find(":bonedata\n"); at != std::string::npos; at = out.find(":bonedata\n", at + 1))
+        ++sections;
+    EXPECT_EQ(sections, 2u) << out;
+    std::unique_ptr<ZaASFDocument> back = readBack(out);
+    ASSERT_EQ(errorText(), "") << out;
+    expectSameDocument(*doc, *back);
+    // Without repeats the bones stay in one section.
+    EXPECT_EQ(written(*back), out);
+    ZtGlobalStatus().clear();
+}
+
 // parent-scale-compensate is written only when set and unlike "has a parent bone".
 TEST(ZaASFWriterTest, ParentScaleCompensate)
 {
