@@ -4,9 +4,11 @@
 //
 //   rigsmith-readers dump <format> <file>         read; the messages, then every value read
 //   rigsmith-readers copy <format> <file> <out>   read, then save to out; the messages
+//   rigsmith-readers check <format> <file> <out>  dump, then save to out and its messages
 //   rigsmith-readers load <format> <file>         read only (for the peak memory)
-//   rigsmith-readers time <format> <file> <runs> <scratch-dir>
-//                                                 best read, read + save and parse-floor times
+//   rigsmith-readers time read|rw|floor <format> <file> <scratch-dir>
+//                                                 the seconds of a read, of a read and a save
+//                                                 into the directory, or of the parse floor
 //   rigsmith-readers export <bvh> <asf> <amc> <htr>
 //                                                 the BVH as a model, mapping and motion, saved
 //                                                 back as ASF with AMC and as HTR
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,38 +231,37 @@ double parseFloor(const char* path, double* sum)
     return 0;
 }
 
-int timeFormat(const std::string& format, const char* path, int runs, const std::string& scratch)
+int usage()
 {
-    double best[3] = {1e30, 1e30, 1e30};
-    const std::string out = scratch + "/out." + format;
-    for (int run = 0; run < runs; ++run) {
-        {
-            Document* doc = newDocument(format);
-            best[0] = std::min(best[0], seconds([&] { doc->read(path); }));
-            if (report(*doc, stderr)) {
-                delete doc;
-                return 1;
-            }
-            delete doc;
-        }
-        {
-            Document* doc = newDocument(format);
-            best[1] = std::min(best[1], seconds([&] {
-                              doc->read(path);
-                              doc->save(out.c_str());
-                          }));
-            if (report(*doc, stderr)) {
-                delete doc;
-                return 1;
-            }
-            delete doc;
-        }
+    std::fprintf(stderr, "usage: rigsmith-readers dump|copy|check|load|time|export ... (see the source)\n");
+    return 2;
+}
+
+// One measurement in seconds: a read, a read and save, or the parse floor.
+int timeFormat(const std::string& what, const std::string& format, const char* path, const std::string& scratch)
+{
+    double elapsed = 0;
+    if (what == "floor") {
         double sum = 0;
-        best[2] = std::min(best[2], seconds([&] { parseFloor(path, &sum); }));
+        elapsed = seconds([&] { parseFloor(path, &sum); });
         if (sum == 1.5e300)
             std::printf("?");
+    } else if (what == "read" || what == "rw") {
+        const std::string out = scratch + "/out." + format;
+        Document* doc = newDocument(format);
+        elapsed = seconds([&] {
+            doc->read(path);
+            if (what == "rw")
+                doc->save(out.c_str());
+        });
+        const bool failed = report(*doc, stderr);
+        delete doc;
+        if (failed)
+            return 1;
+    } else {
+        return usage();
     }
-    std::printf("%.6f %.6f %.6f\n", best[0], best[1], best[2]);
+    std::printf("%.6f\n", elapsed);
     return 0;
 }
 
@@ -312,6 +314,8 @@ int exportBVH(const char* bvhPath, const char* asfPath, const char* amcPath, con
         const ZaBody* parent = body->parentId() > 0 ? model.body(body->parentId()) : nullptr;
         hierarchy.appendPair(ZaTagPair(body->name(), parent ? parent->name() : ZtStr("GLOBAL")));
     }
+    header.numSegments = hierarchy.count();
+    header.numFrames = motion.frameCount();
     ZaHTRDocument htr;
     ZaBuildHTRDocument(htr, header, hierarchy, model, mapping, motion, &ZtGlobalStatus());
     htr.writeFile(htrPath, "exported by rigsmith-readers");
@@ -319,11 +323,6 @@ int exportBVH(const char* bvhPath, const char* asfPath, const char* amcPath, con
     return ZtGlobalStatus().lastIsError() ? 1 : 0;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: rigsmith-readers dump|copy|load|time|export ... (see the source)\n");
-    return 2;
-}
 
 }  // namespace
 
@@ -334,12 +333,14 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     if (mode == "export")
         return argc == 6 ? exportBVH(argv[2], argv[3], argv[4], argv[5]) : usage();
+    if (mode == "time") {
+        std::unique_ptr<Document> known(argc == 6 ? newDocument(argv[3]) : nullptr);
+        return known ? timeFormat(argv[2], argv[3], argv[4], argv[5]) : usage();
+    }
     if (argc < 4)
         return usage();
     const std::string format = argv[2];
     const char* path = argv[3];
-    if (mode == "time")
-        return argc == 6 && newDocument(format) ? timeFormat(format, path, std::atoi(argv[4]), argv[5]) : usage();
     Document* doc = newDocument(format);
     if (!doc)
         return usage();
@@ -350,6 +351,14 @@ int main(int argc, char** argv)
         const std::string values = doc->dump();
         status = report(*doc, stdout) ? 1 : 0;
         std::fwrite(values.data(), 1, values.size(), stdout);
+    } else if (mode == "check" && argc == 5) {
+        const std::string values = doc->dump();
+        bool failed = report(*doc, stdout);
+        std::fwrite(values.data(), 1, values.size(), stdout);
+        std::printf("-- save\n");
+        doc->save(argv[4]);
+        failed = report(*doc, stdout) || failed;
+        status = failed ? 1 : 0;
     } else if (mode == "copy" && argc == 5) {
         bool failed = report(*doc, stdout);
         doc->save(argv[4]);

@@ -11,11 +11,19 @@ cd "$(dirname "$0")/.."
 rev=$1
 dir=$(realpath -m "$2")
 jobs=${BUILD_JOBS:-4}
-rm -rf "$dir/src"
-mkdir -p "$dir/src"
-git archive "$rev" | tar -x -C "$dir/src"
-rm -rf "$dir/src/bench"
-cp -a bench "$dir/src/bench"
+commit=$(git rev-parse "$rev^{commit}")
+# The revision's sources once; a later run for the same revision rebuilds only what changed.
+if [ "$(cat "$dir/src/.revision" 2>/dev/null)" != "$commit" ]; then
+  rm -rf "$dir/src"
+  mkdir -p "$dir/src"
+  git archive "$commit" | tar -x -C "$dir/src"
+  echo "$commit" >"$dir/src/.revision"
+fi
+# This tree's bench/, file by file, so that unchanged files keep their times.
+mkdir -p "$dir/src/bench"
+for f in bench/*; do
+  cmp -s "$f" "$dir/src/$f" || cp "$f" "$dir/src/$f"
+done
 grep -q '^add_subdirectory(bench)' "$dir/src/CMakeLists.txt" || echo 'add_subdirectory(bench)' >>"$dir/src/CMakeLists.txt"
 cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIGSMITH_TESTS=OFF >/dev/null
 cmake --build "$dir/build" -j "$jobs" --target rigsmith rigsmith-readers

@@ -34,7 +34,7 @@ struct GetArea : std::streambuf
 bool scannableStream(const std::istream& in)
 {
     const std::ios_base::fmtflags defaults = std::ios_base::skipws | std::ios_base::dec;
-    return in.good() && in.rdbuf() && !in.tie() && in.exceptions() == std::ios_base::goodbit &&
+    return in.rdbuf() && !in.tie() && in.exceptions() == std::ios_base::goodbit &&
            in.flags() == defaults && in.width() == 0 && in.getloc() == std::locale::classic();
 }
 

@@ -2,8 +2,9 @@
 // instead of taking them from the stream one call at a time.
 //
 // A view may stand in for the stream only when its own reading would come out as the
-// stream's (scannable): a good stream with no tied stream and no exceptions asked for, the
-// default flags (skipws and dec), no field width and the "C" locale. Its reader takes bytes
+// stream's (scannable): a stream with no tied stream and no exceptions asked for, the
+// default flags (skipws and dec), no field width and the "C" locale, as long as it is good
+// (a stream that failed or met its end takes nothing more). Its reader takes bytes
 // from [next, end), moving next, and takes the stream's next block with fill(). Any other
 // read of the stream must sit between sync(), which hands the position back to the stream's
 // buffer, and reload(), which takes the buffer's unread bytes again. The stream is never
@@ -22,7 +23,7 @@ public:
     ZtStreamView(const ZtStreamView&) = delete;
     ZtStreamView& operator=(const ZtStreamView&) = delete;
 
-    bool scannable() const { return scannable_; }
+    bool scannable() const { return scannable_ && in_.good(); }
     std::istream& stream() { return in_; }
 
     // With [next, end) used up: asks the stream for its next bytes as peek() does (the

@@ -144,16 +144,16 @@ void ZaBVHReader::reportEnd()
         ZtError("Unexpected end of file.");
 }
 
-bool ZaBVHReader::skipSpaceInView()
+ZaBVHReader::SpaceSkipped ZaBVHReader::skipSpaceInView()
 {
     for (;;) {
         while (view_.next != view_.end) {
             if (!isSpace(static_cast<unsigned char>(*view_.next)))
-                return true;
+                return Found;
             ++view_.next;
         }
         if (!view_.fill())
-            return false;
+            return in_.good() ? Unknown : End;
     }
 }
 
@@ -182,7 +182,7 @@ bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument
 {
     ZtStatusMark mark;
     // A word and the white space after it within the buffer; otherwise the stream reads it.
-    if (view_.scannable() && skipSpaceInView()) {
+    if (view_.scannable() && skipSpaceInView() == Found) {
         const char* start = view_.next;
         const char* p = start;
         while (p != view_.end && !isSpace(static_cast<unsigned char>(*p)))
@@ -283,13 +283,8 @@ bool ZaBVHReader::streamNumber(T& number, const char* failed)
         in_.get();
         c = in_.peek();
     }
-    if (c == EOF) {
-        const bool report = endIsError_;
-        reportEnd();
-        if (report)
-            ZtError("%s", failed);
-        return false;
-    }
+    if (c == EOF)
+        return numberAtEnd(failed);
     if (!(in_ >> number)) {
         ZtError("%s", failed);
         return false;
@@ -297,16 +292,29 @@ bool ZaBVHReader::streamNumber(T& number, const char* failed)
     return true;
 }
 
+bool ZaBVHReader::numberAtEnd(const char* failed)
+{
+    const bool report = endIsError_;
+    reportEnd();
+    if (report)
+        ZtError("%s", failed);
+    return false;
+}
+
 template <typename T>
 bool ZaBVHReader::readNumber(T& number, const char* failed)
 {
     // A number that ends within the buffer; one that reaches the buffer's end is read again
     // by the stream, which knows what follows.
-    if (view_.scannable() && skipSpaceInView()) {
+    const SpaceSkipped skipped = view_.scannable() ? skipSpaceInView() : Unknown;
+    if (skipped == End)
+        return numberAtEnd(failed);
+    if (skipped == Found) {
         const ZtExtraction taken = extract(view_.next, view_.end, &number);
         if (!taken.atEnd) {
             view_.next = taken.next;
             if (!taken.ok) {
+                in_.setstate(std::ios_base::failbit);   // as the extraction leaves it
                 ZtError("%s", failed);
                 return false;
             }

@@ -113,8 +113,12 @@ private:
     bool streamLine(ZtStr& line, bool* braceSeen);
     bool streamEmptyFrameLine();
     template <typename T> bool streamNumber(T& number, const char* failed);
-    // Moves the view past white space; false when it holds nothing more to look at.
-    bool skipSpaceInView();
+    // The end of the input where a number was to start.
+    bool numberAtEnd(const char* failed);
+    // Moves the view past white space: Found stops at a byte in view, End at the end of the
+    // input (or a failed read) as peek met it, Unknown where the view holds nothing more.
+    enum SpaceSkipped { Found, End, Unknown };
+    SpaceSkipped skipSpaceInView();
 
     std::istream& in_;
     ZtStreamView view_;

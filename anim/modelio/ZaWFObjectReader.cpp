@@ -5,6 +5,7 @@
 // mark; the first error ends the read, keeping what was stored before it.
 #include "ZaWFObject.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -51,12 +52,19 @@ const KeywordEntry Keywords[] = {
     {"curv", KwCurve},      {"curv2", KwCurve2},   {"sp", KwSpecialPoints}, {"trim", KwTrim},
 };
 
-Keyword lookUp(const std::string& word)
+Keyword lookUp(const char* word, size_t length)
 {
+    if (length == 0)
+        return KwUnknown;
     for (const KeywordEntry& entry : Keywords)
-        if (word == entry.text)
+        if (word[0] == entry.text[0] && std::strlen(entry.text) == length && std::memcmp(word, entry.text, length) == 0)
             return entry.keyword;
     return KwUnknown;
+}
+
+Keyword lookUp(const std::string& word)
+{
+    return lookUp(word.data(), word.size());
 }
 
 bool isSpace(int c)
@@ -238,6 +246,20 @@ public:
     TextSource(const char* text, const char* end) : next_(text), end_(end) {}
     int get() { return next_ < end_ ? static_cast<unsigned char>(*next_++) : EOF; }
     int peek() const { return next_ < end_ ? static_cast<unsigned char>(*next_) : EOF; }
+    // Takes the digits that follow into number (times ten plus each) as long as it stays at
+    // most cap, and the rest of them without changing it; true when there was one at least.
+    bool takeDigits(int64_t& number, int64_t cap, bool* capped)
+    {
+        const char* start = next_;
+        for (; next_ < end_ && isDigit(*next_); ++next_) {
+            number = number * 10 + (*next_ - '0');
+            if (number > cap) {
+                *capped = true;
+                number = cap;
+            }
+        }
+        return next_ != start;
+    }
 
 private:
     const char* next_;
@@ -259,20 +281,32 @@ private:
 // A decimal integer whose first character (a digit or '-') was taken; false without
 // digits or beyond int.
 template <class Source>
+bool takeDigits(Source& source, int64_t& number, int64_t cap, bool* capped)
+{
+    bool digits = false;
+    while (isDigit(source.peek())) {
+        number = number * 10 + (source.get() - '0');
+        digits = true;
+        if (number > cap) {
+            *capped = true;
+            number = cap;
+        }
+    }
+    return digits;
+}
+
+bool takeDigits(TextSource& source, int64_t& number, int64_t cap, bool* capped)
+{
+    return source.takeDigits(number, cap, capped);
+}
+
+template <class Source>
 bool readInteger(Source& source, int first, int64_t* value)
 {
     bool negative = first == '-';
     int64_t number = negative ? 0 : first - '0';
-    bool digits = !negative;
     bool tooLarge = false;
-    while (isDigit(source.peek())) {
-        number = number * 10 + (source.get() - '0');
-        digits = true;
-        if (number > static_cast<int64_t>(INT_MAX) + 1) {
-            tooLarge = true;
-            number = static_cast<int64_t>(INT_MAX) + 1;
-        }
-    }
+    bool digits = takeDigits(source, number, static_cast<int64_t>(INT_MAX) + 1, &tooLarge) || !negative;
     number = negative ? -number : number;
     if (!digits || tooLarge || number > INT_MAX)
         return false;
@@ -304,6 +338,10 @@ struct References
 
     void store(std::vector<int>& list, int index)
     {
+        if (list.size() + 1 == vertex.size()) {
+            list.push_back(index);
+            return;
+        }
         list.resize(vertex.size(), 0);
         list.back() = index;
     }
@@ -314,9 +352,10 @@ struct References
             to.setSize(0);
             if (from.empty())
                 return;
-            to.resize(static_cast<int>(size), 0);
-            for (size_t i = 0; i < from.size() && i < size; ++i)
-                to[static_cast<int>(i)] = from[i];
+            to.resizeStorage(static_cast<int>(size));
+            const size_t given = from.size() < size ? from.size() : size;
+            std::memcpy(to.items(), from.data(), given * sizeof(int));
+            std::fill(to.items() + given, to.items() + size, 0);
         };
         copy(vertex, vertex.size(), element.vertexIndices);
         copy(texture, vertex.size(), element.textureIndices);
@@ -495,8 +534,9 @@ public:
 
 private:
     bool streamFailed();
-    // The keyword from the stream's buffer; false when the buffer's bytes cannot tell.
-    bool scanKeyword(std::string& word);
+    // The keyword in the stream's buffer (the view moves past it); false when the buffer's
+    // bytes cannot tell.
+    bool scanKeyword(const char** word, size_t* length);
     // The statements scanned in the buffer; false when the line does not end within it (and
     // nothing was taken), so that the stream reads it instead.
     bool scanLine(Keyword keyword, bool* result);
@@ -560,7 +600,12 @@ void ObjReader::read()
     for (;;) {
         if (streamFailed())
             return;
-        if (!scanKeyword(word)) {
+        const char* scanned = nullptr;
+        size_t length = 0;
+        Keyword keyword;
+        if (scanKeyword(&scanned, &length)) {
+            keyword = lookUp(scanned, length);
+        } else {
             view_.sync();
             const ZaWFReadResult result = ZaWFReadKeyword(in_, word);
             view_.reload();
@@ -570,11 +615,14 @@ void ObjReader::read()
             }
             if (result == ZaWFAtEnd)
                 break;
+            keyword = lookUp(word);
         }
         ZtStatusMark mark(status_);
-        const Keyword keyword = lookUp(word);
         bool performed = false;
         if (!scanLine(keyword, &performed)) {
+            // The scanned keyword's bytes stay in the buffer until the stream reads on.
+            if (scanned)
+                word.assign(scanned, length);
             view_.sync();
             performed = perform(keyword, word);
             view_.reload();
@@ -594,7 +642,7 @@ void ObjReader::read()
         status_.error("No supported OBJ format keywords encountered.");
 }
 
-bool ObjReader::scanKeyword(std::string& word)
+bool ObjReader::scanKeyword(const char** word, size_t* length)
 {
     if (!view_.scannable() || (view_.next == view_.end && !view_.fill()))
         return false;
@@ -605,7 +653,8 @@ bool ObjReader::scanKeyword(std::string& word)
         ++n;
     if (n < 6 && n == left)
         return false;
-    word.assign(text, n);
+    *word = text;
+    *length = n;
     view_.next = text + n;
     return true;
 }
@@ -798,7 +847,6 @@ void ObjReader::setGroups(const std::string& text)
         pos = blank + 1;
     }
 }
-
 
 bool ObjReader::readFace()
 {
