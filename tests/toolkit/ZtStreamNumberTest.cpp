@@ -178,8 +178,15 @@ TEST(ZtStreamNumberTest, TheEndOfThePartIsReported)
 
 TEST(ZtStreamNumberTest, DecimalValuesAreStrtods)
 {
-    for (const char* text : {"+1.5", "-0", "5.", ".5", "1e-400", "-1e-400", "1e400", "-1e400", "4.9e-324",
-                             "2.4703282292062328e-324", "0.30000000000000004", "123456789012345678901234567890"}) {
+    // Short texts take one multiplication or division; the others, beyond 2^53, 19 digits or
+    // a power of 10^22, the general conversion.
+    for (const char* text : {"+1.5", "-0", "5.", ".5", "1.e5", "+.5", "-0e5", "0.000000", "-0.000000", "0.163313",
+                             "-17.3198", "0.1", "0.3", "9007199254740992", "9007199254740993", "1e22", "1e23",
+                             "1.5e-22", "1e-23", "123456789012345678", "1234567890123456789",
+                             "12345678901234567890", "00000000000000000000000001.5", ".000000000000000000000001",
+                             "1e-400", "-1e-400", "1e400", "-1e400", "4.9e-324", "2.4703282292062328e-324",
+                             "2.2250738585072014e-308", "0.30000000000000004", "123456789012345678901234567890",
+                             "1e+0022", "7e-10000", "7e10000"}) {
         EXPECT_EQ(bits(ZtDecimalValue(text, text + std::strlen(text))), bits(std::strtod(text, nullptr))) << text;
     }
 }
