@@ -14,7 +14,8 @@
 # its ASF (it names none); the ASF is reported at 1x only (start-up dominates).
 #
 # Each time is the best of BENCH_REPEAT runs (default 5), each in a process of its own (as a
-# user's run: no heap warmed by an earlier read or save); the peak memory is the highest of
+# user's run: no heap warmed by an earlier read or save), the runs in rounds over all
+# inputs; the peak memory is the highest of
 # BENCH_MEMORY_REPEAT runs (default 2) of a read alone. Saves go
 # to a scratch directory in /dev/shm when there is one, so that the time is the writer's
 # and not the disk's. Needs /usr/bin/time (package "time", see scripts/setup.sh) and python3.
@@ -68,17 +69,26 @@ for n in 4 16; do
   add obj WusonOBJ.obj-x12 $n Wuson-${n}x.obj
 done
 
-# best <read|rw|floor> <format> <file>: the least of the runs' seconds.
-best() {
-  local least="" t run
-  for ((run = 0; run < repeat; run++)); do
-    t=$("$prog" time "$1" "$2" "$3" "$work/scratch") || { echo "$1 of $3 failed" >&2; exit 1; }
-    least=$(awk -v a="$t" -v b="$least" 'BEGIN { print (b == "" || a < b) ? a : b }')
-  done
-  echo "$least"
+# keep <key> <seconds>: the least time seen for the key.
+declare -A least
+keep() {
+  if [ -z "${least[$1]:-}" ] || awk -v a="$2" -v b="${least[$1]}" 'BEGIN { exit !(a < b) }'; then
+    least[$1]=$2
+  fi
 }
 
 echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Rounds over all inputs, so that a slower spell of a shared machine falls on every input
+# alike rather than on a few.
+for ((run = 0; run < repeat; run++)); do
+  for line in "${inputs[@]}"; do
+    set -- $line
+    for what in read rw floor; do
+      t=$("$prog" time "$what" "$1" "$4" "$work/scratch") || { echo "$what of $4 failed" >&2; exit 1; }
+      keep "$what $4" "$t"
+    done
+  done
+done
 printf "%-6s %-17s %5s %8s %8s %8s %7s %8s %6s %8s %8s %8s\n" format input scale size_MB read_s floor_s read/fl \
   rw_s rw/fl read_MB/s peak_MB bound_MB
 declare -A speed
@@ -86,9 +96,9 @@ for line in "${inputs[@]}"; do
   set -- $line
   format=$1 name=$2 scale=$3 file=$4
   bytes=$(wc -c <"$file")
-  read_s=$(best read "$format" "$file")
-  rw_s=$(best rw "$format" "$file")
-  floor_s=$(best floor "$format" "$file")
+  read_s=${least["read $file"]}
+  rw_s=${least["rw $file"]}
+  floor_s=${least["floor $file"]}
   kbytes=0
   for ((run = 0; run < memoryRepeat; run++)); do
     /usr/bin/time -f "%M" -o "$work/mem" "$prog" load "$format" "$file" >/dev/null
