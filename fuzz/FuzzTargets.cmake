@@ -39,6 +39,15 @@ set(RIGSMITH_FUZZ_LIBS_htr_file rigsmith_formats rigsmith_motion rigsmith_model 
 list(APPEND RIGSMITH_FUZZ_TARGETS amc_samples)
 set(RIGSMITH_FUZZ_LIBS_amc_samples rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 
+# The differential targets: the in-place number scanning and fixed-notation text against the
+# standard streams and printf, and the BVH and OBJ readers' and writers' two paths.
+list(APPEND RIGSMITH_FUZZ_TARGETS stream_number fixed_text bvh_paths wf_object_paths)
+set(RIGSMITH_FUZZ_LIBS_stream_number rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_fixed_text rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_bvh_paths rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_wf_object_paths rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
+    rigsmith_math rigsmith_toolkit)
+
 # rigsmith_fuzz_source(<name> <out-var>): the target's source when it exists.
 function(rigsmith_fuzz_source name out)
   set(source ${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzzer.cpp)
@@ -53,7 +62,7 @@ endfunction()
 function(rigsmith_fuzz_link executable name)
   rigsmith_require_targets(${executable} ${RIGSMITH_FUZZ_LIBS_${name}})
   target_link_libraries(${executable} PRIVATE ${RIGSMITH_FUZZ_LIBS_${name}} rigsmith_warnings)
-  target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
+  target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/bench)
 endfunction()
 list(APPEND RIGSMITH_FUZZ_TARGETS skin_import)
 set(RIGSMITH_FUZZ_LIBS_skin_import rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math

@@ -13,7 +13,8 @@ public:
     static_assert(static_cast<Word>(Value) == Value, "the value fits the word");
 
     ZtCheckWord() : word_(Value) {}
-    ZtCheckWord(const ZtCheckWord&) : word_(Value) {}
+    // noexcept, so that containers move the records that hold a check word.
+    ZtCheckWord(const ZtCheckWord&) noexcept : word_(Value) {}
     ZtCheckWord& operator=(const ZtCheckWord&) { return *this; }  // a live record stays live
     ~ZtCheckWord() { word_ = 0; }
 

@@ -1,8 +1,11 @@
 #include "ZaBVHDocument.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -14,6 +17,7 @@
 #include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -23,6 +27,27 @@ const char* const kChannelNames[] = {"Xposition", "Yposition", "Zposition", "Xro
 bool isSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The bytes up to the first zero byte among them, as a string.
+ZtStr textOf(const char* text, size_t length)
+{
+    length = strnlen(text, length);
+    if (length <= static_cast<size_t>(INT_MAX))
+        return ZtStr(text, static_cast<int>(length));
+    return ZtStr(std::string(text, length).c_str());
+}
+
+// The text of a name line: up to its first zero byte, without white space at either end.
+ZtStr trimmedName(const char* text, size_t length)
+{
+    size_t last = strnlen(text, length);
+    size_t first = 0;
+    while (first < last && isSpace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return textOf(text + first, last - first);
 }
 
 void tabs(std::ostream& out, int n)
@@ -119,9 +144,21 @@ void ZaBVHReader::reportEnd()
         ZtError("Unexpected end of file.");
 }
 
-bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument)
+ZaBVHReader::SpaceSkipped ZaBVHReader::skipSpaceInView()
 {
-    ZtStatusMark mark;
+    for (;;) {
+        while (view_.next != view_.end) {
+            if (!isSpace(static_cast<unsigned char>(*view_.next)))
+                return Found;
+            ++view_.next;
+        }
+        if (!view_.fill())
+            return in_.good() ? Unknown : End;
+    }
+}
+
+bool ZaBVHReader::streamWord(ZtStr& word)
+{
     std::string text;
     int c = in_.get();
     while (c != EOF && isSpace(c))
@@ -130,23 +167,39 @@ bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument
         text += static_cast<char>(c);
         c = in_.get();
     }
-    bool ok = true;
     if (text.empty()) {
-        ok = false;
         if (in_.bad())
             ZtError("Error reading file.");
         else
             reportEnd();
+        return false;
     }
-    if (ok) {
-        word = ZtStr(text.c_str());
+    word = ZtStr(text.c_str());
+    return true;
+}
+
+bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument)
+{
+    ZtStatusMark mark;
+    // A word and the white space after it within the buffer; otherwise the stream reads it.
+    if (view_.scannable() && skipSpaceInView() == Found) {
+        const char* start = view_.next;
+        const char* p = start;
+        while (p != view_.end && !isSpace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p != view_.end) {
+            word = textOf(start, static_cast<size_t>(p - start));
+            view_.next = p + 1;
+            return true;
+        }
+    }
+    view_.sync();
+    const bool read = streamWord(word);
+    view_.reload();
+    if (read)
         return true;
-    }
-    if (format && mark.failed() && ZtLastStatusIsError()) {
-        char buffer[1025];
-        std::snprintf(buffer, sizeof buffer, format, argument ? argument : "");
-        ZtError(ZtStr(buffer));
-    }
+    if (format && mark.failed() && ZtLastStatusIsError())
+        ZtError(ZtStr().format(format, argument ? argument : ""));
     return false;
 }
 
@@ -155,17 +208,18 @@ bool ZaBVHReader::expectKeyword(const char* keyword)
     ZtStr word;
     if (!readWord(word, "Expecting \"%s\" keyword.", keyword))
         return false;
-    if (word != keyword) {
+    // A word read is never null.
+    if (std::strcmp(word.chars(), keyword) != 0) {
         ZtError("Unexpected keyword \"%s\".  Expecting \"%s\".", word.chars(), keyword ? keyword : "");
         return false;
     }
     return true;
 }
 
-bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
+
+bool ZaBVHReader::streamLine(ZtStr& line, bool* braceSeen)
 {
     std::string text;
-    *braceSeen = false;
     for (;;) {
         const int c = in_.get();
         if (c == EOF) {
@@ -183,39 +237,94 @@ bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
         }
         text += static_cast<char>(c);
     }
-    // A name holds no zero byte; the text ends at the first.
-    const size_t zero = text.find('\0');
-    if (zero != std::string::npos)
-        text.resize(zero);
-    size_t first = 0, last = text.size();
-    while (first < last && isSpace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    line = ZtStr(text.substr(first, last - first).c_str());
+    line = trimmedName(text.data(), text.size());
     return true;
 }
 
+bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
+{
+    *braceSeen = false;
+    if (view_.scannable()) {
+        const char* p = view_.next;
+        while (p != view_.end && *p != '\n' && *p != '\r' && *p != '{')
+            ++p;
+        if (p != view_.end) {
+            *braceSeen = *p == '{';
+            line = trimmedName(view_.next, static_cast<size_t>(p - view_.next));
+            view_.next = p + 1;
+            return true;
+        }
+    }
+    view_.sync();
+    const bool read = streamLine(line, braceSeen);
+    view_.reload();
+    return read;
+}
+
+namespace {
+
+ZtExtraction extract(const char* first, const char* last, double* value)
+{
+    return ZtExtractDouble(first, last, value);
+}
+
+ZtExtraction extract(const char* first, const char* last, int* value)
+{
+    return ZtExtractInt(first, last, value);
+}
+
+}  // namespace
+
 template <typename T>
-bool ZaBVHReader::readNumber(T& number, const char* failed)
+bool ZaBVHReader::streamNumber(T& number, const char* failed)
 {
     int c = in_.peek();
     while (c != EOF && isSpace(c)) {
         in_.get();
         c = in_.peek();
     }
-    if (c == EOF) {
-        const bool report = endIsError_;
-        reportEnd();
-        if (report)
-            ZtError("%s", failed);
-        return false;
-    }
+    if (c == EOF)
+        return numberAtEnd(failed);
     if (!(in_ >> number)) {
         ZtError("%s", failed);
         return false;
     }
     return true;
+}
+
+bool ZaBVHReader::numberAtEnd(const char* failed)
+{
+    const bool report = endIsError_;
+    reportEnd();
+    if (report)
+        ZtError("%s", failed);
+    return false;
+}
+
+template <typename T>
+bool ZaBVHReader::readNumber(T& number, const char* failed)
+{
+    // A number that ends within the buffer; one that reaches the buffer's end is read again
+    // by the stream, which knows what follows.
+    const SpaceSkipped skipped = view_.scannable() ? skipSpaceInView() : Unknown;
+    if (skipped == End)
+        return numberAtEnd(failed);
+    if (skipped == Found) {
+        const ZtExtraction taken = extract(view_.next, view_.end, &number);
+        if (!taken.atEnd) {
+            view_.next = taken.next;
+            if (!taken.ok) {
+                in_.setstate(std::ios_base::failbit);   // as the extraction leaves it
+                ZtError("%s", failed);
+                return false;
+            }
+            return true;
+        }
+    }
+    view_.sync();
+    const bool read = streamNumber(number, failed);
+    view_.reload();
+    return read;
 }
 
 bool ZaBVHReader::readFloat(float* value)
@@ -233,6 +342,14 @@ bool ZaBVHReader::readFloat(float* value)
 }
 
 bool ZaBVHReader::readEmptyFrameLine()
+{
+    view_.sync();
+    const bool read = streamEmptyFrameLine();
+    view_.reload();
+    return read;
+}
+
+bool ZaBVHReader::streamEmptyFrameLine()
 {
     int c = in_.get();
     while (c != EOF && c != '\n' && isSpace(c))
@@ -414,33 +531,28 @@ bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHF
     if (!readFloat(&time))
         return false;
 
-    // The values are gathered in one growing run and the frames made once at the end, so
-    // reading stays linear in the values read.
-    std::vector<float> values;
+    // Each frame's values go straight into its own array. The frame array grows by doubling
+    // up to the stated count, so that its size follows the frames the input really holds.
     const int frameCount = count > 0 ? count : 0;
+    ZtDArray<ZaBVHFrame> read;
     for (int f = 0; f < frameCount; ++f) {
+        if (f == read.count())
+            read.resize(f == 0 ? std::min(1024, frameCount) : f > frameCount / 2 ? frameCount : 2 * f);
+        ZtDArray<float>& values = read[f].values;
+        values.resizeStorage(channelCount);
         // A frame without values is its line (the first one the line of the frame time),
         // so that the frames a file holds never outnumber its lines.
         if (channelCount == 0 && !readEmptyFrameLine()) {
             ZtError("Unable to read frame %d.", f + 1);
             return false;
         }
+        float* value = values.items();
         for (int i = 0; i < channelCount; ++i) {
-            float value = 0.0f;
-            if (!readFloat(&value)) {
+            if (!readFloat(value + i)) {
                 ZtError("Unable to read frame %d.", f + 1);
                 return false;
             }
-            values.push_back(value);
         }
-    }
-    ZtDArray<ZaBVHFrame> read;
-    read.resize(frameCount);
-    for (int f = 0; f < frameCount; ++f) {
-        ZtDArray<float>& frame = read[f].values;
-        frame.resize(channelCount);
-        for (int i = 0; i < channelCount; ++i)
-            frame[i] = values[static_cast<size_t>(f) * static_cast<size_t>(channelCount) + static_cast<size_t>(i)];
     }
     frameTime = time;
     frames.swap(read);
@@ -536,6 +648,25 @@ void ZaBVHDocument::readFile(const char* path)
 
 void ZaBVHDocument::writeMotion(std::ostream& out) const
 {
+    if (ZtHasDefaultFormat(out)) {
+        // What the stream writes below, built in blocks.
+        ZtTextBlock text(out);
+        text.add("MOTION\nFrames: ");
+        text.addDecimal(frames.count());
+        text.add("\nFrame Time: ");
+        text.addFixed(frameTime, 6);
+        for (int f = 0; f < frames.count(); ++f) {
+            text.add('\n');
+            const ZtDArray<float>& v = frames[f].values;
+            for (int i = 0; i < v.count(); ++i) {
+                if (i > 0)
+                    text.add('\t');
+                text.addFixed(v[i], 6);
+            }
+        }
+        text.add('\n');
+        return;
+    }
     out << "MOTION\n";
     out << "Frames: " << frames.count() << "\n";
     out << "Frame Time: ";

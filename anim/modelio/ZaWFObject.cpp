@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "ZaWFSave.h"
+#include "ZtSStream.h"
 
 const char* const ZaWFDefaultGroupName = "[ungrouped]";
 
@@ -37,7 +38,45 @@ bool sameGroups(const std::vector<ZaWFGroup*>& current, const std::vector<ZaWFGr
     return true;
 }
 
-void writeGroupLine(std::ostream& out, const std::vector<ZaWFGroup*>& groups)
+// The writer's text gathered in blocks, for a stream in fixed notation with precision 6 and
+// otherwise the default format: what out << value writes, built without the stream.
+class BlockText
+{
+public:
+    explicit BlockText(std::ostream& out) : text_(out) {}
+
+    BlockText& operator<<(char c)
+    {
+        text_.add(c);
+        return *this;
+    }
+    BlockText& operator<<(const char* text)
+    {
+        text_.add(text);
+        return *this;
+    }
+    BlockText& operator<<(float value)
+    {
+        text_.addFixed(value, 6);
+        return *this;
+    }
+    BlockText& operator<<(int value)
+    {
+        text_.addDecimal(value);
+        return *this;
+    }
+    BlockText& operator<<(size_t value)
+    {
+        text_.addDecimal(static_cast<long>(value));
+        return *this;
+    }
+
+private:
+    ZtTextBlock text_;
+};
+
+template <class Out>
+void writeGroupLine(Out& out, const std::vector<ZaWFGroup*>& groups)
 {
     out << 'g';
     for (const ZaWFGroup* group : groups)
@@ -46,7 +85,8 @@ void writeGroupLine(std::ostream& out, const std::vector<ZaWFGroup*>& groups)
     out << '\n';
 }
 
-void writeTriple(std::ostream& out, const char* keyword, const ZaWFVertex& v)
+template <class Out>
+void writeTriple(Out& out, const char* keyword, const ZaWFVertex& v)
 {
     out << keyword << ' ' << v.x << ' ' << v.y << ' ' << v.z << '\n';
 }
@@ -324,16 +364,15 @@ void ZaWFObject::append(const ZaWFObject& other)
 
 // Writer
 
-void ZaWFObject::write(std::ostream& out) const
-{
-    out << "# Wavefront object file\n#\n#\n\n";
-    if (!materialLibrary.isNull())
-        out << "\nmtllib " << materialLibrary.chars() << '\n';
-    out << std::fixed << std::setprecision(6);
+namespace {
 
+// The document's text after the stream was switched to fixed notation, precision 6.
+template <class Out>
+void writeObject(Out& out, const ZaWFObject& object)
+{
     std::vector<ZaWFGroup*> current;
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const ZaWFVertex& vertex = vertices[i];
+    for (size_t i = 0; i < object.vertices.size(); ++i) {
+        const ZaWFVertex& vertex = object.vertices[i];
         if (i == 0 && vertex.groups.empty()) {
             out << "g\n";
         } else if (!sameGroups(current, vertex.groups)) {
@@ -344,20 +383,20 @@ void ZaWFObject::write(std::ostream& out) const
     }
     current.clear();
 
-    for (const ZaWFVertex& coord : textureCoords)
+    for (const ZaWFVertex& coord : object.textureCoords)
         writeTriple(out, "vt", coord);
-    for (const ZaWFVertex& normal : normals)
+    for (const ZaWFVertex& normal : object.normals)
         writeTriple(out, "vn", normal);
 
-    out << "# " << vertices.size() << " vertices\n";
+    out << "# " << object.vertices.size() << " vertices\n";
     out << "\n# 0 vertex parms\n";
-    out << "\n# " << textureCoords.size() << " texture vertices\n";
-    out << "\n# " << normals.size() << " normals\n\n";
+    out << "\n# " << object.textureCoords.size() << " texture vertices\n";
+    out << "\n# " << object.normals.size() << " normals\n\n";
     out << "# default smoothing group\n";
     out << "s 1\n\n";
 
     ZtStr material;
-    for (const ZaWFElement* element : elements) {
+    for (const ZaWFElement* element : object.elements) {
         if (element->material != material) {
             material = element->material;
             // A null material after a named one has no line of its own.
@@ -386,7 +425,25 @@ void ZaWFObject::write(std::ostream& out) const
         }
         out << '\n';
     }
-    out << "# " << elements.size() << " elements\n";
+    out << "# " << object.elements.size() << " elements\n";
+}
+
+}  // namespace
+
+void ZaWFObject::write(std::ostream& out) const
+{
+    // A stream of the default format gets the same text built in blocks.
+    const bool plain = ZtHasDefaultFormat(out);
+    out << "# Wavefront object file\n#\n#\n\n";
+    if (!materialLibrary.isNull())
+        out << "\nmtllib " << materialLibrary.chars() << '\n';
+    out << std::fixed << std::setprecision(6);
+    if (plain) {
+        BlockText text(out);
+        writeObject(text, *this);
+    } else {
+        writeObject(out, *this);
+    }
 }
 
 void ZaWFObject::write(const ZtStr& path, ZtStatusChain& status) const

@@ -5,12 +5,14 @@
 // mark; the first error ends the read, keeping what was stored before it.
 #include "ZaWFObject.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <map>
@@ -22,6 +24,8 @@
 #include "ZaWFText.h"
 #include "ZtCompStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
+#include "ZtStreamView.h"
 
 namespace {
 
@@ -48,12 +52,19 @@ const KeywordEntry Keywords[] = {
     {"curv", KwCurve},      {"curv2", KwCurve2},   {"sp", KwSpecialPoints}, {"trim", KwTrim},
 };
 
-Keyword lookUp(const std::string& word)
+Keyword lookUp(const char* word, size_t length)
 {
+    if (length == 0)
+        return KwUnknown;
     for (const KeywordEntry& entry : Keywords)
-        if (word == entry.text)
+        if (word[0] == entry.text[0] && std::strlen(entry.text) == length && std::memcmp(word, entry.text, length) == 0)
             return entry.keyword;
     return KwUnknown;
+}
+
+Keyword lookUp(const std::string& word)
+{
+    return lookUp(word.data(), word.size());
 }
 
 bool isSpace(int c)
@@ -78,66 +89,63 @@ ZaWFReadResult readRestOfLine(std::istream& in, std::string& line)
     return ZaWFRead;
 }
 
-// A decimal number at text[pos] (sign, digits with an optional point, exponent); pos moves
-// past it.
-bool scanNumber(const std::string& text, size_t& pos, float* value)
+// A decimal number at p (sign, digits with an optional point, exponent); p moves past it.
+bool scanNumber(const char*& p, const char* end, float* value)
 {
-    size_t p = pos;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
-        ++p;
+    const char* q = p;
+    if (q < end && (*q == '+' || *q == '-'))
+        ++q;
     size_t digits = 0;
-    while (p < text.size() && isDigit(text[p])) {
-        ++p;
+    while (q < end && isDigit(*q)) {
+        ++q;
         ++digits;
     }
-    if (p < text.size() && text[p] == '.') {
-        ++p;
-        while (p < text.size() && isDigit(text[p])) {
-            ++p;
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && isDigit(*q)) {
+            ++q;
             ++digits;
         }
     }
     if (digits == 0)
         return false;
-    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
-        size_t q = p + 1;
-        if (q < text.size() && (text[q] == '+' || text[q] == '-'))
-            ++q;
-        if (q < text.size() && isDigit(text[q])) {
-            while (q < text.size() && isDigit(text[q]))
-                ++q;
-            p = q;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        if (r < end && (*r == '+' || *r == '-'))
+            ++r;
+        if (r < end && isDigit(*r)) {
+            while (r < end && isDigit(*r))
+                ++r;
+            q = r;
         }
     }
-    std::string number = text.substr(pos, p - pos);
-    if (!ZaWFStoredFloat(std::strtod(number.c_str(), nullptr), value))
+    if (!ZaWFStoredFloat(ZtDecimalValue(p, q), value))
         return false;
-    pos = p;
+    p = q;
     return true;
 }
 
-void skipSpace(const std::string& text, size_t& pos)
+void skipSpace(const char*& p, const char* end)
 {
-    while (pos < text.size() && isSpace(static_cast<unsigned char>(text[pos])))
-        ++pos;
+    while (p < end && isSpace(static_cast<unsigned char>(*p)))
+        ++p;
 }
 
-// Up to three numbers; the first is required, a missing second or third is 0.
-bool parseCoordinates(const std::string& text, ZaWFVertex& vertex, ZtStatusChain& status)
+// Up to three numbers in [p, end); the first is required, a missing second or third is 0.
+bool parseCoordinates(const char* p, const char* end, ZaWFVertex& vertex, ZtStatusChain& status)
 {
-    size_t pos = 0;
-    skipSpace(text, pos);
-    if (!scanNumber(text, pos, &vertex.x)) {
+    skipSpace(p, end);
+    if (!scanNumber(p, end, &vertex.x)) {
         status.error("Unable to read vertex coordinates.");
         return false;
     }
-    skipSpace(text, pos);
-    if (!scanNumber(text, pos, &vertex.y)) {
+    skipSpace(p, end);
+    if (!scanNumber(p, end, &vertex.y)) {
         vertex.y = vertex.z = 0.0f;
         return true;
     }
-    skipSpace(text, pos);
-    if (!scanNumber(text, pos, &vertex.z))
+    skipSpace(p, end);
+    if (!scanNumber(p, end, &vertex.z))
         vertex.z = 0.0f;
     return true;
 }
@@ -218,17 +226,44 @@ bool wholeInt(const std::string& text, int* value)
     return true;
 }
 
+// A line ending in a backslash (before a final carriage return) that is not itself escaped.
+bool continues(const char* text, size_t n)
+{
+    if (n > 0 && text[n - 1] == '\r')
+        --n;
+    return n > 0 && text[n - 1] == '\\' && (n < 2 || text[n - 2] != '\\');
+}
+
+bool continues(const std::string& text)
+{
+    return continues(text.data(), text.size());
+}
+
 // Characters of a face's text.
 class TextSource
 {
 public:
-    explicit TextSource(const std::string& text) : text_(text), pos_(0) {}
-    int get() { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : EOF; }
-    int peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : EOF; }
+    TextSource(const char* text, const char* end) : next_(text), end_(end) {}
+    int get() { return next_ < end_ ? static_cast<unsigned char>(*next_++) : EOF; }
+    int peek() const { return next_ < end_ ? static_cast<unsigned char>(*next_) : EOF; }
+    // Takes the digits that follow into number (times ten plus each) as long as it stays at
+    // most cap, and the rest of them without changing it; true when there was one at least.
+    bool takeDigits(int64_t& number, int64_t cap, bool* capped)
+    {
+        const char* start = next_;
+        for (; next_ < end_ && isDigit(*next_); ++next_) {
+            number = number * 10 + (*next_ - '0');
+            if (number > cap) {
+                *capped = true;
+                number = cap;
+            }
+        }
+        return next_ != start;
+    }
 
 private:
-    const std::string& text_;
-    size_t pos_;
+    const char* next_;
+    const char* end_;
 };
 
 // Characters of the stream.
@@ -246,20 +281,32 @@ private:
 // A decimal integer whose first character (a digit or '-') was taken; false without
 // digits or beyond int.
 template <class Source>
+bool takeDigits(Source& source, int64_t& number, int64_t cap, bool* capped)
+{
+    bool digits = false;
+    while (isDigit(source.peek())) {
+        number = number * 10 + (source.get() - '0');
+        digits = true;
+        if (number > cap) {
+            *capped = true;
+            number = cap;
+        }
+    }
+    return digits;
+}
+
+bool takeDigits(TextSource& source, int64_t& number, int64_t cap, bool* capped)
+{
+    return source.takeDigits(number, cap, capped);
+}
+
+template <class Source>
 bool readInteger(Source& source, int first, int64_t* value)
 {
     bool negative = first == '-';
     int64_t number = negative ? 0 : first - '0';
-    bool digits = !negative;
     bool tooLarge = false;
-    while (isDigit(source.peek())) {
-        number = number * 10 + (source.get() - '0');
-        digits = true;
-        if (number > static_cast<int64_t>(INT_MAX) + 1) {
-            tooLarge = true;
-            number = static_cast<int64_t>(INT_MAX) + 1;
-        }
-    }
+    bool digits = takeDigits(source, number, static_cast<int64_t>(INT_MAX) + 1, &tooLarge) || !negative;
     number = negative ? -number : number;
     if (!digits || tooLarge || number > INT_MAX)
         return false;
@@ -282,8 +329,19 @@ struct References
     std::vector<int> texture;
     std::vector<int> normal;
 
+    void clear()
+    {
+        vertex.clear();
+        texture.clear();
+        normal.clear();
+    }
+
     void store(std::vector<int>& list, int index)
     {
+        if (list.size() + 1 == vertex.size()) {
+            list.push_back(index);
+            return;
+        }
         list.resize(vertex.size(), 0);
         list.back() = index;
     }
@@ -294,9 +352,10 @@ struct References
             to.setSize(0);
             if (from.empty())
                 return;
-            to.resize(static_cast<int>(size), 0);
-            for (size_t i = 0; i < from.size() && i < size; ++i)
-                to[static_cast<int>(i)] = from[i];
+            to.resizeStorage(static_cast<int>(size));
+            const size_t given = from.size() < size ? from.size() : size;
+            std::memcpy(to.items(), from.data(), given * sizeof(int));
+            std::fill(to.items() + given, to.items() + size, 0);
         };
         copy(vertex, vertex.size(), element.vertexIndices);
         copy(texture, vertex.size(), element.textureIndices);
@@ -457,7 +516,7 @@ class ObjReader
 {
 public:
     ObjReader(ZaWFObject& object, std::istream& in, ZtStatusChain& status, bool skipNormals)
-        : object_(object), in_(in), status_(status), skipNormals_(skipNormals),
+        : object_(object), in_(in), view_(in), status_(status), skipNormals_(skipNormals),
           paramVertexCount_(0), rational_(false), keywordCount_(0)
     {
         for (ZaWFGroup* group : object_.groups)
@@ -475,12 +534,21 @@ public:
 
 private:
     bool streamFailed();
+    // The keyword in the stream's buffer (the view moves past it); false when the buffer's
+    // bytes cannot tell.
+    bool scanKeyword(const char** word, size_t* length);
+    // The statements scanned in the buffer; false when the line does not end within it (and
+    // nothing was taken), so that the stream reads it instead.
+    bool scanLine(Keyword keyword, bool* result);
     bool perform(Keyword keyword, const std::string& word);
     bool takeLine(std::string& line, bool* atEnd = nullptr);
     bool readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message);
+    bool addVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message,
+                         const char* text, const char* end);
     bool readParamVertex();
     void setGroups(const std::string& text);
     bool readFace();
+    bool addFace(const char* text, const char* end);
     bool readLineElement();
     bool readUseMaterial();
     bool readMaterialLibrary();
@@ -498,8 +566,10 @@ private:
 
     ZaWFObject& object_;
     std::istream& in_;
+    ZtStreamView view_;
     ZtStatusChain& status_;
     bool skipNormals_;
+    References refs_;   // the element being parsed, its storage kept from one to the next
 
     std::map<std::string, ZaWFGroup*> groupsByName_;   // the first group of each name
     std::set<std::string> materialNames_;
@@ -526,19 +596,38 @@ bool ObjReader::streamFailed()
 
 void ObjReader::read()
 {
+    std::string word;
     for (;;) {
         if (streamFailed())
             return;
-        std::string word;
-        ZaWFReadResult result = ZaWFReadKeyword(in_, word);
-        if (result == ZaWFReadFailed) {
-            status_.error("Unable to read OBJ text.");
-            return;
+        const char* scanned = nullptr;
+        size_t length = 0;
+        Keyword keyword;
+        if (scanKeyword(&scanned, &length)) {
+            keyword = lookUp(scanned, length);
+        } else {
+            view_.sync();
+            const ZaWFReadResult result = ZaWFReadKeyword(in_, word);
+            view_.reload();
+            if (result == ZaWFReadFailed) {
+                status_.error("Unable to read OBJ text.");
+                return;
+            }
+            if (result == ZaWFAtEnd)
+                break;
+            keyword = lookUp(word);
         }
-        if (result == ZaWFAtEnd)
-            break;
         ZtStatusMark mark(status_);
-        if (!perform(lookUp(word), word) || mark.failed())
+        bool performed = false;
+        if (!scanLine(keyword, &performed)) {
+            // The scanned keyword's bytes stay in the buffer until the stream reads on.
+            if (scanned)
+                word.assign(scanned, length);
+            view_.sync();
+            performed = perform(keyword, word);
+            view_.reload();
+        }
+        if (!performed || mark.failed())
             return;
         complete();
         if (mark.failed())
@@ -551,6 +640,73 @@ void ObjReader::read()
     }
     if (object_.isEmpty())
         status_.error("No supported OBJ format keywords encountered.");
+}
+
+bool ObjReader::scanKeyword(const char** word, size_t* length)
+{
+    if (!view_.scannable() || (view_.next == view_.end && !view_.fill()))
+        return false;
+    const char* text = view_.next;
+    const size_t left = static_cast<size_t>(view_.end - text);
+    size_t n = 0;
+    while (n < 6 && n < left && !isSpace(static_cast<unsigned char>(text[n])))
+        ++n;
+    if (n < 6 && n == left)
+        return false;
+    *word = text;
+    *length = n;
+    view_.next = text + n;
+    return true;
+}
+
+bool ObjReader::scanLine(Keyword keyword, bool* result)
+{
+    switch (keyword) {
+    case KwVertex:
+    case KwNormal:
+    case KwTexture:
+    case KwFace:
+    case KwFaceOld:
+    case KwComment:
+    case KwSurfaceTech:
+    case KwCurveTech:
+    case KwUnknown:
+        break;
+    default:
+        return false;
+    }
+    if (!view_.scannable() || view_.next == view_.end)
+        return false;
+    const char* text = view_.next;
+    const char* end = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(view_.end - text)));
+    if (!end)
+        return false;
+    switch (keyword) {
+    case KwVertex:
+        view_.next = end + 1;
+        *result = addVertexRecord(&object_.vertices, true, "Unable to read vertex.", text, end);
+        return true;
+    case KwNormal:
+        view_.next = end + 1;
+        *result = addVertexRecord(skipNormals_ ? nullptr : &object_.normals, false, "Unable to read normal.",
+                                  text, end);
+        return true;
+    case KwTexture:
+        view_.next = end + 1;
+        *result = addVertexRecord(&object_.textureCoords, false, "Unable to read texture coordinate.", text, end);
+        return true;
+    case KwFace:
+    case KwFaceOld:
+        if (continues(text, static_cast<size_t>(end - text)))
+            return false;
+        view_.next = end + 1;
+        *result = addFace(text, end);
+        return true;
+    default:
+        view_.next = end + 1;
+        *result = true;
+        return true;
+    }
 }
 
 // False (with "Unable to read OBJ text.") on a read failure; the end of input gives an
@@ -630,16 +786,22 @@ bool ObjReader::readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups,
     std::string line;
     if (!takeLine(line))
         return false;
+    return addVertexRecord(list, withGroups, message, line.data(), line.data() + line.size());
+}
+
+bool ObjReader::addVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message,
+                                const char* text, const char* end)
+{
     if (!list)
         return true;
     ZaWFVertex vertex;
-    if (!parseCoordinates(line, vertex, status_)) {
+    if (!parseCoordinates(text, end, vertex, status_)) {
         status_.error("%s", message);
         return false;
     }
+    list->emplace_back(vertex.x, vertex.y, vertex.z);
     if (withGroups)
-        vertex.groups = currentGroups_;
-    list->push_back(vertex);
+        list->back().groups = currentGroups_;
     return true;
 }
 
@@ -686,15 +848,6 @@ void ObjReader::setGroups(const std::string& text)
     }
 }
 
-// A line ending in a backslash (before a final carriage return) that is not itself escaped.
-bool continues(const std::string& text)
-{
-    size_t n = text.size();
-    if (n > 0 && text[n - 1] == '\r')
-        --n;
-    return n > 0 && text[n - 1] == '\\' && (n < 2 || text[n - 2] != '\\');
-}
-
 bool ObjReader::readFace()
 {
     std::string text;
@@ -713,22 +866,27 @@ bool ObjReader::readFace()
         text.erase(text.back() == '\r' ? text.size() - 2 : text.size() - 1, 1);
         text += next;
     }
+    return addFace(text.data(), text.data() + text.size());
+}
+
+bool ObjReader::addFace(const char* text, const char* end)
+{
     ZtStatusMark mark(status_);
-    References refs;
-    TextSource source(text);
+    refs_.clear();
+    TextSource source(text, end);
     Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
-    if (!parseReferences(source, bases, refs, status_) || mark.failed()) {
+    if (!parseReferences(source, bases, refs_, status_) || mark.failed()) {
         status_.error("Unable to read element.");
         return false;
     }
-    for (int index : refs.vertex) {
+    for (int index : refs_.vertex) {
         if (static_cast<size_t>(index) > object_.vertices.size()) {
             reportMissingVertex(index);
             return false;
         }
     }
     std::unique_ptr<ZaWFElement> element(new ZaWFElement);
-    refs.moveTo(*element);
+    refs_.moveTo(*element);
     element->kind = 2;
     takeCurrent(*element);
     object_.elements.push_back(element.release());

@@ -1,0 +1,123 @@
+// Stream buffers that hand a text to a reader in odd ways, for the fuzz targets that compare
+// a reader's in-place scanning with its reading through the stream: in pieces of a few
+// bytes (so that tokens run past the end of what the buffer holds), or one byte at a time
+// with nothing held at all.
+#ifndef STREAM_BUFFERS_H
+#define STREAM_BUFFERS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <istream>
+#include <locale>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "ZtStatus.h"
+
+// Pieces of 1 to 16 bytes, their sizes drawn from seed; earlier bytes stay available for
+// putting back.
+class PieceBuffer : public std::streambuf
+{
+public:
+    PieceBuffer(const std::string& text, uint32_t seed) : text_(text), shown_(0), state_(seed | 1u)
+    {
+        char* start = &text_[0];
+        setg(start, start, start);
+    }
+
+    // Bytes taken so far.
+    size_t position() const { return static_cast<size_t>(gptr() - eback()); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (shown_ >= text_.size())
+            return traits_type::eof();
+        state_ = state_ * 1103515245u + 12345u;
+        size_t n = 1 + (state_ >> 16) % 16;
+        if (n > text_.size() - shown_)
+            n = text_.size() - shown_;
+        char* start = &text_[0];
+        setg(start, start + shown_, start + shown_ + n);
+        shown_ += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t shown_;
+    uint32_t state_;
+};
+
+// No get area: every byte through underflow and uflow, one put back through pbackfail.
+class ByteBuffer : public std::streambuf
+{
+public:
+    explicit ByteBuffer(const std::string& text) : text_(text), next_(0) {}
+
+    size_t position() const { return next_; }
+
+protected:
+    int_type underflow() override
+    {
+        return next_ < text_.size() ? traits_type::to_int_type(text_[next_]) : traits_type::eof();
+    }
+    int_type uflow() override
+    {
+        return next_ < text_.size() ? traits_type::to_int_type(text_[next_++]) : traits_type::eof();
+    }
+    int_type pbackfail(int_type c) override
+    {
+        if (next_ == 0)
+            return traits_type::eof();
+        --next_;
+        return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c) : c;
+    }
+
+private:
+    std::string text_;
+    size_t next_;
+};
+
+// A locale that reads and writes numbers as the "C" one does but is not it, so that the
+// readers and writers take their stream paths.
+inline std::locale streamOnlyLocale()
+{
+    return std::locale(std::locale::classic(), new std::numpunct<char>);
+}
+
+// The bytes an input string stream took, whatever its state.
+inline size_t takenFrom(std::istringstream& in)
+{
+    return static_cast<size_t>(in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+}
+
+// The stream's state bits as text.
+inline std::string stateOf(const std::istream& in)
+{
+    return std::string(in.eof() ? "eof " : "") + (in.fail() ? "fail " : "") + (in.bad() ? "bad" : "");
+}
+
+// The chain's messages, oldest first, each "E: " or "W: " and its text on a line.
+inline std::string messagesOf(const ZtStatusChain& chain)
+{
+    std::string text;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        text = std::string(s->isError() ? "E: " : "W: ") + s->message().chars() + "\n" + text;
+    return text;
+}
+
+// A seed for PieceBuffer from the input's bytes.
+inline uint32_t seedOf(const uint8_t* data, size_t size)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return h;
+}
+
+#endif

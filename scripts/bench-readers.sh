@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# bench-readers.sh [<build-dir>]
+# Benchmark of the file readers and writers (not a test), through the build's
+# bench/rigsmith-readers: for each input at 1x, 4x and 16x it reports the size, the best
+# read time, the best read + save time and the parse floor of the same file (the whole file
+# read into memory and every number in it converted with strtod), each time as a multiple
+# of the floor, the read speed, and the peak memory of a read with the 3x file + 8 MB bound;
+# then the read speed at 16x as a fraction of the speed at 4x (1.00: linear).
+#
+# Inputs: the BVH files of the package assimp-testmodels (those that read without error);
+# an ASF with its AMC and an HTR made from the package's BVH/01_01.bvh by the system's own
+# export (rigsmith-readers export); an OBJ of the package's WusonOBJ.obj repeated to about
+# 3 MB; each made 4 and 16 times as long by bench/gen-readers.py. The AMC is read without
+# its ASF (it names none); the ASF is reported at 1x only (start-up dominates).
+#
+# Each time is the best of BENCH_REPEAT runs (default 5), each in a process of its own (as a
+# user's run: no heap warmed by an earlier read or save), the runs in rounds over all
+# inputs; the peak memory is the highest of
+# BENCH_MEMORY_REPEAT runs (default 2) of a read alone. Saves go
+# to a scratch directory in /dev/shm when there is one, so that the time is the writer's
+# and not the disk's. Needs /usr/bin/time (package "time", see scripts/setup.sh) and python3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+repeat=${BENCH_REPEAT:-5}
+memoryRepeat=${BENCH_MEMORY_REPEAT:-2}
+prog=$(realpath -m "$build/bench/rigsmith-readers")
+models=/usr/share/assimp/models
+[ -x "$prog" ] || { echo "no $prog: build first (cmake --build $build --target rigsmith-readers)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run scripts/setup.sh" >&2; exit 1; }
+[ -d "$models/BVH" ] || { echo "no $models: install assimp-testmodels (scripts/setup.sh)" >&2; exit 1; }
+gen=$(realpath bench/gen-readers.py)
+
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/in" "$work/scratch"
+cd "$work/in"
+
+# The inputs, as "<format> <name> <scale> <file>" lines.
+inputs=()
+add() { inputs+=("$1 $2 $3 $4"); }
+for bvh in "$models"/BVH/*.bvh; do
+  name=$(basename "$bvh" .bvh)
+  if ! "$prog" load bvh "$bvh" >/dev/null; then
+    echo "skipped $name.bvh: it does not read without error" >&2
+    continue
+  fi
+  cp "$bvh" "$name-1x.bvh"
+  add bvh "$name.bvh" 1 "$name-1x.bvh"
+  for n in 4 16; do
+    python3 "$gen" bvh "$bvh" "$name-${n}x.bvh" $n
+    add bvh "$name.bvh" $n "$name-${n}x.bvh"
+  done
+done
+"$prog" export "$models/BVH/01_01.bvh" 01_01.asf 01_01-1x.amc 01_01-1x.htr >/dev/null
+add asf 01_01.asf 1 01_01.asf
+add amc 01_01.amc 1 01_01-1x.amc
+add htr 01_01.htr 1 01_01-1x.htr
+for n in 4 16; do
+  python3 "$gen" amc 01_01-1x.amc 01_01-${n}x.amc $n
+  python3 "$gen" htr 01_01-1x.htr 01_01-${n}x.htr $n
+  add amc 01_01.amc $n 01_01-${n}x.amc
+  add htr 01_01.htr $n 01_01-${n}x.htr
+done
+python3 "$gen" obj "$models/OBJ/WusonOBJ.obj" Wuson-1x.obj 12
+add obj WusonOBJ.obj-x12 1 Wuson-1x.obj
+for n in 4 16; do
+  python3 "$gen" obj "$models/OBJ/WusonOBJ.obj" Wuson-${n}x.obj $((12 * n))
+  add obj WusonOBJ.obj-x12 $n Wuson-${n}x.obj
+done
+
+# keep <key> <seconds>: the least time seen for the key.
+declare -A least
+keep() {
+  if [ -z "${least[$1]:-}" ] || awk -v a="$2" -v b="${least[$1]}" 'BEGIN { exit !(a < b) }'; then
+    least[$1]=$2
+  fi
+}
+
+echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Rounds over all inputs, so that a slower spell of a shared machine falls on every input
+# alike rather than on a few.
+for ((run = 0; run < repeat; run++)); do
+  for line in "${inputs[@]}"; do
+    set -- $line
+    for what in read rw floor; do
+      t=$("$prog" time "$what" "$1" "$4" "$work/scratch") || { echo "$what of $4 failed" >&2; exit 1; }
+      keep "$what $4" "$t"
+    done
+  done
+done
+printf "%-6s %-17s %5s %8s %8s %8s %7s %8s %6s %8s %8s %8s\n" format input scale size_MB read_s floor_s read/fl \
+  rw_s rw/fl read_MB/s peak_MB bound_MB
+declare -A speed
+for line in "${inputs[@]}"; do
+  set -- $line
+  format=$1 name=$2 scale=$3 file=$4
+  bytes=$(wc -c <"$file")
+  read_s=${least["read $file"]}
+  rw_s=${least["rw $file"]}
+  floor_s=${least["floor $file"]}
+  kbytes=0
+  for ((run = 0; run < memoryRepeat; run++)); do
+    /usr/bin/time -f "%M" -o "$work/mem" "$prog" load "$format" "$file" >/dev/null
+    k=$(tail -1 "$work/mem")
+    if [ "$k" -gt "$kbytes" ]; then kbytes=$k; fi
+  done
+  speed["$format $name $scale"]=$(awk -v b="$bytes" -v t="$read_s" 'BEGIN { printf "%.3f", b / 1e6 / t }')
+  awk -v f="$format" -v n="$name" -v s="$scale" -v b="$bytes" -v r="$read_s" -v w="$rw_s" -v fl="$floor_s" \
+      -v k="$kbytes" 'BEGIN {
+    mb = b / 1e6;
+    printf "%-6s %-17s %4dx %8.2f %8.4f %8.4f %7.2f %8.4f %6.2f %8.1f %8.1f %8.1f\n", f, n, s, mb, r, fl, r / fl,
+           w, w / fl, mb / r, k / 1024, 3 * b / 1048576 + 8 }'
+done
+echo "linear: read MB/s at 16x / at 4x"
+for key in "${!speed[@]}"; do
+  set -- $key
+  [ "$3" = 16 ] || continue
+  awk -v f="$1" -v n="$2" -v a="${speed["$1 $2 4"]}" -v b="${speed["$1 $2 16"]}" \
+    'BEGIN { printf "  %-6s %-17s %5.2f\n", f, n, b / a }'
+done | sort
+echo "loadavg at end: $(cut -d' ' -f1-3 /proc/loadavg)"
