@@ -1,0 +1,365 @@
+// rigsmith-readers: the file readers and writers of the motion-capture and model formats on
+// their own, for the reader benchmark (scripts/bench-readers.sh) and the old-against-new
+// identity check (scripts/compare-readers.sh). Not part of the tool.
+//
+//   rigsmith-readers dump <format> <file>         read; the messages, then every value read
+//   rigsmith-readers copy <format> <file> <out>   read, then save to out; the messages
+//   rigsmith-readers load <format> <file>         read only (for the peak memory)
+//   rigsmith-readers time <format> <file> <runs> <scratch-dir>
+//                                                 best read, read + save and parse-floor times
+//   rigsmith-readers export <bvh> <asf> <amc> <htr>
+//                                                 the BVH as a model, mapping and motion, saved
+//                                                 back as ASF with AMC and as HTR
+//
+// Formats: bvh, obj, mtl, asf, amc, htr. Messages go to standard output, oldest first, each
+// "E: " or "W: " and its text; the exit status is 1 when the newest message is an error.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZaAMCDocument.h"
+#include "ZaAMCExport.h"
+#include "ZaASFDocument.h"
+#include "ZaASFModel.h"
+#include "ZaBVHConvert.h"
+#include "ZaBVHDocument.h"
+#include "ZaHTRConvert.h"
+#include "ZaHTRDocument.h"
+#include "ZaMapping.h"
+#include "ZaModel.h"
+#include "ZaMotion.h"
+#include "ZaTagList.h"
+#include "ZaWFMaterialLibrary.h"
+#include "ZaWFObject.h"
+#include "ZtStatus.h"
+#include "ZtTimecodeStream.h"
+#include "DocumentDump.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Messages as text
+
+void printMessages(const ZtStatusChain& chain, FILE* out)
+{
+    std::vector<const ZtStatus*> list;
+    for (const ZtStatus* s = chain.latest(); s; s = s->older())
+        list.push_back(s);
+    for (auto s = list.rbegin(); s != list.rend(); ++s)
+        std::fprintf(out, "%s: %s\n", (*s)->isError() ? "E" : "W", (*s)->message().chars());
+}
+
+// ---------------------------------------------------------------------------------------
+// The formats: read a file into a document of its kind, dump it, save it.
+
+class Document
+{
+public:
+    virtual ~Document() {}
+    virtual void read(const char* path) = 0;
+    virtual std::string dump() = 0;
+    virtual void save(const char* path) = 0;
+    // The chain the format's messages go to.
+    ZtStatusChain& chain() { return own_ ? status_ : ZtGlobalStatus(); }
+
+protected:
+    explicit Document(bool own) : own_(own) {}
+    bool own_;
+    ZtStatusChain status_;
+};
+
+class BVHFile : public Document
+{
+public:
+    BVHFile() : Document(false) {}
+    void read(const char* path) override { doc.readFile(path); }
+    std::string dump() override { return dump::dumpBVH(doc); }
+    void save(const char* path) override { doc.writeFile(path); }
+    ZaBVHDocument doc;
+};
+
+class OBJFile : public Document
+{
+public:
+    OBJFile() : Document(true) {}
+    void read(const char* path) override { doc.read(path, status_, false); }
+    std::string dump() override { return dump::dumpOBJ(doc); }
+    void save(const char* path) override { doc.write(ZtStr(path), status_); }
+    ZaWFObject doc;
+};
+
+class MTLFile : public Document
+{
+public:
+    MTLFile() : Document(true) {}
+    void read(const char* path) override { doc.read(path, status_); }
+    std::string dump() override { return dump::dumpMTL(doc); }
+    void save(const char* path) override { doc.write(path, status_); }
+    ZaWFMaterialLibrary doc;
+};
+
+// The formats without a value dump of their own show their values through their writer.
+class ASFFile : public Document
+{
+public:
+    ASFFile() : Document(false) {}
+    void read(const char* path) override { doc.readFile(path); }
+    std::string dump() override
+    {
+        std::ostringstream out;
+        doc.write(out);
+        return out.str();
+    }
+    void save(const char* path) override { doc.writeFile(path); }
+    ZaASFDocument doc;
+};
+
+class AMCFile : public Document
+{
+public:
+    AMCFile() : Document(false) {}
+    void read(const char* path) override { doc.readFile(path); }
+    std::string dump() override
+    {
+        std::ostringstream out;
+        doc.write(out, ZtGlobalStatus());
+        return out.str();
+    }
+    void save(const char* path) override { doc.writeFile(path, ZtGlobalStatus()); }
+    ZaAMCDocument doc;
+};
+
+class HTRFile : public Document
+{
+public:
+    HTRFile() : Document(false) {}
+    void read(const char* path) override { doc.readFile(path); }
+    std::string dump() override
+    {
+        std::ostringstream out;
+        doc.write(out);
+        return out.str();
+    }
+    void save(const char* path) override { doc.writeFile(path, "rigsmith-readers"); }
+    ZaHTRDocument doc;
+};
+
+Document* newDocument(const std::string& format)
+{
+    if (format == "bvh")
+        return new BVHFile;
+    if (format == "obj")
+        return new OBJFile;
+    if (format == "mtl")
+        return new MTLFile;
+    if (format == "asf")
+        return new ASFFile;
+    if (format == "amc")
+        return new AMCFile;
+    if (format == "htr")
+        return new HTRFile;
+    return nullptr;
+}
+
+// Messages of the document's chain and of the global one, oldest first (the document's
+// own first), then emptied; true when an error is newest in either.
+bool report(Document& doc, FILE* out)
+{
+    bool failed = false;
+    for (ZtStatusChain* chain : {&doc.chain(), &ZtGlobalStatus()}) {
+        printMessages(*chain, out);
+        failed |= chain->lastIsError();
+        chain->clear();
+        if (chain == &ZtGlobalStatus())
+            break;
+    }
+    return failed;
+}
+
+// ---------------------------------------------------------------------------------------
+// Timing
+
+double seconds(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The parse floor: the whole file read into memory, then every number in it converted
+// with strtod (wherever a sign, point or digit starts one); nothing else. The sum keeps
+// the conversions from being optimised away.
+double parseFloor(const char* path, double* sum)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) {
+        std::fclose(file);
+        return -1;
+    }
+    std::vector<char> bytes(static_cast<size_t>(info.st_size) + 1);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size() - 1, file);
+    std::fclose(file);
+    bytes[size] = '\0';
+    const char* p = bytes.data();
+    const char* end = p + size;
+    double total = 0;
+    while (p < end) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            char* next = nullptr;
+            total += std::strtod(p, &next);
+            p = next > p ? next : p + 1;
+        } else {
+            ++p;
+        }
+    }
+    *sum = total;
+    return 0;
+}
+
+int timeFormat(const std::string& format, const char* path, int runs, const std::string& scratch)
+{
+    double best[3] = {1e30, 1e30, 1e30};
+    const std::string out = scratch + "/out." + format;
+    for (int run = 0; run < runs; ++run) {
+        {
+            Document* doc = newDocument(format);
+            best[0] = std::min(best[0], seconds([&] { doc->read(path); }));
+            if (report(*doc, stderr)) {
+                delete doc;
+                return 1;
+            }
+            delete doc;
+        }
+        {
+            Document* doc = newDocument(format);
+            best[1] = std::min(best[1], seconds([&] {
+                              doc->read(path);
+                              doc->save(out.c_str());
+                          }));
+            if (report(*doc, stderr)) {
+                delete doc;
+                return 1;
+            }
+            delete doc;
+        }
+        double sum = 0;
+        best[2] = std::min(best[2], seconds([&] { parseFloor(path, &sum); }));
+        if (sum == 1.5e300)
+            std::printf("?");
+    }
+    std::printf("%.6f %.6f %.6f\n", best[0], best[1], best[2]);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// The export of a BVH file as ASF with AMC and as HTR
+
+int exportBVH(const char* bvhPath, const char* asfPath, const char* amcPath, const char* htrPath)
+{
+    ZaBVHDocument bvh;
+    bvh.readFile(bvhPath);
+    ZaModel model;
+    ZaMapping mapping;
+    ZaMotion motion;
+    ZaImportBVH(model, mapping, motion, bvh, false, 1.0f);
+
+    ZtDArray<ZaASFDocument> skeletons;
+    ZtDArray<int> rootIds;
+    ZaBuildASFFromModel(model, mapping, ZtStr("rigsmith"), ZtStr(), ZaASFVersion21, skeletons, &rootIds);
+    if (skeletons.count() == 0) {
+        ZtError("No skeleton was built.");
+    } else {
+        ZaASFDocument& asf = skeletons[0];
+        asf.writeFile(asfPath);
+        ZaAMCDocument amc;
+        ZaAMCHeader header;
+        header.version = 2.1f;
+        header.samplesPerSecond = bvh.frameTime > 0 ? 1.0f / bvh.frameTime : 120.0f;
+        ZtArray<ZtTimecodeStream> streams;
+        ZaAMCExportJob job(amc, asf, header, streams, mapping, motion, ZtGlobalStatus());
+        job.writeHeader();
+        job.writeSamples();
+        amc.writeFile(amcPath, ZtGlobalStatus());
+    }
+
+    ZaHTRHeader header;
+    header.fileType = "htr";
+    header.dataType = "HTRS";
+    header.fileVersion = 1.0f;
+    header.dataFrameRate = bvh.frameTime > 0 ? 1.0f / bvh.frameTime : 120.0f;
+    header.eulerRotationOrder = "ZYX";
+    header.calibrationUnits = "in";
+    header.rotationUnits = "Degrees";
+    header.globalAxisOfGravity = 'Y';
+    header.boneLengthAxis = 'Y';
+    ZaTagList hierarchy;
+    for (int i = 1; i < model.bodies.count(); ++i) {
+        const ZaBody* body = model.body(i);
+        if (!body)
+            continue;
+        const ZaBody* parent = body->parentId() > 0 ? model.body(body->parentId()) : nullptr;
+        hierarchy.appendPair(ZaTagPair(body->name(), parent ? parent->name() : ZtStr("GLOBAL")));
+    }
+    ZaHTRDocument htr;
+    ZaBuildHTRDocument(htr, header, hierarchy, model, mapping, motion, &ZtGlobalStatus());
+    htr.writeFile(htrPath, "exported by rigsmith-readers");
+    printMessages(ZtGlobalStatus(), stdout);
+    return ZtGlobalStatus().lastIsError() ? 1 : 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: rigsmith-readers dump|copy|load|time|export ... (see the source)\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string mode = argv[1];
+    if (mode == "export")
+        return argc == 6 ? exportBVH(argv[2], argv[3], argv[4], argv[5]) : usage();
+    if (argc < 4)
+        return usage();
+    const std::string format = argv[2];
+    const char* path = argv[3];
+    if (mode == "time")
+        return argc == 6 && newDocument(format) ? timeFormat(format, path, std::atoi(argv[4]), argv[5]) : usage();
+    Document* doc = newDocument(format);
+    if (!doc)
+        return usage();
+    doc->read(path);
+    int status = 0;
+    if (mode == "dump") {
+        // The values go out with the messages the dump itself may leave.
+        const std::string values = doc->dump();
+        status = report(*doc, stdout) ? 1 : 0;
+        std::fwrite(values.data(), 1, values.size(), stdout);
+    } else if (mode == "copy" && argc == 5) {
+        bool failed = report(*doc, stdout);
+        doc->save(argv[4]);
+        failed = report(*doc, stdout) || failed;
+        status = failed ? 1 : 0;
+    } else if (mode == "load") {
+        status = report(*doc, stdout) ? 1 : 0;
+    } else {
+        status = usage();
+    }
+    delete doc;
+    return status;
+}
