@@ -312,6 +312,9 @@ int exportBVH(const char* bvhPath, const char* asfPath, const char* amcPath, con
         const ZaBody* parent = body->parentId() > 0 ? model.body(body->parentId()) : nullptr;
         hierarchy.appendPair(ZaTagPair(body->name(), parent ? parent->name() : ZtStr("GLOBAL")));
     }
+    // The counts the tool's own export states: a segment a hierarchy line, the motion's frames.
+    header.numSegments = hierarchy.count();
+    header.numFrames = motion.frameCount();
     ZaHTRDocument htr;
     ZaBuildHTRDocument(htr, header, hierarchy, model, mapping, motion, &ZtGlobalStatus());
     htr.writeFile(htrPath, "exported by rigsmith-readers");
