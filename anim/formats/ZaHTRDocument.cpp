@@ -352,8 +352,9 @@ bool readPlainFrame(const char* p, ZaHTRFrame& out)
         ++p;
     const char* digits = p;
     int number = 0;
-    while (isDigit(*p))
-        number = number * 10 + (*p++ - '0');
+    for (; isDigit(*p); ++p)
+        if (p - digits < 9)
+            number = number * 10 + (*p - '0');
     if (p == digits || p - digits > 9 || (*p != 0 && !isSpace(*p)))
         return false;
     ZaHTRFrame frame;
