@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -145,11 +146,40 @@ class HTRFile : public Document
 public:
     HTRFile() : Document(false) {}
     void read(const char* path) override { doc.readFile(path); }
+    // The written document, then every number read with all its bits.
     std::string dump() override
     {
         std::ostringstream out;
         doc.write(out);
-        return out.str();
+        std::string text = out.str();
+        const ZaHTRHeader& h = doc.header;
+        text += "values";
+        for (float v : {h.fileVersion, h.dataFrameRate, h.scaleFactor})
+            dump::number(text, v);
+        dump::integer(text, h.numSegments);
+        dump::integer(text, h.numFrames);
+        text += '\n';
+        ZtList<ZaHTRBasePosition>::ReadRange r(doc.basePositions);
+        for (; r.begin != r.end; r.begin.next()) {
+            const ZaHTRBasePosition& b = ZtList<ZaHTRBasePosition>::cell(r.begin);
+            for (float v : {b.tx, b.ty, b.tz, b.rx, b.ry, b.rz, b.boneLength})
+                dump::number(text, v);
+            text += '\n';
+        }
+        for (int i = 0; i < doc.segMotions.count(); ++i) {
+            const ZaHTRSegMotion& m = doc.segMotions[i];
+            text += m.name.isNull() ? "(none)" : m.name.chars();
+            dump::integer(text, m.frames.count());
+            text += '\n';
+            for (int f = 0; f < m.frames.count(); ++f) {
+                const ZaHTRFrame& fr = m.frames[f];
+                dump::integer(text, fr.frame);
+                for (float v : {fr.tx, fr.ty, fr.tz, fr.rx, fr.ry, fr.rz, fr.sf})
+                    dump::number(text, v);
+                text += '\n';
+            }
+        }
+        return text;
     }
     void save(const char* path) override { doc.writeFile(path, "rigsmith-readers"); }
     ZaHTRDocument doc;
@@ -314,6 +344,7 @@ int exportBVH(const char* bvhPath, const char* asfPath, const char* amcPath, con
         const ZaBody* parent = body->parentId() > 0 ? model.body(body->parentId()) : nullptr;
         hierarchy.appendPair(ZaTagPair(body->name(), parent ? parent->name() : ZtStr("GLOBAL")));
     }
+    // The counts the tool's own export states: a segment a hierarchy line, the motion's frames.
     header.numSegments = hierarchy.count();
     header.numFrames = motion.frameCount();
     ZaHTRDocument htr;

@@ -16,6 +16,8 @@
 #include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
+#include "ZtTokenReader.h"
 
 namespace {
 
@@ -332,6 +334,67 @@ bool readSevenValues(ZtStr& line, float* values[7], const char* seventh)
     return true;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A frame line of plain decimal numbers (a frame number of at most nine digits, then seven
+// numbers of sign, digits, point and exponent, each ending at white space or the line's end,
+// every one a finite float), read as the token readers read it; false for any other line,
+// which the token readers then read and report on.
+bool readPlainFrame(const char* p, ZaHTRFrame& out)
+{
+    while (isSpace(*p))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digits = p;
+    int number = 0;
+    for (; isDigit(*p); ++p)
+        if (p - digits < 9)
+            number = number * 10 + (*p - '0');
+    if (p == digits || p - digits > 9 || (*p != 0 && !isSpace(*p)))
+        return false;
+    ZaHTRFrame frame;
+    frame.frame = negative ? -number : number;
+    float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
+    for (float* value : values) {
+        while (isSpace(*p))
+            ++p;
+        const char* first = p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        int mantissaDigits = 0;
+        for (; isDigit(*p); ++p)
+            ++mantissaDigits;
+        if (*p == '.')
+            for (++p; isDigit(*p); ++p)
+                ++mantissaDigits;
+        if (mantissaDigits == 0)
+            return false;
+        if (*p == 'e' || *p == 'E') {
+            ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            const char* exponent = p;
+            while (isDigit(*p))
+                ++p;
+            if (p == exponent)
+                return false;
+        }
+        if (*p != 0 && !isSpace(*p))
+            return false;
+        const double converted = ZtDecimalValue(first, p);
+        if (!ZtFitsFloat(converted))
+            return false;
+        *value = static_cast<float>(converted);
+    }
+    out = frame;
+    return true;
+}
+
 class HTRReader
 {
 public:
@@ -407,7 +470,9 @@ void HTRReader::read()
                 return;
             }
             withMotion.insert(name);
-            doc.segMotions[motions++] = motion;
+            ZaHTRSegMotion& slot = doc.segMotions[motions++];
+            slot.name = motion.name;
+            slot.frames.swap(motion.frames);
         } else {
             ZtError("Unexpected section \"%s\".", trimmed.c_str());
             return;
@@ -477,11 +542,15 @@ bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
     int previous = 0;
     std::string raw;
     while (sectionLine(lines, raw)) {
-        ZtStr line(raw.c_str());
         ZaHTRFrame frame;
-        if (!takeInt(line, &frame.frame)) {
-            ZtError("Unable to read frame number.");
-            return false;
+        const bool plain = readPlainFrame(raw.c_str(), frame);
+        ZtStr line;
+        if (!plain) {
+            line = ZtStr(raw.c_str());
+            if (!takeInt(line, &frame.frame)) {
+                ZtError("Unable to read frame number.");
+                return false;
+            }
         }
         if (frame.frame <= 0) {
             ZtError("Invalid frame number (%d).", frame.frame);
@@ -492,7 +561,7 @@ bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
             return false;
         }
         float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
-        if (!readSevenValues(line, values, "Scale Factor"))
+        if (!plain && !readSevenValues(line, values, "Scale Factor"))
             return false;
         if (given >= doc.header.numFrames) {
             ZtError("Too many frames specified.");
@@ -590,6 +659,26 @@ void ZaHTRSegMotion::usedChannels(ZtArray<int>& used) const
 
 void ZaHTRSegMotion::write(std::ostream& out) const
 {
+    if (ZtHasDefaultFormat(out)) {
+        // What the stream writes below, built in blocks.
+        ZtTextBlock text(out);
+        text.add('[');
+        text.add(name.isNull() ? "" : name.chars());
+        text.add("]\n#Fr\tTx\tTy\tTz\tRx\tRy\tRz\tSF\n");
+        for (int f = 0; f < frames.count(); ++f) {
+            const ZaHTRFrame& fr = frames[f];
+            if (fr.frame < 1)
+                continue;
+            text.addDecimal(fr.frame);
+            const float values[7] = {fr.tx, fr.ty, fr.tz, fr.rx, fr.ry, fr.rz, fr.sf};
+            for (float v : values) {
+                text.add('\t');
+                text.addFixed(v, 6);
+            }
+            text.add('\n');
+        }
+        return;
+    }
     out << '[' << (name.isNull() ? "" : name.chars()) << "]\n";
     out << "#Fr\tTx\tTy\tTz\tRx\tRy\tRz\tSF\n";
     for (int f = 0; f < frames.count(); ++f) {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,6 +144,45 @@ TEST(ZaHTRDocumentTest, Errors)
                                 "[EndOfFile]\n[[[ nonsense")),
               "");
     EXPECT_EQ(doc.header.globalAxisOfGravity, 'Y');
+}
+
+// Frame lines in every number form: the reader takes each as the token readers take it,
+// values to the bit and messages alike.
+TEST(ZaHTRDocumentTest, FrameLinesReadAsTokenReadersReadThem)
+{
+    const std::vector<std::string> lines = {
+        "1 0 0 0 0 0 0 1", "+2\t-1.5\t+.5\t7.\t1e3\t-2E-2\t1.25e+1\t0.999999",
+        "3 -0 -0.0 0e0 1e-50 1e-320 3.4e38 1", "4 3.5e38 0 0 0 0 0 1", "5 1e400 0 0 0 0 0 1",
+        "6 0x1p3 0 0 0 0 0 1", "7 inf 0 0 0 0 0 1", "8 nan 0 0 0 0 0 1", "9 1e 0 0 0 0 0 1",
+        "10 1e+ 0 0 0 0 0 1", "11 . 0 0 0 0 0 1", "12 - 0 0 0 0 0 1", "13 1.5x 0 0 0 0 0 1",
+        "14 1 2 3 4 5 6 7 trailing words", "15 1 2 3 4 5 6 7x", "15x 1 2 3 4 5 6 7",
+        "123456789 1 2 3 4 5 6 7", "1234567890 1 2 3 4 5 6 7", "99999999999 1 2 3 4 5 6 7",
+        "-3 1 2 3 4 5 6 7", "16 1 2 3", "17 1,2 3 4 5 6 7 8", " \v18  1\f2 3 4 5 6 7",
+        "19 00000000000000000000001.5 0.1 0.2 0.3 0.7 123456.789 16777217"};
+    for (const std::string& line : lines) {
+        ZtGlobalStatus().clear();
+        ZtStr text(line.c_str());
+        ZaHTRFrame expected;
+        float* values[7] = {&expected.tx, &expected.ty, &expected.tz, &expected.rx,
+                            &expected.ry, &expected.rz, &expected.sf};
+        bool ok = text.readInt(&expected.frame) && expected.frame > 0;
+        for (int i = 0; ok && i < 7; ++i)
+            ok = text.readFloat(values[i]);
+        const std::string tokenMessages = errorText();
+        ZtGlobalStatus().clear();
+
+        ZaHTRDocument doc;
+        const std::string messages = readText(doc, htr("NumFrames 1\n", "[Hips]\n" + line + "\n"));
+        if (!ok) {
+            EXPECT_NE(messages, "") << line;
+            EXPECT_EQ(messages.compare(0, tokenMessages.size(), tokenMessages), 0) << line << ": " << messages;
+            continue;
+        }
+        ASSERT_EQ(messages, "") << line;
+        const ZaHTRFrame& got = doc.findSegMotion(ZtStr("Hips"))->frames[0];
+        EXPECT_EQ(got.frame, expected.frame) << line;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << line;
+    }
 }
 
 // A motion section beyond NumSegments is refused without the frames NumFrames states being
