@@ -1,5 +1,6 @@
 #include "ZtSStream.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 #include <locale>
+#include <system_error>
 
 #include "ZtFatal.h"
 
@@ -328,4 +330,46 @@ int ZtDefaultDoubleText(double value, char* text)
         }
     }
     return std::snprintf(text, 32, "%.*g", 6, value);
+}
+
+int ZtFixedText(double value, int decimals, char* text)
+{
+    if (std::isfinite(value)) {
+        const std::to_chars_result result =
+            std::to_chars(text, text + ZtFixedTextRoom + decimals, value, std::chars_format::fixed, decimals);
+        if (result.ec == std::errc())
+            return static_cast<int>(result.ptr - text);
+    }
+    // printf's words, with the sign bit of a NaN shown too.
+    const char* word = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
+                                         : (value < 0 ? "-inf" : "inf");
+    const size_t length = std::strlen(word);
+    std::memcpy(text, word, length);
+    return static_cast<int>(length);
+}
+
+void ZtTextBlock::add(const char* text, size_t n)
+{
+    while (n > 0) {
+        if (used_ == static_cast<size_t>(Size))
+            flush();
+        const size_t free = static_cast<size_t>(Size) - used_;
+        const size_t piece = n < free ? n : free;
+        std::memcpy(text_ + used_, text, piece);
+        used_ += piece;
+        text += piece;
+        n -= piece;
+    }
+}
+
+void ZtTextBlock::add(const char* text)
+{
+    add(text, std::strlen(text));
+}
+
+void ZtTextBlock::flush()
+{
+    if (used_ > 0)
+        ZtPutText(out_, text_, used_);
+    used_ = 0;
 }

@@ -113,5 +113,51 @@ bool ZtHasDefaultFormat(std::ostream& out);
 int ZtDefaultDoubleText(double value, char* text);
 // The decimal text of value, into text (at least 24 bytes); its length.
 int ZtDecimalText(long value, char* text);
+// What "%.*f" writes for value with the given decimals (0 to 40), which is what a stream
+// of that format writes in fixed notation with that precision, into text (room for
+// ZtFixedTextRoom + decimals bytes; no terminator); its length.
+enum { ZtFixedTextRoom = 320 };
+int ZtFixedText(double value, int decimals, char* text);
+
+// Text gathered in a block of its own and handed to the stream with one ZtPutText a block,
+// for writers that build their lines themselves (a stream with a field width would pad only
+// the first piece of such a line: use it where the width is 0). flush() hands over what was
+// gathered, and so does the destructor; nothing else may write to the stream in between.
+class ZtTextBlock
+{
+public:
+    enum { Size = 32768 };
+
+    explicit ZtTextBlock(std::ostream& out) : out_(out), used_(0) {}
+    ~ZtTextBlock() { flush(); }
+    ZtTextBlock(const ZtTextBlock&) = delete;
+    ZtTextBlock& operator=(const ZtTextBlock&) = delete;
+
+    // Room for n bytes (n at most Size); commit(k) keeps the first k written there.
+    char* room(size_t n)
+    {
+        if (n > Size - used_)
+            flush();
+        return text_ + used_;
+    }
+    void commit(size_t n) { used_ += n; }
+
+    void add(char c) { *room(1) = c; ++used_; }
+    void add(const char* text, size_t n);   // any length
+    void add(const char* text);             // up to its zero byte
+    void addDecimal(long value) { commit(static_cast<size_t>(ZtDecimalText(value, room(24)))); }
+    // ZtFixedText of value.
+    void addFixed(double value, int decimals)
+    {
+        char* at = room(ZtFixedTextRoom + static_cast<size_t>(decimals));
+        commit(static_cast<size_t>(ZtFixedText(value, decimals, at)));
+    }
+    void flush();
+
+private:
+    std::ostream& out_;
+    size_t used_;
+    char text_[Size];
+};
 
 #endif

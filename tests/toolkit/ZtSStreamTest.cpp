@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -356,3 +357,53 @@ TEST(ZtPutTextTest, LeavesWhatWriteLeaves)
 }
 
 }  // namespace
+
+// The fixed-notation text is printf's "%.*f": ties to even on exact halves, the sign of a
+// negative zero and of negatives that round to zero, the longest values, inf and nan.
+TEST(ZtFixedTextTest, WritesWhatPrintfWrites)
+{
+    const double values[] = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1e-7, 5e-7, -5e-7, 4.9999995e-7,
+                             0.0000005, 123456.0000005, 1e20, -1e22, 3.4028234663852886e38,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                             static_cast<double>(0.1f), static_cast<double>(16777217.0f), static_cast<double>(-1e-7f),
+                             static_cast<double>(std::numeric_limits<float>::max())};
+    for (double value : values) {
+        for (int decimals : {0, 1, 2, 6, 12}) {
+            char expected[400];
+            const int n = std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            char text[ZtFixedTextRoom + 12];
+            const int length = ZtFixedText(value, decimals, text);
+            EXPECT_EQ(std::string(text, static_cast<size_t>(length)), std::string(expected, static_cast<size_t>(n)))
+                << value << " with " << decimals;
+        }
+    }
+}
+
+// A block hands over its text when full, when flushed and when it goes; a text longer than
+// a block goes through in pieces; the stream gets the bytes in order either way.
+TEST(ZtTextBlockTest, HandsOverEveryByteInOrder)
+{
+    std::ostringstream out;
+    std::string expected;
+    {
+        ZtTextBlock block(out);
+        const std::string big(ZtTextBlock::Size * 2 + 17, 'x');
+        block.add("start ");
+        block.add(big.data(), big.size());
+        block.addDecimal(-42);
+        block.add(' ');
+        block.addFixed(-0.5, 3);
+        expected = "start " + big + "-42 -0.500";
+        EXPECT_EQ(out.str().size() % ZtTextBlock::Size, 0u);   // whole blocks so far
+        block.flush();
+        EXPECT_EQ(out.str(), expected);
+        for (int i = 0; i < 5000; ++i) {
+            block.addFixed(i, 6);
+            block.add('\n');
+            expected += std::to_string(i) + ".000000\n";
+        }
+    }
+    EXPECT_EQ(out.str(), expected);
+}

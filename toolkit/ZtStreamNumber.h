@@ -1,0 +1,32 @@
+// Numbers taken from bytes in place, exactly as the standard streams' extraction takes them
+// in the "C" locale (operator>> for double and int on a stream with the default flags,
+// white space already skipped), and decimal texts converted exactly as strtod converts them.
+#ifndef ZTSTREAMNUMBER_H
+#define ZTSTREAMNUMBER_H
+
+// One extraction over the bytes [first, last).
+struct ZtExtraction
+{
+    const char* next;   // the first byte not taken
+    bool ok;            // false where the stream sets failbit
+    // The bytes ran out before the number ended: the stream sets eofbit when last is the
+    // end of its input; otherwise the answer depends on the bytes after last.
+    bool atEnd;
+};
+
+// operator>>(double&): an optional sign, digits with at most one decimal point, then 'e' or
+// 'E' (after a digit) with an optional sign and digits, as far as that grammar goes; the
+// bytes taken must then read whole as a strtod number without hexadecimal or inf and nan
+// forms. Stored: the number; 0 for bytes that are no number; +-DBL_MAX, and a failure,
+// beyond the double range; a tiny number becomes a subnormal or zero.
+ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value);
+// operator>>(int&): an optional sign and decimal digits, read as a long, then narrowed to
+// int. Stored: the number; 0 without digits; INT_MIN or INT_MAX beyond int.
+ZtExtraction ZtExtractInt(const char* first, const char* last, int* value);
+
+// What strtod answers for a text it takes whole: an optional sign, digits with an optional
+// decimal point (a digit on one side at least) and an optional exponent with digits.
+// Beyond the double range +-HUGE_VAL; below it a subnormal or a zero of the text's sign.
+double ZtDecimalValue(const char* first, const char* last);
+
+#endif
