@@ -348,6 +348,21 @@ int ZtFixedText(double value, int decimals, char* text)
     return static_cast<int>(length);
 }
 
+int ZtGeneralText(double value, int precision, char* text)
+{
+    if (std::isfinite(value)) {
+        const std::to_chars_result result =
+            std::to_chars(text, text + ZtGeneralTextRoom, value, std::chars_format::general, precision);
+        if (result.ec == std::errc())
+            return static_cast<int>(result.ptr - text);
+    }
+    const char* word = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
+                                         : (value < 0 ? "-inf" : "inf");
+    const size_t length = std::strlen(word);
+    std::memcpy(text, word, length);
+    return static_cast<int>(length);
+}
+
 void ZtTextBlock::add(const char* text, size_t n)
 {
     while (n > 0) {

@@ -118,6 +118,10 @@ int ZtDecimalText(long value, char* text);
 // ZtFixedTextRoom + decimals bytes; no terminator); its length.
 enum { ZtFixedTextRoom = 320 };
 int ZtFixedText(double value, int decimals, char* text);
+// What "%.*g" writes for value with the given precision (1 to 17), into text (room for
+// ZtGeneralTextRoom bytes; no terminator); its length. Not finite: printf's words.
+enum { ZtGeneralTextRoom = 32 };
+int ZtGeneralText(double value, int precision, char* text);
 
 // Text gathered in a block of its own and handed to the stream with one ZtPutText a block,
 // for writers that build their lines themselves (a stream with a field width would pad only

@@ -12,6 +12,7 @@
 #include "ZaAMCValues.h"
 #include "ZtFile.h"
 #include "ZtPoint.h"
+#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
 
@@ -269,11 +270,11 @@ void ZaAMCWriteConstantLine(std::ostream& out, const ZaAMCConstantLine& line)
         out << '"';
     } else {
         const double value = static_cast<const ZaAMCFloatConstant*>(line.constant)->value;
-        char buffer[64];
-        if (std::floor(value) == value && std::fabs(value) < 1e15)
-            std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        else
-            std::snprintf(buffer, sizeof buffer, "%.*g", 16, value);
+        char buffer[ZtFixedTextRoom + 1];
+        const int length = std::floor(value) == value && std::fabs(value) < 1e15
+                               ? ZtFixedText(value, 0, buffer)
+                               : ZtGeneralText(value, 16, buffer);
+        buffer[length] = '\0';
         out << buffer;
     }
     for (const ZtStr& node : line.nodes) {
@@ -423,8 +424,8 @@ bool ZaAMCASFScaleSection::differsFrom(const ZaAMCASFScaleSection& other) const
 
 void ZaAMCASFScaleSection::printOn(std::ostream& out) const
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(factor));
+    char buffer[ZtFixedTextRoom + 5];
+    buffer[ZtFixedText(static_cast<double>(factor), 4, buffer)] = '\0';
     out << ":asf-scale " << buffer;
     if (!body.isNull())
         out << ' ' << body.chars();

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "ZaAMCHeader.h"
+#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTimecode.h"
 
@@ -40,11 +41,21 @@ bool ZaOptionalText::operator<(const ZaOptionalText& o) const
 
 namespace {
 
-void writeNumber(std::ostream& out, const char* format, double value)
+// Text of a number, as operator<< would insert it.
+void putNumber(std::ostream& out, char* text, int length)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    out << buffer;
+    if (out.width() == 0) {
+        ZtPutText(out, text, static_cast<size_t>(length));
+    } else {
+        text[length] = '\0';
+        out << text;
+    }
+}
+
+void writeGeneral(std::ostream& out, double value, int precision)
+{
+    char text[ZtGeneralTextRoom + 1];
+    putNumber(out, text, ZtGeneralText(value, precision, text));
 }
 
 }  // namespace
@@ -74,7 +85,7 @@ static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusCh
         else if (std::isinf(f))
             status.error("Invalid single precision floating point value (inf).");
         else
-            writeNumber(out, "%.9g", static_cast<double>(f));
+            writeGeneral(out, static_cast<double>(f), 9);
         return;
     }
     case ZaAMCChannelValue::Double:
@@ -83,16 +94,17 @@ static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusCh
         else if (std::isinf(v.number))
             status.error("Invalid double precision floating point value (inf).");
         else
-            writeNumber(out, "%.16g", v.number);
+            writeGeneral(out, v.number, 16);
         return;
     case ZaAMCChannelValue::Integer: {
         const double rounded = std::floor(static_cast<double>(static_cast<float>(v.number)) + 0.5);
-        char buffer[64];
-        if (std::isfinite(rounded))
-            std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
-        else
-            std::snprintf(buffer, sizeof buffer, "0");
-        out << buffer;
+        char text[ZtFixedTextRoom + 1];
+        if (std::isfinite(rounded)) {
+            putNumber(out, text, ZtFixedText(rounded, 0, text));
+        } else {
+            text[0] = '0';
+            putNumber(out, text, 1);
+        }
         return;
     }
     case ZaAMCChannelValue::Boolean:
@@ -527,8 +539,8 @@ bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGrou
 
 static std::string fractionText(float fraction)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(fraction));
+    char buffer[ZtFixedTextRoom + 5];
+    buffer[ZtFixedText(static_cast<double>(fraction), 4, buffer)] = '\0';
     const char* point = std::strchr(buffer, '.');
     return point ? std::string(point) : std::string();
 }
@@ -670,8 +682,8 @@ void ZaAMCTimecodeSpec::printOn(std::ostream& out) const
     if (rateUnknown) {
         out << "unknown";
     } else {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(rate));
+        char buffer[ZtFixedTextRoom + 4];
+        buffer[ZtFixedText(static_cast<double>(rate), 3, buffer)] = '\0';
         out << buffer << (dropFrameUnknown ? "--" : dropFrame ? "df" : "");
     }
     for (const ZtStr& body : bodies) {

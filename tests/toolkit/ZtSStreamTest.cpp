@@ -407,3 +407,29 @@ TEST(ZtTextBlockTest, HandsOverEveryByteInOrder)
     }
     EXPECT_EQ(out.str(), expected);
 }
+
+// The general text is printf's "%.*g" at the precisions the motion writers use: the switch
+// to the exponent form, trailing zeros dropped, negative zero, float values widened, the
+// extremes, inf and nan.
+TEST(ZtGeneralTextTest, WritesWhatPrintfWrites)
+{
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-4, 9.99999999e-5, 1e-5, 123456789.0, 1234567890.0,
+                             1e15, 1e16, 9999999999999999.0, 1e17, -2.5e-300, 0.1, 1.0 / 3.0, 100.0,
+                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                             static_cast<double>(0.1f), static_cast<double>(-17.4236f), static_cast<double>(16777217.0f),
+                             static_cast<double>(std::numeric_limits<float>::max()),
+                             static_cast<double>(std::numeric_limits<float>::denorm_min())};
+    for (double value : values) {
+        for (int precision : {1, 6, 9, 16, 17}) {
+            char expected[64];
+            const int n = std::snprintf(expected, sizeof expected, "%.*g", precision, value);
+            char text[ZtGeneralTextRoom];
+            const int length = ZtGeneralText(value, precision, text);
+            EXPECT_EQ(std::string(text, static_cast<size_t>(length)), std::string(expected, static_cast<size_t>(n)))
+                << value << " with " << precision;
+        }
+    }
+}
