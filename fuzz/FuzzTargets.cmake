@@ -40,11 +40,13 @@ list(APPEND RIGSMITH_FUZZ_TARGETS amc_samples)
 set(RIGSMITH_FUZZ_LIBS_amc_samples rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 
 # The differential targets: the in-place number scanning and fixed-notation text against the
-# standard streams and printf, and the BVH and OBJ readers' and writers' two paths.
-list(APPEND RIGSMITH_FUZZ_TARGETS stream_number fixed_text bvh_paths wf_object_paths)
+# standard streams and printf, and the BVH, OBJ and HTR readers' and writers' two paths.
+list(APPEND RIGSMITH_FUZZ_TARGETS stream_number fixed_text bvh_paths wf_object_paths htr_frame_lines)
 set(RIGSMITH_FUZZ_LIBS_stream_number rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_fixed_text rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_bvh_paths rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_htr_frame_lines rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math
+    rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_wf_object_paths rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model
     rigsmith_math rigsmith_toolkit)
 

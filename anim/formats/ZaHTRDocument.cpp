@@ -1,4 +1,5 @@
 #include "ZaHTRDocument.h"
+#include "ZaHTRFrameLine.h"
 
 #include <cctype>
 #include <climits>
@@ -339,11 +340,9 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A frame line of plain decimal numbers (a frame number of at most nine digits, then seven
-// numbers of sign, digits, point and exponent, each ending at white space or the line's end,
-// every one a finite float), read as the token readers read it; false for any other line,
-// which the token readers then read and report on.
-bool readPlainFrame(const char* p, ZaHTRFrame& out)
+}  // namespace
+
+bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
 {
     while (isSpace(*p))
         ++p;
@@ -394,6 +393,19 @@ bool readPlainFrame(const char* p, ZaHTRFrame& out)
     out = frame;
     return true;
 }
+
+bool ZaHTRReadFrameNumber(ZtStr& line, int* number)
+{
+    return takeInt(line, number);
+}
+
+bool ZaHTRReadFrameValues(ZtStr& line, ZaHTRFrame& frame)
+{
+    float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
+    return readSevenValues(line, values, "Scale Factor");
+}
+
+namespace {
 
 class HTRReader
 {
@@ -543,11 +555,11 @@ bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
     std::string raw;
     while (sectionLine(lines, raw)) {
         ZaHTRFrame frame;
-        const bool plain = readPlainFrame(raw.c_str(), frame);
+        const bool plain = ZaHTRReadPlainFrameLine(raw.c_str(), frame);
         ZtStr line;
         if (!plain) {
             line = ZtStr(raw.c_str());
-            if (!takeInt(line, &frame.frame)) {
+            if (!ZaHTRReadFrameNumber(line, &frame.frame)) {
                 ZtError("Unable to read frame number.");
                 return false;
             }
@@ -560,8 +572,7 @@ bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
             ZtError("Frames are not in ascending order.");
             return false;
         }
-        float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
-        if (!plain && !readSevenValues(line, values, "Scale Factor"))
+        if (!plain && !ZaHTRReadFrameValues(line, frame))
             return false;
         if (given >= doc.header.numFrames) {
             ZtError("Too many frames specified.");
