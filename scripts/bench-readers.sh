@@ -18,7 +18,9 @@
 # inputs; the peak memory is the highest of
 # BENCH_MEMORY_REPEAT runs (default 2) of a read alone. Saves go
 # to a scratch directory in /dev/shm when there is one, so that the time is the writer's
-# and not the disk's. Needs /usr/bin/time (package "time", see scripts/setup.sh) and python3.
+# and not the disk's. Last, each BVH read time against the import time the assimp command
+# reports for the same file. Needs /usr/bin/time (package "time"), python3 and the assimp
+# command (package assimp-utils; scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -119,4 +121,24 @@ for key in "${!speed[@]}"; do
   awk -v f="$1" -v n="$2" -v a="${speed["$1 $2 4"]}" -v b="${speed["$1 $2 16"]}" \
     'BEGIN { printf "  %-6s %-17s %5.2f\n", f, n, b / a }'
 done | sort
+# The same BVH files imported by the assimp command (package assimp-utils), which reports
+# its import time; best of the same number of runs.
+if command -v assimp >/dev/null; then
+  echo "bvh read against assimp info's import time"
+  printf "  %-17s %5s %9s %8s %9s\n" input scale assimp_s read_s read/assimp
+  for line in "${inputs[@]}"; do
+    set -- $line
+    [ "$1" = bvh ] || continue
+    for ((run = 0; run < repeat; run++)); do
+      t=$(assimp info "$4" 2>/dev/null | sed -n 's/.*import took approx\. \([0-9.e+-]*\) seconds.*/\1/p')
+      [ -n "$t" ] || { echo "assimp info did not import $4" >&2; break; }
+      keep "assimp $4" "$t"
+    done
+    [ -n "${least["assimp $4"]:-}" ] || continue
+    awk -v n="$2" -v s="$3" -v a="${least["assimp $4"]}" -v r="${least["read $4"]}" \
+      'BEGIN { printf "  %-17s %4dx %9.4f %8.4f %9.2f\n", n, s, a, r, r / a }'
+  done
+else
+  echo "no assimp command (package assimp-utils): no comparison with its import time"
+fi
 echo "loadavg at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,7 +9,7 @@ packages=(
   libmagickcore-6.q16-dev libtiff-dev
   libglu1-mesa-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   ncompress gzip libjpeg-turbo-progs
-  assimp-testmodels
+  assimp-testmodels assimp-utils
   time python3
 )
 
