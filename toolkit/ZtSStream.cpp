@@ -332,6 +332,20 @@ int ZtDefaultDoubleText(double value, char* text)
     return std::snprintf(text, 32, "%.*g", 6, value);
 }
 
+namespace {
+
+// printf's words for a value that is not finite, with the sign bit of a NaN shown too.
+int notFiniteText(double value, char* text)
+{
+    const char* word = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
+                                         : (value < 0 ? "-inf" : "inf");
+    const size_t length = std::strlen(word);
+    std::memcpy(text, word, length);
+    return static_cast<int>(length);
+}
+
+}  // namespace
+
 int ZtFixedText(double value, int decimals, char* text)
 {
     if (std::isfinite(value)) {
@@ -340,12 +354,7 @@ int ZtFixedText(double value, int decimals, char* text)
         if (result.ec == std::errc())
             return static_cast<int>(result.ptr - text);
     }
-    // printf's words, with the sign bit of a NaN shown too.
-    const char* word = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
-                                         : (value < 0 ? "-inf" : "inf");
-    const size_t length = std::strlen(word);
-    std::memcpy(text, word, length);
-    return static_cast<int>(length);
+    return notFiniteText(value, text);
 }
 
 int ZtGeneralText(double value, int precision, char* text)
@@ -356,11 +365,7 @@ int ZtGeneralText(double value, int precision, char* text)
         if (result.ec == std::errc())
             return static_cast<int>(result.ptr - text);
     }
-    const char* word = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
-                                         : (value < 0 ? "-inf" : "inf");
-    const size_t length = std::strlen(word);
-    std::memcpy(text, word, length);
-    return static_cast<int>(length);
+    return notFiniteText(value, text);
 }
 
 void ZtTextBlock::add(const char* text, size_t n)
