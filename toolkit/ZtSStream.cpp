@@ -139,9 +139,17 @@ ZtISStream::~ZtISStream() = default;
 
 namespace {
 
+// Beyond this many decimals the stream writes the value itself.
+const int FixedTextDecimals = 64;
+
 template <typename T>
 void writeFixed(std::ostream& out, int decimals, T value)
 {
+    if (decimals >= 0 && decimals <= FixedTextDecimals && ZtHasDefaultFormat(out)) {
+        char text[ZtFixedTextRoom + FixedTextDecimals];
+        ZtPutText(out, text, static_cast<size_t>(ZtFixedText(static_cast<double>(value), decimals, text)));
+        return;
+    }
     std::ios_base::fmtflags flags = out.flags();
     std::streamsize precision = out.precision();
     out.precision(decimals);

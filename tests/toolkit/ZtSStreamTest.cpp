@@ -157,6 +157,36 @@ TEST(ZtWriteNumberTest, Output)
     }
 }
 
+// A fresh stream takes the writer's own text; one set otherwise the stream's: both as the
+// stream writes the value in fixed notation.
+TEST(ZtWriteNumberTest, FixedOnAFreshStreamAsTheStreamWritesIt)
+{
+    const double values[] = {0.0, -0.0, 0.5, 2.5, -2.5, 1.0 / 3.0, 123456.789, -1e-7, 1e20, 3.4028234663852886e38,
+                             1e300, 4.9e-324, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    for (double value : values)
+        for (int decimals : {0, 1, 2, 4, 6, 9, 64, 65}) {
+            SCOPED_TRACE(std::to_string(value) + " with " + std::to_string(decimals) + " decimals");
+            std::ostringstream expected;
+            expected << std::fixed << std::setprecision(decimals) << value;
+            std::ostringstream fresh;
+            ZtWriteFixed(fresh, decimals, value);
+            EXPECT_EQ(fresh.str(), expected.str());
+            std::ostringstream asFloat;
+            ZtWriteFixed(asFloat, decimals, static_cast<float>(value));
+            std::ostringstream expectedFloat;
+            expectedFloat << std::fixed << std::setprecision(decimals) << static_cast<double>(static_cast<float>(value));
+            EXPECT_EQ(asFloat.str(), expectedFloat.str());
+            std::ostringstream signedOut;
+            signedOut << std::showpos;
+            ZtWriteFixed(signedOut, decimals, value);
+            std::ostringstream expectedSigned;
+            expectedSigned << std::showpos << std::fixed << std::setprecision(decimals) << value;
+            EXPECT_EQ(signedOut.str(), expectedSigned.str());
+        }
+}
+
 // ---------------------------------------------------------------------------------------
 // Line writers' fast paths
 
