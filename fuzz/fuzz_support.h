@@ -7,9 +7,12 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <ftw.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ZtStatus.h"
 
@@ -112,13 +115,38 @@ void fuzzSaveFixpoint(const uint8_t* data, size_t size, Read read, Save save,
     fuzzCheckEqual(once, twice, texts.notFixpoint);
 }
 
-// A private directory /tmp/<name>-XXXXXX made once per run; the run stops when none can be
-// made.
+namespace fuzz_detail {
+
+inline int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+// The scratch directories made so far, removed with what they hold when the run ends.
+inline std::vector<std::string>& scratchDirectories()
+{
+    static std::vector<std::string> directories;
+    return directories;
+}
+
+inline void removeScratchDirectories()
+{
+    for (const std::string& d : scratchDirectories())
+        ::nftw(d.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace fuzz_detail
+
+// A private directory /tmp/<name>-XXXXXX made once per run and removed when the run ends;
+// the run stops when none can be made.
 inline std::string fuzzScratchDirectory(const char* name)
 {
     std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
     if (!mkdtemp(&pattern[0]))
         fuzzFail("no scratch directory", pattern, "");
+    if (fuzz_detail::scratchDirectories().empty())
+        atexit(fuzz_detail::removeScratchDirectories);
+    fuzz_detail::scratchDirectories().push_back(pattern);
     return pattern;
 }
 
