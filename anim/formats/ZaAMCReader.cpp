@@ -18,6 +18,7 @@
 #include "ZtFile.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
+#include "ZtStreamView.h"
 #include "ZtSystemEnv.h"
 
 namespace {
@@ -863,12 +864,14 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
             ZtError("%s", message);
         reset();
     };
+    ZtStreamView view(in);
     while (true) {
         if (kept >= samples.count())
             samples.resize(samples.count() + 250);
         ZaAMCSample& sample = samples[kept];
         ZtStatusMark mark;
-        const bool got = sample.read(in, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues);
+        const bool got = sample.read(view, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues,
+                                     kept > 0 ? &samples[kept - 1] : nullptr);
         if (mark.failed())
             return fail("Unable to read sample.");
         if (!got)   // the input ended before a sample number: no sample
@@ -888,7 +891,9 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
         bool ended = false;
         while (static_cast<float>(consumed) * keep < static_cast<float>(kept)) {
             ZtStatusMark skipMark;
+            view.sync();
             ZaAMCSkipSample(in, pending, &pending);
+            view.reload();
             ++consumed;
             if (skipMark.failed())
                 return fail("Unable to skip sample.");
