@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "ZaTagList.h"
+#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"
 #include "ZtStreamView.h"
@@ -143,6 +144,10 @@ bool ZaAMCSample::hasFractionalTimecode() const
 
 void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status)
 {
+    if (out.good() && ZtHasDefaultFormat(out)) {
+        writeBlock(out, header, status);
+        return;
+    }
     out << number;
     if (header.version >= 2.1f)
         for (int i = 0; i < timecodes.count(); ++i) {
@@ -163,6 +168,48 @@ void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusCh
             return;
         }
         out << '\n';
+    }
+}
+
+// What write writes, built in a block and handed to the stream at the end of the sample.
+// A stream that fails taking it is reported as a failure at the first node line.
+void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status)
+{
+    ZtTextBlock text(out);
+    text.addDecimal(number);
+    if (header.version >= 2.1f)
+        for (int i = 0; i < timecodes.count(); ++i) {
+            ZtStr written;
+            timecodes[i]->toString(written);
+            text.add(' ');
+            if (!written.isNull())
+                text.add(written.chars(), static_cast<size_t>(written.length()));
+        }
+    text.add('\n');
+    if (tags) {
+        text.add(":meta ");
+        const ZtStr pairs = ZaTagsToString(tags, false);
+        if (pairs.isNull()) {   // as printing a null string leaves the stream
+            text.flush();
+            out.setstate(std::ios::badbit);
+        } else {
+            text.add(pairs.chars(), static_cast<size_t>(pairs.length()));
+        }
+        text.add('\n');
+    }
+    for (int i = 0; i < dofGroups.count(); ++i) {
+        ZtStatusMark mark(status);
+        dofGroups[i].write(text, header, status);
+        if (mark.failed()) {
+            status.error("Unable to write motion for sample %d.", number);
+            return;
+        }
+        text.add('\n');
+    }
+    text.flush();
+    if (!out && dofGroups.count() > 0) {
+        status.error("Unable to write name.");
+        status.error("Unable to write motion for sample %d.", number);
     }
 }
 

@@ -76,6 +76,9 @@ public:
     int number;
     ZtList<ZaAMCSampleTimecode> timecodes;
     ZtDArray<ZaAMCDOFGroup> dofGroups;
+
+private:
+    void writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status);
 };
 
 // Reads past one sample block; number is the number already read or INT_MIN. next gets

@@ -212,24 +212,72 @@ ZaAMCChannelValue::~ZaAMCChannelValue()
 // ----------------------------------------------------------------------------------------
 // Values written
 
+// Where a value or a node line goes: the stream itself (each piece as operator<< inserts
+// it, so a field width pads it), or a text block handed to a stream of the default format.
 namespace {
 
-// Text of a number, as operator<< would insert it.
-void putNumber(std::ostream& out, char* text, int length)
+class StreamSink
 {
-    if (out.width() == 0) {
-        ZtPutText(out, text, static_cast<size_t>(length));
-    } else {
-        text[length] = '\0';
-        out << text;
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    void text(const char* t) { out_ << t; }
+    void text(const std::string& t) { out_ << t; }
+    void character(char c) { out_ << c; }
+    void str(const ZtStr& t)
+    {
+        if (!t.isNull())
+            t.printOn(out_);
     }
-}
+    // The text of a number (room for one more byte after it).
+    void number(char* t, int length)
+    {
+        if (out_.width() == 0) {
+            ZtPutText(out_, t, static_cast<size_t>(length));
+        } else {
+            t[length] = '\0';
+            out_ << t;
+        }
+    }
+    void general(double value, int precision)
+    {
+        char t[ZtGeneralTextRoom + 1];
+        number(t, ZtGeneralText(value, precision, t));
+    }
+    void fixed(double value)
+    {
+        char t[ZtFixedTextRoom + 1];
+        number(t, ZtFixedText(value, 0, t));
+    }
+    bool failed() const { return !out_; }
 
-void writeGeneral(std::ostream& out, double value, int precision)
+private:
+    std::ostream& out_;
+};
+
+class BlockSink
 {
-    char text[ZtGeneralTextRoom + 1];
-    putNumber(out, text, ZtGeneralText(value, precision, text));
-}
+public:
+    explicit BlockSink(ZtTextBlock& block) : block_(block) {}
+    void text(const char* t) { block_.add(t); }
+    void text(const std::string& t) { block_.add(t.data(), t.size()); }
+    void character(char c) { block_.add(c); }
+    void str(const ZtStr& t)
+    {
+        if (!t.isNull())
+            block_.add(t.chars(), static_cast<size_t>(t.length()));
+    }
+    void number(char* t, int length) { block_.add(t, static_cast<size_t>(length)); }
+    void general(double value, int precision)
+    {
+        block_.commit(static_cast<size_t>(ZtGeneralText(value, precision, block_.room(ZtGeneralTextRoom))));
+    }
+    void fixed(double value) { block_.addFixed(value, 0); }
+    // The stream is looked at once the block is handed over.
+    bool failed() const { return false; }
+
+private:
+    ZtTextBlock& block_;
+};
 
 }  // namespace
 
@@ -243,11 +291,13 @@ ZtStr ZaAMCEscapeText(const ZtStr& text)
     return out;
 }
 
-static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusChain& status,
-                       bool escape)
+namespace {
+
+template <class Sink>
+void writeValue(const ZaAMCChannelValue& v, Sink& out, ZtStatusChain& status, bool escape)
 {
     if (v.unknown) {
-        out << "unknown";
+        out.text("unknown");
         return;
     }
     switch (v.type) {
@@ -258,7 +308,7 @@ static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusCh
         else if (std::isinf(f))
             status.error("Invalid single precision floating point value (inf).");
         else
-            writeGeneral(out, static_cast<double>(f), 9);
+            out.general(static_cast<double>(f), 9);
         return;
     }
     case ZaAMCChannelValue::Double:
@@ -267,52 +317,106 @@ static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusCh
         else if (std::isinf(v.number))
             status.error("Invalid double precision floating point value (inf).");
         else
-            writeGeneral(out, v.number, 16);
+            out.general(v.number, 16);
         return;
     case ZaAMCChannelValue::Integer: {
         const double rounded = std::floor(static_cast<double>(static_cast<float>(v.number)) + 0.5);
-        char text[ZtFixedTextRoom + 1];
         if (std::isfinite(rounded)) {
-            putNumber(out, text, ZtFixedText(rounded, 0, text));
+            out.fixed(rounded);
         } else {
-            text[0] = '0';
-            putNumber(out, text, 1);
+            char zero[2] = {'0', '\0'};
+            out.number(zero, 1);
         }
         return;
     }
     case ZaAMCChannelValue::Boolean:
-        out << (v.number != 0.0 || std::isnan(v.number) ? "true" : "false");
+        out.text(v.number != 0.0 || std::isnan(v.number) ? "true" : "false");
         return;
     case ZaAMCChannelValue::Quoted:
-        out << '"';
+        out.character('"');
         if (escape)
-            ZaAMCEscapeText(v.text).printOn(out);
-        else if (!v.text.isNull())
-            v.text.printOn(out);
-        out << '"';
+            out.str(ZaAMCEscapeText(v.text));
+        else
+            out.str(v.text);
+        out.character('"');
         return;
     case ZaAMCChannelValue::Word:
-        if (!v.text.isNull())
-            v.text.printOn(out);
+        out.str(v.text);
         return;
     default:
         return;
     }
 }
 
+template <class Sink>
+void writeGroup(const ZaAMCDOFGroup& group, Sink& out, const ZaAMCHeader& header, ZtStatusChain& status)
+{
+    const char* const name = group.nameText();
+    out.text(name);
+    out.character(' ');
+    if (out.failed()) {
+        status.error("Unable to write name.");
+        return;
+    }
+    const std::vector<ZaAMCChannelValue>& values = group.values;
+    // By channel only where the reader reads by channel, so what is written reads back.
+    if (ZaAMCReadsByChannel(header.version, header.dataMode)) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const ZaAMCChannelValue& v = values[i];
+            if (i > 0)
+                out.character(' ');
+            out.text(v.channel.text());
+            out.character('=');
+            ZtStatusMark mark(status);
+            writeValue(v, out, status, true);
+            if (mark.failed()) {
+                ZtGlobalStatus().error("Unable to write value for channel \"%s\" of \"%s\".",
+                                       v.channel.text().c_str(), name);
+                return;
+            }
+        }
+        // A line that ends in a backslash would be read as continued on the next one.
+        if (!values.empty()) {
+            const ZaAMCChannelValue& last = values.back();
+            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
+                last.text.chars()[last.text.length() - 1] == '\\')
+                out.character(' ');
+        }
+        return;
+    }
+    for (const ZaAMCChannelValue& v : values) {
+        ZtStatusMark mark(status);
+        writeValue(v, out, status, false);
+        if (mark.failed()) {
+            status.error("Unable to write value for \"%s\".", name);
+            return;
+        }
+        out.character(' ');
+        if (out.failed()) {
+            status.error("Unable to write value.");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void ZaAMCChannelValue::write(std::ostream& out, ZtStatusChain& status) const
 {
-    writeValue(*this, out, status, false);
+    StreamSink sink(out);
+    writeValue(*this, sink, status, false);
 }
 
 void ZaAMCChannelValue::write(std::ostream& out) const
 {
-    writeValue(*this, out, ZtGlobalStatus(), false);
+    StreamSink sink(out);
+    writeValue(*this, sink, ZtGlobalStatus(), false);
 }
 
 void ZaAMCChannelValue::writeEscaped(std::ostream& out, ZtStatusChain& status) const
 {
-    writeValue(*this, out, status, true);
+    StreamSink sink(out);
+    writeValue(*this, sink, status, true);
 }
 
 bool ZaAMCChannelValue::isNotFinite() const
@@ -336,48 +440,14 @@ const char* ZaAMCDOFGroup::nameText() const
 
 void ZaAMCDOFGroup::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status) const
 {
-    out << nameText() << ' ';
-    if (!out) {
-        status.error("Unable to write name.");
-        return;
-    }
-    // By channel only where the reader reads by channel, so what is written reads back.
-    if (ZaAMCReadsByChannel(header.version, header.dataMode)) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const ZaAMCChannelValue& v = values[i];
-            if (i > 0)
-                out << ' ';
-            out << v.channel.text() << '=';
-            ZtStatusMark mark(status);
-            v.writeEscaped(out, status);
-            if (mark.failed()) {
-                ZtGlobalStatus().error("Unable to write value for channel \"%s\" of \"%s\".",
-                                       v.channel.text().c_str(), nameText());
-                return;
-            }
-        }
-        // A line that ends in a backslash would be read as continued on the next one.
-        if (!values.empty()) {
-            const ZaAMCChannelValue& last = values.back();
-            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
-                last.text.chars()[last.text.length() - 1] == '\\')
-                out << ' ';
-        }
-        return;
-    }
-    for (const ZaAMCChannelValue& v : values) {
-        ZtStatusMark mark(status);
-        v.write(out, status);
-        if (mark.failed()) {
-            status.error("Unable to write value for \"%s\".", nameText());
-            return;
-        }
-        out << ' ';
-        if (!out) {
-            status.error("Unable to write value.");
-            return;
-        }
-    }
+    StreamSink sink(out);
+    writeGroup(*this, sink, header, status);
+}
+
+void ZaAMCDOFGroup::write(ZtTextBlock& text, const ZaAMCHeader& header, ZtStatusChain& status) const
+{
+    BlockSink sink(text);
+    writeGroup(*this, sink, header, status);
 }
 
 bool ZaAMCDOFGroup::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const

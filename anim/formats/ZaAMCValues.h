@@ -15,6 +15,7 @@
 #include "ZtStr.h"
 
 class ZtStatusChain;
+class ZtTextBlock;
 class ZaAMCHeader;
 
 // A text with an unset state distinct from the empty text. A new one is unset. Copies
@@ -173,6 +174,8 @@ public:
     // The node name, a blank and the values (by channel only from version 2.1 in data
     // mode 1), without a line break.
     void write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status) const;
+    // The same text into a block for a stream of the default format.
+    void write(ZtTextBlock& text, const ZaAMCHeader& header, ZtStatusChain& status) const;
     // True when a value is not finite; reports into status (every value by channel,
     // else the first one).
     bool checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const;
