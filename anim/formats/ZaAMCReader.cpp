@@ -858,6 +858,10 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
     int consumed = 0;
     int pending = INT_MIN;
     bool adjusted = false;
+    // The numbers read: while they ascend none can repeat; after one out of order, a set of
+    // them all.
+    int highest = INT_MIN;
+    bool ascending = true;
     std::set<int> seen;
     auto fail = [&](const char* message) {
         if (message)
@@ -877,7 +881,13 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
         if (!got)   // the input ended before a sample number: no sample
             break;
         ++consumed;
-        if (!seen.insert(sample.number).second) {
+        if (ascending && sample.number <= highest) {
+            ascending = false;
+            for (int i = 0; i < kept; ++i)
+                seen.insert(samples[i].number);
+        }
+        highest = std::max(highest, sample.number);
+        if (!ascending && !seen.insert(sample.number).second) {
             ZtError("Sample %d specified more than once.", sample.number);
             return fail(nullptr);
         }
