@@ -439,6 +439,8 @@ bool isSpaceByte(char c)
 // the line break, and the line break itself; false when the view does not hold the break.
 bool lineInView(const ZtStreamView& view, const char* first, const char** last, const char** lineBreak)
 {
+    if (first == view.end)   // an empty view may hold no buffer at all
+        return false;
     const void* found = std::memchr(first, '\n', static_cast<size_t>(view.end - first));
     if (!found)
         return false;
