@@ -642,7 +642,8 @@ Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
     if (last > wordEnd && last[-1] == '\\')
         return Step::ByStream;
     ZaAMCDOFGroup* group = groupFor(word, wordEnd);
-    view_.next = lineBreak + 1;
+    // A name refused leaves the line after it unread, as the stream's reading does.
+    view_.next = group ? lineBreak + 1 : wordEnd;
     if (!group)
         return Step::Failed;
     const int index = static_cast<int>(group - &sample_.dofGroups[0]);
