@@ -40,8 +40,8 @@ list(APPEND RIGSMITH_FUZZ_TARGETS amc_samples)
 set(RIGSMITH_FUZZ_LIBS_amc_samples rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
 
 # The differential targets: the in-place number scanning and fixed-notation text against the
-# standard streams and printf, and the BVH, OBJ and HTR readers' and writers' two paths.
-list(APPEND RIGSMITH_FUZZ_TARGETS stream_number fixed_text bvh_paths wf_object_paths htr_frame_lines)
+# standard streams and printf, and the BVH, OBJ, HTR and AMC readers' and writers' two paths.
+list(APPEND RIGSMITH_FUZZ_TARGETS stream_number fixed_text bvh_paths wf_object_paths htr_frame_lines amc_paths)
 set(RIGSMITH_FUZZ_LIBS_stream_number rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_fixed_text rigsmith_toolkit)
 set(RIGSMITH_FUZZ_LIBS_bvh_paths rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)
@@ -85,3 +85,4 @@ endforeach()
 list(APPEND RIGSMITH_FUZZ_TARGETS graphic_model)
 set(RIGSMITH_FUZZ_LIBS_graphic_model rigsmith_animgraphics rigsmith_assembly rigsmith_modelio rigsmith_formats
     rigsmith_motion rigsmith_model rigsmith_graphics rigsmith_math rigsmith_toolkit)
+set(RIGSMITH_FUZZ_LIBS_amc_paths rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math rigsmith_toolkit)

@@ -69,7 +69,7 @@ declare -A targets=(
   [obj]="wf_object wf_object_paths skin_import"
   [mtl]="wf_material_library"
   [asf]="asf_file asf_sections asf_model"
-  [amc]="amc_file amc_samples"
+  [amc]="amc_file amc_samples amc_paths"
   [htr]="htr_file htr_convert"
 )
 formats="bvh obj mtl asf amc htr"

@@ -1,5 +1,7 @@
 #include "ZtSStream.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -365,9 +367,94 @@ int ZtFixedText(double value, int decimals, char* text)
     return notFiniteText(value, text);
 }
 
+namespace {
+
+// "%.*g" built from the shortest digits that read back as value, where they are provably
+// the digits that precision rounds value to: at most precision of them, not a power of ten
+// (value might then lie below it, in the decade under), and a normal value whose spacing is
+// finer than a unit of the last place kept, so that value lies within half such a unit of
+// the digits. -1 where that is not shown; the caller then asks for the rounding itself.
+int generalFromShortest(double value, int precision, char* text)
+{
+    if (!(std::fabs(value) >= DBL_MIN))
+        return -1;
+    char shortest[40];
+    const std::to_chars_result result =
+        std::to_chars(shortest, shortest + sizeof shortest - 1, value, std::chars_format::scientific);
+    if (result.ec != std::errc())
+        return -1;
+    *result.ptr = '\0';   // the exponent is read up to here
+    const char* p = shortest;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[24];
+    int count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') {
+            if (count == precision)
+                return -1;
+            digits[count++] = *p;
+        }
+    ++p;
+    const bool negativeExponent = *p == '-';
+    int exponent = 0;
+    for (++p; *p; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent)
+        exponent = -exponent;
+    if (count == 1 && digits[0] == '1')
+        return -1;
+    // The exponent frexp gives: value is a normal number.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
+    // The spacing above value is 2^(binary - 53); the unit kept is 10^(exponent - precision + 1).
+    if (!(binary - 53 < (exponent - precision + 1) * 3.321928094887362 - 1e-9))
+        return -1;
+    if (exponent < -4 || exponent >= precision) {
+        const size_t length = static_cast<size_t>(result.ptr - shortest);
+        std::memcpy(text, shortest, length);
+        return static_cast<int>(length);
+    }
+    char* out = text;
+    if (negative)
+        *out++ = '-';
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, digits, static_cast<size_t>(count));
+        return static_cast<int>(out + count - text);
+    }
+    for (int i = 0; i <= exponent; ++i)
+        *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        for (int i = exponent + 1; i < count; ++i)
+            *out++ = digits[i];
+    }
+    return static_cast<int>(out - text);
+}
+
+}  // namespace
+
 int ZtGeneralText(double value, int precision, char* text)
 {
+    if (value == 0.0) {
+        if (std::signbit(value)) {
+            text[0] = '-';
+            text[1] = '0';
+            return 2;
+        }
+        text[0] = '0';
+        return 1;
+    }
     if (std::isfinite(value)) {
+        const int fast = generalFromShortest(value, precision, text);
+        if (fast >= 0)
+            return fast;
         const std::to_chars_result result =
             std::to_chars(text, text + ZtGeneralTextRoom, value, std::chars_format::general, precision);
         if (result.ec == std::errc())

@@ -5,13 +5,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "ZaTagList.h"
+#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"
+#include "ZtStreamView.h"
 
 namespace {
 
@@ -140,6 +144,10 @@ bool ZaAMCSample::hasFractionalTimecode() const
 
 void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status)
 {
+    if (out.good() && ZtHasDefaultFormat(out)) {
+        writeBlock(out, header, status);
+        return;
+    }
     out << number;
     if (header.version >= 2.1f)
         for (int i = 0; i < timecodes.count(); ++i) {
@@ -160,6 +168,48 @@ void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusCh
             return;
         }
         out << '\n';
+    }
+}
+
+// What write writes, built in a block and handed to the stream at the end of the sample.
+// A stream that fails taking it is reported as a failure at the first node line.
+void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status)
+{
+    ZtTextBlock text(out);
+    text.addDecimal(number);
+    if (header.version >= 2.1f)
+        for (int i = 0; i < timecodes.count(); ++i) {
+            ZtStr written;
+            timecodes[i]->toString(written);
+            text.add(' ');
+            if (!written.isNull())
+                text.add(written.chars(), static_cast<size_t>(written.length()));
+        }
+    text.add('\n');
+    if (tags) {
+        text.add(":meta ");
+        const ZtStr pairs = ZaTagsToString(tags, false);
+        if (pairs.isNull()) {   // as printing a null string leaves the stream
+            text.flush();
+            out.setstate(std::ios::badbit);
+        } else {
+            text.add(pairs.chars(), static_cast<size_t>(pairs.length()));
+        }
+        text.add('\n');
+    }
+    for (int i = 0; i < dofGroups.count(); ++i) {
+        ZtStatusMark mark(status);
+        dofGroups[i].write(text, header, status);
+        if (mark.failed()) {
+            status.error("Unable to write motion for sample %d.", number);
+            return;
+        }
+        text.add('\n');
+    }
+    text.flush();
+    if (!out && dofGroups.count() > 0) {
+        status.error("Unable to write name.");
+        status.error("Unable to write motion for sample %d.", number);
     }
 }
 
@@ -378,61 +428,315 @@ ZaAMCDOFGroup* nodeGroup(ZaAMCSample& sample, const std::string& word, ZaAMCNode
 
 }  // namespace
 
+namespace {
+
+bool isSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The physical line that starts at first within the view: its end without a '\r' before
+// the line break, and the line break itself; false when the view does not hold the break.
+bool lineInView(const ZtStreamView& view, const char* first, const char** last, const char** lineBreak)
+{
+    if (first == view.end)   // an empty view may hold no buffer at all
+        return false;
+    const void* found = std::memchr(first, '\n', static_cast<size_t>(view.end - first));
+    if (!found)
+        return false;
+    *lineBreak = static_cast<const char*>(found);
+    *last = *lineBreak;
+    if (*last > first && (*last)[-1] == '\r')
+        --*last;
+    return true;
+}
+
+// No word before a '#' or a zero byte: nothing for the timecode streams.
+bool blankBeforeComment(const char* first, const char* last)
+{
+    for (; first != last && *first != '#' && *first != '\0'; ++first)
+        if (!isSpaceByte(*first))
+            return false;
+    return true;
+}
+
+// An optional '-' and at least one decimal digit, nothing else (ZaAMCIsSampleNumber).
+bool isSampleNumber(const char* first, const char* last, int* number)
+{
+    const bool negative = first != last && *first == '-';
+    const char* p = first + (negative ? 1 : 0);
+    if (p == last)
+        return false;
+    long long value = 0;
+    bool beyond = false;
+    for (; p != last; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        if (value > 100000000000LL)
+            beyond = true;
+        else
+            value = value * 10 + (*p - '0');
+    }
+    if (negative)
+        value = -value;
+    if (beyond)
+        *number = negative ? INT_MIN + 1 : INT_MAX;
+    else
+        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
+    return true;
+}
+
+// The word ":meta" in any case.
+bool isMetaWord(const char* first, const char* last)
+{
+    static const char meta[] = ":META";
+    if (last - first != 5)
+        return false;
+    for (int i = 0; i < 5; ++i)
+        if (std::toupper(static_cast<unsigned char>(first[i])) != meta[i])
+            return false;
+    return true;
+}
+
+// What a step of a sample block leaves the block reader to do.
+enum class Step { Next, Ended, Failed, ByStream };
+
+// One sample block: each line scanned in the stream's buffer where the buffer holds all of
+// it, else read through the stream.
+class SampleBlockReader
+{
+public:
+    SampleBlockReader(ZaAMCSample& sample, ZtStreamView& view, ZaAMCNodeNames& names, const ZaAMCHeader& header,
+                      bool firstSample, int& nextNumber, bool* adjusted, int keptValues,
+                      const ZaAMCSample* previous)
+        : sample_(sample), view_(view), in_(view.stream()), names_(names), header_(header), first_(firstSample),
+          nextNumber_(nextNumber), adjusted_(adjusted), kept_(keptValues), previous_(previous)
+    {
+    }
+
+    bool read();
+
+private:
+    bool numberLine();
+    Step scanStep();
+    Step scanNodeLine(const char* word, const char* wordEnd);
+    Step streamStep();
+    ZaAMCDOFGroup* groupFor(const char* word, const char* wordEnd);
+
+    ZaAMCSample& sample_;
+    ZtStreamView& view_;
+    std::istream& in_;
+    ZaAMCNodeNames& names_;
+    const ZaAMCHeader& header_;
+    const bool first_;
+    int& nextNumber_;
+    bool* adjusted_;
+    const int kept_;
+    const ZaAMCSample* previous_;
+    int expected_ = 0;   // the position the next node line most likely names
+};
+
+bool SampleBlockReader::read()
+{
+    sample_.deleteTags();
+    const bool byStream = nextNumber_ == INT_MIN;
+    if (byStream)
+        view_.sync();
+    const bool numbered = readSampleNumber(in_, nextNumber_, sample_.number);
+    if (byStream)
+        view_.reload();
+    if (!numbered || !numberLine())
+        return false;
+    if (!first_ || names_.count() > 0)
+        sample_.setDOFGroupCount(names_.count());
+    if (first_)
+        sample_.dofGroups.resize(0);
+    sample_.nodeNames = &names_;
+    while (true) {
+        Step step = view_.scannable() ? scanStep() : Step::ByStream;
+        if (step == Step::ByStream) {
+            view_.sync();
+            step = streamStep();
+            view_.reload();
+        }
+        if (step != Step::Next)
+            return step == Step::Ended;
+    }
+}
+
+// The rest of the number line: the timecodes from version 2.1. False after the messages.
+bool SampleBlockReader::numberLine()
+{
+    const char* last = nullptr;
+    const char* lineBreak = nullptr;
+    if (view_.scannable() && lineInView(view_, view_.next, &last, &lineBreak)) {
+        const char* const first = view_.next;
+        view_.next = lineBreak + 1;
+        if (header_.version < 2.1f)
+            return true;
+        if (header_.timecodeSpecs.empty() && blankBeforeComment(first, last)) {
+            sample_.timecodes.clear();
+            return true;
+        }
+        return readSampleTimecodes(std::string(first, last), header_, sample_.number, sample_.timecodes,
+                                   adjusted_);
+    }
+    view_.sync();
+    const std::string line = restOfLine(in_);
+    view_.reload();
+    return header_.version < 2.1f ||
+           readSampleTimecodes(line, header_, sample_.number, sample_.timecodes, adjusted_);
+}
+
+// One comment, ":meta" or node line, or the number that ends the block, from the view;
+// ByStream (nothing taken but white space) where the view does not hold all of it.
+Step SampleBlockReader::scanStep()
+{
+    for (;;) {
+        while (view_.next != view_.end && isSpaceByte(*view_.next))
+            ++view_.next;
+        if (view_.next != view_.end)
+            break;
+        if (!view_.fill())
+            return Step::ByStream;
+    }
+    const char* last = nullptr;
+    const char* lineBreak = nullptr;
+    if (*view_.next == '#') {
+        if (!lineInView(view_, view_.next + 1, &last, &lineBreak))
+            return Step::ByStream;
+        mergeCommentTags(sample_.tags, std::string(view_.next + 1, last));
+        view_.next = lineBreak + 1;
+        return Step::Next;
+    }
+    const char* const word = view_.next;
+    const char* wordEnd = word;
+    while (wordEnd != view_.end && !isSpaceByte(*wordEnd))
+        ++wordEnd;
+    // A word that may go on past the view, or one with a zero byte, is the stream's.
+    if (wordEnd == view_.end || std::memchr(word, '\0', static_cast<size_t>(wordEnd - word)))
+        return Step::ByStream;
+    int next = 0;
+    if (isSampleNumber(word, wordEnd, &next)) {
+        nextNumber_ = next;
+        view_.next = wordEnd;
+        return Step::Ended;
+    }
+    if (!lineInView(view_, wordEnd, &last, &lineBreak))
+        return Step::ByStream;
+    if (isMetaWord(word, wordEnd)) {
+        mergeMetaTags(sample_.tags, std::string(wordEnd, last));
+        view_.next = lineBreak + 1;
+        return Step::Next;
+    }
+    return scanNodeLine(word, wordEnd);
+}
+
+// A node line named [word, wordEnd) whose line lies in the view.
+Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
+{
+    const char* last = nullptr;
+    const char* lineBreak = nullptr;
+    lineInView(view_, wordEnd, &last, &lineBreak);
+    // A continued line is joined by the stream's reading.
+    if (last > wordEnd && last[-1] == '\\')
+        return Step::ByStream;
+    ZaAMCDOFGroup* group = groupFor(word, wordEnd);
+    // A name refused leaves the line after it unread, as the stream's reading does.
+    view_.next = group ? lineBreak + 1 : wordEnd;
+    if (!group)
+        return Step::Failed;
+    const int index = static_cast<int>(group - &sample_.dofGroups[0]);
+    expected_ = index + 1;
+    const ZaAMCDOFGroup* previous =
+        previous_ && index < previous_->dofGroups.count() ? &previous_->dofGroups[index] : nullptr;
+    ZtStatusMark mark;
+    ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previous);
+    if (mark.failed()) {
+        ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(word, wordEnd).c_str(),
+                               sample_.number);
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
+// The group a node line fills: after the first sample most often the one after the line
+// before, found without a look-up; else as nodeGroup finds it (null after its message).
+ZaAMCDOFGroup* SampleBlockReader::groupFor(const char* word, const char* wordEnd)
+{
+    const size_t length = static_cast<size_t>(wordEnd - word);
+    if (!first_ && expected_ < names_.count() && expected_ < sample_.dofGroups.count()) {
+        const ZaOptionalText& name = names_.names[static_cast<size_t>(expected_)];
+        if (name.isSet() && name.text().size() == length && std::memcmp(name.text().data(), word, length) == 0) {
+            ZaAMCDOFGroup* group = &sample_.dofGroups[expected_];
+            group->name = &name;
+            return group;
+        }
+    }
+    return nodeGroup(sample_, std::string(word, length), names_, first_);
+}
+
+// One step as the stream reads it: the view synchronised around it.
+Step SampleBlockReader::streamStep()
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    ZtStatusMark spaceMark;
+    if (!skipSpaceReporting(in_))
+        return spaceMark.failed() ? Step::Failed : Step::Ended;
+    const int c = readCharacter(in_);
+    if (c == std::char_traits<char>::eof())
+        return Step::Failed;
+    if (c == '#') {
+        mergeCommentTags(sample_.tags, restOfLine(in_));
+        return Step::Next;
+    }
+    in_.putback(static_cast<char>(c));
+    std::string word;
+    if (!(in_ >> word)) {
+        if (in_.eof()) {
+            in_.clear(std::ios::eofbit);
+            return Step::Ended;
+        }
+        status.error("Unable to read bone/root name for sample %d.", sample_.number);
+        return Step::Failed;
+    }
+    int next = 0;
+    if (ZaAMCIsSampleNumber(ZtStr(word.c_str()), &next)) {
+        nextNumber_ = next;
+        return Step::Ended;
+    }
+    if (ZtStr(word.c_str()).compareNoCase(":meta") == 0) {
+        mergeMetaTags(sample_.tags, restOfLine(in_));
+        return Step::Next;
+    }
+    ZaAMCDOFGroup* group = nodeGroup(sample_, word, names_, first_);
+    if (!group)
+        return Step::Failed;
+    expected_ = static_cast<int>(group - &sample_.dofGroups[0]) + 1;
+    ZtStatusMark mark;
+    ZaAMCReadNodeLine(in_, header_, *group, kept_);
+    if (mark.failed()) {
+        status.error("Unable to read values for \"%s\", sample %d.", word.c_str(), sample_.number);
+        return Step::Failed;
+    }
+    return Step::Next;
+}
+
+}  // namespace
+
 bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
                        bool firstSample, int& nextNumber, bool* adjustedOut, int keptValues)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    deleteTags();
-    if (!readSampleNumber(in, nextNumber, number))
-        return false;
-    const std::string numberLine = restOfLine(in);
-    if (header.version >= 2.1f && !readSampleTimecodes(numberLine, header, number, timecodes, adjustedOut))
-        return false;
-    if (!firstSample || names.count() > 0)
-        setDOFGroupCount(names.count());
-    if (firstSample)
-        dofGroups.resize(0);
-    nodeNames = &names;
-    while (true) {
-        ZtStatusMark spaceMark;
-        if (!skipSpaceReporting(in))
-            return !spaceMark.failed();
-        const int c = readCharacter(in);
-        if (c == std::char_traits<char>::eof())
-            return false;
-        if (c == '#') {
-            mergeCommentTags(tags, restOfLine(in));
-            continue;
-        }
-        in.putback(static_cast<char>(c));
-        std::string word;
-        if (!(in >> word)) {
-            if (in.eof()) {
-                in.clear(std::ios::eofbit);
-                return true;
-            }
-            status.error("Unable to read bone/root name for sample %d.", number);
-            return false;
-        }
-        int next = 0;
-        if (ZaAMCIsSampleNumber(ZtStr(word.c_str()), &next)) {
-            nextNumber = next;
-            return true;
-        }
-        if (ZtStr(word.c_str()).compareNoCase(":meta") == 0) {
-            mergeMetaTags(tags, restOfLine(in));
-            continue;
-        }
-        ZaAMCDOFGroup* group = nodeGroup(*this, word, names, firstSample);
-        if (!group)
-            return false;
-        ZtStatusMark mark;
-        ZaAMCReadNodeLine(in, header, *group, keptValues);
-        if (mark.failed()) {
-            status.error("Unable to read values for \"%s\", sample %d.", word.c_str(), number);
-            return false;
-        }
-    }
+    ZtStreamView view(in);
+    return read(view, names, header, firstSample, nextNumber, adjustedOut, keptValues, nullptr);
+}
+
+bool ZaAMCSample::read(ZtStreamView& view, ZaAMCNodeNames& names, const ZaAMCHeader& header, bool firstSample,
+                       int& nextNumber, bool* adjustedOut, int keptValues, const ZaAMCSample* previous)
+{
+    SampleBlockReader reader(*this, view, names, header, firstSample, nextNumber, adjustedOut, keptValues,
+                             previous);
+    return reader.read();
 }
 
 void ZaAMCSkipSample(std::istream& in, int number, int* next)

@@ -19,6 +19,7 @@ class ZaASFDocument;
 class ZaASFNode;
 class ZaTagList;
 class ZtNameRewriter;
+class ZtStreamView;
 
 // The node names in the order of the first sample, with an index by upper-cased name.
 // Names live in a deque, so the groups' pointers to them stay valid while names are added.
@@ -65,12 +66,19 @@ public:
     // read by position keep at most keptValues values each (ZaAMCParseNodeValues).
     bool read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
               bool firstSample, int& nextNumber, bool* adjusted = nullptr, int keptValues = INT_MAX);
+    // The same over a view of the stream's buffer, kept from block to block. previous, when
+    // given, is the sample read before, whose channel names this one shares.
+    bool read(ZtStreamView& view, ZaAMCNodeNames& names, const ZaAMCHeader& header, bool firstSample,
+              int& nextNumber, bool* adjusted, int keptValues, const ZaAMCSample* previous);
 
     ZaTagList* tags;                       // owned, null when none
     const ZaAMCNodeNames* nodeNames;       // not owned
     int number;
     ZtList<ZaAMCSampleTimecode> timecodes;
     ZtDArray<ZaAMCDOFGroup> dofGroups;
+
+private:
+    void writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status);
 };
 
 // Reads past one sample block; number is the number already read or INT_MIN. next gets

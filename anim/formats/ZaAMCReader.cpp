@@ -18,6 +18,7 @@
 #include "ZtFile.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
+#include "ZtStreamView.h"
 #include "ZtSystemEnv.h"
 
 namespace {
@@ -857,24 +858,36 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
     int consumed = 0;
     int pending = INT_MIN;
     bool adjusted = false;
+    // The numbers read: while they ascend none can repeat; after one out of order, a set of
+    // them all.
+    int highest = INT_MIN;
+    bool ascending = true;
     std::set<int> seen;
     auto fail = [&](const char* message) {
         if (message)
             ZtError("%s", message);
         reset();
     };
+    ZtStreamView view(in);
     while (true) {
         if (kept >= samples.count())
             samples.resize(samples.count() + 250);
         ZaAMCSample& sample = samples[kept];
         ZtStatusMark mark;
-        const bool got = sample.read(in, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues);
+        const bool got = sample.read(view, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues,
+                                     kept > 0 ? &samples[kept - 1] : nullptr);
         if (mark.failed())
             return fail("Unable to read sample.");
         if (!got)   // the input ended before a sample number: no sample
             break;
         ++consumed;
-        if (!seen.insert(sample.number).second) {
+        if (ascending && sample.number <= highest) {
+            ascending = false;
+            for (int i = 0; i < kept; ++i)
+                seen.insert(samples[i].number);
+        }
+        highest = std::max(highest, sample.number);
+        if (!ascending && !seen.insert(sample.number).second) {
             ZtError("Sample %d specified more than once.", sample.number);
             return fail(nullptr);
         }
@@ -888,7 +901,9 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
         bool ended = false;
         while (static_cast<float>(consumed) * keep < static_cast<float>(kept)) {
             ZtStatusMark skipMark;
+            view.sync();
             ZaAMCSkipSample(in, pending, &pending);
+            view.reload();
             ++consumed;
             if (skipMark.failed())
                 return fail("Unable to skip sample.");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <cmath>
 #include <cstdio>
@@ -11,52 +12,272 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #include "ZaAMCHeader.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtTimecode.h"
+
+ZaOptionalText::Rep* ZaOptionalText::newRep(const char* text, size_t n)
+{
+    return new Rep{1, std::string(text, n)};
+}
+
+const std::string& ZaOptionalText::emptyText()
+{
+    static const std::string* const empty = new std::string();
+    return *empty;
+}
+
+void ZaOptionalText::release()
+{
+    if (rep_ && --rep_->refs == 0)
+        delete rep_;
+    rep_ = nullptr;
+}
+
+ZaOptionalText& ZaOptionalText::operator=(const ZaOptionalText& o)
+{
+    if (rep_ != o.rep_) {
+        Rep* const held = o.rep_;
+        if (held)
+            ++held->refs;
+        release();
+        rep_ = held;
+    }
+    return *this;
+}
+
+ZaOptionalText& ZaOptionalText::operator=(ZaOptionalText&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        rep_ = o.rep_;
+        o.rep_ = nullptr;
+    }
+    return *this;
+}
+
+void ZaOptionalText::reset()
+{
+    release();
+}
+
+ZaOptionalText& ZaOptionalText::assign(const char* text, size_t n)
+{
+    Rep* const made = newRep(text, n);   // text may be this one's own
+    release();
+    rep_ = made;
+    return *this;
+}
 
 ZaOptionalText& ZaOptionalText::operator=(const ZtStr& s)
 {
-    if (s.isNull()) {
+    if (s.isNull())
         reset();
-    } else {
-        text_.assign(s.chars(), static_cast<size_t>(s.length()));
-        set_ = true;
-    }
+    else
+        assign(s.chars(), static_cast<size_t>(s.length()));
     return *this;
 }
 
 bool ZaOptionalText::operator<(const ZaOptionalText& o) const
 {
-    if (set_ != o.set_)
-        return !set_;
-    return text_ < o.text_;
+    if (isSet() != o.isSet())
+        return !isSet();
+    return text() < o.text();
+}
+
+// ----------------------------------------------------------------------------------------
+// Channel values: the channel name and the text in a block of their own
+
+static_assert(sizeof(ZaAMCChannelValue) == 24, "a channel value stays compact");
+
+namespace {
+
+const ZaAMCValueExtra& emptyExtra()
+{
+    static const ZaAMCValueExtra* const empty = new ZaAMCValueExtra();
+    return *empty;
+}
+
+}  // namespace
+
+const ZaOptionalText& ZaAMCChannelName::get() const
+{
+    return extra_ ? extra_->channel : emptyExtra().channel;
+}
+
+ZaAMCValueExtra& ZaAMCChannelName::extra()
+{
+    if (!extra_)
+        extra_ = new ZaAMCValueExtra();
+    return *extra_;
+}
+
+void ZaAMCChannelName::dropEmptyExtra()
+{
+    if (extra_ && !extra_->channel.isSet() && extra_->text.isNull()) {
+        delete extra_;
+        extra_ = nullptr;
+    }
+}
+
+ZaAMCChannelName& ZaAMCChannelName::operator=(const ZaOptionalText& name)
+{
+    if (name.isSet() || extra_) {
+        extra().channel = name;
+        dropEmptyExtra();
+    }
+    return *this;
+}
+
+// The text lives beside the channel name of the same value.
+ZaAMCChannelName& ZaAMCValueText::name()
+{
+    return *reinterpret_cast<ZaAMCChannelName*>(reinterpret_cast<char*>(this) - offsetof(ZaAMCChannelValue, text) +
+                                                offsetof(ZaAMCChannelValue, channel));
+}
+
+const ZaAMCChannelName& ZaAMCValueText::name() const
+{
+    return *reinterpret_cast<const ZaAMCChannelName*>(reinterpret_cast<const char*>(this) -
+                                                      offsetof(ZaAMCChannelValue, text) +
+                                                      offsetof(ZaAMCChannelValue, channel));
+}
+
+const ZtStr& ZaAMCValueText::get() const
+{
+    const ZaAMCValueExtra* extra = name().extra_;
+    return extra ? extra->text : emptyExtra().text;
+}
+
+ZaAMCValueText& ZaAMCValueText::operator=(const ZtStr& text)
+{
+    ZaAMCChannelName& n = name();
+    if (!text.isNull() || n.extra_) {
+        n.extra().text = text;
+        n.dropEmptyExtra();
+    }
+    return *this;
+}
+
+ZaAMCChannelValue::ZaAMCChannelValue(const ZaAMCChannelValue& o)
+    : type(o.type), unknown(o.unknown), number(o.number)
+{
+    if (o.channel.extra_)
+        channel.extra_ = new ZaAMCValueExtra(*o.channel.extra_);
+}
+
+ZaAMCChannelValue::ZaAMCChannelValue(ZaAMCChannelValue&& o) noexcept
+    : type(o.type), unknown(o.unknown), number(o.number)
+{
+    channel.extra_ = o.channel.extra_;
+    o.channel.extra_ = nullptr;
+}
+
+ZaAMCChannelValue& ZaAMCChannelValue::operator=(const ZaAMCChannelValue& o)
+{
+    if (this == &o)
+        return *this;
+    ZaAMCValueExtra* const copied = o.channel.extra_ ? new ZaAMCValueExtra(*o.channel.extra_) : nullptr;
+    delete channel.extra_;
+    channel.extra_ = copied;
+    type = o.type;
+    unknown = o.unknown;
+    number = o.number;
+    return *this;
+}
+
+ZaAMCChannelValue& ZaAMCChannelValue::operator=(ZaAMCChannelValue&& o) noexcept
+{
+    if (this == &o)
+        return *this;
+    delete channel.extra_;
+    channel.extra_ = o.channel.extra_;
+    o.channel.extra_ = nullptr;
+    type = o.type;
+    unknown = o.unknown;
+    number = o.number;
+    return *this;
+}
+
+ZaAMCChannelValue::~ZaAMCChannelValue()
+{
+    delete channel.extra_;
 }
 
 // ----------------------------------------------------------------------------------------
 // Values written
 
+// Where a value or a node line goes: the stream itself (each piece as operator<< inserts
+// it, so a field width pads it), or a text block handed to a stream of the default format.
 namespace {
 
-// Text of a number, as operator<< would insert it.
-void putNumber(std::ostream& out, char* text, int length)
+class StreamSink
 {
-    if (out.width() == 0) {
-        ZtPutText(out, text, static_cast<size_t>(length));
-    } else {
-        text[length] = '\0';
-        out << text;
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    void text(const char* t) { out_ << t; }
+    void text(const std::string& t) { out_ << t; }
+    void character(char c) { out_ << c; }
+    void str(const ZtStr& t)
+    {
+        if (!t.isNull())
+            t.printOn(out_);
     }
-}
+    // The text of a number (room for one more byte after it).
+    void number(char* t, int length)
+    {
+        if (out_.width() == 0) {
+            ZtPutText(out_, t, static_cast<size_t>(length));
+        } else {
+            t[length] = '\0';
+            out_ << t;
+        }
+    }
+    void general(double value, int precision)
+    {
+        char t[ZtGeneralTextRoom + 1];
+        number(t, ZtGeneralText(value, precision, t));
+    }
+    void fixed(double value)
+    {
+        char t[ZtFixedTextRoom + 1];
+        number(t, ZtFixedText(value, 0, t));
+    }
+    bool failed() const { return !out_; }
 
-void writeGeneral(std::ostream& out, double value, int precision)
+private:
+    std::ostream& out_;
+};
+
+class BlockSink
 {
-    char text[ZtGeneralTextRoom + 1];
-    putNumber(out, text, ZtGeneralText(value, precision, text));
-}
+public:
+    explicit BlockSink(ZtTextBlock& block) : block_(block) {}
+    void text(const char* t) { block_.add(t); }
+    void text(const std::string& t) { block_.add(t.data(), t.size()); }
+    void character(char c) { block_.add(c); }
+    void str(const ZtStr& t)
+    {
+        if (!t.isNull())
+            block_.add(t.chars(), static_cast<size_t>(t.length()));
+    }
+    void number(char* t, int length) { block_.add(t, static_cast<size_t>(length)); }
+    void general(double value, int precision)
+    {
+        block_.commit(static_cast<size_t>(ZtGeneralText(value, precision, block_.room(ZtGeneralTextRoom))));
+    }
+    void fixed(double value) { block_.addFixed(value, 0); }
+    // The stream is looked at once the block is handed over.
+    bool failed() const { return false; }
+
+private:
+    ZtTextBlock& block_;
+};
 
 }  // namespace
 
@@ -70,11 +291,13 @@ ZtStr ZaAMCEscapeText(const ZtStr& text)
     return out;
 }
 
-static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusChain& status,
-                       bool escape)
+namespace {
+
+template <class Sink>
+void writeValue(const ZaAMCChannelValue& v, Sink& out, ZtStatusChain& status, bool escape)
 {
     if (v.unknown) {
-        out << "unknown";
+        out.text("unknown");
         return;
     }
     switch (v.type) {
@@ -85,7 +308,7 @@ static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusCh
         else if (std::isinf(f))
             status.error("Invalid single precision floating point value (inf).");
         else
-            writeGeneral(out, static_cast<double>(f), 9);
+            out.general(static_cast<double>(f), 9);
         return;
     }
     case ZaAMCChannelValue::Double:
@@ -94,52 +317,106 @@ static void writeValue(const ZaAMCChannelValue& v, std::ostream& out, ZtStatusCh
         else if (std::isinf(v.number))
             status.error("Invalid double precision floating point value (inf).");
         else
-            writeGeneral(out, v.number, 16);
+            out.general(v.number, 16);
         return;
     case ZaAMCChannelValue::Integer: {
         const double rounded = std::floor(static_cast<double>(static_cast<float>(v.number)) + 0.5);
-        char text[ZtFixedTextRoom + 1];
         if (std::isfinite(rounded)) {
-            putNumber(out, text, ZtFixedText(rounded, 0, text));
+            out.fixed(rounded);
         } else {
-            text[0] = '0';
-            putNumber(out, text, 1);
+            char zero[2] = {'0', '\0'};
+            out.number(zero, 1);
         }
         return;
     }
     case ZaAMCChannelValue::Boolean:
-        out << (v.number != 0.0 || std::isnan(v.number) ? "true" : "false");
+        out.text(v.number != 0.0 || std::isnan(v.number) ? "true" : "false");
         return;
     case ZaAMCChannelValue::Quoted:
-        out << '"';
+        out.character('"');
         if (escape)
-            ZaAMCEscapeText(v.text).printOn(out);
-        else if (!v.text.isNull())
-            v.text.printOn(out);
-        out << '"';
+            out.str(ZaAMCEscapeText(v.text));
+        else
+            out.str(v.text);
+        out.character('"');
         return;
     case ZaAMCChannelValue::Word:
-        if (!v.text.isNull())
-            v.text.printOn(out);
+        out.str(v.text);
         return;
     default:
         return;
     }
 }
 
+template <class Sink>
+void writeGroup(const ZaAMCDOFGroup& group, Sink& out, const ZaAMCHeader& header, ZtStatusChain& status)
+{
+    const char* const name = group.nameText();
+    out.text(name);
+    out.character(' ');
+    if (out.failed()) {
+        status.error("Unable to write name.");
+        return;
+    }
+    const std::vector<ZaAMCChannelValue>& values = group.values;
+    // By channel only where the reader reads by channel, so what is written reads back.
+    if (ZaAMCReadsByChannel(header.version, header.dataMode)) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const ZaAMCChannelValue& v = values[i];
+            if (i > 0)
+                out.character(' ');
+            out.text(v.channel.text());
+            out.character('=');
+            ZtStatusMark mark(status);
+            writeValue(v, out, status, true);
+            if (mark.failed()) {
+                ZtGlobalStatus().error("Unable to write value for channel \"%s\" of \"%s\".",
+                                       v.channel.text().c_str(), name);
+                return;
+            }
+        }
+        // A line that ends in a backslash would be read as continued on the next one.
+        if (!values.empty()) {
+            const ZaAMCChannelValue& last = values.back();
+            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
+                last.text.chars()[last.text.length() - 1] == '\\')
+                out.character(' ');
+        }
+        return;
+    }
+    for (const ZaAMCChannelValue& v : values) {
+        ZtStatusMark mark(status);
+        writeValue(v, out, status, false);
+        if (mark.failed()) {
+            status.error("Unable to write value for \"%s\".", name);
+            return;
+        }
+        out.character(' ');
+        if (out.failed()) {
+            status.error("Unable to write value.");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void ZaAMCChannelValue::write(std::ostream& out, ZtStatusChain& status) const
 {
-    writeValue(*this, out, status, false);
+    StreamSink sink(out);
+    writeValue(*this, sink, status, false);
 }
 
 void ZaAMCChannelValue::write(std::ostream& out) const
 {
-    writeValue(*this, out, ZtGlobalStatus(), false);
+    StreamSink sink(out);
+    writeValue(*this, sink, ZtGlobalStatus(), false);
 }
 
 void ZaAMCChannelValue::writeEscaped(std::ostream& out, ZtStatusChain& status) const
 {
-    writeValue(*this, out, status, true);
+    StreamSink sink(out);
+    writeValue(*this, sink, status, true);
 }
 
 bool ZaAMCChannelValue::isNotFinite() const
@@ -163,48 +440,14 @@ const char* ZaAMCDOFGroup::nameText() const
 
 void ZaAMCDOFGroup::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status) const
 {
-    out << nameText() << ' ';
-    if (!out) {
-        status.error("Unable to write name.");
-        return;
-    }
-    // By channel only where the reader reads by channel, so what is written reads back.
-    if (ZaAMCReadsByChannel(header.version, header.dataMode)) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const ZaAMCChannelValue& v = values[i];
-            if (i > 0)
-                out << ' ';
-            out << v.channel.text() << '=';
-            ZtStatusMark mark(status);
-            v.writeEscaped(out, status);
-            if (mark.failed()) {
-                ZtGlobalStatus().error("Unable to write value for channel \"%s\" of \"%s\".",
-                                       v.channel.text().c_str(), nameText());
-                return;
-            }
-        }
-        // A line that ends in a backslash would be read as continued on the next one.
-        if (!values.empty()) {
-            const ZaAMCChannelValue& last = values.back();
-            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
-                last.text.chars()[last.text.length() - 1] == '\\')
-                out << ' ';
-        }
-        return;
-    }
-    for (const ZaAMCChannelValue& v : values) {
-        ZtStatusMark mark(status);
-        v.write(out, status);
-        if (mark.failed()) {
-            status.error("Unable to write value for \"%s\".", nameText());
-            return;
-        }
-        out << ' ';
-        if (!out) {
-            status.error("Unable to write value.");
-            return;
-        }
-    }
+    StreamSink sink(out);
+    writeGroup(*this, sink, header, status);
+}
+
+void ZaAMCDOFGroup::write(ZtTextBlock& text, const ZaAMCHeader& header, ZtStatusChain& status) const
+{
+    BlockSink sink(text);
+    writeGroup(*this, sink, header, status);
 }
 
 bool ZaAMCDOFGroup::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const
@@ -235,6 +478,11 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool isIdentStart(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
@@ -245,18 +493,46 @@ bool isIdentChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// A finite or non-finite number covering the whole word.
-bool parseWholeNumber(const std::string& word, double& value)
+// A number covering the whole word as strtod reads it (infinite and not-a-number forms
+// included). A plain decimal word is converted in place; others (a hexadecimal form, the
+// inf and nan words) go through strtod itself.
+bool parseWholeNumber(std::string_view word, double& value)
 {
     if (word.empty())
         return false;
+    const char* const first = word.data();
+    const char* const last = first + word.size();
+    const char* p = first;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    for (; p != last && isDigit(*p); ++p)
+        ++digits;
+    if (p != last && *p == '.')
+        for (++p; p != last && isDigit(*p); ++p)
+            ++digits;
+    bool plain = digits > 0;
+    if (plain && p != last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != last && (*p == '+' || *p == '-'))
+            ++p;
+        const char* const exponent = p;
+        while (p != last && isDigit(*p))
+            ++p;
+        plain = p != exponent;
+    }
+    if (plain && p == last) {
+        value = ZtDecimalValue(first, last);
+        return true;
+    }
+    const std::string text(word);
     char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return end != word.c_str() && *end == '\0';
+    value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0';
 }
 
 // A double quote inside a bare word that no backslash escapes.
-bool hasBareQuote(const std::string& word)
+bool hasBareQuote(std::string_view word)
 {
     for (size_t i = 0; i < word.size(); ++i)
         if (word[i] == '"' && (i == 0 || word[i - 1] != '\\'))
@@ -266,7 +542,7 @@ bool hasBareQuote(const std::string& word)
 
 // From s[pos] == '"': the position after the closing quote, a backslash taking the next
 // character; npos without one. raw (when given) gets the text between the quotes.
-size_t scanQuoted(const std::string& s, size_t pos, std::string* raw)
+size_t scanQuoted(std::string_view s, size_t pos, std::string* raw)
 {
     if (raw)
         raw->clear();
@@ -275,15 +551,15 @@ size_t scanQuoted(const std::string& s, size_t pos, std::string* raw)
             return i + 1;
         const size_t taken = s[i] == '\\' && i + 1 < s.size() ? 2 : 1;
         if (raw)
-            raw->append(s, i, taken);
+            raw->append(s.data() + i, taken);
         i += taken - 1;
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
 // The number of values a node line read by position holds, counted as parseByPosition
 // splits them, so that the values get their storage at once.
-size_t countByPosition(const std::string& s)
+size_t countByPosition(std::string_view s)
 {
     size_t count = 0;
     size_t pos = 0;
@@ -295,7 +571,7 @@ size_t countByPosition(const std::string& s)
         ++count;
         if (s[pos] == '"') {
             pos = scanQuoted(s, pos, nullptr);
-            if (pos == std::string::npos)
+            if (pos == std::string_view::npos)
                 return count;
         } else {
             while (pos < s.size() && !isSpace(s[pos]))
@@ -305,7 +581,7 @@ size_t countByPosition(const std::string& s)
 }
 
 // Equal to the word ignoring case, as ZtStr::compareNoCase compares.
-bool equalsNoCase(const std::string& word, const char* other)
+bool equalsNoCase(std::string_view word, const char* other)
 {
     const size_t n = std::strlen(other);
     if (word.size() != n)
@@ -316,7 +592,7 @@ bool equalsNoCase(const std::string& word, const char* other)
     return true;
 }
 
-std::string upperCased(const std::string& s)
+std::string upperCased(std::string_view s)
 {
     std::string out(s);
     for (char& c : out)
@@ -324,7 +600,81 @@ std::string upperCased(const std::string& s)
     return out;
 }
 
-bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
+// The end of a channel name starting at pos (an identifier, further identifiers joined
+// by '.' or ':'); npos after the message for a joining character with no identifier.
+size_t channelNameEnd(std::string_view s, size_t pos)
+{
+    const size_t nameStart = pos;
+    while (true) {
+        while (pos < s.size() && isIdentChar(s[pos]))
+            ++pos;
+        if (pos < s.size() && (s[pos] == '.' || s[pos] == ':')) {
+            if (pos + 1 >= s.size() || !isIdentStart(s[pos + 1])) {
+                size_t end = pos + 1;
+                while (end < s.size() && !isSpace(s[end]) && s[end] != '=')
+                    ++end;
+                ZtGlobalStatus().error("Invalid channel name \"%s\".",
+                                       std::string(s.substr(nameStart, end - nameStart)).c_str());
+                return std::string_view::npos;
+            }
+            ++pos;
+            continue;
+        }
+        return pos;
+    }
+}
+
+// The channel name for a value: the one of the previous line of this node where it is the
+// same, so that lines share their names.
+ZaOptionalText sharedChannel(std::string_view channel, const ZaAMCDOFGroup* previous, size_t index)
+{
+    if (previous && index < previous->values.size()) {
+        const ZaOptionalText& earlier = previous->values[index].channel;
+        if (earlier.isSet() && earlier.text() == channel)
+            return earlier;
+    }
+    return ZaOptionalText(channel.data(), channel.size());
+}
+
+// One value of a by-channel line at pos (after "=" and its blanks) into value; the
+// position after it, npos after the messages.
+size_t channelValue(std::string_view s, size_t pos, const std::string& channel, ZaAMCChannelValue& value)
+{
+    ZtStatusChain& status = ZtGlobalStatus();
+    if (s[pos] == '"') {
+        std::string raw;
+        const size_t after = scanQuoted(s, pos, &raw);
+        if (after == std::string_view::npos) {
+            status.error("No closing '%c' found.", '"');
+            status.error("Unable to read value for \"%s\".", channel.c_str());
+            return after;
+        }
+        raw = ZaAMCReplaceAll(raw, "\\\"", "\"");
+        raw = ZaAMCReplaceAll(raw, "\\\\", "\\");
+        value.type = ZaAMCChannelValue::Quoted;
+        value.text = raw.c_str();
+        return after;
+    }
+    size_t end = pos;
+    while (end < s.size() && !isSpace(s[end]))
+        ++end;
+    const std::string_view word = s.substr(pos, end - pos);
+    double number = 0.0;
+    if (parseWholeNumber(word, number) && std::isfinite(number)) {
+        value.type = ZaAMCChannelValue::Double;
+        value.number = number;
+    } else {
+        if (hasBareQuote(word)) {
+            status.error("Unexpected '\"' encountered.");
+            return std::string_view::npos;
+        }
+        value.type = ZaAMCChannelValue::Word;
+        value.text = std::string(word).c_str();
+    }
+    return end;
+}
+
+bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGroup* previous)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     group.values.clear();
@@ -341,24 +691,12 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
             return false;
         }
         const size_t nameStart = pos;
-        while (true) {
-            while (pos < s.size() && isIdentChar(s[pos]))
-                ++pos;
-            if (pos < s.size() && (s[pos] == '.' || s[pos] == ':')) {
-                if (pos + 1 >= s.size() || !isIdentStart(s[pos + 1])) {
-                    size_t end = pos + 1;
-                    while (end < s.size() && !isSpace(s[end]) && s[end] != '=')
-                        ++end;
-                    status.error("Invalid channel name \"%s\".", s.substr(nameStart, end - nameStart).c_str());
-                    return false;
-                }
-                ++pos;
-                continue;
-            }
-            break;
-        }
-        const std::string channel = s.substr(nameStart, pos - nameStart);
-        if (!seen.insert(upperCased(channel)).second) {
+        pos = channelNameEnd(s, pos);
+        if (pos == std::string_view::npos)
+            return false;
+        const std::string_view channelText = s.substr(nameStart, pos - nameStart);
+        const std::string channel(channelText);
+        if (!seen.insert(upperCased(channelText)).second) {
             status.error("Channel name \"%s\" used more than once.", channel.c_str());
             return false;
         }
@@ -376,46 +714,45 @@ bool parseByChannel(const std::string& s, ZaAMCDOFGroup& group)
             return false;
         }
         ZaAMCChannelValue value;
-        value.channel = channel;
-        if (s[pos] == '"') {
-            std::string raw;
-            const size_t after = scanQuoted(s, pos, &raw);
-            if (after == std::string::npos) {
-                status.error("No closing '%c' found.", '"');
-                status.error("Unable to read value for \"%s\".", channel.c_str());
-                return false;
-            }
-            raw = ZaAMCReplaceAll(raw, "\\\"", "\"");
-            raw = ZaAMCReplaceAll(raw, "\\\\", "\\");
-            value.type = ZaAMCChannelValue::Quoted;
-            value.text = raw.c_str();
-            pos = after;
-        } else {
-            size_t end = pos;
-            while (end < s.size() && !isSpace(s[end]))
-                ++end;
-            const std::string word = s.substr(pos, end - pos);
-            double number = 0.0;
-            if (parseWholeNumber(word, number) && std::isfinite(number)) {
-                value.type = ZaAMCChannelValue::Double;
-                value.number = number;
-            } else {
-                if (hasBareQuote(word)) {
-                    status.error("Unexpected '\"' encountered.");
-                    return false;
-                }
-                value.type = ZaAMCChannelValue::Word;
-                value.text = word.c_str();
-            }
-            pos = end;
-        }
-        group.values.push_back(value);
+        value.channel = sharedChannel(channelText, previous, group.values.size());
+        pos = channelValue(s, pos, channel, value);
+        if (pos == std::string_view::npos)
+            return false;
+        group.values.push_back(std::move(value));
     }
 }
 
-bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group, int keptValues)
+// One word of a by-position line into value; false after the message.
+bool positionWord(std::string_view word, ZaAMCChannelValue& value)
 {
     ZtStatusChain& status = ZtGlobalStatus();
+    if (hasBareQuote(word)) {
+        status.error("Unexpected '\"' encountered.");
+        return false;
+    }
+    double number = 0.0;
+    if (equalsNoCase(word, "unknown")) {
+        value.unknown = true;
+    } else if (parseWholeNumber(word, number)) {
+        if (std::isnan(number)) {
+            status.error("Invalid floating point value (nan).");
+            return false;
+        }
+        if (std::isinf(number)) {
+            status.error("Invalid floating point value (inf).");
+            return false;
+        }
+        value.type = ZaAMCChannelValue::Double;
+        value.number = number;
+    } else {
+        value.type = ZaAMCChannelValue::Word;
+        value.text = std::string(word).c_str();
+    }
+    return true;
+}
+
+bool parseByPosition(std::string_view s, ZaAMCDOFGroup& group, int keptValues)
+{
     group.values.clear();
     group.omittedValues = 0;
     const size_t kept = keptValues < 0 ? 0 : static_cast<size_t>(keptValues);
@@ -430,8 +767,8 @@ bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group, int keptValues)
         if (s[pos] == '"') {
             std::string raw;
             const size_t after = scanQuoted(s, pos, &raw);
-            if (after == std::string::npos) {
-                status.error("Expected ending double quote for string value.");
+            if (after == std::string_view::npos) {
+                ZtGlobalStatus().error("Expected ending double quote for string value.");
                 return false;
             }
             value.type = ZaAMCChannelValue::Quoted;
@@ -441,63 +778,63 @@ bool parseByPosition(const std::string& s, ZaAMCDOFGroup& group, int keptValues)
             size_t end = pos;
             while (end < s.size() && !isSpace(s[end]))
                 ++end;
-            const std::string word = s.substr(pos, end - pos);
+            const std::string_view word = s.substr(pos, end - pos);
             pos = end;
-            if (hasBareQuote(word)) {
-                status.error("Unexpected '\"' encountered.");
+            if (!positionWord(word, value))
                 return false;
-            }
-            double number = 0.0;
-            if (equalsNoCase(word, "unknown")) {
-                value.unknown = true;
-            } else if (parseWholeNumber(word, number)) {
-                if (std::isnan(number)) {
-                    status.error("Invalid floating point value (nan).");
-                    return false;
-                }
-                if (std::isinf(number)) {
-                    status.error("Invalid floating point value (inf).");
-                    return false;
-                }
-                value.type = ZaAMCChannelValue::Double;
-                value.number = number;
-            } else {
-                value.type = ZaAMCChannelValue::Word;
-                value.text = word.c_str();
-            }
         }
         if (group.values.size() < kept)
-            group.values.push_back(value);
+            group.values.push_back(std::move(value));
         else if (group.omittedValues < INT_MAX)
             ++group.omittedValues;
     }
 }
 
-// The text of a node line, changed in place: by channel cut at its first '#' (without the
-// white space before it).
-bool parseNodeText(std::string& text, bool byChannel, ZaAMCDOFGroup& group, int keptValues)
+// The text of a node line: by channel cut at its first '#' (without the white space
+// before it).
+bool parseNodeText(std::string_view text, bool byChannel, ZaAMCDOFGroup& group, int keptValues,
+                   const ZaAMCDOFGroup* previous)
 {
     ZtStatusMark mark;
     if (byChannel) {
         const size_t hash = text.find('#');
-        if (hash != std::string::npos) {
-            text.resize(hash);
+        if (hash != std::string_view::npos) {
+            text = text.substr(0, hash);
             while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-                text.pop_back();
+                text.remove_suffix(1);
         }
-        parseByChannel(text, group);
+        parseByChannel(text, group, previous);
     } else {
         parseByPosition(text, group, keptValues);
     }
     return !mark.failed();
 }
 
+// A joined node line as read: trailing white space removed, then cut at a zero byte (the
+// line is a text).
+std::string_view nodeLineText(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    const size_t zero = text.find('\0');
+    if (zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    return text;
+}
+
 }  // namespace
 
 bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group, int keptValues)
 {
-    std::string text = line.isNull() ? std::string() : std::string(line.chars());
-    return parseNodeText(text, byChannel, group, keptValues);
+    const std::string_view text = line.isNull() ? std::string_view() : std::string_view(line.chars());
+    return parseNodeText(text, byChannel, group, keptValues, nullptr);
+}
+
+bool ZaAMCParseNodeLine(const char* first, const char* last, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
+                        int keptValues, const ZaAMCDOFGroup* previous)
+{
+    return parseNodeText(nodeLineText(std::string_view(first, static_cast<size_t>(last - first))),
+                         ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues, previous);
 }
 
 bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group, int keptValues)
@@ -525,13 +862,8 @@ bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGrou
     }
     if (in.eof())
         in.clear(std::ios::eofbit);
-    while (!joined.empty() && isSpace(joined.back()))
-        joined.pop_back();
-    // The line is a text: it ends at a zero byte.
-    const size_t zero = joined.find('\0');
-    if (zero != std::string::npos)
-        joined.resize(zero);
-    return parseNodeText(joined, ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues);
+    return parseNodeText(nodeLineText(joined), ZaAMCReadsByChannel(header.version, header.dataMode), group,
+                         keptValues, nullptr);
 }
 
 // ----------------------------------------------------------------------------------------

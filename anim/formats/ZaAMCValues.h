@@ -15,43 +15,139 @@
 #include "ZtStr.h"
 
 class ZtStatusChain;
+class ZtTextBlock;
 class ZaAMCHeader;
 
-// A text with an unset state distinct from the empty text. A new one is unset.
+// A text with an unset state distinct from the empty text. A new one is unset. Copies
+// share one block of text (one thread), so a name copied into many places is held once.
 class ZaOptionalText
 {
 public:
-    ZaOptionalText() : set_(false) {}
-    explicit ZaOptionalText(const ZtStr& s) : set_(false) { *this = s; }
-    explicit ZaOptionalText(const std::string& s) : text_(s), set_(true) {}
+    ZaOptionalText() : rep_(nullptr) {}
+    explicit ZaOptionalText(const ZtStr& s) : rep_(nullptr) { *this = s; }
+    explicit ZaOptionalText(const std::string& s) : rep_(newRep(s.data(), s.size())) {}
+    // Set, to the n bytes at text.
+    ZaOptionalText(const char* text, size_t n) : rep_(newRep(text, n)) {}
+    ZaOptionalText(const ZaOptionalText& o) : rep_(o.rep_) { hold(); }
+    ZaOptionalText(ZaOptionalText&& o) noexcept : rep_(o.rep_) { o.rep_ = nullptr; }
+    ~ZaOptionalText() { release(); }
+    ZaOptionalText& operator=(const ZaOptionalText& o);
+    ZaOptionalText& operator=(ZaOptionalText&& o) noexcept;
 
-    void reset() { text_.clear(); set_ = false; }
+    void reset();
     ZaOptionalText& operator=(const ZtStr& s);   // a null string unsets
-    ZaOptionalText& operator=(const std::string& s) { text_ = s; set_ = true; return *this; }
+    ZaOptionalText& operator=(const std::string& s) { return assign(s.data(), s.size()); }
+    ZaOptionalText& assign(const char* text, size_t n);
 
-    bool isSet() const { return set_; }
-    const std::string& text() const { return text_; }
+    bool isSet() const { return rep_ != nullptr; }
+    const std::string& text() const { return rep_ ? rep_->text : emptyText(); }
     // The text as a string; null when unset.
-    ZtStr str() const { return set_ ? ZtStr(text_.c_str()) : ZtStr(); }
+    ZtStr str() const { return rep_ ? ZtStr(rep_->text.c_str()) : ZtStr(); }
 
-    bool operator==(const ZaOptionalText& o) const { return set_ == o.set_ && text_ == o.text_; }
+    bool operator==(const ZaOptionalText& o) const
+    {
+        return rep_ == o.rep_ || (rep_ && o.rep_ && rep_->text == o.rep_->text);
+    }
     bool operator!=(const ZaOptionalText& o) const { return !(*this == o); }
     // Unset before every set text; set texts by bytes.
     bool operator<(const ZaOptionalText& o) const;
 
 private:
-    std::string text_;
-    bool set_;
+    struct Rep
+    {
+        size_t refs;
+        std::string text;
+    };
+    static Rep* newRep(const char* text, size_t n);
+    static const std::string& emptyText();
+    void hold()
+    {
+        if (rep_)
+            ++rep_->refs;
+    }
+    void release();
+
+    Rep* rep_;
 };
 
-// One value of a node line.
+class ZaAMCChannelValue;
+// What a channel value holds besides its number: made only for a value that has a channel
+// name or a text.
+struct ZaAMCValueExtra
+{
+    ZaOptionalText channel;
+    ZtStr text;
+};
+
+// The channel name of a channel value, used as a ZaOptionalText. It keeps the value's
+// extra block (channel name and text), which the value copies and frees.
+class ZaAMCChannelName
+{
+public:
+    ZaAMCChannelName() : extra_(nullptr) {}
+    ZaAMCChannelName(const ZaAMCChannelName&) = delete;
+
+    const ZaOptionalText& get() const;
+    operator const ZaOptionalText&() const { return get(); }
+    bool isSet() const { return get().isSet(); }
+    const std::string& text() const { return get().text(); }
+    ZtStr str() const { return get().str(); }
+    bool operator==(const ZaAMCChannelName& o) const { return get() == o.get(); }
+    bool operator!=(const ZaAMCChannelName& o) const { return !(*this == o); }
+
+    ZaAMCChannelName& operator=(const ZaAMCChannelName& o) { return *this = o.get(); }
+    ZaAMCChannelName& operator=(const ZaOptionalText& name);
+    ZaAMCChannelName& operator=(const std::string& name) { return *this = ZaOptionalText(name); }
+    ZaAMCChannelName& operator=(const ZtStr& name) { return *this = ZaOptionalText(name); }
+
+private:
+    friend class ZaAMCChannelValue;
+    friend class ZaAMCValueText;
+    ZaAMCValueExtra& extra();
+    void dropEmptyExtra();
+
+    ZaAMCValueExtra* extra_;   // owned; null when neither a channel nor a text is set
+};
+
+// The text of a channel value, used as a ZtStr; kept in the value's extra block.
+class ZaAMCValueText
+{
+public:
+    ZaAMCValueText() {}
+    ZaAMCValueText(const ZaAMCValueText&) = delete;
+
+    const ZtStr& get() const;
+    operator const ZtStr&() const { return get(); }
+    bool isNull() const { return get().isNull(); }
+    const char* chars() const { return get().chars(); }
+    int length() const { return get().length(); }
+    bool toBool(bool* value) const { return get().toBool(value); }
+    std::ostream& printOn(std::ostream& out) const { return get().printOn(out); }
+    bool operator==(const ZaAMCValueText& o) const { return get() == o.get(); }
+    bool operator!=(const ZaAMCValueText& o) const { return !(*this == o); }
+
+    ZaAMCValueText& operator=(const ZaAMCValueText& o) { return *this = o.get(); }
+    ZaAMCValueText& operator=(const ZtStr& text);
+    ZaAMCValueText& operator=(const char* text) { return *this = ZtStr(text); }
+
+private:
+    ZaAMCChannelName& name();
+    const ZaAMCChannelName& name() const;
+};
+
+// One value of a node line. Its fields take 24 bytes: a value without a channel name and
+// a text allocates nothing.
 class ZaAMCChannelValue
 {
 public:
     enum Type { Float = 0, Double = 1, Integer = 2, Boolean = 3, Quoted = 4, Word = 5 };
 
     ZaAMCChannelValue() : type(Double), unknown(false), number(0.0) {}
-    virtual ~ZaAMCChannelValue() {}
+    ZaAMCChannelValue(const ZaAMCChannelValue& o);
+    ZaAMCChannelValue(ZaAMCChannelValue&& o) noexcept;
+    ZaAMCChannelValue& operator=(const ZaAMCChannelValue& o);
+    ZaAMCChannelValue& operator=(ZaAMCChannelValue&& o) noexcept;
+    ~ZaAMCChannelValue();
 
     // One value: "unknown" first; then by type (see the writer). A value that is not a
     // finite number in types 0 and 1 writes nothing and reports.
@@ -62,11 +158,11 @@ public:
     // Type 0 or 1 holding an infinite number or not a number (type 0 tested as a float).
     bool isNotFinite() const;
 
-    ZaOptionalText channel;   // set in by-channel data
+    ZaAMCChannelName channel;   // set in by-channel data
     int type;
     bool unknown;
-    ZtStr text;               // types 4 and 5
-    double number;            // types 0..3
+    ZaAMCValueText text;        // types 4 and 5
+    double number;              // types 0..3
 };
 
 // The values of one node in one sample. The name points into the document's node names.
@@ -78,6 +174,8 @@ public:
     // The node name, a blank and the values (by channel only from version 2.1 in data
     // mode 1), without a line break.
     void write(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status) const;
+    // The same text into a block for a stream of the default format.
+    void write(ZtTextBlock& text, const ZaAMCHeader& header, ZtStatusChain& status) const;
     // True when a value is not finite; reports into status (every value by channel,
     // else the first one).
     bool checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const;
@@ -100,6 +198,11 @@ bool ZaAMCReadsByChannel(float version, int dataMode);
 // False after an error on the global chain; the values read before it stay.
 bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group,
                           int keptValues = INT_MAX);
+// One physical node line [first, last) without its line break, read as ZaAMCReadNodeLine
+// reads a line that is not continued. previous, when given, is the same node's group of
+// an earlier sample, whose channel names the values share where they are the same.
+bool ZaAMCParseNodeLine(const char* first, const char* last, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
+                        int keptValues, const ZaAMCDOFGroup* previous);
 // Reads the rest of a node line from the stream, following '\' continuations, and parses
 // it as ZaAMCParseNodeValues does. False after an error (its context message included).
 bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group,

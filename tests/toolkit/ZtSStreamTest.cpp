@@ -451,9 +451,12 @@ TEST(ZtGeneralTextTest, WritesWhatPrintfWrites)
                              std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
                              static_cast<double>(0.1f), static_cast<double>(-17.4236f), static_cast<double>(16777217.0f),
                              static_cast<double>(std::numeric_limits<float>::max()),
-                             static_cast<double>(std::numeric_limits<float>::denorm_min())};
+                             static_cast<double>(std::numeric_limits<float>::denorm_min()),
+                             // digits taken from the shortest form: decade and binade edges
+                             7e10, -7e10, 9.37220001, -17.3197994, 8.0, 9.999999999999998, 1.0000000000000002,
+                             0.00015, 1.5e-5, 123456.789, 1785144626051493.0, 4.5, 0.3, 2.0 / 3.0};
     for (double value : values) {
-        for (int precision : {1, 6, 9, 16, 17}) {
+        for (int precision = 1; precision <= 17; ++precision) {
             char expected[64];
             const int n = std::snprintf(expected, sizeof expected, "%.*g", precision, value);
             char text[ZtGeneralTextRoom];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -569,4 +570,52 @@ TEST_F(AMCReader, SetNodeNamesAndSamplesRelink)
         EXPECT_STREQ(doc.samples[s].dofGroups[0].nameText(), "pelvis");
     EXPECT_STREQ(source.samples[0].dofGroups[0].nameText(), "root");
     EXPECT_NE(doc.samples[1].findDOFGroup("Pelvis"), nullptr);
+}
+
+// ----------------------------------------------------------------------------------------
+// Numbers of node lines, converted in place, against what strtod makes of the whole word
+
+TEST_F(AMCReader, NodeLineNumbersReadAsStrtodReadsTheWholeWord)
+{
+    const char* const words[] = {
+        "0", "-0", "+1.5", ".5", "5.", "-.5e-3", "1e5", "1E+05", "00012", "9.37220001", "-17.3197994",
+        "0.1000000000000000055511151231257827021181583404541015625", "12345678901234567890123456789.5",
+        "2.2250738585072011e-308", "4.9e-324", "2.4703282292062327e-324", "1e-400", "1.7976931348623157e308",
+        "1.7976931348623159e308", "1e400", "-1e400", "0x1p3", "0X1.8P1", "-0x.8", "inf", "-Infinity", "nan",
+        "NaN(12)", "1e", "1e+", "1.5x", "+", "-", ".", "--1", "1.2.3", "1,5", "e5",
+    };
+    for (const char* word : words) {
+        char* end = nullptr;
+        const double expected = std::strtod(word, &end);
+        const bool number = end != word && *end == '\0';
+        for (const bool byChannel : {false, true}) {
+            const std::string text = std::string(byChannel ? ":version 2.1\n:fully-specified-by-channel\n:samples\n"
+                                                           : ":fully-specified\n:degrees\n") +
+                                     "1\nroot " + (byChannel ? "rx=" : "") + word + "\n2\nroot " +
+                                     (byChannel ? "rx=" : "") + "0\n";
+            ZaAMCDocument doc;
+            readAMC(doc, text);
+            const std::string label = std::string(word) + (byChannel ? " by channel" : " by position");
+            if (number && !byChannel && (std::isnan(expected) || std::isinf(expected))) {
+                ASSERT_FALSE(errors().empty()) << label;
+                EXPECT_EQ(errors()[0], std::string("Invalid floating point value (") +
+                                           (std::isnan(expected) ? "nan" : "inf") + ").")
+                    << label;
+                ZtGlobalStatus().clear();
+                continue;
+            }
+            ASSERT_TRUE(errors().empty()) << label << errorText();
+            ASSERT_EQ(doc.samples.count(), 2) << label;
+            const ZaAMCChannelValue& v = doc.samples[0].dofGroups[0].values.at(0);
+            if (number && std::isfinite(expected)) {
+                EXPECT_EQ(v.type, ZaAMCChannelValue::Double) << label;
+                EXPECT_EQ(v.number, expected) << label;
+                EXPECT_EQ(std::signbit(v.number), std::signbit(expected)) << label;
+                EXPECT_TRUE(v.text.isNull()) << label;
+            } else {
+                EXPECT_EQ(v.type, ZaAMCChannelValue::Word) << label;
+                EXPECT_STREQ(v.text.chars(), word) << label;
+            }
+        }
+    }
 }
