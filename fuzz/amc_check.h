@@ -42,8 +42,8 @@ inline void amcCompareSamples(const ZaAMCDocument& a, const ZaAMCDocument& b, co
                     fuzzCheck(std::fabs(p.fraction - q.fraction) <= 0.00006f, "a timecode fraction changed");
             }
         for (int g = 0; g < x.dofGroups.count(); ++g) {
-            const std::vector<ZaAMCChannelValue>& u = x.dofGroups[g].values;
-            const std::vector<ZaAMCChannelValue>& v = y.dofGroups[g].values;
+            const ZaAMCValueList& u = x.dofGroups[g].values;
+            const ZaAMCValueList& v = y.dofGroups[g].values;
             if (u.size() != v.size())
                 fuzzFail("a node line read back to another value count", text, x.dofGroups[g].nameText());
             for (size_t i = 0; i < u.size(); ++i) {

@@ -29,4 +29,36 @@ constexpr std::size_t kZtRecordAlignment = 8;
         ZtFreeRecord(block, bytes);                                                       \
     }
 
+// A standard allocator over the pool, for containers of many small arrays (sizes up to
+// 512 bytes come from the pool, larger ones from the ordinary allocator).
+template <class T>
+struct ZtRecordAllocator
+{
+    typedef T value_type;
+
+    ZtRecordAllocator() noexcept = default;
+    template <class U>
+    ZtRecordAllocator(const ZtRecordAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        static_assert(alignof(T) <= kZtRecordAlignment, "no more alignment needed");
+        return static_cast<T*>(ZtAllocRecord(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n) noexcept { ZtFreeRecord(block, n * sizeof(T)); }
+};
+
+template <class T, class U>
+bool operator==(const ZtRecordAllocator<T>&, const ZtRecordAllocator<U>&) noexcept
+{
+    return true;
+}
+template <class T, class U>
+bool operator!=(const ZtRecordAllocator<T>&, const ZtRecordAllocator<U>&) noexcept
+{
+    return false;
+}
+
 #endif

@@ -306,7 +306,7 @@ private:
         ZtArray<bool> hasFraction;
         hasFraction.setSize(static_cast<int>(amc_.timecodeSpecs.size()), false);
         std::set<ZtStr> missing, extra;
-        const std::vector<ZaAMCChannelValue> none;
+        const ZaAMCValueList none;
 
         // The attributes kept in tags, node by node (roots, then bones).
         std::vector<std::pair<const ZaASFNode*, ZtStr>> tagAttributes;
@@ -327,7 +327,7 @@ private:
                 // A sample that holds no group for the node gives it no values.
                 const int g = static_cast<int>(j);
                 const ZaAMCDOFGroup* group = g < sample.dofGroups.count() ? &sample.dofGroups[g] : nullptr;
-                const std::vector<ZaAMCChannelValue>& given = group ? group->values : none;
+                const ZaAMCValueList& given = group ? group->values : none;
                 // Values read past those kept count as given, to be ignored.
                 const size_t count = group ? static_cast<size_t>(group->valueCount()) : 0;
                 const ZtStr name = ZaAMCNameToStr(amc_.nodeNames.names[j]);

@@ -256,7 +256,7 @@ private:
         return true;
     }
 
-    bool buildGroup(const ZaFrame& frame, const ExportNode& n, std::vector<ZaAMCChannelValue>& values)
+    bool buildGroup(const ZaFrame& frame, const ExportNode& n, ZaAMCValueList& values)
     {
         for (const auto& d : n.dofs) {
             if (!checkIds(d.first->sysVarIds(), frame, *n.node))

@@ -358,7 +358,7 @@ void writeGroup(const ZaAMCDOFGroup& group, Sink& out, const ZaAMCHeader& header
         status.error("Unable to write name.");
         return;
     }
-    const std::vector<ZaAMCChannelValue>& values = group.values;
+    const ZaAMCValueList& values = group.values;
     // By channel only where the reader reads by channel, so what is written reads back.
     if (ZaAMCReadsByChannel(header.version, header.dataMode)) {
         for (size_t i = 0; i < values.size(); ++i) {

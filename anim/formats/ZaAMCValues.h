@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ZtRecordPool.h"
 #include "ZtStr.h"
 
 class ZtStatusChain;
@@ -165,6 +166,9 @@ public:
     double number;              // types 0..3
 };
 
+// The values of a node line, each array without an allocation header of its own.
+typedef std::vector<ZaAMCChannelValue, ZtRecordAllocator<ZaAMCChannelValue>> ZaAMCValueList;
+
 // The values of one node in one sample. The name points into the document's node names.
 class ZaAMCDOFGroup
 {
@@ -185,7 +189,7 @@ public:
     int valueCount() const { return static_cast<int>(values.size()) + omittedValues; }
 
     const ZaOptionalText* name;
-    std::vector<ZaAMCChannelValue> values;
+    ZaAMCValueList values;
     int omittedValues = 0;   // values read but not kept (a node line read for a skeleton)
 };
 

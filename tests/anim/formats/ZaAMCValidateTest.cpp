@@ -247,7 +247,7 @@ TEST_F(AMCValidate, AttributeConversions)
         readAMC(doc, std::string(":version 2.1\n:samples\n1\nprobe 7 ") + c.value + "\n");
         ASSERT_TRUE(errors().empty()) << errorText();
         doc.validateASFScale(asf);
-        const std::vector<ZaAMCChannelValue>& values = doc.samples[0].dofGroups[0].values;
+        const ZaAMCValueList& values = doc.samples[0].dofGroups[0].values;
         EXPECT_EQ(valueText(values[0]), "t0:7") << c.value;
         EXPECT_EQ(valueText(values[1]), c.converted) << (c.type ? c.type : "") << " " << c.value;
         std::vector<std::string> expected;
