@@ -12,6 +12,16 @@
 #include "ZaAMCDocument.h"
 #include "fuzz_support.h"
 
+// True when the text may name another file of the machine (an import, a '/' or '$'), so
+// that a target leaves it out.
+inline bool amcMayNameFiles(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.find("import") != std::string::npos || lower.find_first_of("/$") != std::string::npos;
+}
+
 inline bool amcCloseEnough(double a, double b)
 {
     return a == b || std::fabs(a - b) <= 1e-14 * std::max(std::fabs(a), std::fabs(b));

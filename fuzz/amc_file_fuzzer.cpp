@@ -50,11 +50,8 @@ const std::string& scratch()
 // lose one per save; such inputs are left out as well.
 bool leftOut(const std::string& text)
 {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower.find("import") != std::string::npos || lower.find_first_of("/$") != std::string::npos ||
-           text.find("\r\r") != std::string::npos || text.find(std::string("\r\0", 2)) != std::string::npos;
+    return amcMayNameFiles(text) || text.find("\r\r") != std::string::npos ||
+           text.find(std::string("\r\0", 2)) != std::string::npos;
 }
 
 bool read(ZaAMCDocument& doc, const std::string& text, float dropFraction = 0.0f)

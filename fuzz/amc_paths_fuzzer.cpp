@@ -17,17 +17,14 @@
 #include "ZaAMCDocument.h"
 #include "ZaTagList.h"
 #include "ZtStatus.h"
+#include "amc_check.h"
 #include "fuzz_support.h"
 #include "stream_buffers.h"
 
 namespace {
 
-struct Outcome
+struct Outcome : StreamReading
 {
-    std::string messages;
-    std::string values;
-    std::string state;
-    size_t taken;
     ZaAMCDocument doc;
 };
 
@@ -69,80 +66,31 @@ std::string valuesOf(const ZaAMCDocument& doc)
     return out;
 }
 
-template <class Taken>
-void readInto(Outcome& o, std::istream& in, float dropFraction, Taken taken)
-{
-    ZtGlobalStatus().clear();
-    o.doc.read(in, ZtStr("/nonexistent-base"), dropFraction);
-    o.messages = messagesOf(ZtGlobalStatus());
-    ZtGlobalStatus().clear();
-    o.values = valuesOf(o.doc);
-    o.state = stateOf(in);
-    o.taken = taken();
-}
-
-void expectSame(const Outcome& expected, const Outcome& got, const char* what)
-{
-    fuzzCheckEqual(expected.messages, got.messages, what);
-    fuzzCheckEqual(expected.values, got.values, what);
-    fuzzCheckEqual(expected.state, got.state, what);
-    fuzzCheckEqual(std::to_string(expected.taken), std::to_string(got.taken), what);
-}
-
-std::string written(ZaAMCDocument& doc, bool streamOnly)
-{
-    std::ostringstream out;
-    if (streamOnly)
-        out.imbue(streamOnlyLocale());
-    ZtGlobalStatus().clear();
-    ZtStatusChain status;
-    doc.write(out, status);
-    std::string text = messagesOf(status) + messagesOf(ZtGlobalStatus()) + out.str();
-    ZtGlobalStatus().clear();
-    return text;
-}
-
-bool leftOut(const std::string& text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower.find("import") != std::string::npos || lower.find_first_of("/$") != std::string::npos;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStatusScope scope;
     const std::string text = fuzzText(data, size);
-    if (leftOut(text))
+    if (amcMayNameFiles(text))
         return 0;
     const float dropFraction = size > 0 && (data[0] & 1) ? 0.5f : 0.0f;
 
     Outcome reference;
-    std::istringstream plain(text);
-    plain.imbue(streamOnlyLocale());
-    readInto(reference, plain, dropFraction, [&] { return takenFrom(plain); });
-
-    Outcome scanned;
-    std::istringstream whole(text);
-    readInto(scanned, whole, dropFraction, [&] { return takenFrom(whole); });
-    expectSame(reference, scanned, "a string stream read otherwise");
-
-    Outcome pieces;
-    PieceBuffer pieceBuffer(text, seedOf(data, size));
-    std::istream pieceStream(&pieceBuffer);
-    readInto(pieces, pieceStream, dropFraction, [&] { return pieceBuffer.position(); });
-    expectSame(reference, pieces, "a stream shown in pieces read otherwise");
-
-    Outcome bytes;
-    ByteBuffer byteBuffer(text);
-    std::istream byteStream(&byteBuffer);
-    readInto(bytes, byteStream, dropFraction, [&] { return byteBuffer.position(); });
-    expectSame(reference, bytes, "a stream without a buffer read otherwise");
-
-    fuzzCheckEqual(written(reference.doc, true), written(reference.doc, false),
-                   "the writer's two paths wrote otherwise");
+    compareStreamReadings(text, seedOf(data, size), reference, [dropFraction](Outcome& o, std::istream& in) {
+        ZtGlobalStatus().clear();
+        o.doc.read(in, ZtStr("/nonexistent-base"), dropFraction);
+        o.messages = messagesOf(ZtGlobalStatus());
+        ZtGlobalStatus().clear();
+        o.values = valuesOf(o.doc);
+    });
+    compareWriterPaths([&](std::ostream& out) {
+        ZtGlobalStatus().clear();
+        ZtStatusChain status;
+        reference.doc.write(out, status);
+        std::string messages = messagesOf(status) + messagesOf(ZtGlobalStatus());
+        ZtGlobalStatus().clear();
+        return messages;
+    });
     return 0;
 }

@@ -54,15 +54,6 @@ void checkLine(const std::string& line, ZaHTRSegMotion& motion)
     motion.frames.append(plain);
 }
 
-std::string written(const ZaHTRSegMotion& motion, bool streamOnly)
-{
-    std::ostringstream out;
-    if (streamOnly)
-        out.imbue(streamOnlyLocale());
-    motion.write(out);
-    return out.str();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (std::getline(in, line))
         checkLine(trimmed(line), motion);
     ZtGlobalStatus().clear();
-    fuzzCheckEqual(written(motion, true), written(motion, false), "the writer's two paths wrote otherwise");
+    compareWriterPaths([&](std::ostream& out) {
+        motion.write(out);
+        return std::string();
+    });
     return 0;
 }

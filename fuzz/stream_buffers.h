@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ZtStatus.h"
+#include "fuzz_support.h"
 
 // Pieces of 1 to 16 bytes, their sizes drawn from seed; earlier bytes stay available for
 // putting back.
@@ -118,6 +119,84 @@ inline uint32_t seedOf(const uint8_t* data, size_t size)
     for (size_t i = 0; i < size; ++i)
         h = (h ^ data[i]) * 16777619u;
     return h;
+}
+
+// What one reading of a text gave: its messages, the values read, the stream's state and
+// the bytes it took. The fuzz targets' outcomes derive from it and add the document read.
+struct StreamReading
+{
+    std::string messages;
+    std::string values;
+    std::string state;
+    size_t taken = 0;
+};
+
+inline void expectSameReading(const StreamReading& expected, const StreamReading& got, const char* what)
+{
+    fuzzCheckEqual(expected.messages, got.messages, what);
+    fuzzCheckEqual(expected.values, got.values, what);
+    fuzzCheckEqual(expected.state, got.state, what);
+    fuzzCheckEqual(std::to_string(expected.taken), std::to_string(got.taken), what);
+}
+
+// Reads text with read(outcome, stream), which fills the messages and values, four ways:
+// into reference through a string stream of another locale (the stream path alone), then
+// through a string stream, a buffer shown in pieces (sizes drawn from seed) and one that
+// holds nothing, each of which must give what the reference gave.
+template <class Outcome, class Read>
+void compareStreamReadings(const std::string& text, uint32_t seed, Outcome& reference, Read read)
+{
+    std::istringstream plain(text);
+    plain.imbue(streamOnlyLocale());
+    read(reference, plain);
+    reference.state = stateOf(plain);
+    reference.taken = takenFrom(plain);
+    {
+        Outcome scanned;
+        std::istringstream whole(text);
+        read(scanned, whole);
+        scanned.state = stateOf(whole);
+        scanned.taken = takenFrom(whole);
+        expectSameReading(reference, scanned, "a string stream read otherwise");
+    }
+    {
+        Outcome pieces;
+        PieceBuffer pieceBuffer(text, seed);
+        std::istream pieceStream(&pieceBuffer);
+        read(pieces, pieceStream);
+        pieces.state = stateOf(pieceStream);
+        pieces.taken = pieceBuffer.position();
+        expectSameReading(reference, pieces, "a stream shown in pieces read otherwise");
+    }
+    {
+        Outcome bytes;
+        ByteBuffer byteBuffer(text);
+        std::istream byteStream(&byteBuffer);
+        read(bytes, byteStream);
+        bytes.state = stateOf(byteStream);
+        bytes.taken = byteBuffer.position();
+        expectSameReading(reference, bytes, "a stream without a buffer read otherwise");
+    }
+}
+
+// What write(stream) writes to a string stream, one of another locale when streamOnly (so
+// that the writer takes its stream path).
+template <class Write>
+std::string writtenTo(bool streamOnly, Write write)
+{
+    std::ostringstream out;
+    if (streamOnly)
+        out.imbue(streamOnlyLocale());
+    std::string messages = write(out);
+    return messages + out.str();
+}
+
+// Writes through both writer paths with write(stream), which returns its messages; they
+// must agree.
+template <class Write>
+void compareWriterPaths(Write write)
+{
+    fuzzCheckEqual(writtenTo(true, write), writtenTo(false, write), "the writer's two paths wrote otherwise");
 }
 
 #endif

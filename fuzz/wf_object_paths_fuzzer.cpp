@@ -20,71 +20,26 @@
 
 namespace {
 
-struct Outcome
+struct Outcome : StreamReading
 {
-    std::string messages;
-    std::string values;
-    std::string state;
-    size_t taken;
     ZaWFObject doc;
 };
-
-template <class Taken>
-void readInto(Outcome& o, std::istream& in, bool skipNormals, Taken taken)
-{
-    ZtStatusChain status;
-    o.doc.read(in, status, skipNormals);
-    o.messages = messagesOf(status) + messagesOf(ZtGlobalStatus());
-    ZtGlobalStatus().clear();
-    o.values = dump::dumpOBJ(o.doc);
-    o.state = stateOf(in);
-    o.taken = taken();
-}
-
-void expectSame(const Outcome& expected, const Outcome& got, const char* what)
-{
-    fuzzCheckEqual(expected.messages, got.messages, what);
-    fuzzCheckEqual(expected.values, got.values, what);
-    fuzzCheckEqual(expected.state, got.state, what);
-    fuzzCheckEqual(std::to_string(expected.taken), std::to_string(got.taken), what);
-}
-
-std::string written(const ZaWFObject& doc, bool streamOnly)
-{
-    std::ostringstream out;
-    if (streamOnly)
-        out.imbue(streamOnlyLocale());
-    doc.write(out);
-    return out.str();
-}
 
 void compareReads(const std::string& text, uint32_t seed, bool skipNormals)
 {
     Outcome reference;
-    std::istringstream plain(text);
-    plain.imbue(streamOnlyLocale());
-    readInto(reference, plain, skipNormals, [&] { return takenFrom(plain); });
-
-    Outcome scanned;
-    std::istringstream whole(text);
-    readInto(scanned, whole, skipNormals, [&] { return takenFrom(whole); });
-    expectSame(reference, scanned, "a string stream read otherwise");
-
-    Outcome pieces;
-    PieceBuffer pieceBuffer(text, seed);
-    std::istream pieceStream(&pieceBuffer);
-    readInto(pieces, pieceStream, skipNormals, [&] { return pieceBuffer.position(); });
-    expectSame(reference, pieces, "a stream shown in pieces read otherwise");
-
-    Outcome bytes;
-    ByteBuffer byteBuffer(text);
-    std::istream byteStream(&byteBuffer);
-    readInto(bytes, byteStream, skipNormals, [&] { return byteBuffer.position(); });
-    expectSame(reference, bytes, "a stream without a buffer read otherwise");
-
+    compareStreamReadings(text, seed, reference, [skipNormals](Outcome& o, std::istream& in) {
+        ZtStatusChain status;
+        o.doc.read(in, status, skipNormals);
+        o.messages = messagesOf(status) + messagesOf(ZtGlobalStatus());
+        ZtGlobalStatus().clear();
+        o.values = dump::dumpOBJ(o.doc);
+    });
     if (!skipNormals)
-        fuzzCheckEqual(written(reference.doc, true), written(reference.doc, false),
-                       "the writer's two paths wrote otherwise");
+        compareWriterPaths([&](std::ostream& out) {
+            reference.doc.write(out);
+            return std::string();
+        });
 }
 
 }  // namespace

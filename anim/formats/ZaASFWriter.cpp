@@ -500,6 +500,73 @@ bool ZaWriteASFHeader(std::ostream& out, const ZaASFDocument& doc, bool importFo
     return true;
 }
 
+namespace {
+
+// The bones in :bonedata sections; false after "Unable to write bone.". A section refuses a
+// name or id that a bone before it in the section has, so bones read from separate sections
+// that repeat one go to a section of their own again.
+bool writeBoneSections(std::ostream& out, const ZaASFDocument& doc)
+{
+    ZtStatusMark mark;
+    std::set<ZtStr> sectionNames;
+    std::set<int> sectionIds;
+    for (int i = 0; i < doc.bones.count(); ++i) {
+        const ZaASFBone& b = *doc.bones[i];
+        const ZtStr name = b.nameOrNull();
+        if (i == 0 || sectionNames.count(name) || (b.id > 0 && sectionIds.count(b.id))) {
+            out << ":bonedata\n";
+            sectionNames.clear();
+            sectionIds.clear();
+        }
+        sectionNames.insert(name);
+        if (b.id > 0)
+            sectionIds.insert(b.id);
+        b.write(out, doc);
+        if (mark.failed()) {
+            ZtError("Unable to write bone.");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The :hierarchy section: each root with its top bones, then each bone with its children.
+void writeHierarchy(std::ostream& out, const ZaASFDocument& doc)
+{
+    const auto& roots = doc.roots;
+    const auto& bones = doc.bones;
+    out << ":hierarchy\n  begin\n";
+    for (int r = 0; r < roots.count(); ++r) {
+        const ZaASFRoot* root = roots[r];
+        const ZtStr rootName = root->nameOrNull();
+        out << "    " << (rootName.isNull() ? "" : rootName.chars());
+        for (int i = 0; i < bones.count(); ++i) {
+            const ZaASFBone* b = bones[i];
+            if (!b->parent && b->root && b->root->nameOrNull() == rootName)
+                out << " " << b->nameOrNull().chars();
+        }
+        out << "\n";
+        for (int i = 0; i < bones.count(); ++i) {
+            const ZaASFBone* parent = bones[i];
+            bool any = false;
+            for (int k = 0; k < bones.count(); ++k) {
+                const ZaASFBone* child = bones[k];
+                if (child->parent != parent || child->root != root)
+                    continue;
+                if (!any)
+                    out << "    " << parent->nameOrNull().chars();
+                any = true;
+                out << " " << child->nameOrNull().chars();
+            }
+            if (any)
+                out << "\n";
+        }
+    }
+    out << "  end\n";
+}
+
+}  // namespace
+
 void ZaASFDocument::write(std::ostream& out) const
 {
     write(out, !header.imports.empty() && !header.importsCombined);
@@ -551,56 +618,9 @@ void ZaASFDocument::write(std::ostream& out, bool importForm) const
             return;
         }
     }
-    // A :bonedata section refuses a name or id that a bone before it in the section has;
-    // bones read from separate sections that repeat one go to a section of their own again.
-    std::set<ZtStr> sectionNames;
-    std::set<int> sectionIds;
-    for (int i = 0; i < bones.count(); ++i) {
-        const ZaASFBone& b = *bones[i];
-        const ZtStr name = b.nameOrNull();
-        if (i == 0 || sectionNames.count(name) || (b.id > 0 && sectionIds.count(b.id))) {
-            out << ":bonedata\n";
-            sectionNames.clear();
-            sectionIds.clear();
-        }
-        sectionNames.insert(name);
-        if (b.id > 0)
-            sectionIds.insert(b.id);
-        bones[i]->write(out, *this);
-        if (mark.failed()) {
-            ZtError("Unable to write bone.");
-            return;
-        }
-    }
-
-    out << ":hierarchy\n  begin\n";
-    for (int r = 0; r < roots.count(); ++r) {
-        const ZaASFRoot* root = roots[r];
-        const ZtStr rootName = root->nameOrNull();
-        out << "    " << (rootName.isNull() ? "" : rootName.chars());
-        for (int i = 0; i < bones.count(); ++i) {
-            const ZaASFBone* b = bones[i];
-            if (!b->parent && b->root && b->root->nameOrNull() == rootName)
-                out << " " << b->nameOrNull().chars();
-        }
-        out << "\n";
-        for (int i = 0; i < bones.count(); ++i) {
-            const ZaASFBone* parent = bones[i];
-            bool any = false;
-            for (int k = 0; k < bones.count(); ++k) {
-                const ZaASFBone* child = bones[k];
-                if (child->parent != parent || child->root != root)
-                    continue;
-                if (!any)
-                    out << "    " << parent->nameOrNull().chars();
-                any = true;
-                out << " " << child->nameOrNull().chars();
-            }
-            if (any)
-                out << "\n";
-        }
-    }
-    out << "  end\n";
+    if (!writeBoneSections(out, *this))
+        return;
+    writeHierarchy(out, *this);
 
     for (int i = 0; i < skinPaths.count(); ++i) {
         const ZtStr p = collapsed(skinPaths[i].path());
