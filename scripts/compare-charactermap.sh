@@ -18,31 +18,13 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cases=0
 fails=0
 
-# run <prog> <dir> <input-dir or empty> <args...>: runs in a fresh copy of the input.
-run() {
-  local prog=$1 dir=$2 input=$3
-  shift 3
-  rm -rf "$dir"
-  mkdir -p "$dir/scratch"
-  [ -n "$input" ] && cp -a "$input/." "$dir/scratch/"
-  (cd "$dir/scratch" && "$prog" "$@" >"$dir/stdout" 2>"$dir/stderr")
-  echo $? >"$dir/status"
-  # Temporary names differ from run to run; nothing else may.
-  sed -i -E 's/\.tmp[A-Za-z0-9_.-]*/.tmpXXXX/g' "$dir/stderr"
-}
+. scripts/compare-common.sh
 
 # compare <label> <input-dir or empty> <args...>
 compare() {
   local label=$1 input=$2
   shift 2
-  cases=$((cases + 1))
-  run "$old" "$work/a" "$input" "$@"
-  run "$new" "$work/b" "$input" "$@"
-  if ! diff -r "$work/a" "$work/b" >"$work/diff" 2>&1; then
-    fails=$((fails + 1))
-    echo "DIFFERS: $label: $*"
-    head -20 "$work/diff"
-  fi
+  compareRuns "$label" "$old" "$new" "$input" "$@"
 }
 
 # The golden cases, each with its own command line and input files.

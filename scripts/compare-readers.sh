@@ -31,37 +31,12 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cases=0
 fails=0
 
-# run <prog> <dir> <input-dir or empty> <args...>: runs in a fresh copy of the input.
-run() {
-  local prog=$1 dir=$2 input=$3
-  shift 3
-  rm -rf "$dir"
-  mkdir -p "$dir/scratch"
-  [ -n "$input" ] && cp -a "$input/." "$dir/scratch/"
-  (cd "$dir/scratch" && "$prog" "$@" >"$dir/stdout" 2>"$dir/stderr")
-  echo $? >"$dir/status"
-  # Temporary names differ from run to run; nothing else may.
-  sed -i -E 's/\.tmp[A-Za-z0-9_.-]*/.tmpXXXX/g' "$dir/stdout" "$dir/stderr"
-}
-
-# compare <label> <old-prog> <new-prog> <input-dir or empty> <args...>
-compare() {
-  local label=$1 a=$2 b=$3 input=$4
-  shift 4
-  cases=$((cases + 1))
-  run "$a" "$work/a" "$input" "$@"
-  run "$b" "$work/b" "$input" "$@"
-  if ! diff -r -q "$work/a" "$work/b" >/dev/null 2>&1; then
-    fails=$((fails + 1))
-    echo "DIFFERS: $label: $*"
-    diff -r "$work/a" "$work/b" 2>&1 | head -20
-  fi
-}
+. scripts/compare-common.sh
 
 readerOld=$old/bench/rigsmith-readers
 readerNew=$new/bench/rigsmith-readers
 check() {   # check <format> <file>
-  compare "$1 $2" "$readerOld" "$readerNew" "" check "$1" "$(realpath "$2")" "out.$1"
+  compareRuns "$1 $2" "$readerOld" "$readerNew" "" check "$1" "$(realpath "$2")" "out.$1"
 }
 
 declare -A targets=(
@@ -119,7 +94,7 @@ for case_dir in "$root"/tests/tool/golden/*/; do
   mapfile -t args <"$case_dir/args"
   input=""
   [ -d "$case_dir/input" ] && input=$case_dir/input
-  compare "golden $(basename "$case_dir")" "$old/tool/rigsmith" "$new/tool/rigsmith" "$input" "${args[@]}"
+  compareRuns "golden $(basename "$case_dir")" "$old/tool/rigsmith" "$new/tool/rigsmith" "$input" "${args[@]}"
 done
 # makemirror on the package's motion files and skins and on the exported ones.
 desc=$work/desc
@@ -130,7 +105,7 @@ mirror() {   # mirror <label> <description lines...>
   rm -rf "$desc"
   mkdir -p "$desc"
   { echo "Zel Animation File"; echo "v1.00"; printf '%s\n' "$@"; } >"$desc/motion.anm"
-  compare "makemirror $label" "$old/tool/rigsmith" "$new/tool/rigsmith" "$desc" makemirror motion.anm mirror.cm
+  compareRuns "makemirror $label" "$old/tool/rigsmith" "$new/tool/rigsmith" "$desc" makemirror motion.anm mirror.cm
 }
 for bvh in "$models"/BVH/*.bvh; do
   mirror "$(basename "$bvh")" "BVH: $bvh"
