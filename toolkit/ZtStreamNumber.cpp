@@ -11,15 +11,6 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
-namespace {
-
 const double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -38,7 +29,7 @@ bool shortDecimal(const char* p, const char* last, double* value)
     int significant = 0;   // digits from the first that is not 0
     int scale = 0;         // the value is mantissa times 10^scale
     bool digits = false;
-    for (; p != last && isDigit(*p); ++p) {
+    for (; p != last && ZtIsDigitByte(*p); ++p) {
         digits = true;
         if (mantissa == 0 && *p == '0')
             continue;
@@ -47,7 +38,7 @@ bool shortDecimal(const char* p, const char* last, double* value)
         mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
     }
     if (p != last && *p == '.') {
-        for (++p; p != last && isDigit(*p); ++p) {
+        for (++p; p != last && ZtIsDigitByte(*p); ++p) {
             digits = true;
             --scale;
             if (mantissa == 0 && *p == '0')
@@ -64,10 +55,10 @@ bool shortDecimal(const char* p, const char* last, double* value)
             negativeExponent = *p == '-';
             ++p;
         }
-        if (p == last || !isDigit(*p))
+        if (p == last || !ZtIsDigitByte(*p))
             return false;
         int exponent = 0;
-        for (; p != last && isDigit(*p); ++p) {
+        for (; p != last && ZtIsDigitByte(*p); ++p) {
             if (exponent > 10000)
                 return false;
             exponent = exponent * 10 + (*p - '0');
@@ -114,7 +105,7 @@ ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value)
     bool exponentDigits = false;
     while (p != last) {
         const char c = *p;
-        if (isDigit(c)) {
+        if (ZtIsDigitByte(c)) {
             (exponent ? exponentDigits : mantissa) = true;
         } else if (c == '.' && !point && !exponent) {
             point = true;
@@ -157,7 +148,7 @@ ZtExtraction ZtExtractInt(const char* first, const char* last, int* value)
                                        : static_cast<unsigned long>(LONG_MAX);
     unsigned long number = 0;
     bool overflow = false;
-    for (; p != last && isDigit(*p); ++p) {
+    for (; p != last && ZtIsDigitByte(*p); ++p) {
         digits = true;
         const unsigned long digit = static_cast<unsigned long>(*p - '0');
         if (number > max / 10) {

@@ -15,6 +15,7 @@
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"
+#include "ZtStreamNumber.h"
 #include "ZtStreamView.h"
 
 namespace {
@@ -430,11 +431,6 @@ ZaAMCDOFGroup* nodeGroup(ZaAMCSample& sample, const std::string& word, ZaAMCNode
 
 namespace {
 
-bool isSpaceByte(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // The physical line that starts at first within the view: its end without a '\r' before
 // the line break, and the line break itself; false when the view does not hold the break.
 bool lineInView(const ZtStreamView& view, const char* first, const char** last, const char** lineBreak)
@@ -455,7 +451,7 @@ bool lineInView(const ZtStreamView& view, const char* first, const char** last, 
 bool blankBeforeComment(const char* first, const char* last)
 {
     for (; first != last && *first != '#' && *first != '\0'; ++first)
-        if (!isSpaceByte(*first))
+        if (!ZtIsSpaceByte(*first))
             return false;
     return true;
 }
@@ -593,7 +589,7 @@ bool SampleBlockReader::numberLine()
 Step SampleBlockReader::scanStep()
 {
     for (;;) {
-        while (view_.next != view_.end && isSpaceByte(*view_.next))
+        while (view_.next != view_.end && ZtIsSpaceByte(*view_.next))
             ++view_.next;
         if (view_.next != view_.end)
             break;
@@ -611,7 +607,7 @@ Step SampleBlockReader::scanStep()
     }
     const char* const word = view_.next;
     const char* wordEnd = word;
-    while (wordEnd != view_.end && !isSpaceByte(*wordEnd))
+    while (wordEnd != view_.end && !ZtIsSpaceByte(*wordEnd))
         ++wordEnd;
     // A word that may go on past the view, or one with a zero byte, is the stream's.
     if (wordEnd == view_.end || std::memchr(word, '\0', static_cast<size_t>(wordEnd - word)))

@@ -473,16 +473,6 @@ bool ZaAMCDOFGroup::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& 
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isIdentStart(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
@@ -506,10 +496,10 @@ bool parseWholeNumber(std::string_view word, double& value)
     if (*p == '+' || *p == '-')
         ++p;
     int digits = 0;
-    for (; p != last && isDigit(*p); ++p)
+    for (; p != last && ZtIsDigitByte(*p); ++p)
         ++digits;
     if (p != last && *p == '.')
-        for (++p; p != last && isDigit(*p); ++p)
+        for (++p; p != last && ZtIsDigitByte(*p); ++p)
             ++digits;
     bool plain = digits > 0;
     if (plain && p != last && (*p == 'e' || *p == 'E')) {
@@ -517,7 +507,7 @@ bool parseWholeNumber(std::string_view word, double& value)
         if (p != last && (*p == '+' || *p == '-'))
             ++p;
         const char* const exponent = p;
-        while (p != last && isDigit(*p))
+        while (p != last && ZtIsDigitByte(*p))
             ++p;
         plain = p != exponent;
     }
@@ -564,7 +554,7 @@ size_t countByPosition(std::string_view s)
     size_t count = 0;
     size_t pos = 0;
     while (true) {
-        while (pos < s.size() && isSpace(s[pos]))
+        while (pos < s.size() && ZtIsSpaceByte(s[pos]))
             ++pos;
         if (pos >= s.size() || s[pos] == '#')
             return count;
@@ -574,7 +564,7 @@ size_t countByPosition(std::string_view s)
             if (pos == std::string_view::npos)
                 return count;
         } else {
-            while (pos < s.size() && !isSpace(s[pos]))
+            while (pos < s.size() && !ZtIsSpaceByte(s[pos]))
                 ++pos;
         }
     }
@@ -611,7 +601,7 @@ size_t channelNameEnd(std::string_view s, size_t pos)
         if (pos < s.size() && (s[pos] == '.' || s[pos] == ':')) {
             if (pos + 1 >= s.size() || !isIdentStart(s[pos + 1])) {
                 size_t end = pos + 1;
-                while (end < s.size() && !isSpace(s[end]) && s[end] != '=')
+                while (end < s.size() && !ZtIsSpaceByte(s[end]) && s[end] != '=')
                     ++end;
                 ZtGlobalStatus().error("Invalid channel name \"%s\".",
                                        std::string(s.substr(nameStart, end - nameStart)).c_str());
@@ -656,7 +646,7 @@ size_t channelValue(std::string_view s, size_t pos, const std::string& channel, 
         return after;
     }
     size_t end = pos;
-    while (end < s.size() && !isSpace(s[end]))
+    while (end < s.size() && !ZtIsSpaceByte(s[end]))
         ++end;
     const std::string_view word = s.substr(pos, end - pos);
     double number = 0.0;
@@ -682,7 +672,7 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGrou
     std::unordered_set<std::string> seen;   // the channel names read so far, upper-cased
     size_t pos = 0;
     while (true) {
-        while (pos < s.size() && isSpace(s[pos]))
+        while (pos < s.size() && ZtIsSpaceByte(s[pos]))
             ++pos;
         if (pos >= s.size())
             return true;
@@ -709,7 +699,7 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGrou
         ++pos;
         while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
             ++pos;
-        if (pos >= s.size() || isSpace(s[pos])) {
+        if (pos >= s.size() || ZtIsSpaceByte(s[pos])) {
             status.error("No value given for \"%s\".", channel.c_str());
             return false;
         }
@@ -759,7 +749,7 @@ bool parseByPosition(std::string_view s, ZaAMCDOFGroup& group, int keptValues)
     group.values.reserve(std::min(countByPosition(s), kept));
     size_t pos = 0;
     while (true) {
-        while (pos < s.size() && isSpace(s[pos]))
+        while (pos < s.size() && ZtIsSpaceByte(s[pos]))
             ++pos;
         if (pos >= s.size() || s[pos] == '#')
             return true;
@@ -776,7 +766,7 @@ bool parseByPosition(std::string_view s, ZaAMCDOFGroup& group, int keptValues)
             pos = after;
         } else {
             size_t end = pos;
-            while (end < s.size() && !isSpace(s[end]))
+            while (end < s.size() && !ZtIsSpaceByte(s[end]))
                 ++end;
             const std::string_view word = s.substr(pos, end - pos);
             pos = end;
@@ -814,7 +804,7 @@ bool parseNodeText(std::string_view text, bool byChannel, ZaAMCDOFGroup& group, 
 // line is a text).
 std::string_view nodeLineText(std::string_view text)
 {
-    while (!text.empty() && isSpace(text.back()))
+    while (!text.empty() && ZtIsSpaceByte(text.back()))
         text.remove_suffix(1);
     const size_t zero = text.find('\0');
     if (zero != std::string_view::npos)

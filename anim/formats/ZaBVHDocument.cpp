@@ -24,11 +24,6 @@ namespace {
 
 const char* const kChannelNames[] = {"Xposition", "Yposition", "Zposition", "Xrotation", "Yrotation", "Zrotation"};
 
-bool isSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // The bytes up to the first zero byte among them, as a string.
 ZtStr textOf(const char* text, size_t length)
 {
@@ -43,9 +38,9 @@ ZtStr trimmedName(const char* text, size_t length)
 {
     size_t last = strnlen(text, length);
     size_t first = 0;
-    while (first < last && isSpace(static_cast<unsigned char>(text[first])))
+    while (first < last && ZtIsSpaceByte(static_cast<unsigned char>(text[first])))
         ++first;
-    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1])))
+    while (last > first && ZtIsSpaceByte(static_cast<unsigned char>(text[last - 1])))
         --last;
     return textOf(text + first, last - first);
 }
@@ -148,7 +143,7 @@ ZaBVHReader::SpaceSkipped ZaBVHReader::skipSpaceInView()
 {
     for (;;) {
         while (view_.next != view_.end) {
-            if (!isSpace(static_cast<unsigned char>(*view_.next)))
+            if (!ZtIsSpaceByte(static_cast<unsigned char>(*view_.next)))
                 return Found;
             ++view_.next;
         }
@@ -161,9 +156,9 @@ bool ZaBVHReader::streamWord(ZtStr& word)
 {
     std::string text;
     int c = in_.get();
-    while (c != EOF && isSpace(c))
+    while (c != EOF && ZtIsSpaceByte(c))
         c = in_.get();
-    while (c != EOF && !isSpace(c)) {
+    while (c != EOF && !ZtIsSpaceByte(c)) {
         text += static_cast<char>(c);
         c = in_.get();
     }
@@ -185,7 +180,7 @@ bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument
     if (view_.scannable() && skipSpaceInView() == Found) {
         const char* start = view_.next;
         const char* p = start;
-        while (p != view_.end && !isSpace(static_cast<unsigned char>(*p)))
+        while (p != view_.end && !ZtIsSpaceByte(static_cast<unsigned char>(*p)))
             ++p;
         if (p != view_.end) {
             word = textOf(start, static_cast<size_t>(p - start));
@@ -279,7 +274,7 @@ template <typename T>
 bool ZaBVHReader::streamNumber(T& number, const char* failed)
 {
     int c = in_.peek();
-    while (c != EOF && isSpace(c)) {
+    while (c != EOF && ZtIsSpaceByte(c)) {
         in_.get();
         c = in_.peek();
     }
@@ -352,7 +347,7 @@ bool ZaBVHReader::readEmptyFrameLine()
 bool ZaBVHReader::streamEmptyFrameLine()
 {
     int c = in_.get();
-    while (c != EOF && c != '\n' && isSpace(c))
+    while (c != EOF && c != '\n' && ZtIsSpaceByte(c))
         c = in_.get();
     if (c == '\n')
         return true;

@@ -335,11 +335,6 @@ bool readSevenValues(ZtStr& line, float* values[7], const char* seventh)
     return true;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
@@ -351,7 +346,7 @@ bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
         ++p;
     const char* digits = p;
     int number = 0;
-    for (; isDigit(*p); ++p)
+    for (; ZtIsDigitByte(*p); ++p)
         if (p - digits < 9)
             number = number * 10 + (*p - '0');
     if (p == digits || p - digits > 9 || (*p != 0 && !isSpace(*p)))
@@ -366,10 +361,10 @@ bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
         if (*p == '+' || *p == '-')
             ++p;
         int mantissaDigits = 0;
-        for (; isDigit(*p); ++p)
+        for (; ZtIsDigitByte(*p); ++p)
             ++mantissaDigits;
         if (*p == '.')
-            for (++p; isDigit(*p); ++p)
+            for (++p; ZtIsDigitByte(*p); ++p)
                 ++mantissaDigits;
         if (mantissaDigits == 0)
             return false;
@@ -378,7 +373,7 @@ bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
             if (*p == '+' || *p == '-')
                 ++p;
             const char* exponent = p;
-            while (isDigit(*p))
+            while (ZtIsDigitByte(*p))
                 ++p;
             if (p == exponent)
                 return false;

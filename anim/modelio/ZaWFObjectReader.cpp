@@ -72,11 +72,6 @@ bool isSpace(int c)
     return c != EOF && std::isspace(static_cast<unsigned char>(c));
 }
 
-bool isDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The rest of the line without its line feed (a carriage return stays); ZaWFAtEnd when the
 // input ended before any character.
 ZaWFReadResult readRestOfLine(std::istream& in, std::string& line)
@@ -96,13 +91,13 @@ bool scanNumber(const char*& p, const char* end, float* value)
     if (q < end && (*q == '+' || *q == '-'))
         ++q;
     size_t digits = 0;
-    while (q < end && isDigit(*q)) {
+    while (q < end && ZtIsDigitByte(*q)) {
         ++q;
         ++digits;
     }
     if (q < end && *q == '.') {
         ++q;
-        while (q < end && isDigit(*q)) {
+        while (q < end && ZtIsDigitByte(*q)) {
             ++q;
             ++digits;
         }
@@ -113,8 +108,8 @@ bool scanNumber(const char*& p, const char* end, float* value)
         const char* r = q + 1;
         if (r < end && (*r == '+' || *r == '-'))
             ++r;
-        if (r < end && isDigit(*r)) {
-            while (r < end && isDigit(*r))
+        if (r < end && ZtIsDigitByte(*r)) {
+            while (r < end && ZtIsDigitByte(*r))
                 ++r;
             q = r;
         }
@@ -213,7 +208,7 @@ bool wholeInt(const std::string& text, int* value)
         return false;
     int64_t number = 0;
     for (; p < text.size(); ++p) {
-        if (!isDigit(text[p]))
+        if (!ZtIsDigitByte(text[p]))
             return false;
         number = number * 10 + (text[p] - '0');
         if (number > static_cast<int64_t>(INT_MAX) + 1)
@@ -251,7 +246,7 @@ public:
     bool takeDigits(int64_t& number, int64_t cap, bool* capped)
     {
         const char* start = next_;
-        for (; next_ < end_ && isDigit(*next_); ++next_) {
+        for (; next_ < end_ && ZtIsDigitByte(*next_); ++next_) {
             number = number * 10 + (*next_ - '0');
             if (number > cap) {
                 *capped = true;
@@ -284,7 +279,7 @@ template <class Source>
 bool takeDigits(Source& source, int64_t& number, int64_t cap, bool* capped)
 {
     bool digits = false;
-    while (isDigit(source.peek())) {
+    while (ZtIsDigitByte(source.peek())) {
         number = number * 10 + (source.get() - '0');
         digits = true;
         if (number > cap) {
@@ -425,7 +420,7 @@ bool parseReferences(Source& source, const Bases& bases, References& refs, ZtSta
         }
         if (isSpace(c))
             continue;
-        if (!isDigit(c) && c != '-') {
+        if (!ZtIsDigitByte(c) && c != '-') {
             status.error("Illegal character '%c' encountered in element entry.", c);
             return false;
         }
@@ -436,7 +431,7 @@ bool parseReferences(Source& source, const Bases& bases, References& refs, ZtSta
             continue;
         source.get();
         int next = source.get();
-        if (isDigit(next) || next == '-') {
+        if (ZtIsDigitByte(next) || next == '-') {
             if (!takeIndex(source, next, bases.texture, refs, &refs.texture, "texture",
                            "Unable to read texture coordinate index for element.", status))
                 return false;
@@ -450,7 +445,7 @@ bool parseReferences(Source& source, const Bases& bases, References& refs, ZtSta
             return false;
         }
         int first = source.get();
-        if (!isDigit(first) && first != '-') {
+        if (!ZtIsDigitByte(first) && first != '-') {
             status.error("Unable to read normal coordinate index for element.");
             return false;
         }
@@ -479,7 +474,7 @@ bool readValues(std::istream& in, std::vector<T>& values, ZtStatusChain& status)
         int c = in.get();
         if (c == EOF || c == '\n')
             return true;
-        if (c == '-' || c == '.' || isDigit(c)) {
+        if (c == '-' || c == '.' || ZtIsDigitByte(c)) {
             in.unget();
             T value;
             if (!extractValue(in, &value)) {
