@@ -71,6 +71,46 @@ inline std::vector<std::string> taggedMessageTexts(const ZtStatusChain& chain = 
     return out;
 }
 
+// What a call finds newest on the global chain when it starts: nothing, an unrelated warning
+// or an unrelated error. An error already newest stops a function where it says; a warning
+// never does. Tests of that rule run each call once with each.
+enum class Pending { Nothing, Warning, Error };
+const Pending AllPendings[] = {Pending::Nothing, Pending::Warning, Pending::Error};
+
+inline const char* pendingName(Pending pending)
+{
+    return pending == Pending::Nothing ? "nothing" : pending == Pending::Warning ? "warning" : "error";
+}
+
+// The tagged text of the message leavePending adds ("W: Earlier warning." or "E: Earlier
+// error."), to write the expected messages of a table row; empty for Pending::Nothing.
+inline std::vector<std::string> pendingTagged(Pending pending)
+{
+    if (pending == Pending::Warning)
+        return {"W: Earlier warning."};
+    if (pending == Pending::Error)
+        return {"E: Earlier error."};
+    return {};
+}
+
+// Empties the global chain and leaves the pending message newest on it.
+inline void leavePending(Pending pending)
+{
+    ZtGlobalStatus().clear();
+    if (pending == Pending::Warning)
+        ZtWarning(ZtStr("Earlier warning."));
+    else if (pending == Pending::Error)
+        ZtError(ZtStr("Earlier error."));
+}
+
+// newest, then the pending message under it: the messages a call made with pending expects.
+inline std::vector<std::string> withPending(std::vector<std::string> newest, Pending pending)
+{
+    for (const std::string& text : pendingTagged(pending))
+        newest.push_back(text);
+    return newest;
+}
+
 // The path of a file in the fixtures directory of the test's folder.
 inline std::string fixture(const char* name)
 {
@@ -274,6 +314,19 @@ inline std::string testModelFile(const std::string& ending)
 {
     const std::vector<std::string> files = testModelFilesEndingIn({ending});
     return files.empty() ? std::string() : files.front();
+}
+
+// The names of a directory's entries, sorted: a save that was refused leaves an existing output
+// as it was and no temporary file beside it.
+inline std::vector<std::string> directoryEntries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (std::filesystem::directory_iterator it(dir, ignored), end; !ignored && it != end;
+         it.increment(ignored))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 #endif
