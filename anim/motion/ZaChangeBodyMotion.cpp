@@ -154,7 +154,6 @@ void ZaChangeBodyMotion(const ZaGenericBody& destinationBody, const ZaFixedVarMa
                         const ZaMotion& source, int firstDestination, int lastDestination, int firstSource,
                         bool descendants, const ZaMotion* reference, int mode, const ZtDArray<int>* filter)
 {
-    ZtStatusMark mark;
     ZtDArray<int> keys;
     ZtDArray<ZtDArray<int> > targets;
     if (filter) {
@@ -175,7 +174,8 @@ void ZaChangeBodyMotion(const ZaGenericBody& destinationBody, const ZaFixedVarMa
     } else {
         ZaCompareHierarchies(sourceBody, destinationBody, descendants);
     }
-    if (mark.failed()) {
+    // A mismatch reported above, or an error already newest before the call.
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to change the motion of body '%s'%s.", destinationBody.name().chars(),
                 descendants ? " and descendants" : "");
         return;

@@ -43,7 +43,8 @@ void ZaCopyLocalCoordSystems(const ZaGenericBody& sourceBody, const ZaMapping& s
 // lastDestination. reference (may be null): the destination frame becomes the reference
 // frame of its id changed by the carried values, in the delta mode; a destination frame
 // without a reference frame stays unchanged. filter (may be null) names the DOF indices
-// to carry by variable. Mismatches are reported and change nothing.
+// to carry by variable. Mismatches, or an error already newest when it starts, are
+// reported and change nothing.
 void ZaChangeBodyMotion(const ZaGenericBody& destinationBody, const ZaFixedVarMapping& destinationMapping,
                         ZaMotion& destination, const ZaGenericBody& sourceBody, const ZaMapping& sourceMapping,
                         const ZaMotion& source, int firstDestination, int lastDestination, int firstSource,

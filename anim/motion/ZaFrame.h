@@ -129,6 +129,7 @@ public:
     // System-variable file blocks (ZaFrameFile.cpp). Readers report on the global chain;
     // the text readers leave no values and no master timecode after a failure.
     void writeText(std::ostream& out, ZtStatusChain& status) const;
+    // An error newest once the tag or header line is parsed, an older one too, fails it.
     void readText(std::istream& in, int count);
     // True when the frame was read: the messages of the line that ends the values are
     // taken off the chain again, so a mark cannot tell.

@@ -59,13 +59,15 @@ const char* const kColumnHeader = "    Value      #   Description";
 
 // Value lines for ids 1..count (all of them when count is -1, up to the first line that
 // fails on the stream). False after a failed line, with the frame-block message added.
+// With a count, an error newest after a line fails it, an older one too; without one,
+// only an error the line added.
 bool readValueLines(std::istream& in, int count, std::vector<float>& values)
 {
     for (long k = 1; count < 0 || k <= count; ++k) {
         ZaVar v;
         ZtStatusMark mark;
         v.read(in, static_cast<int>(k));
-        if (mark.failed()) {
+        if (count < 0 ? mark.failed() : ZtLastStatusIsError()) {
             if (count < 0 && in.fail())
                 return true;   // the end of the values
             if (k == 1)
@@ -150,23 +152,22 @@ void ZaFrame::writeText(std::ostream& out, ZtStatusChain& status) const
 void ZaFrame::readText(std::istream& in, int numValues)
 {
     clear();
-    ZtStatusMark mark;
     std::vector<float> values;
-    [&] {
+    const bool read = [&] {
         if (!readFrameNumber(in, id))
-            return;
+            return false;
         ZtStr rest;
         rest.readLine(in);
         if (in.fail()) {
             ZtError("Error reading file.");
-            return;
+            return false;
         }
         rest.stripLeadingSpace().stripTrailingSpace();
         if (rest.length() > 0) {
             int packed = 0;
             if (!ZtParseTimecode(rest.chars(), packed, false)) {
                 ZtError(ZtStr("Unable to convert \"") + rest + "\" to timecode.");
-                return;
+                return false;
             }
             setTimecode(ZtStr("master"), packed, 0.0f);
         }
@@ -174,18 +175,19 @@ void ZaFrame::readText(std::istream& in, int numValues)
         line.readLine(in);
         if (in.fail()) {
             ZtError("Unexpected end of file encountered.");
-            return;
+            return false;
         }
+        // From here an error newest fails the block, one left before the call too.
         ZaParseTags(line, tags, ZtGlobalStatus());
-        if (mark.failed())
-            return;
+        if (ZtLastStatusIsError())
+            return false;
         if (!in) {
             ZtError("Error reading file.");
-            return;
+            return false;
         }
-        readValueLines(in, numValues, values);
+        return readValueLines(in, numValues, values);
     }();
-    if (mark.failed()) {
+    if (!read) {
         clear();
         return;
     }

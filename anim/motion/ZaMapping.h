@@ -149,12 +149,16 @@ public:
     // carry, is refused with an error before anything is written.
     void write(std::ostream& out) const;
     // Replaces the file at path only with a complete, checked new one (compressed for a
-    // ".gz" or ".Z" name); errors go to the global chain.
+    // ".gz" or ".Z" name); errors go to the global chain. With an error already newest
+    // there, nothing is written and the file stays as it was.
     void save(const char* path) const;
-    // Replaces this mapping with the one read; true when no error was reported.
+    // Replaces this mapping with the one read; true when no error is newest on the global
+    // chain afterwards. An error already newest fails the read at its first section or at
+    // its end, and load at once, without a message and without reading.
     bool read(std::istream& in, bool processIncludes);
     bool load(const ZtStr& path, bool processIncludes);
-    // Loads, merges and drops every INCLUDE entry; false after an error.
+    // Loads, merges and drops every INCLUDE entry; false when an error is newest after a
+    // load or a merge (an older one too), leaving the entries in place.
     bool processIncludes();
     void readMaterialTextureIndexMaps(std::istream& in);
     void readBlendEffectMap(std::istream& in);

@@ -216,10 +216,10 @@ std::ostream& operator<<(std::ostream& out, const ZaMapping& mapping)
 
 void ZaMapping::save(const char* path) const
 {
-    ZtOwnMessages scope;
     if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
         return;
-    if (!checkWritable()) {
+    // An error already newest, or a mapping the file cannot carry: nothing is written.
+    if (ZtLastStatusIsError() || !checkWritable()) {
         ZtError("Unable to write '%s'.", path);
         return;
     }
@@ -297,7 +297,6 @@ bool ZaIsMappingFile(const char* path)
 
 bool ZaMapping::read(std::istream& in, bool withIncludes)
 {
-    ZtStatusMark mark;
     if (in.fail()) {
         ZtError("Unable to open file.");
         return false;
@@ -354,23 +353,23 @@ bool ZaMapping::read(std::istream& in, bool withIncludes)
             ZtError("%s must be specified before IMPORT.", tag.chars());
             return false;
         }
-        ZtStatusMark section;
+        // After each section an error newest (an older one too) stops the reading.
         ZtISStream text(value.chars());
         if (materials) {
             readMaterialTextureIndexMaps(text);
-            if (section.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read material texture index maps.");
                 return false;
             }
         } else if (blend) {
             readBlendEffectMap(text);
-            if (section.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to blend effect map.");
                 return false;
             }
         } else if (tag == "INCLUDE") {
             readInclude(text);
-            if (section.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read include.");
                 return false;
             }
@@ -383,7 +382,7 @@ bool ZaMapping::read(std::istream& in, bool withIncludes)
         }
     }
 
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read file.");
         return false;
     }
@@ -392,7 +391,7 @@ bool ZaMapping::read(std::istream& in, bool withIncludes)
         ZtWarning("Mapping file specifies %d variables, but actually uses %d variables.", declared, used);
     if (withIncludes)
         processIncludes();
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
 void ZaMapping::readMaterialTextureIndexMaps(std::istream& in)
@@ -545,10 +544,10 @@ void ZaMapping::readInclude(std::istream& in)
 
 bool ZaMapping::load(const ZtStr& path, bool withIncludes)
 {
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(path.chars(), ZtGlobalStatus());
-    if (mark.failed())
+    // An error newest after opening, the stream's own or one left before the call.
+    if (ZtLastStatusIsError())
         return false;
     if (!in.is_open() || in.fail()) {
         ZtError("Unable to open file '%s'.", path.chars());
@@ -560,7 +559,7 @@ bool ZaMapping::load(const ZtStr& path, bool withIncludes)
         read(in, withIncludes);
     }
     in.close();
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read file '%s'.", path.chars());
         return false;
     }
@@ -579,21 +578,19 @@ bool ZaMapping::processIncludes()
     // Processing on its own (the mapping was read without it) starts a top-level load.
     const auto topLevel = loadingMappings().enterTopLevel(ZtStr(), ZtGlobalStatus());
     for (const ZaMappingInclude* include : entries) {
-        ZtStatusMark mark;
         std::unique_ptr<ZaMapping> sub(new ZaMapping);
         ZtLoadNesting::Scope scope(loadingMappings(), include->fileName, ZtGlobalStatus());
         if (scope.entered())
             sub->load(include->fileName, true);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to include sub-mapping.");
             return false;
         }
         loaded.push_back(std::move(sub));
     }
     for (size_t i = 0; i < loaded.size(); ++i) {
-        ZtStatusMark mark;
         merge(*loaded[i], entries[i]->bodyIdOffset, entries[i]->sysVarIdOffset);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to include sub-mapping.");
             return false;
         }

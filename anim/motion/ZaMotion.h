@@ -156,11 +156,13 @@ public:
 
     // ---- system-variable files (ZaSysVarFile.cpp). Readers report on the global chain;
     // a failed read after the header leaves no frames and 0 variables, a failed header
-    // leaves the motion as it was. True on success.
+    // leaves the motion as it was. True on success. An error already newest on the global
+    // chain counts: load then stops after opening, without a message, reading nothing.
     bool load(const char* path);
     bool read(std::istream& in);
     // Writes the motion's kind through a checked replacing save; refusals of what the file
-    // cannot carry go to status, before anything is opened.
+    // cannot carry go to status, before anything is opened. With an error already newest
+    // (on the global chain or status) nothing is written and the file stays as it was.
     bool save(const char* path, ZtStatusChain& status) const;
     // Header and body in the motion's kind; refusals and stream failures go to status.
     bool write(std::ostream& out, ZtStatusChain& status) const;

@@ -199,8 +199,9 @@ void ZaRetargetMotion(ZaMotion& output, const ZaModel& sourceModel, const ZaMapp
                       float scale, bool alignRestPoses, bool onlyMovingBodies, ZaSolveOptions options,
                       bool missingBodiesAsWarnings)
 {
-    if (ZtLastStatusIsError())
-        return;
+    // An error newest before the call stops the operation after the body check, even when
+    // a warning of the check now lies on top of it.
+    const bool pending = ZtLastStatusIsError();
     const ZaBody* sourceRoot = sourceModel.body(0);
     const ZaBody* targetRoot = targetModel.body(0);
     if (!sourceRoot || !targetRoot) {
@@ -209,7 +210,7 @@ void ZaRetargetMotion(ZaMotion& output, const ZaModel& sourceModel, const ZaMapp
     }
     if (!checkBodies(sourceModel, sourceMapping, source, targetModel, targetMapping, scale, alignRestPoses,
                      onlyMovingBodies, options, missingBodiesAsWarnings) ||
-        ZtLastStatusIsError())
+        pending || ZtLastStatusIsError())
         return;
 
     ZaBodyCoordSystemTable sourceRest(sourceModel.bodies.count());

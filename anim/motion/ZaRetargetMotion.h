@@ -34,14 +34,16 @@ void ZaRetargetBody(ZaFrame& frame, const ZaModel& sourceModel, const ZaBodyCoor
                     float scale, const ZtCoordSystem& parent, bool alignRestPoses, ZaSolveOptions options);
 
 // Converts every frame of the source motion into output, or stops at the first error
-// (frames converted before it stay). scale multiplies source world positions.
+// (frames converted before it stay). scale multiplies source world positions. With an
+// error already newest, the bodies are checked and reported but no frame is converted.
 void ZaRetargetMotion(ZaMotion& output, const ZaModel& sourceModel, const ZaMapping& sourceMapping,
                       const ZaMotion& source, const ZaModel& targetModel, const ZaFixedVarMapping& targetMapping,
                       float scale, bool alignRestPoses, bool onlyMovingBodies, ZaSolveOptions options,
                       bool missingBodiesAsWarnings);
 
 // Every target variable takes the value, or the mean, of the source variables in the same
-// places of the body maps; nothing is written when the body maps do not match.
+// places of the body maps; nothing is written when the body maps do not match or an error
+// is already newest.
 void ZaConvertMotion(ZaMotion& output, const ZaMotion& source, const ZaFixedVarMapping& sourceMapping,
                      const ZaFixedVarMapping& targetMapping);
 

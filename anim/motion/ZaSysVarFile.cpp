@@ -334,7 +334,6 @@ bool readBlock(std::istream& in, std::string& block)
 bool readCounts(std::istream& in, int& frameCount, int& sysVars)
 {
     std::string block;
-    ZtStatusMark mark;
     uint64_t frames = 0;
     uint64_t vars = 0;
     if (readBlock(in, block)) {
@@ -347,7 +346,7 @@ bool readCounts(std::istream& in, int& frameCount, int& sysVars)
             vars = get32(block, 4);
         }
     }
-    if (mark.failed() || frames >= kLimit31 || vars >= kLimit31) {
+    if (ZtLastStatusIsError() || frames >= kLimit31 || vars >= kLimit31) {
         ZtError("Unable to read stats.");
         return false;
     }
@@ -362,7 +361,6 @@ bool readExtraStats(std::istream& in, int sysVars, bool& withTimecode, int& size
                     std::map<ZtStr, ZtStr>* properties)
 {
     std::string block;
-    ZtStatusMark mark;
     uint64_t r = 0;
     if (readBlock(in, block)) {
         if (block.size() < 1) {
@@ -381,7 +379,7 @@ bool readExtraStats(std::istream& in, int sysVars, bool& withTimecode, int& size
         }
     }
     const uint64_t largest = 4ULL * static_cast<uint64_t>(sysVars) + 65548;
-    if (mark.failed() || r >= kLimit31 || r > largest) {
+    if (ZtLastStatusIsError() || r >= kLimit31 || r > largest) {
         ZtError("Unable to read extra stats.");
         return false;
     }
@@ -420,10 +418,9 @@ bool readFrames(ZaMotion& motion, int count, ReadOne readOne)
     int stored = 0;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<ZaFrame> frame(new ZaFrame);
-        ZtStatusMark mark;
         readOne(*frame);
         bool ok = true;
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             if (i == 0)
                 ZtError("Unable to read first frame.");
             else
@@ -457,12 +454,11 @@ bool readFrames(ZaMotion& motion, int count, ReadOne readOne)
 bool readTextBody(ZaMotion& motion, std::istream& in)
 {
     motion.clearFrames();
-    ZtStatusMark mark;
     int count = 0;
     int sysVars = 0;
-    if (readTextCounts(in, count, sysVars) && count < 0)
+    if (readTextCounts(in, count, sysVars) && !ZtLastStatusIsError() && count < 0)
         ZtError("Invalid frame count");
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         motion.clearFrames();
         return false;
     }
@@ -509,9 +505,8 @@ bool ZaMotion::read(std::istream& in)
                            "Not a valid Zel System Variable File."))
         return false;
     kind = fileKind;
-    ZtStatusMark mark;
     const bool ok = kind == BinaryKind ? readBinaryBody(*this, in) : readTextBody(*this, in);
-    if (!ok || mark.failed()) {
+    if (!ok || ZtLastStatusIsError()) {
         clearFrames();
         return false;
     }
@@ -521,12 +516,18 @@ bool ZaMotion::read(std::istream& in)
 bool ZaMotion::load(const char* path)
 {
     ZtCompIFStream in;
-    if (!openInput(in, path))
+    in.open(path, ZtGlobalStatus());
+    // An error newest after opening, the stream's own or one left before the call, stops
+    // the load without a message and leaves the frames alone.
+    if (ZtLastStatusIsError())
         return false;
-    ZtStatusMark mark;
+    if (in.fail()) {
+        ZtError("Unable to open file '%s'.", path);
+        return false;
+    }
     read(in);
     in.close();
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read file '%s'.", path);
         return false;
     }
@@ -552,7 +553,11 @@ bool ZaMotion::save(const char* path, ZtStatusChain& status) const
         return false;
     if (!ZtCheckWritable(path, status))
         return false;
-    ZtOwnMessages scope;
+    // With an error already newest nothing is written and the file stays as it was.
+    if (ZtLastStatusIsError() || status.lastIsError()) {
+        ZtError("Unable to save file \"%s\".", path);
+        return false;
+    }
     ZtStatusMark mark;
     const bool saved = ZtReplaceFile(ZtStr(path), [this](const char* file) {
         return ZtWriteCheckedFile(file, [this](std::ostream& out) {
@@ -578,7 +583,7 @@ bool ZaMotion::readPrediction(std::istream& in)
         return false;
     clearFrames();
     std::unique_ptr<ZaFrame> frame(new ZaFrame);
-    if (!frame->readPredictionText(in)) {
+    if (!frame->readPredictionText(in) || ZtLastStatusIsError()) {
         ZtError("Unable to read frame.");
         return false;
     }
@@ -633,7 +638,7 @@ bool scanFrameIds(const char* path, bool reportNegativeCount, Visit visit)
     ZtStatusMark mark;
     int count = 0;
     int sysVars = 0;
-    if (!readKindCounts(in, kind, count, sysVars))
+    if (!readKindCounts(in, kind, count, sysVars) || ZtLastStatusIsError())
         return false;
     if (count < 0) {
         if (reportNegativeCount)
@@ -642,7 +647,8 @@ bool scanFrameIds(const char* path, bool reportNegativeCount, Visit visit)
     }
     bool withTimecode = false;
     int size = 0;
-    if (kind == ZaMotion::BinaryKind && !readExtraStats(in, sysVars, withTimecode, size, nullptr))
+    if (kind == ZaMotion::BinaryKind && (!readExtraStats(in, sysVars, withTimecode, size, nullptr) ||
+                                         ZtLastStatusIsError()))
         return false;
     for (int i = 0; i < count; ++i) {
         int id = 0;

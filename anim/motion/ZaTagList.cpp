@@ -322,11 +322,11 @@ TagStep readOneTag(ZtStr& text, ZaTagList*& tags, ZtStatusChain& status, bool co
 
 void parseTags(ZtStr& text, ZaTagList*& tags, ZtStatusChain& status, bool colonForm)
 {
-    ZtStatusMark mark(status);
     TagStep step;
     while ((step = readOneTag(text, tags, status, colonForm)) == TagStep::Read) {
     }
-    if (step == TagStep::Stopped && mark.failed())
+    // Whatever error is newest when the parse stops, an older one too.
+    if (step == TagStep::Stopped && status.lastIsError())
         status.error("Unable to read tag value pair.");
 }
 

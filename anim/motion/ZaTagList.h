@@ -116,7 +116,8 @@ bool ZaTagListsEqual(const ZaTagList* a, const ZaTagList* b);
 // The parsers read tags from the front of text and set them into the owner's list; on
 // return text holds what was not read (null when all of it was). ZaParseTags reads the
 // colon form `:name "value" :name value ...`, ZaParseTagPairs the form without colons.
-// Problems go to status; tags read before a problem stay set.
+// Problems go to status; tags read before a problem stay set. A parse that stops short of
+// the end with an error newest on status, an older one too, reports its failure.
 void ZaParseTags(ZtStr& text, ZaTagList*& tags, ZtStatusChain& status);
 void ZaParseTagPairs(ZtStr& text, ZaTagList*& tags, ZtStatusChain& status);
 

@@ -173,6 +173,8 @@ TEST_F(ZagExportMotionTest, OwnMotionFileDespiteAnEarlierError)
     const std::string path = dir.at("cam.zsv");
     ZagExportMotion(motion, ZtStr(path.c_str()), a.anim, a.d, a.source, range, ZtStr());
     EXPECT_EQ((std::vector<std::string>{"E: An earlier failure."}), taggedMessageTexts());
+    // Loading back starts with a clean chain: an error left newest would stop the load.
+    ZtGlobalStatus().clear();
     ZaMotion back;
     EXPECT_TRUE(back.load(path.c_str()));
     EXPECT_EQ(3, back.frameCount());

@@ -412,12 +412,16 @@ TEST(ZaMappingFileTest, Saving)
     ASSERT_TRUE(mapping.load(ZtStr(Fixture.c_str()), true));
     const std::string text = readFile(Fixture);
 
-    // An older error pending does not make the save fail, and stays.
+    // An older error pending stops the save before anything is made, and stays under it.
     ZtError("An older error.");
     mapping.save(dir.at("saved.map").c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: An older error."}, taggedMessageTexts());
-    EXPECT_EQ(text, readFile(dir.at("saved.map")));
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to write '" + dir.at("saved.map") + "'.", "E: An older error."}),
+              taggedMessageTexts());
+    EXPECT_TRUE(dir.entries().empty());
     ZtGlobalStatus().clear();
+    mapping.save(dir.at("saved.map").c_str());
+    EXPECT_TRUE(taggedMessageTexts().empty());
+    EXPECT_EQ(text, readFile(dir.at("saved.map")));
 
     // Compressed under a ".gz" name, and read back.
     mapping.save(dir.at("saved.map.gz").c_str());

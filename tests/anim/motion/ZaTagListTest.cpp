@@ -295,16 +295,26 @@ TEST(ZaTagListTest, ParseSetsIntoAnExistingListAndKeepsTagsReadBeforeAFault)
     delete tags;
 }
 
-TEST(ZaTagListTest, ParseAddsNoPairMessageForAnOlderErrorOnTheChain)
+TEST(ZaTagListTest, AnOlderErrorNewestMakesAStopShortAFailureButNotTheEnd)
 {
-    // A silent stop must not be taken for a fault because an older error is newest.
+    // A parse that stops before the end fails whenever an error is newest, an older one too.
     ZtStatusChain status;
     status.error("Older.");
     ZtStr text("not a tag");
     ZaTagList* tags = nullptr;
     ZaParseTags(text, tags, status);
-    EXPECT_EQ(Messages({"E: Older."}), taggedMessageTexts(status));
+    EXPECT_EQ(Messages({"E: Unable to read tag value pair.", "E: Older."}), taggedMessageTexts(status));
     EXPECT_EQ(nullptr, tags);
+    EXPECT_EQ("not a tag", std::string(text.chars()));
+
+    // Read to its end, the text sets its tags and adds nothing.
+    status.clear();
+    status.error("Older.");
+    ZtStr all(":a 1");
+    ZaParseTags(all, tags, status);
+    EXPECT_EQ(Messages({"E: Older."}), taggedMessageTexts(status));
+    EXPECT_EQ("a=1", pairsOf(tags));
+    delete tags;
 }
 
 TEST(ZaTagListTest, ParsersReportToTheChainGivenOnly)
