@@ -95,13 +95,13 @@ public:
 
     void run()
     {
-        ZtStatusMark mark;
         warnBonesWithoutMotion();
         if (!buildTargets())
             return;
-        reportMatching();
-        if (mark.failed())
+        // An error newest here, an earlier one too, ends the application unreported.
+        if (ZtLastStatusIsError())
             return;
+        reportMatching();
         applySamples();
     }
 

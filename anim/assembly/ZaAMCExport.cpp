@@ -338,7 +338,6 @@ private:
 void ZaFillAMCSamples(ZaAMCDocument& amc, const ZaASFDocument& skeleton, const ZtArray<ZtTimecodeStream>& streams,
                       const ZaMapping& mapping, const ZaMotion& motion, ZtStatusChain& status)
 {
-    ZtStatusMark mark(status);
     std::vector<ExportNode> nodes;
     std::vector<ZaOptionalText> names;
     ZtList<ZaASFNode*> all;
@@ -357,7 +356,8 @@ void ZaFillAMCSamples(ZaAMCDocument& amc, const ZaASFDocument& skeleton, const Z
         name = node->nameOrNull();
         names.push_back(name);
     }
-    if (mark.failed())
+    // An error newest in status, an earlier one too, stops before any sample.
+    if (status.lastIsError())
         return;
 
     if (!amc.resolvedUnits) {

@@ -45,8 +45,8 @@ public:
 void ZaSyncAMCTimecodeSpecs(ZaAMCHeader& header, const ZtArray<ZtTimecodeStream>& streams,
                             const ZaMotion& motion);
 // Builds one sample per frame and installs them with the node names, then validates the
-// document against the skeleton. After an error (in status) the samples and node names
-// stay as they were.
+// document against the skeleton. After an error (in status), or with one newest there
+// when the samples would start, the samples and node names stay as they were.
 void ZaFillAMCSamples(ZaAMCDocument& amc, const ZaASFDocument& skeleton, const ZtArray<ZtTimecodeStream>& streams,
                       const ZaMapping& mapping, const ZaMotion& motion, ZtStatusChain& status);
 

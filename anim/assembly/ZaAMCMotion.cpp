@@ -202,10 +202,9 @@ void ZaSpreadMissingAMCSubframes(ZaMotion& motion, const ZaAMCDocument& amc,
 void ZaApplyAMC(ZaMotion& motion, const ZaASFDocument& asf, const ZaASFDocument* reference,
                 ZaAMCDocument& amc, bool withAttributes)
 {
-    ZtStatusMark mark;
     ZaMapping mapping;
     mapping.addASFBodyMaps(asf, withAttributes);
-    if (mark.failed() || amc.samples.count() == 0)
+    if (ZtLastStatusIsError() || amc.samples.count() == 0)
         return;
     // Values carry channel names only where the reader reads them by channel.
     if (ZaAMCReadsByChannel(amc.version, amc.dataMode))

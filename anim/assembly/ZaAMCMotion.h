@@ -4,7 +4,8 @@
 // tags "$$a_<name>", the sample's timecodes and tags. The values are matched to the
 // skeleton by DOF order or, for a file fully specified by channel, by channel name.
 //
-// Reports go to the global status chain; an application stops when an error is added.
+// Reports go to the global status chain; an application stops after a stage that leaves
+// an error newest, an error left there before the call too.
 // Also the timecode streams an animation takes from such a document.
 #ifndef ZAAMCMOTION_H
 #define ZAAMCMOTION_H

@@ -14,9 +14,8 @@ void ZaMotion::setFromAMC(const ZaASFDocument* asf, ZaAMCDocument& amc, bool wit
         return;
     }
     const ZaASFDocument& skeleton = asf ? *asf : amc.asfDocument ? *amc.asfDocument : *amc.referenceASF;
-    ZtStatusMark mark;
     amc.validateASFScale(skeleton);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     ZaApplyAMC(*this, skeleton, amc.referenceASF.get(), amc, withAttributes);
 }
@@ -25,13 +24,12 @@ void ZaMotion::readAMCFile(const char* path, const ZaASFDocument* asf, ZaAMCHead
                            ZtArray<ZtTimecodeStream>* streams, float dropFraction)
 {
     ZaAMCDocument amc;
-    ZtStatusMark mark;
     amc.keepOnlyValuesFor(asf);
     amc.readFile(path, dropFraction);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     setFromAMC(asf, amc, true);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     if (header)
         *header = static_cast<const ZaAMCHeader&>(amc);

@@ -174,9 +174,8 @@ void ZaBuildModelFromASF(ZaModel& model, const ZaASFDocument& asf, const char* s
                          const ZtArray<ZaASFSkin>* additionalSkins, const ZtArray<bool>* enabledSkins, float scale,
                          bool forceStrayBody)
 {
-    const ZtStatusMark mark;
     ZaBuildASFBodies(model, asf);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {   // an error left there before the call too
         ZtError("Unable to build model.");
         return;
     }
@@ -188,10 +187,9 @@ void ZaBuildModelFromASF(ZaModel& model, const ZaASFDocument& asf, const char* s
 
 void ZaBuildModelFromASFFile(ZaModel& model, const char* path, bool forceStrayBody, float scale)
 {
-    const ZtStatusMark mark;
     ZaASFDocument asf;
     asf.readFile(path);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     ZaBuildModelFromASF(model, asf, nullptr, nullptr, nullptr, scale, forceStrayBody);
 }

@@ -38,14 +38,14 @@ void ZaCollectASFSkinFiles(ZtDArray<ZaSkinFileParams>& out, const ZaASFDocument&
                            float scale);
 
 // The bodies, then the skins collected as above imported onto the model. A body that
-// cannot be made adds "Unable to build model." and skips the skins; the bodies made so
-// far stay.
+// cannot be made, or any error newest after the bodies (one left there before the call
+// too), adds "Unable to build model." and skips the skins; the bodies made so far stay.
 void ZaBuildModelFromASF(ZaModel& model, const ZaASFDocument& asf, const char* skinPath,
                          const ZtArray<ZaASFSkin>* additionalSkins, const ZtArray<bool>* enabledSkins, float scale,
                          bool forceStrayBody);
 
-// Reads the ASF file and, when that added no error, builds the model from it with all its
-// skins and the given skin scale.
+// Reads the ASF file and, when no error is newest afterwards, builds the model from it
+// with all its skins and the given skin scale.
 void ZaBuildModelFromASFFile(ZaModel& model, const char* path, bool forceStrayBody, float scale);
 
 // --- Model to skeleton
@@ -60,7 +60,8 @@ void ZaBuildASFFromModel(const ZaModel& model, const ZaMapping& mapping, const Z
                          ZtDArray<int>* rootIds);
 
 // Empties the document and fills it: the header (inches and degrees, factor 1), then each
-// root body with everything below it. The first error ends it where it stands; otherwise
+// root body with everything below it. The first error, or an error newest after a root's
+// bones (one left there before the call too), ends it where it stands; otherwise
 // the dummy bones are numbered after all other ids at the end.
 void ZaBuildASFDocument(ZaASFDocument& document, const char* name, const ZaModel& model, const ZaMapping& mapping,
                         const ZtArray<int>& rootBodyIds, const int& version);

@@ -457,13 +457,16 @@ bool ZaAnimData::isEqual(const ZaAnimData& o, bool withSubAnimations, bool withP
 
 bool ZaAnimData::checkReferencedFiles(bool motionMayBeMissing) const
 {
-    // A failing motion (or AMC) may be excused: its error becomes a warning.
+    // A failing motion (or AMC) may be excused: the error of its test becomes a warning,
+    // never one that was there before.
     auto test = [&](const ZtPath& p, bool excusable) {
+        const ZtStatusMark mark;
         if (!isSet(p) || readable(p))
             return true;
         if (excusable && motionMayBeMissing) {
             if (ZtStatus* newest = ZtGlobalStatus().latest())
-                newest->setWarning();
+                if (mark.failed())
+                    newest->setWarning();
             return true;
         }
         return false;

@@ -131,6 +131,7 @@ public:
     void clearFrameRateOverride();
 
     // The file (ZaAnimDataReader.cpp). load does not set path; it ends not modified.
+    // Reading stops after the first entry that leaves an error newest, an earlier one too.
     void load(const char* path);
     void read(std::istream& in);
     bool readHeader(std::istream& in, float* version);
@@ -142,7 +143,8 @@ public:
     void loadSubAnimations();
 
     // ZaAnimDataWriter.cpp. The saves replace the file only by a complete new one and
-    // leave the description not modified only when saved.
+    // leave the description not modified only when saved. An error already newest stops
+    // a save before anything is made ("Unable to save").
     void save();                    // to path
     void save(const char* path);
     void write(std::ostream& out) const;

@@ -229,9 +229,9 @@ bool ZaAnimData::readHeader(std::istream& in, float* version)
     return true;
 }
 
+// Reading stops after the first entry that leaves an error newest, an earlier one too.
 void ZaAnimData::readBody(std::istream& in)
 {
-    ZtStatusMark body;
     kind = KindUnset;
     for (;;) {
         ZtStr tag, value;
@@ -241,22 +241,21 @@ void ZaAnimData::readBody(std::istream& in)
             return;
         if (next == ZtEntryResult::End)
             break;
-        ZtStatusMark entry;
         readEntry(tag.chars(), value.isNull() ? "" : value.chars(), isValue);
-        if (entry.failed())
+        if (ZtLastStatusIsError())
             break;
     }
     if (kind == KindUnset)
         kind = KindOwnFiles;
     ZtPoint p;
     translation(p);
-    if (body.failed())
+    if (ZtLastStatusIsError())
         return;
     rotation(p);
-    if (body.failed())
+    if (ZtLastStatusIsError())
         return;
     scale(p);
-    if (body.failed())
+    if (ZtLastStatusIsError())
         return;
     ZtStr joined = name();
     if (!joined.isNull() && joined.find('\n'))
@@ -451,7 +450,7 @@ struct ZaAnimData::EntryReaders
     static bool readUserData(ZaAnimData& d, const Entry& e, int&)
     {
         d.readUserDataEntry(e.tag, e.value, e.isValueLine);
-        if (e.mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to read user defined data.");
             return false;
         }
@@ -521,14 +520,13 @@ void ZaAnimData::readInlineAnimation(const ZtStr& text)
         return;
     }
     std::unique_ptr<ZaAnimData> sub(new ZaAnimData);
-    ZtStatusMark mark;
     ++inlineDepth;
     {
         ZtISStream in(text.chars());
         sub->readBody(in);
     }
     --inlineDepth;
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read inlined sub animation.");
         return;
     }
@@ -630,7 +628,7 @@ void ZaAnimData::readTimecodeStreamBlock(const ZtStr& text)
     }
     if (!mark.failed() && stream.name.isNull())
         ZtError("No NAME specified.");
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read TIMECODE_STREAM section.");
         return;
     }
@@ -678,13 +676,12 @@ void ZaAnimData::loadSubAnimations()
 void ZaAnimData::loadSubAnimationsOf(ZaAnimData& data)
 {
     ZtLoadNesting& nesting = loadingAnimations();
-    ZtStatusMark mark;
     ZtList<ZaAnimData*>::ReadRange r(data.subAnimations);
     for (; r.begin != r.end; r.begin.next()) {
         ZaAnimData* sub = ZtList<ZaAnimData*>::cell(r.begin);
         if (sub->path.isNull()) {
             loadSubAnimationsOf(*sub);
-            if (mark.failed())
+            if (ZtLastStatusIsError())
                 return;
             continue;
         }
@@ -697,11 +694,11 @@ void ZaAnimData::loadSubAnimationsOf(ZaAnimData& data)
         if (!scope.entered())
             return;
         sub->load(subPath.chars());
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
         sub->path = subPath;
         loadSubAnimationsOf(*sub);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
     }
     data.setModified(false);

@@ -453,10 +453,14 @@ void ZaAnimData::writeBody(std::ostream& out, int d) const
 
 namespace {
 
-// Saves data to file judged by this save's own messages; "Unable to create" is the
-// message of a file that cannot be made, in the form given.
+// Saves data to file; "Unable to create" is the message of a file that cannot be made, in
+// the form given. An error already newest stops it before anything is made.
 bool saveTo(const ZaAnimData& data, const char* file, const char* createMessage)
 {
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to save \"%s\".", file);
+        return false;
+    }
     ZtStatusMark mark;
     if (!data.checkWritableTexts()) {
         ZtError("Unable to save \"%s\".", file);
@@ -488,7 +492,6 @@ bool saveTo(const ZaAnimData& data, const char* file, const char* createMessage)
 
 void ZaAnimData::save()
 {
-    ZtOwnMessages scope;
     if (path.isNull()) {
         ZtError("Unable to save the animation description: it has no path of its own.");
         return;
@@ -500,7 +503,6 @@ void ZaAnimData::save()
 
 void ZaAnimData::save(const char* file)
 {
-    ZtOwnMessages scope;
     if (saveTo(*this, file ? file : "", "Unable to create '%s'."))
         setModified(false);
 }

@@ -38,21 +38,20 @@ bool isSet(const ZtPath& p)
     return !p.path().isNull();
 }
 
-// MODEL, MAPPING, MOTION and SCALING in that order; false at the first that fails.
+// MODEL, MAPPING, MOTION and SCALING in that order; false at the first after which an
+// error is newest, an earlier one too.
 bool loadOwnFiles(const ZaAnimData& d, LoadedFiles& files)
 {
     if (isSet(d.model)) {
-        const ZtStatusMark mark;
         files.model.reset(new ZaModel);
         if (d.model.path() == CameraPath)
             ZaMakeCameraModel(*files.model);
         else
             files.model->readFile(d.model.path().chars());
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return false;
     }
     if (isSet(d.mapping)) {
-        const ZtStatusMark mark;
         if (d.mapping.path() == CameraPath) {
             ZaMapping camera;
             ZaMakeCameraMapping(camera, 5);
@@ -61,21 +60,19 @@ bool loadOwnFiles(const ZaAnimData& d, LoadedFiles& files)
             files.mapping.reset(new ZaFixedVarMapping);
             files.mapping->load(d.mapping.path(), true);
         }
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return false;
     }
     if (isSet(d.motion)) {
-        const ZtStatusMark mark;
         files.motion.reset(new ZaMotion);
         files.motion->load(d.motion.path().chars());
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return false;
     }
     if (isSet(d.scaling)) {
-        const ZtStatusMark mark;
         files.scaling.reset(new ZaScaling);
         files.scaling->load(d.scaling.path().chars(), true);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return false;
         if (files.model)
             files.model->applyScaling(*files.scaling);
@@ -178,9 +175,12 @@ bool ZaAnimation::setUp(const ZaAnimData& d, bool withChildren, int passThrough,
     if (withChildren) {
         for (const ZaAnimData* sub : d.subAnimations) {
             std::unique_ptr<ZaAnimation> child(new ZaAnimation);
+            const ZtStatusMark mark;
             if (!child->setUp(*sub, true, passThrough, callback, user)) {
-                if (ZtStatus* newest = ZtGlobalStatus().latest())
-                    newest->setWarning();
+                // Only an error of the child's own becomes a warning; an earlier one stands.
+                if (mark.failed())
+                    if (ZtStatus* newest = ZtGlobalStatus().latest())
+                        newest->setWarning();
                 continue;
             }
             if (!sub->parentBody.isNull()) {
@@ -215,16 +215,16 @@ ZaAnimation* ZaAnimation::create(const ZaAnimData& d, bool withChildren, int pas
 
 namespace {
 
-// The description at path with its sub-animation files; false after an error.
+// The description at path with its sub-animation files; false when an error is newest
+// afterwards, an earlier one too.
 bool loadDescription(ZaAnimData& d, const char* path, bool withChildren)
 {
-    const ZtStatusMark mark;
     d.load(path);
-    if (withChildren && !mark.failed()) {
+    if (withChildren && !ZtLastStatusIsError()) {
         d.path = path;   // the top of the sub-animation loads, so that a cycle back to it is seen
         d.loadSubAnimations();
     }
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
 }  // namespace

@@ -63,9 +63,10 @@ public:
     // Fills this fresh (or cleared) animation from a description of the system's own files:
     // MODEL ("[camera]": the camera model), MAPPING ("[camera]": the camera mapping of
     // rotation order 5), MOTION and SCALING (applied to the model), in that order. A file
-    // that fails deletes what was loaded and returns false with the animation unchanged;
-    // ASF, HTR and BVH descriptions are refused the same way. Then the placement and, with
-    // withChildren, the children (a failing child becomes a warning and is left out). The
+    // after which an error is newest (an earlier one too) deletes what was loaded and
+    // returns false with the animation unchanged; ASF, HTR and BVH descriptions are refused
+    // the same way. Then the placement and, with withChildren, the children (a failing
+    // child is left out; the newest error, when the child added it, becomes a warning). The
     // callback, when given, runs last, after those of the children. passThrough goes to
     // the children's set-ups unchanged.
     bool setUp(const ZaAnimData& description, bool withChildren, int passThrough, ZaAnimationSetUpCallback callback,
@@ -74,7 +75,7 @@ public:
     static ZaAnimation* create(const ZaAnimData& description, bool withChildren, int passThrough,
                                ZaAnimationSetUpCallback callback, void* user);
     // The description read from path (with its sub-animation files when withChildren), then
-    // setUp; false when reading reported an error.
+    // setUp; false when an error is newest after reading.
     static bool setUpFromFile(ZaAnimation& animation, const char* path, bool withChildren, int passThrough,
                               ZaAnimationSetUpCallback callback, void* user);
     static ZaAnimation* createFromFile(const char* path, bool withChildren, int passThrough,

@@ -133,10 +133,10 @@ bool BVHBuilder::build(ZaBVHJoint& joint, const ZaBody& body, int depth)
         return true;
     }
     joint.children.resize(body.childCount());
-    ZtStatusMark mark(status_);
     for (int i = 0; i < body.childCount(); ++i) {
         const ZaBody* child = static_cast<const ZaBody*>(body.child(i));
-        if (!build(joint.children[i], *child, depth + 1) || mark.failed()) {
+        // An error newest in status after a child, an earlier one too, ends the export.
+        if (!build(joint.children[i], *child, depth + 1) || status_.lastIsError()) {
             joint.children.resize(0);
             return false;
         }
@@ -279,12 +279,11 @@ void ZaBuildBVHBodies(ZaModel& model, const ZaBVHDocument& bvh, float scale)
 void ZaImportBVH(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaBVHDocument& bvh,
                  bool positionsIncludeOffset, float scale)
 {
-    ZtStatusMark mark;
     ZaBuildBVHBodies(model, bvh, scale);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     mapping.addBVHBodyMaps(bvh, positionsIncludeOffset, scale);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     motion.setFromBVH(bvh);
 }
@@ -320,7 +319,8 @@ void ZaBuildBVHDocument(ZaBVHDocument& bvh, const ZaModel& model, const ZaMappin
     if (const ZaBody* reference = model.body(0)) {
         roots.resize(reference->childCount());
         for (int i = 0; i < reference->childCount(); ++i)
-            if (!builder.build(roots[i], *static_cast<const ZaBody*>(reference->child(i)), 1))
+            if (!builder.build(roots[i], *static_cast<const ZaBody*>(reference->child(i)), 1) ||
+                chain.lastIsError())
                 return;
     }
 

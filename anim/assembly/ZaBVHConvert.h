@@ -15,8 +15,8 @@ class ZaModel;
 class ZaMotion;
 class ZtStatusChain;
 
-// Bodies, then body maps, then frames (each step only when the one before added no error)
-// into an empty model, mapping and motion.
+// Bodies, then body maps, then frames (each step only when no error is newest after the
+// one before, whichever step left it) into an empty model, mapping and motion.
 void ZaImportBVH(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaBVHDocument& bvh,
                  bool positionsIncludeOffset, float scale);
 // The reference body, one body per joint (blanks in names made "_", repeated names
@@ -29,7 +29,8 @@ void ZaBuildBVHBodies(ZaModel& model, const ZaBVHDocument& bvh, float scale);
 // missing ids repeat the frame before). Rotations are written in degrees, lengths times
 // scale (translations plus the rest offset with addOffsets). A hierarchy nested too deep
 // for a BVH file, or more rows than one can hold, is an error in status and leaves the
-// document unchanged.
+// document unchanged; so does an error newest in status after any joint's child (one left
+// there before the call too).
 void ZaBuildBVHDocument(ZaBVHDocument& bvh, const ZaModel& model, const ZaMapping& mapping,
                         const ZaMotion& motion, bool fillRotations, bool fillGaps, float frameTime, float scale,
                         bool addOffsets, ZtStatusChain* status);

@@ -260,6 +260,9 @@ void ZaBuildHTRBodies(ZaModel& model, const ZaHTRDocument& htr)
         if (!made)
             return;
         slots.add(made->name(), id);
+        // The walk stops after an entry that leaves an error newest, an earlier one too.
+        if (ZtLastStatusIsError())
+            return;
     }
 }
 
@@ -273,9 +276,8 @@ void ZaImportHTR(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaH
     }
     const float lengthFactor = htr.header.calibrationToInches();
 
-    ZtStatusMark mark;
     ZaBuildHTRBodies(model, htr);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
 
     std::vector<std::pair<const ZaHTRBasePosition*, ZaBody*> > bodies;
@@ -365,9 +367,8 @@ void ZaImportHTR(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaH
 void ZaBuildHTRMapping(ZaMapping& mapping, const ZaHTRDocument& htr)
 {
     ZaModel model;
-    ZtStatusMark mark;
     ZaBuildHTRBodies(model, htr);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     std::vector<std::pair<const ZaHTRBasePosition*, ZaBody*> > bodies;
     if (basePositionBodies(model, htr, bodies))

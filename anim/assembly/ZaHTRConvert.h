@@ -15,12 +15,15 @@ class ZtStatusChain;
 
 // Fills an empty model, mapping and motion from the document: bodies with their base
 // positions and stick bones (material 1), a body map per segment with motion data, and
-// NumFrames frames (the frame rate from DataFrameRate when above 0).
+// NumFrames frames (the frame rate from DataFrameRate when above 0). Stops after the
+// bodies when an error is newest then.
 void ZaImportHTR(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaHTRDocument& htr);
 // The reference body and one body per hierarchy entry (identity transforms); a parent
-// must come before its children. Stops at the first entry that fails.
+// must come before its children. Stops after the first entry that fails or leaves an
+// error newest (one left there before the call too).
 void ZaBuildHTRBodies(ZaModel& model, const ZaHTRDocument& htr);
-// The mapping that ZaImportHTR makes of the document, alone.
+// The mapping that ZaImportHTR makes of the document, alone; nothing when an error is
+// newest after the bodies.
 void ZaBuildHTRMapping(ZaMapping& mapping, const ZaHTRDocument& htr);
 // Fills the document from a model, mapping and motion: the header is a copy of the given
 // one (DataFrameRate from the motion's frame rate when it has one), the hierarchy a copy

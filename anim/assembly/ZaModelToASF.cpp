@@ -257,7 +257,8 @@ void ZaASFDofListFromBodyMap(ZaASFDofList& dofs, const ZaMapping& mapping, const
 }
 
 // Depth first through an explicit stack, so the depth of a body chain never decides the
-// call depth; the first error ends the walk where it stands.
+// call depth; the first error ends the walk where it stands, and so does an error newest
+// when a child's bodies are done, whichever step left it.
 void ZaAddASFBones(ZaASFDocument& document, const ZaModel& model, const ZaMapping& mapping, const ZaBody& body,
                    const ZtCoordSystem& bodyWorld, const ZtPoint& boneEnd, ZaASFRoot* root,
                    ZaASFBone* parentBone)
@@ -269,6 +270,9 @@ void ZaAddASFBones(ZaASFDocument& document, const ZaModel& model, const ZaMappin
     while (!stack.empty()) {
         BodyLevel& level = stack.back();
         if (level.childBone) {
+            // Back from a child's bodies: an error newest now (an earlier one too) ends it.
+            if (ZtLastStatusIsError())
+                return;
             linkBone(*level.childBone, level.childParent, root);
             level.childBone = nullptr;
         }
@@ -330,9 +334,8 @@ void ZaBuildASFDocument(ZaASFDocument& document, const char* name, const ZaModel
         ZaASFRoot* root = appendCopy(document.roots, makeRoot(*body, mapping, version));
         ZtCoordSystem local;
         body->localTransform(local);
-        const ZtStatusMark mark;
         ZaAddASFBones(document, model, mapping, *body, local, ZtPoint(0.0f, 0.0f, 0.0f), root, nullptr);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
     }
 
@@ -393,11 +396,10 @@ void ZaBuildASFFromModel(const ZaModel& model, const ZaMapping& mapping, const Z
     if (rootIds)
         rootIds->setSize(ids.count(), 0);
     for (int i = 0; i < ids.count(); ++i) {
-        const ZtStatusMark mark;
         if (rootIds)
             (*rootIds)[i] = ids[i];
         ZaBuildASFDocument(documents[i], name, model, mapping, ids[i], version);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
     }
 }

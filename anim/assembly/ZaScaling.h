@@ -115,7 +115,8 @@ public:
     // Replaces this set by the file read from the stream; withIncludes processes the
     // INCLUDE entries at the end.
     void read(std::istream& in, bool withIncludes);
-    // The file at path, a regular file only, never decompressed.
+    // The file at path, a regular file only, never decompressed; "Unable to read" follows
+    // when an error is newest afterwards, an earlier one too.
     void load(const char* path, bool withIncludes);
     // Loads and merges every include entry, all or nothing: on failure the set stays as it
     // was, its include entries too. A file inside its own load is refused.
@@ -123,7 +124,8 @@ public:
     void write(std::ostream& out) const;
     // Replaces the file at path only with a complete, checked new one (never compressed).
     // A set holding a number or a file name that the file cannot carry is refused before
-    // anything is written. True when saved; otherwise "Unable to save" is the newest error.
+    // anything is written, and so is any save that finds an error newest when it starts.
+    // True when saved; otherwise "Unable to save" is the newest error.
     bool save(const char* path) const;
     // True when every number is finite and every include file name reads back as written;
     // otherwise false after an error naming the first that does not.

@@ -485,7 +485,6 @@ void ZaScaling::load(const char* path, bool withIncludes)
 {
     if (!path || !ZtCheckReadable(path, ZtGlobalStatus()))
         return;
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.openPlain(path, ZtGlobalStatus());   // "Unable to open \"%s\"." when it cannot
     if (!in.is_open())
@@ -495,7 +494,7 @@ void ZaScaling::load(const char* path, bool withIncludes)
         const auto topLevel = loadingScalings().enterTopLevel(ZtStr(path), ZtGlobalStatus());
         read(in, withIncludes);
     }
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read \"%s\".", path);
 }
 
@@ -509,14 +508,13 @@ void ZaScaling::processIncludes()
     std::vector<std::unique_ptr<ZaScaling>> loaded;
     std::vector<int> offsets;
     for (const ZaScalingInclude* include : includes) {
-        ZtStatusMark mark;
         std::unique_ptr<ZaScaling> sub(new ZaScaling);
         {
             ZtLoadNesting::Scope scope(loadingScalings(), include->fileName, ZtGlobalStatus());
             if (scope.entered())
                 sub->load(include->fileName.chars(), true);
         }
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to include sub-scaling.");
             return;
         }
@@ -610,10 +608,10 @@ bool ZaScaling::checkWritable() const
 
 bool ZaScaling::save(const char* path) const
 {
-    ZtOwnMessages scope;
     if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
         return false;
-    bool saved = checkWritable();
+    // An error already newest: nothing is made and the file stays as it was.
+    bool saved = !ZtLastStatusIsError() && checkWritable();
     if (saved)
         saved = ZtReplaceFile(ZtStr(path), [this](const char* file) {
             return ZtWriteCheckedFile(file, [this](std::ostream& out) { write(out); }, true);

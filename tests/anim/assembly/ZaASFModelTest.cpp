@@ -360,17 +360,17 @@ TEST(ZaASFModelTest, RefusedBodyStopsTheBuild)
     }
 }
 
-// The build is judged by its own messages: an older error in the chain does not stop it.
-TEST(ZaASFModelTest, OlderErrorDoesNotStopTheBuild)
+// An error left newest before the call stops the build after the bodies, as one of its
+// own would: "Unable to build model." and no skins.
+TEST(ZaASFModelTest, OlderErrorStopsTheBuildAfterTheBodies)
 {
     std::unique_ptr<ZaASFDocument> asf = readRig();
     ZtError("An older error.");
     ZaModel model;
     ZaBuildModelFromASF(model, *asf, nullptr, nullptr, nullptr, 1.0f, true);
-    const std::vector<std::string> m = takeMessageTexts();
-    EXPECT_EQ(m.back(), "An older error.");
-    EXPECT_EQ(std::count(m.begin(), m.end(), "Unable to build model."), 0);
-    EXPECT_NE(model.findBody(ZaStrayElementBodyName), nullptr);
+    EXPECT_EQ(takeMessageTexts(), (std::vector<std::string>{"Unable to build model.", "An older error."}));
+    EXPECT_EQ(model.bodyCount(), 4);
+    EXPECT_EQ(model.findBody(ZaStrayElementBodyName), nullptr);
 }
 
 TEST(ZaASFModelTest, UnreadableFileBuildsNothing)

@@ -211,14 +211,18 @@ TEST_F(ZaAnimDataReaderTest, EntryErrorsGiveTheirMessageStacks)
     }
 }
 
-TEST_F(ZaAnimDataReaderTest, ReadingStopsAtTheFirstFailedEntryNotAtAnOlderError)
+// Reading stops after the first entry that leaves an error newest: one of its own, or one
+// left there before the call.
+TEST_F(ZaAnimDataReaderTest, ReadingStopsAfterTheFirstEntryThatLeavesAnErrorNewest)
 {
     ZaAnimData data;
     ZtGlobalStatus().clear();
     ZtError("An older error.");
     std::istringstream in("Zel Animation File\nv1.00\nPARENT_BODY: a\nMODEL: m.mdl\n");
     data.read(in);
-    EXPECT_EQ(std::string("m.mdl"), data.model.path().chars());
+    EXPECT_EQ(std::string("a"), data.parentBody.chars());
+    EXPECT_TRUE(data.model.path().isNull());
+    EXPECT_EQ(Messages{"An older error."}, messages());
 
     readText(data, "MODEL: m.mdl\nASF: s.asf\nMAPPING: later.map\n");
     EXPECT_TRUE(data.mapping.path().isNull());

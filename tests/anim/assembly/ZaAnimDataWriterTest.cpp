@@ -296,11 +296,16 @@ TEST_F(ZaAnimDataWriterTest, ASaveMarksTheDescriptionUnmodified)
     RecordingClient client;
     data.addClient(&client);
     data.setModified(true);
-    // An older error pending in the chain is no failure of this save.
-    ZtError("An older error.");
     data.path = dir.at("own.anm").c_str();
+    // An error left pending in the chain stops the save before anything is made.
+    ZtError("An older error.");
     data.save();
-    EXPECT_EQ(Messages{"An older error."}, messages());
+    EXPECT_EQ((Messages{"Unable to save \"" + dir.at("own.anm") + "\".", "An older error."}), messages());
+    EXPECT_TRUE(data.isModified());
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>());
+    ZtGlobalStatus().clear();
+    data.save();
+    EXPECT_EQ(Messages{}, messages());
     EXPECT_FALSE(data.isModified());
     EXPECT_EQ((std::vector<std::string>{"modified", "changed", "unmodified", "changed"}), client.calls);
     EXPECT_EQ("Zel Animation File\nv1.00\nMODEL: m.mdl\n", readFile(dir.at("own.anm")));

@@ -10,6 +10,7 @@
 
 #include "AssemblyTestSupport.h"
 #include "ZaScaling.h"
+#include "ZtFile.h"
 #include "ZtStatus.h"
 
 namespace {
@@ -360,11 +361,16 @@ TEST_F(ScalingFiles, SaveReplacesTheFileOnlyWithOneThatLoads)
     s.bodyCount = 1;
     s.addInclude("other.scl", 3);
 
-    // An older error does not fail the save; the messages stay.
+    // An error left pending stops the save before anything is made.
     ZtGlobalStatus().clear();
     ZtError("Older error.");
+    EXPECT_FALSE(s.save(path("out.scl").c_str()));
+    EXPECT_EQ(messages(), (Messages{"Unable to save \"" + path("out.scl") + "\".", "Older error."}));
+    EXPECT_FALSE(ZtFileExists(ZtStr(path("out.scl").c_str()), false));
+
+    ZtGlobalStatus().clear();
     EXPECT_TRUE(s.save(path("out.scl").c_str()));
-    EXPECT_EQ(messages(), Messages{"Older error."});
+    EXPECT_TRUE(messages().empty());
     EXPECT_EQ(readFile(path("out.scl")), text(s));
 
     ZtGlobalStatus().clear();
