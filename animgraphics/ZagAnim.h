@@ -559,7 +559,9 @@ public:
     // --- Set-up from a description and tear-down (ZagAnimSetUp.cpp)
     // Reads the description's files into this fresh animation and fills the empty source
     // data with what a motion export needs; false after an error (which stays in the
-    // global chain). What was not handed to the animation is deleted.
+    // global chain), also one already newest when a step tests the chain. An unreadable
+    // motion or scaling file leaves a warning (its own error demoted). What was not handed
+    // to the animation is deleted.
     bool setUp(const class ZaAnimData& description, class ZaAnimSourceData& source);
     bool buildFromDescription(const ZaAnimData& description, ZaAnimSourceData& source);
     // updateFrameRate, then with a motion the description's FRAME_RATE_OVERRIDE (-1 for

@@ -47,11 +47,18 @@ bool isCamera(const ZtPath& p)
     return isSet(p) && p.path() == CameraPath;
 }
 
-// The newest message, an error of a step that may fail, becomes a warning.
-void demoteNewest()
+// The end of a step whose failure only costs its part (the motion, the scalings): true
+// when the set-up goes on. The step's own error, newest, becomes a warning; an error that
+// was already newest before the step (pending) is not the step's to demote and fails the
+// set-up.
+bool endOptionalStep(bool pending)
 {
-    if (ZtStatus* newest = ZtGlobalStatus().latest())
-        newest->setWarning();
+    if (!ZtLastStatusIsError())
+        return true;
+    if (pending)
+        return false;
+    ZtGlobalStatus().latest()->setWarning();
+    return true;
 }
 
 bool hasNoBodyScaling(const ZaScaling& s)
@@ -113,12 +120,6 @@ bool dropShortMotion(Built& b, const char* format)
     return true;
 }
 
-// A drawable model's build fails on an error it leaves newest: an unreadable texture
-// image is an error turned into a warning ("Could not read texture."), not a failure.
-bool buildFailed(const ZtStatusMark& mark)
-{
-    return mark.failed() && ZtLastStatusIsError();
-}
 
 const char* const ShortMotion = "There are more variables in the mapping (%d) than in the motion (%d).  Motion was not loaded.";
 const char* const ShortOwnMotion =
@@ -131,15 +132,16 @@ bool buildSkeletonModel(const ZaAnimData& d, ZaModel& legacy, Built& b)
     const ZtStatusMark mark;
     if (isSet(d.skin))
         legacy.importSkin(d.skin.path(), ZtStr(), "", "", "", "", skeletonSkinFactor(d), nullptr, false, true);
+    if (ZtLastStatusIsError())
+        return false;
     if (mark.failed()) {
-        if (!ZtLastStatusIsError())
-            ZtError(ZtStr("Unable to set up the animation with skin file '") + d.skin.path() + "'.");
+        ZtError(ZtStr("Unable to set up the animation with skin file '") + d.skin.path() + "'.");
         return false;
     }
-    const ZtStatusMark building;
     b.model.reset(new ZagModel);
     b.model->setFromLegacyModel(legacy);
-    return !buildFailed(building);
+    // An unreadable texture image ends as a warning ("Could not read texture."), not an error.
+    return !ZtLastStatusIsError();
 }
 
 }  // namespace
@@ -174,16 +176,16 @@ bool ZagBuildASFModel(const ZaAnimData& d, const ZaASFDocument& asf, ZagModel*& 
 
     ZaModel legacy;
     ZaBuildModelFromASF(legacy, asf, nullptr, &d.additionalSkins, &mask, d.skinScaleFactor(s), false);
+    if (ZtLastStatusIsError())
+        return false;
     if (mark.failed()) {
         // Skins that did not import leave warnings only.
-        if (!ZtLastStatusIsError())
-            ZtError("Unable to set up the animation with the skin files of its skeleton.");
+        ZtError("Unable to set up the animation with the skin files of its skeleton.");
         return false;
     }
-    const ZtStatusMark building;
     std::unique_ptr<ZagModel> built(new ZagModel);
     built->setFromLegacyModel(legacy);
-    if (buildFailed(building))
+    if (ZtLastStatusIsError())
         return false;
     model = built.release();
     return true;
@@ -211,90 +213,89 @@ struct OwnFiles
 
 // The model file without its includes, kept as read when it holds nothing but INCLUDE
 // sections, then merged with them and built.
-bool readModelFile(const ZtPath& file, const ZtStatusMark& mark, OwnFiles& own)
+bool readModelFile(const ZtPath& file, OwnFiles& own)
 {
     const ZtStr path = ZtResolveCompressedPath(file.path().chars());
     ZaModelData data;
     data.readFile(path.chars(), false);
-    if (!mark.failed()) {
-        if (data.isEmpty() && data.includes.count() > 0)
-            own.modelAsRead.reset(new ZaModelData(data));
-        data.includeSubModels(ZtGlobalStatus());
-    }
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
-    const ZtStatusMark building;
+    if (data.isEmpty() && data.includes.count() > 0)
+        own.modelAsRead.reset(new ZaModelData(data));
+    data.includeSubModels(ZtGlobalStatus());
+    if (ZtLastStatusIsError())
+        return false;
     own.b.model->setFromModelData(data);
-    return !buildFailed(building);
+    return !ZtLastStatusIsError();
 }
 
 bool readOwnModel(const ZaAnimData& d, OwnFiles& own)
 {
     if (!isSet(d.model))
         return true;
-    const ZtStatusMark mark;
     own.b.model.reset(new ZagModel);
     if (!isCamera(d.model))
-        return readModelFile(d.model, mark, own);
+        return readModelFile(d.model, own);
     own.b.model->makeCameraModel();
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
 bool readOwnMapping(const ZaAnimData& d, OwnFiles& own)
 {
     if (!isSet(d.mapping))
         return true;
-    const ZtStatusMark mark;
     std::unique_ptr<ZaFixedVarMapping>& mapping = own.b.mapping;
     mapping = newMapping();
     if (isCamera(d.mapping)) {
         ZaMakeCameraMapping(*mapping, 5);
     } else {
         mapping->load(d.mapping.path(), false);
-        if (!mark.failed()) {
+        if (!ZtLastStatusIsError()) {
             if (mapping->bodyMapCount() == 0 && mapping->includes.count() > 0)
                 own.mappingAsRead.reset(new ZaMapping(*mapping));
             mapping->processIncludes();
         }
     }
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
-// A motion that does not read leaves a warning and no motion.
-void readOwnMotion(const ZaAnimData& d, OwnFiles& own)
+// A motion that does not read leaves a warning and no motion; false when an error was
+// already newest before (the set-up fails).
+bool readOwnMotion(const ZaAnimData& d, OwnFiles& own)
 {
     if (!isSet(d.motion))
-        return;
-    const ZtStatusMark mark;
+        return true;
+    const bool pending = ZtLastStatusIsError();
     own.b.motion.reset(new ZaMotion);
     own.b.motion->load(ZtResolveCompressedPath(d.motion.path().chars()).chars());
-    if (mark.failed()) {
-        demoteNewest();
-        own.b.motion.reset();
-    }
+    if (!ZtLastStatusIsError())
+        return true;
+    own.b.motion.reset();
+    return endOptionalStep(pending);
 }
 
-// Body scalings that do not read leave a warning and no scalings.
-void readOwnScaling(const ZaAnimData& d, OwnFiles& own)
+// Body scalings that do not read leave a warning and no scalings; false when an error was
+// already newest before (the set-up fails).
+bool readOwnScaling(const ZaAnimData& d, OwnFiles& own)
 {
     if (!isSet(d.scaling))
-        return;
-    const ZtStatusMark mark;
+        return true;
+    const bool pending = ZtLastStatusIsError();
     std::unique_ptr<ZaScaling>& scaling = own.b.scaling;
     scaling.reset(new ZaScaling);
     scaling->load(d.scaling.path().chars(), false);
-    if (!mark.failed()) {
+    if (!ZtLastStatusIsError()) {
         if (hasNoBodyScaling(*scaling) && scaling->includes.count() > 0) {
             own.scalingAsRead.reset(new ZaScaling);
             *own.scalingAsRead = *scaling;
         }
         scaling->processIncludes();
     }
-    if (mark.failed()) {
-        demoteNewest();
-        scaling.reset();
-        own.scalingAsRead.reset();
-    }
+    if (!ZtLastStatusIsError())
+        return true;
+    scaling.reset();
+    own.scalingAsRead.reset();
+    return endOptionalStep(pending);
 }
 
 // Without a model file: the model of the Wavefront OBJ skin, one body under the reference
@@ -303,21 +304,20 @@ bool buildObjSkinModel(const ZaAnimData& d, OwnFiles& own)
 {
     if (own.b.model || !isSet(d.wavefrontObj))
         return true;
-    const ZtStatusMark mark;
     const ZtStr path = d.wavefrontObj.path();
     own.b.model.reset(new ZagModel);
     ZaWFSkin skin;
     skin.read(path.chars(), ZtGlobalStatus(), false);
-    if (!mark.failed()) {
+    if (!ZtLastStatusIsError()) {
         const float scale = objUnitScale(d);
         ZaModel legacy;
         legacy.addReferenceBody();
         legacy.createBody(1, 0, ZtBaseName(path.chars()).chars(), ZtCoordSystem());
         legacy.importWavefrontObject(1, skin, true, false, scale);
-        if (!mark.failed())
+        if (!ZtLastStatusIsError())
             own.b.model->setFromLegacyModel(legacy);
     }
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     own.fromObjSkin = true;
     return true;
@@ -353,10 +353,9 @@ void handOverOwnFiles(ZagAnim& anim, OwnFiles& own, ZaAnimSourceData& source)
 bool setUpOwnFiles(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
 {
     OwnFiles own;
-    if (!readOwnModel(d, own) || !readOwnMapping(d, own))
+    if (!readOwnModel(d, own) || !readOwnMapping(d, own) || !readOwnMotion(d, own) ||
+        !readOwnScaling(d, own))
         return false;
-    readOwnMotion(d, own);
-    readOwnScaling(d, own);
     if (!buildObjSkinModel(d, own))
         return false;
     checkOwnVariables(d, own.b);
@@ -390,24 +389,22 @@ struct ASFFiles
 // The drawable model of a skeleton and a mapping with its body maps.
 bool buildASFModelAndMapping(const ZaAnimData& d, const ZaASFDocument& skeleton, Built& b)
 {
-    const ZtStatusMark mark;
     ZagModel* model = nullptr;
     if (!ZagBuildASFModel(d, skeleton, model))
         return false;
     b.model.reset(model);
     b.mapping = newMapping();
     b.mapping->addASFBodyMaps(skeleton, true);
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
 bool readASFSkeleton(const ZaAnimData& d, ASFFiles& f)
 {
     if (!isSet(d.asf))
         return true;
-    const ZtStatusMark mark;
     f.asf.reset(new ZaASFDocument);
     f.asf->readFile(d.asf.path().chars());
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     f.asfLookups.emplace(*f.asf);
     return buildASFModelAndMapping(d, *f.asf, f.b);
@@ -417,11 +414,10 @@ bool readAMC(const ZaAnimData& d, ASFFiles& f)
 {
     if (!isSet(d.amc))
         return true;
-    const ZtStatusMark mark;
     // Only applied onto the skeleton: values no skeleton node takes are not kept.
     f.amc.keepOnlyValuesFor(f.asf.get());
     f.amc.readFile(d.amc.path().chars(), 0.0f);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     if (f.amc.asfDocument)
         f.amcAsfLookups.emplace(*f.amc.asfDocument);
@@ -444,10 +440,9 @@ bool motionFromAMC(ASFFiles& f)
         f.b.model->applyASFScaleFactors(f.amc.asfScaleSections);
         f.b.model->applyASFScaleScalings(f.amc.asfScaleSections, skeleton);
     }
-    const ZtStatusMark mark;
     f.b.motion.reset(new ZaMotion);
     f.b.motion->setFromAMC(f.asf.get(), f.amc, true);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     f.header.reset(new ZaAMCHeader);
     f.header->clear();
@@ -491,7 +486,6 @@ void takeAMCFrameRate(ZagAnim& anim, const ZaAMCHeader& h)
 
 bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
 {
-    const ZtStatusMark setUpMark;
     ASFFiles f;
     if (!readASFSkeleton(d, f) || !readAMC(d, f))
         return false;
@@ -500,7 +494,7 @@ bool setUpASF(ZagAnim& anim, const ZaAnimData& d, ZaAnimSourceData& source)
         return false;
     if (f.amc.samples.count() > 0 && !motionFromAMC(f))
         return false;
-    if (setUpMark.failed())
+    if (ZtLastStatusIsError())
         return false;
 
     handOverASF(anim, f);
@@ -533,17 +527,16 @@ bool setUpSkeletonFile(ZagAnim& anim, const ZaAnimData& d, const ZtPath& file, I
 {
     if (!isSet(file))
         return true;
-    const ZtStatusMark mark;
     Document document;
     document.readFile(file.path().chars());
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     Built b;
     ZaModel legacy;
     b.mapping = newMapping();
     b.motion.reset(new ZaMotion);
     import(legacy, *b.mapping, *b.motion, document);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     if (!installSkeleton(anim, d, legacy, b))
         return false;
@@ -673,20 +666,18 @@ ZagAnim* ZagAnim::create(const ZaAnimData& d, int passThrough)
 
 bool ZagAnim::load(const char* path, int passThrough)
 {
-    const ZtStatusMark mark;
     ZaAnimData d;
     d.load(path);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     return setUpFromAnimData(d, passThrough);
 }
 
 ZagAnim* ZagAnim::createFromFile(const char* path, int passThrough)
 {
-    const ZtStatusMark mark;
     ZaAnimData d;
     d.load(path);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return nullptr;
     return create(d, passThrough);
 }

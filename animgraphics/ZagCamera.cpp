@@ -73,11 +73,10 @@ bool ZagIsCameraMapping(const ZaMapping* mapping)
 
 void ZagModel::makeCameraModel()
 {
-    const ZtStatusMark mark;
     ZaModel legacy;
     ZaMakeCameraModel(legacy);
     setFromLegacyModel(legacy);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     if (ZagMaterial* m = cameraMaterial(*this)) {
         m->clearAttributes();
@@ -88,9 +87,8 @@ void ZagModel::makeCameraModel()
 
 void ZagModel::makeCameraModelAndMapping(ZaMapping& mapping, int rotationOrder)
 {
-    const ZtStatusMark mark;
     makeCameraModel();
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         ZaMakeCameraMapping(mapping, rotationOrder);
 }
 

@@ -45,12 +45,11 @@ void exportAMC(const ZaMotion& motion, const ZtStr& path, const ZagAnim& anim, c
         ZtError("Unable to export \"%s\": the animation has no model or no mapping.", path.chars());
         return;
     }
-    const ZtStatusMark mark;
     ZaAMCExportJob job(amc, *source.asfDocument, *source.amcHeader, source.timecodeStreams, *anim.mapping(), motion,
                        ZtGlobalStatus());
     job.writeHeader();
     job.writeSamples();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
 
     ZtDArray<ZtStr> used;
@@ -76,14 +75,13 @@ void exportHTR(const ZaMotion& motion, const ZtStr& path, const ZagAnim& anim, c
         ZtError("Unable to export \"%s\": the animation has no HTR header.", path.chars());
         return;
     }
-    const ZtStatusMark mark;
     ZaModel legacy;
     anim.model()->fillLegacyModel(legacy);
     ZaHTRHeader header(*source.htrHeader);
     header.numFrames = motion.frameCount();
     ZaHTRDocument htr;
     ZaBuildHTRDocument(htr, header, *source.htrTags, legacy, *anim.mapping(), motion, nullptr);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         htr.writeFile(path.chars(), comment.chars());
 }
 
@@ -91,12 +89,11 @@ void exportBVH(const ZaMotion& motion, const ZtStr& path, const ZagAnim& anim, c
 {
     if (!hasModelAndMapping(anim, path))
         return;
-    const ZtStatusMark mark;
     ZaModel legacy;
     anim.model()->fillLegacyModel(legacy);
     ZaBVHDocument bvh;
     ZaBuildBVHDocument(bvh, legacy, *anim.mapping(), motion, false, false, source.bvhFrameTime, 1.0f, true, nullptr);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         bvh.writeFile(path.chars());
 }
 
@@ -105,9 +102,12 @@ void exportBVH(const ZaMotion& motion, const ZtStr& path, const ZagAnim& anim, c
 void ZagExportMotion(const ZaMotion& motion, const ZtStr& path, const ZagAnim& anim, const ZaAnimData& d,
                      const ZaAnimSourceData& source, const ZaAMCFrameRange& range, const ZtStr& comment)
 {
-    const ZtOwnMessages own;
     switch (d.kind) {
-    case ZaAnimData::KindOwnFiles: motion.save(path.chars(), ZtGlobalStatus()); break;
+    case ZaAnimData::KindOwnFiles:
+        // An error already newest is an earlier step's failure: nothing is written.
+        if (!ZtLastStatusIsError())
+            motion.save(path.chars(), ZtGlobalStatus());
+        break;
     case ZaAnimData::KindASF: exportAMC(motion, path, anim, d, source, range); break;
     case ZaAnimData::KindHTR: exportHTR(motion, path, anim, source, comment); break;
     case ZaAnimData::KindBVH: exportBVH(motion, path, anim, source); break;

@@ -11,9 +11,10 @@ class ZaMotion;
 class ZagAnim;
 struct ZaAMCFrameRange;
 
-// The file is written only when no step before added an error; every message goes to
-// the global chain, and only this call's own messages stop it. range is written into an
-// AMC header, comment into an HTR file.
+// The file is written only when no error is newest before the save, neither one of the
+// export's steps nor one left on the global chain before the call; an existing file then
+// stays as it was. Every message goes to the global chain. range is written into an AMC
+// header, comment into an HTR file.
 void ZagExportMotion(const ZaMotion& motion, const ZtStr& path, const ZagAnim& anim, const ZaAnimData& description,
                      const ZaAnimSourceData& source, const ZaAMCFrameRange& range, const ZtStr& comment);
 

@@ -294,11 +294,14 @@ void ZagMaterial::createTexture(const ZaTexture& texture, bool enable)
     if (texture.fileName.isNull())
         return;
     const ZgTextureKey key = textureKey(texture);
-    // Judged by what this lookup added: an older error of the chain is not ours to demote.
+    // An error left newest before the lookup is not ours to demote or to cover with a
+    // warning: the material stops without the texture and the error stays newest.
+    const bool pending = ZtLastStatusIsError();
     const unsigned long before = ZtGlobalStatus().errorsAdded();
-    ZtStatusMark mark;
     ZgTexture* found = key.findOrCreateTexture(texture.type);
-    if (mark.failed() && ZtLastStatusIsError()) {
+    if (ZtLastStatusIsError()) {
+        if (pending)
+            return;
         demoteErrorsSince(before);
         ZtWarning("Could not read texture.");
         return;

@@ -83,7 +83,8 @@ public:
     void addTexture(ZgTexture* texture, bool enable);
     // The registry's texture of a model reference, added; nothing for a reference without
     // image name. A texture that cannot be read: the registry's errors become warnings,
-    // followed by the warning "Could not read texture.", and nothing is added.
+    // followed by the warning "Could not read texture.", and nothing is added. With an error
+    // already newest the reference is skipped and the messages stay errors.
     void createTexture(const ZaTexture& texture, bool enable);
     // The first occurrence removed; an enabled one hands the flag to a neighbour.
     void removeTexture(ZgTexture* texture);

@@ -68,7 +68,6 @@ ZagMaterial* ZagAxisMaterial(int colorIndex)
     return m;
 }
 
-bool ZagModel::leftError(const ZtStatusMark& mark) { return mark.failed() && ZtLastStatusIsError(); }
 
 // Lifecycle
 
@@ -152,9 +151,8 @@ void ZagModel::buildFromModelData(const ZaModelData& data, ZagBodyUpdateContext&
     for (int k = 0; k < data.materials.count(); ++k) {
         if (!data.materials[k])
             continue;
-        const ZtStatusMark mark;
         materials[k] = new ZagMaterial(*data.materials[k], k + 1);
-        if (leftError(mark)) {
+        if (ZtLastStatusIsError()) {
             clear();
             return;
         }
@@ -402,11 +400,10 @@ void ZagModel::addLegacyGeometry(const ZaModel& model)
             continue;
         if (id > materials.count())
             materials.resize(id, nullptr);
-        const ZtStatusMark mark;
         auto made = std::make_unique<ZagMaterial>(*m);
         made->setId(id);
         materials[id - 1] = made.release();
-        if (leftError(mark)) {
+        if (ZtLastStatusIsError()) {
             clear();
             return;
         }

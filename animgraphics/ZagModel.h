@@ -22,7 +22,6 @@
 #include "ZtStr.h"
 
 class ZaLightingModel;
-class ZtStatusMark;
 class ZaMaterial;
 class ZaMDSliderGroup;
 class ZaModel;
@@ -55,7 +54,8 @@ public:
     void setUpDefaults();
 
     // --- Building. Every build starts from clear(); after a failure the model is cleared
-    // (a skin file leaves it as it was).
+    // (a skin file leaves it as it was). An error newest after a material (texture errors
+    // end as warnings), also one left there before, clears the model.
     void setFromModelData(const ZaModelData& data);
     // The record form converted to model data (vertices shared), then built.
     void setFromLegacyModel(const ZaModel& model);
@@ -243,13 +243,15 @@ public:
     // --- Model files (ZagModelFile.cpp). Versions 1.00 to below 2.00 are read as the
     // record form, 2.00 as the keyword form; writing gives the keyword form, v2.00.
     // directory: the file's directory for INCLUDE paths; fileName: the model-data cache
-    // key or null. A read that fails leaves the model unbuilt; read(path) clears it.
+    // key or null. A read that fails leaves the model unbuilt; read(path) clears it. An
+    // error already newest when read(path) has opened the file ends it, nothing read.
     void read(std::istream& in, const ZtStr& directory, const ZtStr& fileName);
     void read(std::istream& in, const ZtStr& directory);
     void read(const char* path);
     void write(std::ostream& out) const;
     // Through the checked replacing save: an existing file is replaced only by a complete
-    // new one.
+    // new one. An error already newest refuses the save ("Unable to save file") before
+    // anything is created.
     void write(const char* path) const;
     // Units inches and radians; materials and slider groups unless bodiesOnly; the bodies
     // depth first (not the reference body) with their geometry unless bodiesOnly. Names
@@ -313,9 +315,6 @@ public:
     bool empty;
 
 private:
-    // An error was added since the mark and is still the newest message (texture errors
-    // demoted to warnings do not count).
-    static bool leftError(const ZtStatusMark& mark);
     // The explicit ids in range, then no parent chain that returns to its start; the
     // message and clear() otherwise.
     bool checkExplicitBodyIds(const ZaModelData& data);

@@ -128,18 +128,17 @@ void ZagModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileN
         ZtError("File is not a valid %s.", ZaModelFileTitle);
         return;
     }
-    const ZtStatusMark mark;
     if (version < 2.0f) {
         auto model = std::make_unique<ZaModel>();
         model->version = version;
         model->readLegacy(in);
-        if (!mark.failed())
+        if (!ZtLastStatusIsError())
             setFromLegacyModel(*model);
         return;
     }
     auto data = std::make_unique<ZaModelData>();
     data->read(in, directory, true, fileName);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         setFromModelData(*data);
 }
 
@@ -147,12 +146,12 @@ void ZagModel::read(const char* path)
 {
     ZtCompIFStream in;
     ZtStr directory;
-    if (!ZaOpenModelFile(in, path, "Unable to open \"%s\".", directory))
+    // An error newest after the open, the stream's or one left before, ends the read.
+    if (!ZaOpenModelFile(in, path, "Unable to open \"%s\".", directory) || ZtLastStatusIsError())
         return;
-    const ZtStatusMark reading;
     read(in, directory, ZtStr(path));
     in.close();
-    if (leftError(reading)) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read \"%s\".", path);
         clear();
     }
@@ -169,19 +168,21 @@ void ZagModel::write(std::ostream& out) const
 
 void ZagModel::write(const char* path) const
 {
+    // An error already newest refuses the save before anything is created.
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to save file \"%s\".", path);
+        return;
+    }
     if (!ZtCheckWritable(path, ZtGlobalStatus()))
         return;
-    ZtOwnMessages scope;
-    const ZtStatusMark mark;
     const bool saved = ZtReplaceFile(ZtStr(path), [this](const char* file) {
         return ZtWriteCheckedFile(file, [this](std::ostream& out) {
-            const ZtStatusMark wrote;
             write(out);
-            if (wrote.failed())
+            if (ZtLastStatusIsError())
                 out.setstate(std::ios::badbit);
         });
     });
-    if (!saved || mark.failed())
+    if (!saved || ZtLastStatusIsError())
         ZtError("Unable to save file \"%s\".", path);
 }
 

@@ -244,6 +244,20 @@ bool decodeBufferFits(TIFF* tif, int64_t pixels)
     return unit <= allowed / planes;
 }
 
+// Raw pixels converted. Complaints of a read that still delivered pixels must not read as
+// its failure: when an error is then newest they are printed and cleared. Callers set the
+// older messages aside first, so only the read's own go.
+unsigned char* convertRawPixels(int rawWidth, int rawHeight, const uint32_t* raw,
+                                const ZgImageLoadOptions& options, int& width, int& height,
+                                int& components)
+{
+    unsigned char* pixels = ZgImageToPixels(ZgPixelsToImage(rawWidth, rawHeight, raw, true),
+                                            options, width, height, components);
+    if (pixels && ZtLastStatusIsError())
+        ZtGlobalStatus().report();
+    return pixels;
+}
+
 // The image's pixels in raw form (alpha, blue, green, red bytes, bottom row first); false
 // with the messages recorded when it cannot be read.
 bool readTIFFRaster(const char* path, ZtDArray<unsigned int>& raster, int& width, int& height)
@@ -291,13 +305,15 @@ bool readTIFFRaster(const char* path, ZtDArray<unsigned int>& raster, int& width
 unsigned char* readTIFF(const char* path, const ZgImageLoadOptions& options, int& width,
                         int& height, int& components)
 {
+    // libtiff's complaints about an image it still delivered are this read's own to print.
+    const ZtOwnMessages own;
     ZtDArray<unsigned int> raster;
     int rasterWidth = 0;
     int rasterHeight = 0;
     if (!readTIFFRaster(path, raster, rasterWidth, rasterHeight))
         return nullptr;
-    return ZgRawPixelsToPixels(rasterWidth, rasterHeight, raster.items(), options, width, height,
-                               components);
+    return convertRawPixels(rasterWidth, rasterHeight, raster.items(), options, width, height,
+                            components);
 }
 
 // MagickCore's temporary files during one read: a private directory (mode 0700) under
@@ -446,19 +462,26 @@ unsigned char* ZgReadImagePixels(const char* path, int& width, int& height, int&
 {
     if (!path)
         path = "";
+    bool served = false;
+    unsigned char* pixels = nullptr;
     {
-        ZtStatusMark mark;
+        // What a conversion of the plug-in's pixels prints and clears is this read's own.
+        const ZtOwnMessages own;
         ZtDArray<unsigned int> buffer;
         int rawWidth = 0;
         int rawHeight = 0;
         uint32_t* raw = ZgImageReaderPluginManager::instance().readImage(
             ZtStr(path), rawWidth, rawHeight, allocateRawPixels, &buffer, ZtGlobalStatus());
-        if (raw)
-            return ZgRawPixelsToPixels(rawWidth, rawHeight, raw, options, width, height, components);
-        // A claiming plug-in that failed ends the read; an older error does not.
-        if (mark.failed() && ZtLastStatusIsError())
-            return nullptr;
+        if (raw) {
+            served = true;
+            pixels = convertRawPixels(rawWidth, rawHeight, raw, options, width, height, components);
+        }
     }
+    if (served)
+        return pixels;
+    // A claiming plug-in that failed ends the read, and so does an error already newest.
+    if (ZtLastStatusIsError())
+        return nullptr;
     if (hasTIFFName(path))
         return readTIFF(path, options, width, height, components);
     return readWithMagick(path, options, width, height, components);
@@ -567,12 +590,8 @@ unsigned char* ZgRawPixelsToPixels(int rawWidth, int rawHeight, const uint32_t* 
                                    const ZgImageLoadOptions& options, int& width, int& height,
                                    int& components)
 {
-    unsigned char* pixels = ZgImageToPixels(ZgPixelsToImage(rawWidth, rawHeight, raw, true),
-                                            options, width, height, components);
-    // Complaints of a read that still delivered pixels must not read as its failure.
-    if (pixels && ZtLastStatusIsError())
-        ZtGlobalStatus().report();
-    return pixels;
+    const ZtOwnMessages own;
+    return convertRawPixels(rawWidth, rawHeight, raw, options, width, height, components);
 }
 
 Image* ZgPixelsToImage(int width, int height, const uint32_t* raw, bool flip)

@@ -38,6 +38,8 @@ constexpr int64_t ZgMaxImagePixels = int64_t(1) << 28;
 // the open failure). Only a regular file is read ("not a regular file" otherwise, without
 // waiting on it); ImageMagick gets its bytes, never the path. Sizes and components are set
 // on success (and for ImageMagick images also when their pixel values cannot be fetched).
+// Unless a plug-in delivered pixels, an error newest on the global chain (a claimant's
+// failure, or one already there) ends the read with null before libtiff or ImageMagick.
 // The ImageMagick coder for an image file's leading bytes: "PNG", "JPEG", "GIF", "BMP",
 // "PNM", "TGA", "SGI" or "TIFF"; null for anything else (drawings, scripts, documents, text).
 const char* ZgImageFileCoder(const unsigned char* bytes, size_t size);
@@ -56,7 +58,7 @@ unsigned char* ZgImageToPixels(Image* image, const ZgImageLoadOptions& options, 
                                int& height, int& components);
 // Raw pixels (bottom row first) through ZgPixelsToImage and ZgImageToPixels. Errors of a
 // conversion that delivered pixels are reported to standard error and cleared; a null
-// result keeps its error for the caller.
+// result keeps its error for the caller. Messages older than the call stay as they were.
 unsigned char* ZgRawPixelsToPixels(int rawWidth, int rawHeight, const uint32_t* raw,
                                    const ZgImageLoadOptions& options, int& width, int& height,
                                    int& components);

@@ -356,12 +356,11 @@ void ZgImageReaderPluginManager::unloadAll()
 
 bool ZgCheckImageReadable(const char* path, ZtStatusChain& chain)
 {
-    ZtStatusMark mark(chain);
     bool readable = false;
     if (ZgImageReaderPluginManager::instance().checkReadAccess(ZtStr(path), readable, chain))
         return readable;
-    // Judged by this query's own messages: an older error does not make the file unreadable.
-    if (mark.failed() && chain.lastIsError())
+    // An error newest on the chain, the scan's or one left before, answers unreadable.
+    if (chain.lastIsError())
         return false;
     return ZtCheckRegularFile(path, chain);
 }

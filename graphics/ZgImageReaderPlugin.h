@@ -120,8 +120,8 @@ private:
 };
 
 // Whether a texture file can be read: the claiming plug-in's answer; without one, false
-// when the plug-in query recorded an error, else ZtCheckRegularFile (a readable regular
-// file, tested without waiting on anything else).
+// when the chain's newest message is an error (nothing is added), else ZtCheckRegularFile
+// (a readable regular file, tested without waiting on anything else).
 bool ZgCheckImageReadable(const char* path, ZtStatusChain& chain);
 // The file's modification time in seconds: the claiming plug-in's answer; 0 when it
 // failed (its messages are reported to standard error); without a claimant the file's

@@ -51,9 +51,16 @@ const unsigned char* pixelAt(const unsigned char* pixels, int width, int compone
     return pixels + size_t(y) * size_t(rowBytes(width, components)) + size_t(x) * size_t(components);
 }
 
-// A read step failed: an error was recorded since the mark and is still the newest, or the
-// read answered nothing at all.
-bool readFailed(const ZtStatusMark& mark, const unsigned char* pixels)
+// A read step failed: it answered nothing, or an error is newest afterwards (also one that
+// was newest before it).
+bool readFailed(const unsigned char* pixels)
+{
+    return !pixels || ZtLastStatusIsError();
+}
+
+// The alpha-override read failed: it answered nothing, or it added an error that is still
+// newest.
+bool overrideReadFailed(const ZtStatusMark& mark, const unsigned char* pixels)
 {
     return !pixels || (mark.failed() && ZtLastStatusIsError());
 }
@@ -436,15 +443,12 @@ void ZgTexture2d::load(const char* path, const char* alphaOverride)
     int h = -1;
     int c = 0;
     unsigned char* read;
-    {
-        ZtStatusMark mark;
-        read = alphaOverride ? ZgLoadImagePixelsWithAlpha(path, w, h, c, false)
-                             : ZgLoadImagePixels(path, w, h, c, false);
-        if (readFailed(mark, read)) {
-            ZgFreePixels(read);
-            recordUnreadable(path);
-            return;
-        }
+    read = alphaOverride ? ZgLoadImagePixelsWithAlpha(path, w, h, c, false)
+                         : ZgLoadImagePixels(path, w, h, c, false);
+    if (readFailed(read)) {
+        ZgFreePixels(read);
+        recordUnreadable(path);
+        return;
     }
     takePixels(read, w, h, c);
     if (c == 2 || c == 4)
@@ -459,10 +463,11 @@ void ZgTexture2d::load(const char* path, const char* alphaOverride)
         int ac = 0;
         ZtStatusMark mark;
         unsigned char* alpha = ZgLoadGrayImagePixels(alphaOverride, aw, ah, ac, false, w, h);
-        if (readFailed(mark, alpha)) {
-            // Unreadable: the texture loads without the override.
+        if (overrideReadFailed(mark, alpha)) {
+            // Unreadable: the texture loads without the override; only the read's own error
+            // is demoted.
             ZgFreePixels(alpha);
-            if (ZtLastStatusIsError())
+            if (mark.failed() && ZtLastStatusIsError())
                 ZtGlobalStatus().latest()->setWarning();
         } else {
             ZgApplyAlphaOverride(pixels, w, h, c, alpha, aw, ah, ac, alphaOverride);
@@ -568,9 +573,8 @@ void ZgTextureSphere::load(const char* path, const char*)
     int w = -1;
     int h = -1;
     int c = 0;
-    ZtStatusMark mark;
     unsigned char* read = ZgLoadImagePixels(path, w, h, c, false);
-    if (readFailed(mark, read)) {
+    if (readFailed(read)) {
         ZgFreePixels(read);
         recordUnreadable(path);
         return;
@@ -697,10 +701,9 @@ void ZgTextureCube::load(const char* path, const char*)
         int w = -1;
         int h = -1;
         int c = 0;
-        ZtStatusMark mark;
         unsigned char* read = ZgLoadImagePixels(file.chars(), w, h, c, true);
         // Every face shares the first one's size and component count.
-        if (readFailed(mark, read) || (face > 0 && (w != width || h != height || c != components))) {
+        if (readFailed(read) || (face > 0 && (w != width || h != height || c != components))) {
             ZgFreePixels(read);
             recordUnreadable(file.chars());
             return;
@@ -837,10 +840,9 @@ bool ZgLoadFrameSequence(ZgTexture& texture, const char* path)
         texture.frames[i] = nullptr;
     loadingFrames = true;
     for (size_t i = 0; i < matches.size(); ++i) {
-        ZtStatusMark mark;
         ZgTexture* frame = ZgTextureKey(matches[i].chars()).findOrCreateTexture(0);
         texture.frames[static_cast<int>(i)] = frame;
-        if (!frame || (mark.failed() && ZtLastStatusIsError())) {
+        if (!frame || ZtLastStatusIsError()) {
             // The frames loaded so far stay with the registry.
             texture.frames.setSize(0);
             break;

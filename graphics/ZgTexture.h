@@ -8,7 +8,8 @@
 // Loading reads the pixels and keeps them; it makes no OpenGL call. An image file that is
 // not a regular file (a named pipe, a device) is refused without waiting on it. Uploading, binding and
 // destroying need the thread's current OpenGL context. Failures of a load are recorded in
-// the global status chain; textures are created and deleted by the texture registry.
+// the global status chain; an error already newest there fails it too. Textures are
+// created and deleted by the texture registry.
 //
 // Pixel buffers hold `height` rows of width * components bytes, each row padded with zero
 // bytes to a multiple of four; the first row is the image's bottom row (cube faces: the

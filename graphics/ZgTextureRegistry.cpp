@@ -105,10 +105,10 @@ ZgTexture* ZgTextureKey::findOrCreateTexture(int type) const
         ZtError("Insufficient memory to load texture.");
         return nullptr;
     }
-    ZtStatusMark mark;
     const ZtStr& alpha = alphaImage_.path();
     texture->load(image_.path().chars(), type == 0 && !alpha.isNull() ? alpha.chars() : nullptr);
-    if (mark.failed() && ZtLastStatusIsError())
+    // An error newest after the load, its own or one it found there, keeps it out.
+    if (ZtLastStatusIsError())
         return nullptr;
     ZgTexture* registered = texture.release();
     registry.emplace(*this, registered);

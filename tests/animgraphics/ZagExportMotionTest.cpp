@@ -159,7 +159,7 @@ TEST_F(ZagExportMotionTest, SkeletonFormatsWithoutTheirPartsAreRefused)
     EXPECT_FALSE(exists(path));
 }
 
-TEST_F(ZagExportMotionTest, OwnMotionFileDespiteAnEarlierError)
+TEST_F(ZagExportMotionTest, NoOwnMotionFileAfterAnEarlierError)
 {
     ZaAnimData d;
     d.kind = ZaAnimData::KindOwnFiles;
@@ -173,8 +173,12 @@ TEST_F(ZagExportMotionTest, OwnMotionFileDespiteAnEarlierError)
     const std::string path = dir.at("cam.zsv");
     ZagExportMotion(motion, ZtStr(path.c_str()), a.anim, a.d, a.source, range, ZtStr());
     EXPECT_EQ((std::vector<std::string>{"E: An earlier failure."}), taggedMessageTexts());
-    // Loading back starts with a clean chain: an error left newest would stop the load.
+    EXPECT_FALSE(exists(path));
+
+    // Once the chain is clean the same export writes the file.
     ZtGlobalStatus().clear();
+    ZagExportMotion(motion, ZtStr(path.c_str()), a.anim, a.d, a.source, range, ZtStr());
+    EXPECT_EQ(std::vector<std::string>{}, taggedMessageTexts());
     ZaMotion back;
     EXPECT_TRUE(back.load(path.c_str()));
     EXPECT_EQ(3, back.frameCount());

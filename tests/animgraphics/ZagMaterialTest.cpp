@@ -451,25 +451,24 @@ TEST_F(MaterialTextureTest, AnUnreadableImageBecomesWarningsAndTheBuildGoesOn)
                               {zgtest::openMessage(dir.at("junk.png")), false}}));
 }
 
-TEST_F(MaterialTextureTest, AnOlderErrorOfTheChainIsNeitherDemotedNorTakenForTheTexturesFailure)
+TEST_F(MaterialTextureTest, AnOlderErrorOfTheChainIsNeitherDemotedNorCoveredByTheTexturesWarning)
 {
+    // Already registered: the texture is found, but the error newest afterwards stops the
+    // reference; the error stays newest.
+    const std::string good = image("good.png");
+    ASSERT_NE(ZgTextureKey(good.c_str()).findOrCreateTexture(0), nullptr);
     ZtError("An earlier step failed.");
     ZaMDMaterial d;
-    d.textures.append(zagtest::textureEntry(image("good.png")));
+    d.textures.append(zagtest::textureEntry(good));
     ZagMaterial m(d, 1);
-    EXPECT_EQ(m.textures.count(), 1);
+    EXPECT_EQ(m.textures.count(), 0);
     EXPECT_EQ(messages(), (std::vector<Message>{{"An earlier step failed.", true}}));
 
-    // With an unreadable image after it, only the registry's own error is demoted.
+    // An unreadable image: no texture, and no warning over the error.
     d.textures[0] = zagtest::textureEntry(dir.at("missing.png"));
     ZagMaterial n(d, 2);
     EXPECT_EQ(n.textures.count(), 0);
-    const std::vector<Message> got = messages();
-    ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ(got.front(), (Message{"Could not read texture.", false}));
-    EXPECT_EQ(got.back(), (Message{"An earlier step failed.", true}));
-    for (size_t i = 1; i + 1 < got.size(); ++i)
-        EXPECT_FALSE(got[i].error) << got[i];
+    EXPECT_EQ(messages(), (std::vector<Message>{{"An earlier step failed.", true}}));
 }
 
 TEST_F(MaterialTextureTest, MaterialsNamingOneImageShareOneTextureAndTheModelsTexts)

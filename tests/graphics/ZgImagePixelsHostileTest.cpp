@@ -182,6 +182,7 @@ TEST_F(HostileImageTest, DrawingsScriptsAndDocumentsUnderRasterNamesRunNothing)
         << "a temporary file was left in MAGICK_TEMPORARY_PATH";
 
     // A real image still reads, and leaves nothing behind either.
+    ZtGlobalStatus().clear();
     Pixels p = readPixels(file("real.png", readFile(fixture("images/rgb.png"))));
     EXPECT_TRUE(p.data) << newestText();
     EXPECT_EQ(tmp.entries(), std::vector<std::string>());

@@ -562,7 +562,8 @@ TEST_F(ImagePixelsTest, FailedConversionKeepsItsErrorForTheCaller)
     EXPECT_EQ(messages(), (std::vector<Message>{{"Unable to read values from image file.", true}}));
     EXPECT_EQ(big.width, -1);
 
-    // A conversion that delivers pixels reports older complaints and leaves the chain empty.
+    // A conversion that delivers pixels prints and clears only its own complaints: an error
+    // older than the call stays, unprinted.
     ZtGlobalStatus().clear();
     ZtError("TIFFReadDirectory: a complaint");
     testing::internal::CaptureStderr();
@@ -571,8 +572,8 @@ TEST_F(ImagePixelsTest, FailedConversionKeepsItsErrorForTheCaller)
     std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(pixels);
     ZgFreePixels(pixels);
-    EXPECT_FALSE(ZtGlobalStatus().hasMessages());
-    EXPECT_NE(printed.find("a complaint"), std::string::npos);
+    EXPECT_EQ(messages(), (std::vector<Message>{{"TIFFReadDirectory: a complaint", true}}));
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(ImagePixelsTest, ReaderErrorHandlerFormatsModuleAndText)

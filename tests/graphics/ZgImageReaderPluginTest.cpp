@@ -251,11 +251,12 @@ TEST_F(PluginTest, UnclaimedFilesReachTheNextReader)
     ASSERT_TRUE(plain.data) << newestText();
     EXPECT_EQ(plain.bytes(), bytesOf({1, 2, 3, 0}));
 
-    // An older error does not stop a read no plug-in claims.
+    // An error already newest ends a read no plug-in claims before the next reader.
     ZtGlobalStatus().clear();
     ZtError("An older failure.");
     Pixels again = readPixels(images.at("noextension"));
-    EXPECT_TRUE(again.data);
+    EXPECT_FALSE(again.data);
+    EXPECT_EQ(messages(), (std::vector<Message>{{"An older failure.", true}}));
 }
 
 TEST_F(PluginTest, AMissingDirectoryIsScannedOnceAndFilesGoElsewhere)
@@ -354,10 +355,13 @@ TEST_F(PluginTest, FacadesForTheTextures)
     EXPECT_TRUE(ZgCheckImageReadable(other.c_str(), chain));
     EXPECT_FALSE(ZgCheckImageReadable(otherMissing.c_str(), chain));
     EXPECT_TRUE(chain.lastIsError());
-    // An older error does not make an unclaimed file unreadable.
+    // An error already newest makes an unclaimed file unreadable, and nothing is added; a
+    // claimed file is still the plug-in's to answer.
     chain.clear();
     chain.error("An older failure.");
-    EXPECT_TRUE(ZgCheckImageReadable(other.c_str(), chain));
+    EXPECT_FALSE(ZgCheckImageReadable(other.c_str(), chain));
+    EXPECT_TRUE(ZgCheckImageReadable(img.c_str(), chain));
+    EXPECT_EQ(messages(chain), (std::vector<Message>{{"An older failure.", true}}));
 
     EXPECT_EQ(ZgImageTimestamp(img.c_str()), 1234567);
     testing::internal::CaptureStderr();

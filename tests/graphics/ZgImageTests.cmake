@@ -21,7 +21,7 @@ if(RIGSMITH_TEST_MODELS_DIR)
   set(zg_holygrail_tga ${RIGSMITH_TEST_MODELS_DIR}/SMD/holygrail.tga)
 endif()
 
-foreach(test graphics_ZgImagePixelsTest graphics_ZgImageReaderPluginTest)
+foreach(test graphics_ZgImagePixelsTest graphics_ZgImageReaderPluginTest graphics_PendingStatusTest)
   if(TARGET ${test})
     add_dependencies(${test} ${zg_test_plugins})
     target_compile_definitions(${test} PRIVATE

@@ -366,19 +366,21 @@ TEST_F(TextureRegistryTest, FilesAboveTheSizeLimitAreRefusedAndListenersTold)
     ZgSetTextureSizeLimit(size - 1);
     ZgTexture2d refused;
     refused.load(at("a.png").c_str(), nullptr);
+    const std::vector<Message> refusal = messages();
+    ZtGlobalStatus().clear();
     ZgSetTextureSizeLimit(size);
     ZgTexture2d taken;
     taken.load(at("a.png").c_str(), nullptr);
     ZgSetTextureSizeLimit(-1);
     ZgRemoveTextureSizeLimitListener(&listener);
     EXPECT_EQ(listener.calls, std::vector<std::string>{"a.png " + std::to_string(size)});
-    ASSERT_FALSE(messages().empty());
     char expected[512];
     std::snprintf(expected, sizeof expected, "Texture file size exceeds size limit of %.2f megabytes: %s",
                   double(size - 1) / 1048576.0, at("a.png").c_str());
-    EXPECT_EQ(messages().back(), (Message{expected, true}));
+    EXPECT_EQ(refusal, (std::vector<Message>{{expected, true}}));
     EXPECT_EQ(refused.pixels, nullptr);
     EXPECT_NE(taken.pixels, nullptr);
+    EXPECT_EQ(messages(), std::vector<Message>{});
 }
 
 // ---------------------------------------------------------------------------------------
