@@ -360,17 +360,20 @@ TEST(ZaASFModelTest, RefusedBodyStopsTheBuild)
     }
 }
 
-// The build is judged by its own messages: an older error in the chain does not stop it.
-TEST(ZaASFModelTest, OlderErrorDoesNotStopTheBuild)
+// An older error left newest in the chain imports no skin: no stray body is made, and the
+// error stays an error.
+TEST(ZaASFModelTest, OlderErrorImportsNoSkin)
 {
     std::unique_ptr<ZaASFDocument> asf = readRig();
+    ZtGlobalStatus().clear();
     ZtError("An older error.");
     ZaModel model;
     ZaBuildModelFromASF(model, *asf, nullptr, nullptr, nullptr, 1.0f, true);
-    const std::vector<std::string> m = takeMessageTexts();
-    EXPECT_EQ(m.back(), "An older error.");
-    EXPECT_EQ(std::count(m.begin(), m.end(), "Unable to build model."), 0);
-    EXPECT_NE(model.findBody(ZaStrayElementBodyName), nullptr);
+    EXPECT_TRUE(ZtLastStatusIsError());
+    const std::vector<std::string> m = taggedMessageTexts();
+    ZtGlobalStatus().clear();
+    EXPECT_EQ(m.back(), "E: An older error.");
+    EXPECT_EQ(model.findBody(ZaStrayElementBodyName), nullptr);
 }
 
 TEST(ZaASFModelTest, UnreadableFileBuildsNothing)
