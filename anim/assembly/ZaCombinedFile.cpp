@@ -13,25 +13,26 @@
 
 namespace {
 
-// The parts in their order; false after the error of the step that failed.
+// The parts in their order; after each the newest message of the global chain is tested,
+// and an error there (a writer's, or one left before the call) ends the writing with the
+// step's message. False then.
 bool writeParts(std::ostream& out, const ZaModelData& modelData, const ZaMapping& mapping, const ZaMotion& motion,
                 const ZaScaling& scaling)
 {
-    ZtStatusMark mark;
     modelData.write(out);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to write model.");
         return false;
     }
     out << "END:\n";
     mapping.write(out);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to write mapping.");
         return false;
     }
     out << "END:\n";
     motion.write(out, ZtGlobalStatus());
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to write motion.");
         return false;
     }
@@ -40,7 +41,7 @@ bool writeParts(std::ostream& out, const ZaModelData& modelData, const ZaMapping
         out << "END:\n";
         scaling.write(out);
     }
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to write scaling.");
         return false;
     }
@@ -52,9 +53,14 @@ bool writeParts(std::ostream& out, const ZaModelData& modelData, const ZaMapping
 void ZaWriteCombinedFile(const char* path, const ZaModelData& modelData, const ZaMapping& mapping,
                          const ZaMotion& motion, const ZaScaling& scaling)
 {
-    ZtOwnMessages scope;
     if (!path || !ZtCheckWritable(path, ZtGlobalStatus()))
         return;
+    // An error left newest before the call fails the model step before anything is created,
+    // so an existing file stays as it was.
+    if (ZtLastStatusIsError()) {
+        ZtError("Unable to write model.");
+        return;
+    }
     bool opened = false;
     ZtReplaceFile(ZtStr(path), [&](const char* file) {
         bool parts = false;

@@ -11,8 +11,9 @@ class ZaScaling;
 
 // Writes the combined file at path, always uncompressed, through the checked replacing
 // save: an existing file is replaced only by a complete new one, and a failed write
-// leaves no file behind. Failures are errors in the global chain, judged by this call's
-// own messages only.
+// leaves no file behind. Failures are errors in the global chain; after each part its
+// newest message is tested, so an error already newest before the call saves nothing
+// ("Unable to write model.").
 void ZaWriteCombinedFile(const char* path, const ZaModelData& modelData, const ZaMapping& mapping,
                          const ZaMotion& motion, const ZaScaling& scaling);
 

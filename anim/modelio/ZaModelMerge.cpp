@@ -77,11 +77,12 @@ void ZaModel::merge(const ZaModel& other, int bodyIdOffset, const char* bodyName
 
     // A model without a root gives only its materials and slider groups.
     const ZaBody* root = other.bodies.count() > 0 ? other.bodies[0] : nullptr;
-    ZtStatusMark mark;
+    // An error newest on the chain, whichever operation left it there, stops the merge
+    // before the next child; the slider groups follow only a merge that went through.
     if (root)
-        for (int i = 0; i < root->childCount() && !mark.failed(); ++i)
+        for (int i = 0; i < root->childCount() && !ZtLastStatusIsError(); ++i)
             mergeBody(*static_cast<const ZaBody*>(root->child(i)), bodyIdOffset, bodyNameSuffix, map);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         addSliderGroups(other.sliderGroups);
 }
 
@@ -89,11 +90,11 @@ void ZaModel::mergeBody(const ZaBody& top, int bodyIdOffset, const char* bodyNam
                         const ZtArray<int>& materialIdMap)
 {
     const char* suffix = bodyNameSuffix ? bodyNameSuffix : "";
-    ZtStatusMark mark;
-    // Parents before children, children in order; the first clash ends the walk (an
-    // explicit stack, so the depth of the other model's tree never deepens the call stack).
+    // Parents before children, children in order (an explicit stack, so the depth of the
+    // other model's tree never deepens the call stack). The top body is copied; an error
+    // newest on the chain then ends the walk before each further body.
     std::vector<const ZaBody*> pending{&top};
-    while (!pending.empty() && !mark.failed()) {
+    for (bool first = true; !pending.empty() && (first || !ZtLastStatusIsError()); first = false) {
         const ZaBody& body = *pending.back();
         pending.pop_back();
         if (body.id() != 0) {
@@ -112,7 +113,8 @@ void ZaModel::mergeBody(const ZaBody& top, int bodyIdOffset, const char* bodyNam
             }
             ZtCoordSystem local;
             body.localTransform(local);
-            if (!createBody(newId, newParent, newName.chars(), local) || mark.failed())
+            const ZtStatusMark created;
+            if (!createBody(newId, newParent, newName.chars(), local) || created.failed())
                 return;
 
             for (int i = 0; i < body.bones().count(); ++i) {

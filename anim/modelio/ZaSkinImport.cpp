@@ -287,12 +287,11 @@ void ZaSkinFileParams::setFromASFSkin(const ZaASFSkin& skin)
 
 bool ZaWFSkin::read(const char* path, ZtStatusChain& status, bool skipNormals)
 {
-    const ZaImportMark mark(status);
     ZaWFObject::read(path, status, skipNormals);
-    if (mark.failed())
+    if (status.lastIsError())
         return true;
     readMaterialLibraryFor(path, status);
-    return mark.failed();
+    return status.lastIsError();
 }
 
 void ZaWFSkin::readMaterialLibraryFor(const char* path, ZtStatusChain& status)
@@ -305,6 +304,8 @@ void ZaWFSkin::readMaterialLibraryFor(const char* path, ZtStatusChain& status)
 
 void ZaWFSkin::readMaterialLibrary(const ZtStr& directory, ZtStatusChain& status)
 {
+    // With an error left newest the read fails and its errors stay errors.
+    const bool pending = status.lastIsError();
     library.clear();
     const ZtStr absoluteDirectory = ZtAbsolutePath(directory.chars());
     ZtStr chosen;
@@ -323,9 +324,10 @@ void ZaWFSkin::readMaterialLibrary(const ZtStr& directory, ZtStatusChain& status
     }
     const ZaImportMark mark(status);
     library.read(chosen.chars(), status);
-    if (mark.failed()) {
+    if (pending || mark.failed()) {
         status.error("Unable to read material library '%s'.", chosen.chars());
-        mark.demote();
+        if (!pending)
+            mark.demote();
         library.clear();
         return;
     }
@@ -473,11 +475,16 @@ void ZaModel::importSkinFile(const ZaSkinFileParams& skin, ZtPath* libraryOut, b
 {
     ZtStatusChain& chain = ZtGlobalStatus();
     const ZtStr path = skin.path.isNull() ? ZtStr("") : ZtExpandPathVars(skin.path);
+    // An error left newest before the call makes the read fail; the import stops there and
+    // demotes nothing, so the error stays newest for the callers.
+    const bool pending = chain.lastIsError();
     const ZaImportMark mark(chain);
 
     if (skin.isModelDataFile()) {
         ZaModelData data;
         data.readFile(path.chars(), true);
+        if (pending)
+            return;
         if (mark.failed()) {
             mark.demote();
             return;
@@ -534,6 +541,8 @@ void ZaModel::importSkinFile(const ZaSkinFileParams& skin, ZtPath* libraryOut, b
 
     ZaWFSkin document;
     document.read(path.chars(), chain, false);
+    if (pending)
+        return;
     if (!mark.failed())
         importSkinGroups(document, skin.link, skin.replacePrefix, skin.withPrefix, skin.replaceSuffix,
                          skin.withSuffix, skin.scale, false, removeRepeatedVertices, reportRemovals, forceStrayBody);

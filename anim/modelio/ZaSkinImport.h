@@ -3,8 +3,9 @@
 // into one body's geometry in model data, and the group-to-body import. The entry points on
 // ZaModel and ZaModelData (importSkin, importSkinFiles, ...) are defined in ZaSkinImport.cpp.
 //
-// No import leaves an error in the global chain: errors it gives rise to become warnings,
-// followed by a warning of the import.
+// No import leaves an error of its own in the global chain: errors it gives rise to become
+// warnings, followed by a warning of the import. An error already newest when a skin file's
+// import starts stops it after the read, which that error fails, and stays newest.
 #ifndef ZASKINIMPORT_H
 #define ZASKINIMPORT_H
 
@@ -54,7 +55,9 @@ public:
     // Reads the OBJ file, then its library; true when an error is newest in status then.
     // A library that cannot be read leaves only warnings and an empty library.
     bool read(const char* path, ZtStatusChain& status, bool skipNormals);
-    // The library step of read for the OBJ file at path, or with its directory.
+    // The library step of read for the OBJ file at path, or with its directory. With an
+    // error already newest in status the library read fails, its errors are not demoted and
+    // the library is left empty.
     void readMaterialLibraryFor(const char* path, ZtStatusChain& status);
     void readMaterialLibrary(const ZtStr& directory, ZtStatusChain& status);
 

@@ -62,6 +62,9 @@ private:
 
 void MtlReader::read()
 {
+    // An error left newest before the read stops it as an error of its own would.
+    if (status_.lastIsError())
+        return;
     for (;;) {
         std::string word;
         ZaWFReadResult result = ZaWFReadKeyword(in_, word);
@@ -74,8 +77,7 @@ void MtlReader::read()
             ZaWFSkipLine(in_);
             continue;
         }
-        ZtStatusMark mark(status_);
-        if (!perform(keyword) && mark.failed())
+        if (!perform(keyword) && status_.lastIsError())
             return;
     }
 }
@@ -269,9 +271,8 @@ void ZaWFMaterialLibrary::read(const char* file, ZtStatusChain& status)
     in.openPlain(name, status);   // "Unable to open \"%s\"." when it cannot
     if (!in.is_open())
         return;
-    ZtStatusMark mark(status);
     read(in, status);
-    if (mark.failed() || in.bad())
+    if (status.lastIsError() || in.bad())
         status.error(ZtStr().format("Unable to read \"%s\".", name));
     path = ZtPath(ZtStr(name));
     path.updateTime(false);

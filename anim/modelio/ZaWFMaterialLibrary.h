@@ -42,10 +42,12 @@ public:
     // to status.
     void read(const char* path, ZtStatusChain& status);
     // Reads MTL text into this (empty) library; the materials read before a failure stay.
+    // An error already newest on status lets nothing be read.
     void read(std::istream& in, ZtStatusChain& status);
     // Names and colours, alpha and shininess; no map lines.
     void write(std::ostream& out) const;
-    // Saves the plain file, replacing an existing one only by a complete new file.
+    // Saves the plain file, replacing an existing one only by a complete new file. An error
+    // already newest on status saves nothing ("Unable to write '%s'.").
     void write(const char* path, ZtStatusChain& status) const;
 
     ZaWFMaterial* find(const char* name) const;   // null when none

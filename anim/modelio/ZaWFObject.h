@@ -147,13 +147,16 @@ public:
     // OBJ text; a failing stream simply stops taking output.
     void write(std::ostream& out) const;
     // Saves the file (".Z", ".gz", ".jpeg" through the compressor), replacing an existing one
-    // only by a complete new file. Messages go to status.
+    // only by a complete new file. Messages go to status; an error already newest there
+    // saves nothing ("Unable to open '%s'.").
     void write(const ZtStr& path, ZtStatusChain& status) const;
 
     // Reads OBJ text into this (empty) document; skipNormals drops vn records. Messages go
-    // to status; whatever was read before a failure stays.
+    // to status; whatever was read before a failure stays. An error newest on status ends
+    // the reading, so one already there when it starts lets nothing be read.
     void read(std::istream& in, ZtStatusChain& status, bool skipNormals);
-    // Clears the document, then reads the (possibly compressed) file.
+    // Clears the document, then reads the (possibly compressed) file; "Unable to read '%s'."
+    // when it cannot be opened or read, or when an error was already newest on status.
     void read(const char* path, ZtStatusChain& status, bool skipNormals);
 
     ZtCheckWord<65001> checkWord;

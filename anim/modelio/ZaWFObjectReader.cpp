@@ -1,8 +1,9 @@
 // The Wavefront OBJ reader: fills a ZaWFObject from OBJ text.
 //
 // One keyword (at most six characters, case-sensitive) starts each statement; unknown and
-// empty keywords skip their line whatever its length. Every step is judged by a status
-// mark; the first error ends the read, keeping what was stored before it.
+// empty keywords skip their line whatever its length. After every step the newest message
+// of the chain is tested: an error there ends the read (one left before the read starts
+// included), keeping what was stored before it.
 #include "ZaWFObject.h"
 
 #include <algorithm>
@@ -593,7 +594,8 @@ void ObjReader::read()
 {
     std::string word;
     for (;;) {
-        if (streamFailed())
+        // An error newest on the chain ends the reading, one left there before it included.
+        if (status_.lastIsError() || streamFailed())
             return;
         const char* scanned = nullptr;
         size_t length = 0;
@@ -612,7 +614,6 @@ void ObjReader::read()
                 break;
             keyword = lookUp(word);
         }
-        ZtStatusMark mark(status_);
         bool performed = false;
         if (!scanLine(keyword, &performed)) {
             // The scanned keyword's bytes stay in the buffer until the stream reads on.
@@ -622,10 +623,10 @@ void ObjReader::read()
             performed = perform(keyword, word);
             view_.reload();
         }
-        if (!performed || mark.failed())
+        if (!performed || status_.lastIsError())
             return;
         complete();
-        if (mark.failed())
+        if (status_.lastIsError())
             return;
         if (++keywordCount_ % CancelInterval == 0 && ZtCheckCanceled()) {
             if (&status_ != &ZtGlobalStatus())
@@ -866,11 +867,10 @@ bool ObjReader::readFace()
 
 bool ObjReader::addFace(const char* text, const char* end)
 {
-    ZtStatusMark mark(status_);
     refs_.clear();
     TextSource source(text, end);
     Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
-    if (!parseReferences(source, bases, refs_, status_) || mark.failed()) {
+    if (!parseReferences(source, bases, refs_, status_) || status_.lastIsError()) {
         status_.error("Unable to read element.");
         return false;
     }
@@ -909,11 +909,10 @@ void ObjReader::takeCurrent(ZaWFElement& element) const
 
 bool ObjReader::readLineElement()
 {
-    ZtStatusMark mark(status_);
     References refs;
     StreamSource source(in_);
     Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
-    if (!parseReferences(source, bases, refs, status_) || mark.failed()) {
+    if (!parseReferences(source, bases, refs, status_) || status_.lastIsError()) {
         status_.error("Unable to read element.");
         return false;
     }
@@ -991,14 +990,13 @@ bool ObjReader::readDegrees()
 
 bool ObjReader::readParm(ZtDArray<float>* u, ZtDArray<float>* v, bool curve)
 {
-    ZtStatusMark mark(status_);
     char type;
     std::vector<float> values;
     if (!(in_ >> type)) {
         status_.error("Unable to read parm type.");
         return false;
     }
-    if (!readValues(in_, values, status_) || mark.failed()) {
+    if (!readValues(in_, values, status_) || status_.lastIsError()) {
         status_.error("Unable to read parm type.");
         return false;
     }
@@ -1018,9 +1016,8 @@ bool ObjReader::readParm(ZtDArray<float>* u, ZtDArray<float>* v, bool curve)
 
 bool ObjReader::readSpecialPoints(size_t base, ZtDArray<int>& points)
 {
-    ZtStatusMark mark(status_);
     std::vector<int> values;
-    if (!readValues(in_, values, status_) || mark.failed()) {
+    if (!readValues(in_, values, status_) || status_.lastIsError()) {
         status_.error("Unable to read special geometric points.");
         return false;
     }
@@ -1036,7 +1033,6 @@ bool ObjReader::readSpecialPoints(size_t base, ZtDArray<int>& points)
 
 bool ObjReader::readCurveBlock(bool is2D)
 {
-    ZtStatusMark mark(status_);
     const char* failure = is2D ? "Unable to read curv2." : "Unable to read curve.";
     // Each block starts from an empty curve.
     pendingCurve_ = ZaWFCurve();
@@ -1058,7 +1054,7 @@ bool ObjReader::readCurveBlock(bool is2D)
     const size_t base = is2D ? paramVertexCount_ : object_.vertices.size();
     References refs;
     StreamSource source(in_);
-    if (!parseReferences(source, Bases{base, 0, 0}, refs, status_) || mark.failed())
+    if (!parseReferences(source, Bases{base, 0, 0}, refs, status_) || status_.lastIsError())
         return fail();
     refs.moveTo(pendingCurve_.element);
 
@@ -1091,7 +1087,6 @@ bool ObjReader::readCurveBlock(bool is2D)
 
 bool ObjReader::readSurfaceBlock()
 {
-    ZtStatusMark mark(status_);
     pendingSurface_ = ZaWFSurface();
     auto fail = [&]() {
         status_.error("Unable to read surface.");
@@ -1110,7 +1105,7 @@ bool ObjReader::readSurfaceBlock()
     References refs;
     StreamSource source(in_);
     Bases bases = {object_.vertices.size(), object_.textureCoords.size(), object_.normals.size()};
-    if (!parseReferences(source, bases, refs, status_) || mark.failed())
+    if (!parseReferences(source, bases, refs, status_) || status_.lastIsError())
         return fail();
     refs.moveTo(pendingSurface_.element);
 
@@ -1145,9 +1140,8 @@ bool ObjReader::readSurfaceBlock()
 
 void ObjReader::complete()
 {
-    ZtStatusMark mark(status_);
     completeCurve();
-    if (!mark.failed())
+    if (!status_.lastIsError())
         completeSurface();
 }
 
@@ -1227,14 +1221,14 @@ void ZaWFObject::read(const char* path, ZtStatusChain& status, bool skipNormals)
 {
     clear();
     const char* name = path ? path : "";
-    ZtStatusMark mark(status);
     ZtCompIFStream in;
     in.open(name, status);
-    bool opened = in.good() && !mark.failed();
+    // An error left newest before the call counts as well: nothing is read then.
+    bool opened = in.good() && !status.lastIsError();
     if (opened) {
         read(in, status, skipNormals);
         in.close();
     }
-    if (!opened || mark.failed())
+    if (!opened || status.lastIsError())
         status.error(ZtStr().format("Unable to read '%s'.", name));
 }

@@ -9,12 +9,16 @@
 
 namespace {
 
-bool save(const ZtStr& path, bool compressed, bool openMessage,
+bool save(const ZtStr& path, bool compressed, bool openMessage, bool pending,
           const std::function<void(std::ostream&)>& write)
 {
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus())) {
         if (openMessage)
             ZtError("Unable to open '%s'.", path.chars());
+        return false;
+    }
+    if (pending) {
+        ZtError(openMessage ? "Unable to open '%s'." : "Unable to write '%s'.", path.chars());
         return false;
     }
     bool opened = false;
@@ -50,8 +54,11 @@ void moveMessages(ZtStatusChain& status)
 bool ZaWFSaveText(const ZtStr& path, ZtStatusChain& status, bool compressed, bool openMessage,
                   const std::function<void(std::ostream&)>& write)
 {
+    const bool pending = status.lastIsError();
+    // The toolkit's save speaks to the global chain: its messages are gathered apart and
+    // then go to status.
     ZtOwnMessages scope;
-    bool saved = save(path, compressed, openMessage, write);
+    bool saved = save(path, compressed, openMessage, pending, write);
     if (&status != &ZtGlobalStatus())
         moveMessages(status);
     return saved;

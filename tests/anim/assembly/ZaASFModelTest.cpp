@@ -365,6 +365,7 @@ TEST(ZaASFModelTest, RefusedBodyStopsTheBuild)
 TEST(ZaASFModelTest, OlderErrorStopsTheBuildAfterTheBodies)
 {
     std::unique_ptr<ZaASFDocument> asf = readRig();
+    ZtGlobalStatus().clear();
     ZtError("An older error.");
     ZaModel model;
     ZaBuildModelFromASF(model, *asf, nullptr, nullptr, nullptr, 1.0f, true);

@@ -156,14 +156,39 @@ TEST_F(CombinedFileTest, CompressedNamesAreWrittenPlain)
     EXPECT_EQ(text.compare(0, 23, "Zel Graphic Model File\n"), 0);
 }
 
-TEST_F(CombinedFileTest, AnOlderErrorDoesNotStopTheWrite)
+// What is newest on the chain before the call: a warning leaves the write alone, an error
+// fails the model step before anything is made, and the old file stays.
+TEST_F(CombinedFileTest, AnErrorLeftNewestFailsTheModelStep)
 {
     Character c;
-    ZtError("older");
-    const std::string text = write(c);
-    EXPECT_EQ(endLines(text), 2);
-    EXPECT_EQ(text, modelText(c.modelData) + "END:\n" + mappingText(c.mapping) + "END:\n" + motionText(c.motion));
-    EXPECT_EQ(messages(), Messages({"older"}));
+    const std::string complete =
+        modelText(c.modelData) + "END:\n" + mappingText(c.mapping) + "END:\n" + motionText(c.motion);
+    struct Case { Pending pending; bool existing; bool written; std::vector<std::string> messages; } cases[] = {
+        {Pending::Nothing, false, true, {}},
+        {Pending::Nothing, true, true, {}},
+        {Pending::Warning, false, true, {"W: Earlier warning."}},
+        {Pending::Warning, true, true, {"W: Earlier warning."}},
+        {Pending::Error, false, false, {"E: Unable to write model.", "E: Earlier error."}},
+        {Pending::Error, true, false, {"E: Unable to write model.", "E: Earlier error."}},
+    };
+    for (const Case& k : cases) {
+        ScratchDir out;
+        ASSERT_FALSE(out.path().empty());
+        const std::string path = out.at("all.txt");
+        if (k.existing) {
+            ASSERT_TRUE(writeFile(path, "old\n"));
+        }
+        leavePending(k.pending);
+        ZaWriteCombinedFile(path.c_str(), c.modelData, c.mapping, c.motion, c.scaling);
+        const std::string what = std::string(pendingName(k.pending)) + (k.existing ? ", existing file" : "");
+        EXPECT_EQ(taggedMessageTexts(), k.messages) << what;
+        if (k.written || k.existing) {
+            EXPECT_EQ(readFile(path), k.written ? complete : "old\n") << what;
+            EXPECT_EQ(out.entries(), std::vector<std::string>{"all.txt"}) << what;
+        } else {
+            EXPECT_EQ(out.entries(), std::vector<std::string>{}) << what;
+        }
+    }
 }
 
 TEST_F(CombinedFileTest, UnwritablePathCreatesNothing)
@@ -194,11 +219,13 @@ TEST_F(CombinedFileTest, AFailedPartLeavesNoFileAndTheOldOneAlone)
             c.scaling.addInclude(ZtStr("bad\nname.scl"), 0);   // a name the file cannot carry
         }
         ASSERT_TRUE(writeFile(dir.at("old.txt"), "old\n"));
-        ZaWriteCombinedFile(dir.at("old.txt").c_str(), c.modelData, c.mapping, c.motion, c.scaling);
-        ZaWriteCombinedFile(dir.at("new.txt").c_str(), c.modelData, c.mapping, c.motion, c.scaling);
-        const Messages m = messages();
-        ASSERT_FALSE(m.empty()) << k.what;
-        EXPECT_EQ(m[0], k.message) << k.what;
+        for (const char* name : {"old.txt", "new.txt"}) {
+            ZtGlobalStatus().clear();
+            ZaWriteCombinedFile(dir.at(name).c_str(), c.modelData, c.mapping, c.motion, c.scaling);
+            const Messages m = messages();
+            ASSERT_FALSE(m.empty()) << k.what;
+            EXPECT_EQ(m[0], k.message) << k.what << ", " << name;
+        }
         EXPECT_EQ(readFile(dir.at("old.txt")), "old\n") << k.what;
         EXPECT_EQ(dir.entries(), std::vector<std::string>({"old.txt"})) << k.what;
     }

@@ -766,19 +766,57 @@ TEST_F(SkinFixture, IntoBodyFrameMovesPointsIntoTheBody)
 
 // --- Lists of skin files
 
+// A keyword skin for left_hand: one polygon of "hand_material".
+const char* const HandSkinText =
+    "Zel Graphic Model File\nv2.00\n"
+    "BODY {\n  NAME: left_hand\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
+    "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
+    "MATERIAL {\n  NAME: hand_material\n  DIFFUSE: 1 0 0\n}\n"
+    "VERTICES {\n  NAME: left_hand_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n    0 1 0\n  }\n}\n"
+    "GEOMETRY {\n  BODY: left_hand\n  VERTICES: left_hand_vertices\n"
+    "  MATERIAL_GROUP {\n    MATERIAL: hand_material\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n";
+
+// An error left newest before a keyword skin's import fails its read: nothing is imported,
+// and no error is turned into a warning, so the earlier one stays newest or under the
+// read's own errors. A warning changes nothing.
+TEST_F(SkinFixture, AKeywordSkinImportsNothingAfterAnEarlierError)
+{
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    writeFile(dir.at("hand.mdl"), HandSkinText);
+    for (Pending pending : AllPendings) {
+        ZaModel model;
+        startModel(model);
+        addBody(model, 1, 0, "left_arm");
+        addBody(model, 2, 1, "left_hand");
+        ZaSkinFileParams skin;
+        skin.path = dir.at("hand.mdl").c_str();
+        skin.replacePrefix = skin.withPrefix = skin.replaceSuffix = skin.withSuffix = "";
+        leavePending(pending);
+        model.importSkinFile(skin, nullptr, false, false, false);
+        const std::vector<std::string> tagged = taggedMessageTexts();
+        const bool stopped = pending == Pending::Error;
+        EXPECT_EQ(ZtLastStatusIsError(), stopped) << pendingName(pending);
+        EXPECT_EQ(std::count(tagged.begin(), tagged.end(), "W: Unable to import skin file '" + dir.at("hand.mdl") +
+                                                              "' into model."),
+                  0)
+            << pendingName(pending);
+        if (pending != Pending::Nothing) {
+            ASSERT_FALSE(tagged.empty());
+            EXPECT_EQ(tagged.back(), pendingTagged(pending)[0]) << pendingName(pending);
+        }
+        EXPECT_EQ(model.findBody("left_hand")->polygons().count(), stopped ? 0 : 1) << pendingName(pending);
+        EXPECT_EQ(model.findMaterial("hand_material") != nullptr, !stopped) << pendingName(pending);
+        ZtGlobalStatus().clear();
+    }
+}
+
 TEST_F(SkinFixture, ListImportsObjSkinsThenKeywordSkins)
 {
     ScratchDir dir;
     ASSERT_FALSE(dir.path().empty());
     // A keyword skin for left_hand, listed first.
-    writeFile(dir.at("hand.mdl"),
-              "Zel Graphic Model File\nv2.00\n"
-              "BODY {\n  NAME: left_hand\n  COORDINATE_SYSTEM {\n    TRANSLATION: 0 0 0\n"
-              "    ROTATION: 0 0 0 Z Y X\n  }\n  PARENT_NAME: GLOBAL\n}\n"
-              "MATERIAL {\n  NAME: hand_material\n  DIFFUSE: 1 0 0\n}\n"
-              "VERTICES {\n  NAME: left_hand_vertices\n  COORDINATES {\n    0 0 0\n    1 0 0\n    0 1 0\n  }\n}\n"
-              "GEOMETRY {\n  BODY: left_hand\n  VERTICES: left_hand_vertices\n"
-              "  MATERIAL_GROUP {\n    MATERIAL: hand_material\n    POLYGONS {\n      1 2 3\n    }\n  }\n}\n");
+    writeFile(dir.at("hand.mdl"), HandSkinText);
     writeFile(dir.at("arm.obj"), "v 10 0 0\nv 11 0 0\nv 10 1 0\ng left_arm\nf 1 2 3\n");
     ZaModel model;
     startModel(model);

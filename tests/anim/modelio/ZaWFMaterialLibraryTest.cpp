@@ -209,10 +209,11 @@ TEST(ZaWFMaterialLibraryTest, SavedLibraryReadsBackEqual)
 
     const std::string path = dir.at("saved.mtl");
     ZtStatusChain status;
-    status.error("Older error.");   // judged by its own messages only
+    ZtError("Older error.");   // the global chain is no concern of this save
     library.write(path.c_str(), status);
-    EXPECT_EQ(Messages{"Older error."}, messageTexts(status));
-    status.clear();
+    EXPECT_TRUE(messageTexts(status).empty());
+    EXPECT_EQ(Messages{"Older error."}, messageTexts(ZtGlobalStatus()));
+    ZtGlobalStatus().clear();
 
     ZaWFMaterialLibrary back;
     back.read(path.c_str(), status);

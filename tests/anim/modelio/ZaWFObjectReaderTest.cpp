@@ -489,12 +489,12 @@ TEST(ZaWFObjectReaderTest, PathFormAddsThePath)
               messageTexts(status));
     EXPECT_EQ(1u, object.vertices.size());
 
-    // An older error on the chain does not make a good read fail.
+    // An error left newest before the read fails a good file: nothing is read.
     status.clear();
     status.error("Older error.");
     object.read(fixture("cube.obj").c_str(), status, false);
-    EXPECT_EQ(Messages{"Older error."}, messageTexts(status));
-    EXPECT_EQ(8u, object.vertices.size());
+    EXPECT_EQ((Messages{"Unable to read '" + fixture("cube.obj") + "'.", "Older error."}), messageTexts(status));
+    EXPECT_EQ(0u, object.vertices.size());
 }
 
 bool cancelAlways(void*)

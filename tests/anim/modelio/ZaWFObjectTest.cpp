@@ -366,27 +366,32 @@ TEST(ZaWFObjectTest, SavesPlainAndCompressedFiles)
     EXPECT_EQ('\x8b', packed[1]);
 }
 
-TEST(ZaWFObjectTest, SaveIsJudgedByItsOwnMessages)
+TEST(ZaWFObjectTest, SaveIsJudgedByTheNewestMessageOfItsChain)
 {
     ScratchDir dir;
     ASSERT_FALSE(dir.path().empty());
     ZaWFObject object;
     object.addVertex(vertex(1, 2, 3));
     const std::string path = dir.at("pending.obj");
+    const std::string refused = "Unable to open '" + path + "'.";
 
-    // An older error on the global chain neither stops the save nor is lost.
+    // An error newest on the given chain refuses the save; the old file stays.
     ZtGlobalStatus().clear();
-    ZtError("Older error.");
-    object.write(ZtStr(path.c_str()), ZtGlobalStatus());
-    EXPECT_EQ(std::vector<std::string>{"Older error."}, messageTexts(ZtGlobalStatus()));
-    EXPECT_EQ(written(object), readFile(path));
-
-    // The same with a private chain that holds an error.
     ZtStatusChain status;
     status.error("Older error.");
     writeFile(path, "old");
     object.write(ZtStr(path.c_str()), status);
-    EXPECT_EQ(std::vector<std::string>{"Older error."}, messageTexts(status));
+    EXPECT_EQ((std::vector<std::string>{refused, "Older error."}), messageTexts(status));
+    EXPECT_EQ("old", readFile(path));
+    EXPECT_EQ(std::vector<std::string>{"pending.obj"}, dir.entries());
+    EXPECT_TRUE(messageTexts(ZtGlobalStatus()).empty());
+
+    // An error on the global chain is no concern of a save that reports elsewhere, and is
+    // neither lost nor covered.
+    status.clear();
+    ZtError("Older error.");
+    object.write(ZtStr(path.c_str()), status);
+    EXPECT_TRUE(messageTexts(status).empty());
     EXPECT_EQ(written(object), readFile(path));
     EXPECT_EQ(std::vector<std::string>{"Older error."}, messageTexts(ZtGlobalStatus()));
     ZtGlobalStatus().clear();
