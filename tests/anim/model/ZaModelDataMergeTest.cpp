@@ -439,17 +439,21 @@ TEST_F(ZaModelDataIncludeTest, IncludeCycleFails)
     }
 }
 
-// Each include step is judged by what it added: an error already on the chain fails none.
-TEST_F(ZaModelDataIncludeTest, EarlierErrorFailsNoIncludeStep)
+// An error already newest when includes are resolved stops at the first sub-model: nothing
+// is merged and every INCLUDE stays.
+TEST_F(ZaModelDataIncludeTest, EarlierErrorStopsAtTheFirstSubModel)
 {
     ZaModelData d;
     d.readFile("include_twice.mdl", false);
     ASSERT_TRUE(taggedMessageTexts().empty());
+    const Names bodies = bodyNames(d);
+    const Names includes = includeNames(d);
+    ASSERT_EQ(2u, includes.size());
     ZtError("An earlier step failed.");
     d.includeSubModels(ZtGlobalStatus());
-    EXPECT_EQ(Names{"E: An earlier step failed."}, taggedMessageTexts());
-    EXPECT_EQ(0, d.includes.count());
-    EXPECT_EQ(5, d.bodies.count());
+    EXPECT_EQ((Names{"E: Unable to include sub-model.", "E: An earlier step failed."}), taggedMessageTexts());
+    EXPECT_EQ(includes, includeNames(d));
+    EXPECT_EQ(bodies, bodyNames(d));
 }
 
 TEST_F(ZaModelDataIncludeTest, IncludeWithoutFileNameChangesNothing)
