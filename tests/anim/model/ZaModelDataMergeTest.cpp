@@ -114,6 +114,14 @@ TEST_F(ZaModelDataMergeTest, MaterialsAreReusedOrRenamedFree)
          {"skin", "skin_2", "skin_3"}, {"skin_3"}},
         {"equal material of another name added under its own", {{"cloth", 1}}, {{"skin", 1}}, "",
          {"cloth", "skin"}, {"skin"}},
+        // Reused only when the first equal material bears its name; a later equal one of
+        // that name only takes the name.
+        {"first equal material bears another name", {{"cloth", 1}, {"skin", 1}}, {{"skin", 1}}, "",
+         {"cloth", "skin", "skin_2"}, {"skin_2"}},
+        {"first equal material bears another name, with suffix", {{"cloth", 1}, {"skin", 1}}, {{"skin", 1}},
+         "_L", {"cloth", "skin", "skin_L"}, {"skin_L"}},
+        {"first equal material bears the name", {{"skin", 1}, {"cloth", 1}}, {{"skin", 1}}, "",
+         {"skin", "cloth"}, {"skin"}},
         // Renaming to a name the sub-model itself uses would merge two of its materials.
         {"counter skips names of the sub-model", {{"skin", 1}}, {{"skin", 2}, {"skin_2", 3}}, "",
          {"skin", "skin_3", "skin_2"}, {"skin_3", "skin_2"}},
