@@ -159,10 +159,13 @@ TEST_F(CombinedFileTest, CompressedNamesAreWrittenPlain)
 TEST_F(CombinedFileTest, AnOlderErrorDoesNotStopTheWrite)
 {
     Character c;
+    // The parts as written on a clean chain: the model writer itself stops on a pending error.
+    const std::string expected =
+        modelText(c.modelData) + "END:\n" + mappingText(c.mapping) + "END:\n" + motionText(c.motion);
     ZtError("older");
     const std::string text = write(c);
     EXPECT_EQ(endLines(text), 2);
-    EXPECT_EQ(text, modelText(c.modelData) + "END:\n" + mappingText(c.mapping) + "END:\n" + motionText(c.motion));
+    EXPECT_EQ(text, expected);
     EXPECT_EQ(messages(), Messages({"older"}));
 }
 

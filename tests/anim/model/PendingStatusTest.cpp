@@ -217,7 +217,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
              ZtOSStream out;
              leave();
              m.writeLegacy(out);
-             return recordLetters(out.text().chars());
+             return recordLetters(out.text());
          },
          "XMF", {},
          // The body's error is seen after the next element, the first material.
@@ -349,6 +349,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
              m.addReferenceBody();
              ZaBody* b = m.createBody(1, 0, "hips", ZtCoordSystem());
              ZaPolygon quad;
+             quad.bodyId = 1;
              ZtDArray<ZaVertex> outline;
              outline.resize(4);
              outline[1].set(1.0f, 0.0f, 0.0f);
@@ -381,7 +382,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
              ZtOSStream out;
              leave();
              d.write(out);
-             return keywords(out.text().chars());
+             return keywords(out.text());
          },
          "Zel v2.00 UNITS LENGTH ANGLE } BODY NAME COORDINATE_SYSTEM TRANSLATION ROTATION } PARENT_NAME } "
          "BODY NAME COORDINATE_SYSTEM TRANSLATION ROTATION } PARENT_NAME } MATERIAL NAME DIFFUSE } "

@@ -670,7 +670,7 @@ TEST(ZaModelDataReader, PendingErrorFailsTheFirstSection)
     ZaModelData d;
     std::istringstream in(kRootBody + kVertices + kMaterial + geometry("POLYGONS {\n1 2 3\n}\n"));
     d.readSections(in, ZtStr("."));
-    EXPECT_EQ(messageStack(), std::vector<std::string>({ "E: Unable to read BODY section.", "E: Left over." }));
+    EXPECT_EQ(messageStack(), std::vector<std::string>({ "E: Left over.", "E: Unable to read BODY section." }));
     EXPECT_EQ(d.bodies.count(), 0);
     EXPECT_EQ(d.vertices.count(), 0);
     EXPECT_EQ(d.geometries.count(), 0);
