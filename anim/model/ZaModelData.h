@@ -570,8 +570,8 @@ public:
     // Merges a copy of sub: materials (reused when the first equal one here bears the same
     // name, else added under a free name), bodies renamed with the suffix and ids offset,
     // then its BODY, GEOMETRY, VERTICES and SLIDER_GROUP sections. A body id or name
-    // already present is an error and stops it; an error newest on the global chain after
-    // the materials, whoever left it, stops it too.
+    // already present is an error and stops it; so does an error newest on the global
+    // chain before the name test, whoever left it. Added materials stay either way.
     void mergeModelData(const ZaModelData& sub, int bodyIdOffset, const char* nameSuffix);
     // Appends other's points, effects, texture coordinates and element lists to this
     // document's sections of the same names, offsetting indices. Reports nothing.
@@ -682,8 +682,8 @@ private:
 
 // Saves a model file through the checked replacing save (ZtReplaceFile): write fills the
 // possibly compressed stream. A pending error, a path that does not open, an error
-// recorded by write or a failed close is an error naming the path. True when the file was saved; an existing
-// file is never left half written.
+// recorded by write or a failed close is an error naming the path. True when the file was
+// saved; an existing file is never left half written.
 bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>& write);
 
 #endif
