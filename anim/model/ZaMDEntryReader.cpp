@@ -149,9 +149,9 @@ void ZaMDSkipLine(char*& cursor, bool continuation)
         ++cursor;
 }
 
-void ZaMDFinishBlock(char*& cursor, const char* keyword, const ZtStatusMark& mark, ZtStatusChain& status)
+void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
 {
-    if (mark.failed())
+    if (status.lastIsError())
         status.error("Unable to read %s section.", keyword);
     else
         ZaMDCheckBlockEnd(cursor, keyword, status);

@@ -17,7 +17,6 @@
 
 class ZtPoint;
 class ZtStatusChain;
-class ZtStatusMark;
 
 // The value holds a blank or a tab.
 bool ZaMDHasBlank(const ZtStr& value);
@@ -47,9 +46,9 @@ bool ZaMDCheckBlockEnd(char*& cursor, const char* keyword, ZtStatusChain& status
 // Moves past the rest of the line and its line break; with continuation a backslash right
 // before the line break continues the line.
 void ZaMDSkipLine(char*& cursor, bool continuation);
-// The end of a text-form block reader: after an error added since the block began (mark)
-// one naming the section, otherwise the closing line test (ZaMDCheckBlockEnd).
-void ZaMDFinishBlock(char*& cursor, const char* keyword, const ZtStatusMark& mark, ZtStatusChain& status);
+// The end of a text-form block reader: when the newest message is an error, one naming the
+// section, otherwise the closing line test (ZaMDCheckBlockEnd).
+void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status);
 // Skips the entry at the cursor: a keyword line (a backslash before the line break
 // continues it) or a whole block; without ':' or a block opener, an error. Returns the
 // position after the entry.

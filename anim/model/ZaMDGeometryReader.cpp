@@ -92,7 +92,7 @@ bool readMaterial(ZaMDMaterialGroup& group, char*& cursor,
     ZtStatusMark mark(status);
     if (!ZaMDReadNameEntry("MATERIAL", group.materialName, cursor, status))
         return false;
-    if (mark.failed() || !materials)
+    if (mark.failed() || !materials)   // a refused name
         return true;
     for (int i = 0; i < materials->count(); ++i) {
         const ZaMDMaterial* m = (*materials)[i];
@@ -121,9 +121,8 @@ bool readIndexListBlock(char*& cursor, const char* keyword, ZaMDIndexLists<int>&
 {
     if (!ZaMDMatchBlockKeyword(cursor, keyword))
         return false;
-    ZtStatusMark mark(status);
     cursor = ZaMDReadIndexList(cursor, lists, closed, lines, kindWord, status);
-    ZaMDFinishBlock(cursor, keyword, mark, status);
+    ZaMDFinishBlock(cursor, keyword, status);
     return true;
 }
 
@@ -186,11 +185,10 @@ bool readMaterialGroupBlock(ZaMDGeometry& geometry, const ZtArray<ZaMDMaterial*>
     if (!ZaMDMatchBlockKeyword(cursor, "MATERIAL_GROUP"))
         return false;
     std::unique_ptr<ZaMDMaterialGroup> group(new ZaMDMaterialGroup);
-    ZtStatusMark mark(status);
     cursor = ZaMDReadMaterialGroup(*group, materials, cursor, status);
-    if (!mark.failed())
+    if (!status.lastIsError())
         geometry.materialGroups.append(group.release());
-    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", mark, status);
+    ZaMDFinishBlock(cursor, "MATERIAL_GROUP", status);
     return true;
 }
 
@@ -279,18 +277,19 @@ char* ZaMDReadMaterialGroup(ZaMDMaterialGroup& group, const ZtArray<ZaMDMaterial
                             char* text, ZtStatusChain& status)
 {
     char* cursor = text;
-    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readGroupEntry(group, materials, cursor, status)) {
-            // read
+            if (status.lastIsError())
+                return cursor;
         } else if (*cursor == '\0' || *cursor == '}') {
             return cursor;
         } else {
+            const ZtStatusMark skipping(status);
             cursor = ZaMDSkipEntry(cursor, status);
+            if (skipping.failed())
+                return cursor;
         }
-        if (mark.failed())
-            return cursor;
     }
 }
 
@@ -298,21 +297,22 @@ char* ZaMDReadGeometry(ZaMDGeometry& geometry, char* text,
                        const ZtArray<ZaMDMaterial*>* materials, ZtStatusChain& status)
 {
     char* cursor = text;
-    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("BODY", geometry.bodyName, cursor, status) ||
             ZaMDReadNameEntry("VERTICES", geometry.verticesName, cursor, status) ||
             readTextureCoordinatesBlock(geometry, cursor, status) ||
             readMaterialGroupBlock(geometry, materials, cursor, status)) {
-            // read
+            if (status.lastIsError())
+                return cursor;
         } else if (*cursor == '\0' || *cursor == '}') {
             break;
         } else {
+            const ZtStatusMark skipping(status);
             cursor = ZaMDSkipEntry(cursor, status);
+            if (skipping.failed())
+                return cursor;
         }
-        if (mark.failed())
-            return cursor;
     }
 
     if (geometry.hasElements() && geometry.verticesName.isNull()) {

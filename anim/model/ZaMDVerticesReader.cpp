@@ -72,9 +72,8 @@ bool readBlendEntry(char*& cursor, ZtStatusChain& status, ZtStr& sliderGroupName
         return true;
     if (!ZaMDMatchBlockKeyword(cursor, "VECTORS"))
         return false;
-    ZtStatusMark mark(status);
     cursor = readVectors(blend, cursor, status);
-    ZaMDFinishBlock(cursor, "VECTORS", mark, status);
+    ZaMDFinishBlock(cursor, "VECTORS", status);
     return true;
 }
 
@@ -85,21 +84,21 @@ char* readBlend(ZaMDBlendVEffects& blend, char* text, ZtStr& sliderGroupName,
 {
     ZtStr sliderName;
     char* cursor = text;
-    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readBlendEntry(cursor, status, sliderGroupName, sliderName, blend)) {
-            if (mark.failed())
+            if (status.lastIsError())
                 break;
             continue;
         }
         if (*cursor == '\0' || *cursor == '}')
             break;
+        const ZtStatusMark skipping(status);
         cursor = ZaMDSkipEntry(cursor, status);
-        if (mark.failed())
+        if (skipping.failed())
             break;
     }
-    if (mark.failed())
+    if (status.lastIsError())
         return text;
     if (sliderGroupName.isNull()) {
         status.error("No SLIDER_GROUP specified in BLEND section.");
@@ -130,11 +129,10 @@ bool readBlendBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& st
     if (!ZaMDMatchBlockKeyword(cursor, "BLEND"))
         return false;
     std::unique_ptr<ZaMDBlendVEffects> blend(new ZaMDBlendVEffects);
-    ZtStatusMark mark(status);
     cursor = readBlend(*blend, cursor, sliderGroupName, sliderGroups, status);
-    if (!mark.failed())
+    if (!status.lastIsError())
         effects.blendEffects.append(blend.release());
-    ZaMDFinishBlock(cursor, "BLEND", mark, status);
+    ZaMDFinishBlock(cursor, "BLEND", status);
     return true;
 }
 
@@ -147,9 +145,8 @@ bool readFlexBlock(ZaMDVertexEffects& effects, char*& cursor, ZtStatusChain& sta
         return true;
     ZtISStream in(text.chars());
     ZaMDFlexVEffects* flex = new ZaMDFlexVEffects;
-    ZtStatusMark flexMark;   // the FLEX reader reports to the global chain
-    ZaMDReadFlex(*flex, in);
-    if (flexMark.failed()) {
+    ZaMDReadFlex(*flex, in);   // reports to the global chain
+    if (ZtLastStatusIsError()) {
         status.error("Unable to read FLEX effect.");
         delete flex;
     } else {
@@ -164,26 +161,23 @@ char* ZaMDReadVertices(ZaMDVertices& vertices, char* text,
                        const ZtArray<ZaMDSliderGroup*>& sliderGroups, ZtStatusChain& status)
 {
     char* cursor = text;
-    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("NAME", vertices.name, cursor, status)) {
             // name set
         } else if (ZaMDMatchBlockKeyword(cursor, "COORDINATES")) {
-            ZtStatusMark block(status);
             cursor = readCoordinates(vertices, cursor, status);
-            ZaMDFinishBlock(cursor, "COORDINATES", block, status);
+            ZaMDFinishBlock(cursor, "COORDINATES", status);
         } else if (ZaMDMatchBlockKeyword(cursor, "EFFECTS")) {
-            ZtStatusMark block(status);
             vertices.effects.clear();
             cursor = ZaMDReadVertexEffects(vertices.effects, cursor, sliderGroups, status);
-            ZaMDFinishBlock(cursor, "EFFECTS", block, status);
+            ZaMDFinishBlock(cursor, "EFFECTS", status);
         } else if (*cursor == '\0' || *cursor == '}') {
             return cursor;
         } else {
             cursor = ZaMDSkipEntry(cursor, status);
         }
-        if (mark.failed())
+        if (status.lastIsError())
             return cursor;
     }
 }
@@ -193,19 +187,20 @@ char* ZaMDReadVertexEffects(ZaMDVertexEffects& effects, char* text,
 {
     ZtStr sliderGroupName;   // shared by the BLEND blocks of this EFFECTS block
     char* cursor = text;
-    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (readFlexBlock(effects, cursor, status) ||
             readBlendBlock(effects, cursor, status, sliderGroupName, sliderGroups)) {
-            // read
+            if (status.lastIsError())
+                return cursor;
         } else if (*cursor == '\0' || *cursor == '}') {
             return cursor;
         } else {
+            const ZtStatusMark skipping(status);
             cursor = ZaMDSkipEntry(cursor, status);
+            if (skipping.failed())
+                return cursor;
         }
-        if (mark.failed())
-            return cursor;
     }
 }
 

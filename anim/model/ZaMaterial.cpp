@@ -93,18 +93,19 @@ void ZaTexture::read(std::istream& in)
     imageSource = FromFile;
 
     // The name between two delimiters; a backslash takes the next character as it is.
-    const ZtStatusMark mark;
     fileName = static_cast<const char*>(nullptr);
     std::string text;
     bool closed = false;
+    bool unreadable = false;
     char c = 0;
     do {
         if (!in.get(c)) {
             ZtError("Unable to read character.");
+            unreadable = true;
             break;
         }
     } while (std::isspace(static_cast<unsigned char>(c)));
-    if (!mark.failed()) {
+    if (!unreadable) {
         const char delimiter = c;
         while (true) {
             if (!in.get(c)) {
@@ -127,7 +128,7 @@ void ZaTexture::read(std::istream& in)
     if (closed)
         fileName = text.c_str();
 
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {   // also an error pending before the entry
         ZtError("Unable to read texture file name.");
         return;
     }
@@ -378,7 +379,6 @@ void ZaMaterial::read(std::istream& in)
         line.format("material_%d", id);
     name = line;
 
-    const ZtStatusMark mark;
     int typeId = 0;
     do {
         if (!(in >> typeId)) {
@@ -427,10 +427,9 @@ void ZaMaterial::read(std::istream& in)
                 break;
             }
             ZaTexture texture;
-            const ZtStatusMark reading;
             texture.read(in);
             textures.append(texture);
-            if (reading.failed())
+            if (ZtLastStatusIsError())
                 ZtError("Unable to read texture data.");
             break;
         }
@@ -445,7 +444,7 @@ void ZaMaterial::read(std::istream& in)
             ZtError("Unknown material attribute %d.", typeId);
             break;
         }
-    } while (typeId != Za_MatAttr::End && !mark.failed());
+    } while (typeId != Za_MatAttr::End && !ZtLastStatusIsError());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -164,7 +164,8 @@ public:
     // caller has set. After an error the caller clears the model.
     void readLegacy(std::istream& in);
     // By path (ZaModelIO.cpp): readFile opens a possibly compressed file; writeFile converts
-    // to model data and writes the keyword form. Failures are errors on the global chain.
+    // to model data and writes the keyword form. Failures are errors on the global chain;
+    // an error already newest there makes both give up without reading or writing.
     void readFile(const char* path);
     void writeFile(const char* path) const;
     // The header (version 1.30) and every record. Slider groups, lines and blend effects
@@ -218,6 +219,8 @@ public:
     void removeBody(ZaBody* body);
 
     // --- Geometry passes (ZaModelEdit.cpp)
+    // Polygons of each kind become fans of triangles; an error newest on the global chain
+    // stops a body's pass before its next kind is replaced, which keeps that kind as it was.
     void triangulate();
     void triangulateBody(ZaBody* body);
     // True when a polygon of either kind fell below three vertices and was deleted.
@@ -343,8 +346,9 @@ bool ZaReadModelFileHeader(std::istream& in, float* version);
 // The same for a path (compressed files are drained so their command can finish).
 bool ZaReadModelFileHeader(const char* path, float* version);
 // Opens the model file at path for reading, possibly compressed, and sets directory to
-// the folder of the path ("." when it names none). False after the stream's own messages,
-// or after openMessage (a format with one %s, given the path) when the stream is not good.
+// the folder of the path ("." when it names none). False, without a message of its own,
+// when the newest message is then an error (the stream's, or one pending before the call);
+// after openMessage (a format with one %s, given the path) when the stream is not good.
 bool ZaOpenModelFile(ZtCompIFStream& in, const char* path, const char* openMessage, ZtStr& directory);
 
 // A detached copy of a model's body tree.

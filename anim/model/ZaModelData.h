@@ -554,20 +554,24 @@ public:
 
     // --- Keyword-form writing and sub-model includes (ZaModelDataWriter.cpp,
     // ZaModelDataMerge.cpp) ---
-    // The whole file (header and sections). Judges only its own messages: the chain is
-    // saved and emptied at entry and restored under this call's messages. Errors and the
-    // warning for a dropped BLEND effect go to the global chain.
+    // The whole file (header and sections). Errors and the warning for a dropped BLEND
+    // effect go to the global chain; an error already newest there stops it at its first
+    // test (inside the first BODY, after its COORDINATE_SYSTEM, when there are bodies).
     void write(std::ostream& out) const;
     // Replaces the file only by a complete, checked new one (errors on the global chain);
-    // on success a copy goes to the model-data cache.
+    // on success a copy goes to the model-data cache. A pending error refuses the save
+    // ("Unable to open '%s'.") before anything is created.
     void writeFile(const char* path) const;
     // Loads every INCLUDE's file (with its own includes), then removes the INCLUDE
     // sections and merges the sub-models in order. A file that includes itself, directly
-    // or through others, fails like a file that cannot be read.
+    // or through others, fails like a file that cannot be read. An error newest after a
+    // read (also one pending before it) stops it with nothing merged, the INCLUDEs kept.
     void includeSubModels(ZtStatusChain& status);
-    // Merges a copy of sub: materials (reused when equal, else renamed free), bodies
-    // renamed with the suffix and ids offset, then its BODY, GEOMETRY, VERTICES and
-    // SLIDER_GROUP sections. A body id or name already present is an error and stops it.
+    // Merges a copy of sub: materials (reused when the first equal one here bears the same
+    // name, else added under a free name), bodies renamed with the suffix and ids offset,
+    // then its BODY, GEOMETRY, VERTICES and SLIDER_GROUP sections. A body id or name
+    // already present is an error and stops it; so does an error newest on the global
+    // chain before the name test, whoever left it. Added materials stay either way.
     void mergeModelData(const ZaModelData& sub, int bodyIdOffset, const char* nameSuffix);
     // Appends other's points, effects, texture coordinates and element lists to this
     // document's sections of the same names, offsetting indices. Reports nothing.
@@ -677,9 +681,9 @@ private:
 };
 
 // Saves a model file through the checked replacing save (ZtReplaceFile): write fills the
-// possibly compressed stream. A path that does not open, an error recorded by write or a
-// failed close is an error naming the path. True when the file was saved; an existing
-// file is never left half written.
+// possibly compressed stream. A pending error, a path that does not open, an error
+// recorded by write or a failed close is an error naming the path. True when the file was
+// saved; an existing file is never left half written.
 bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>& write);
 
 #endif

@@ -15,19 +15,12 @@
 
 namespace {
 
-// One include step: the reader and the merge report into the global chain, include
-// processing into the chain it is given (normally the same one); the step failed when it
-// added an error to either.
-class IncludeStep
+// The reader and the merge report into the global chain, include processing into the
+// chain it is given (normally the same one): an error newest on either stops it.
+bool newestIsError(const ZtStatusChain& status)
 {
-public:
-    explicit IncludeStep(const ZtStatusChain& status) : own_(status), global_() {}
-    bool failed() const { return own_.failed() || global_.failed(); }
-
-private:
-    ZtStatusMark own_;
-    ZtStatusMark global_;
-};
+    return status.lastIsError() || ZtLastStatusIsError();
+}
 
 // The files being included right now, outermost first (the top-level model has no name
 // here): a file that appears here is an ancestor of the one being loaded; a file included
@@ -50,16 +43,6 @@ struct SubModel
     ZtStr nameSuffix;
     ZtStr fileName;
 };
-
-bool equalMaterials(const ZaMDMaterial& a, const ZaMDMaterial& b)
-{
-    ZaMaterial converted = a.toMaterial();
-    ZtList<ZaMaterial*> one;
-    one.append(&converted);
-    const bool equal = ZaFindEqualMaterial(one, b.toMaterial(), true) != nullptr;
-    one.clear();
-    return equal;
-}
 
 // The first name base_2, base_3, ... that neither document has.
 ZtStr freeMaterialName(const ZtStr& base, const ZaModelData& here, const ZaModelData& copy)
@@ -133,14 +116,14 @@ void ZaModelData::mergeModelData(const ZaModelData& sub, int bodyIdOffset, const
     ZaModelData copy(sub);
     const bool haveSuffix = nameSuffix && *nameSuffix;
 
-    // Materials: an equal one of the same name is reused; any other is added under a name
-    // this document lacks, and the copy's references follow it.
+    // Materials: reused when the first equal material here bears the same name; any other
+    // is added under a name this document lacks, and the copy's references follow it.
     for (int i = 0; i < copy.materials.count(); ++i) {
         ZaMDMaterial* material = copy.materials[i];
         if (!material)
             continue;
-        const ZaMDMaterial* same = findMaterial(material->name);
-        if (same && equalMaterials(*same, *material))
+        const ZtStr equal = findEqualMaterialName(*material, true);
+        if (!equal.isNull() && equal == material->name)
             continue;
         if (material->name.isNull()) {
             addMaterial(*material);
@@ -148,7 +131,7 @@ void ZaModelData::mergeModelData(const ZaModelData& sub, int bodyIdOffset, const
         }
         const ZtStr old = material->name;
         ZtStr name = old;
-        if (same && haveSuffix)
+        if (findMaterial(old) && haveSuffix)
             name = old + nameSuffix;
         if (findMaterial(name) || (name != old && copy.findMaterial(name)))
             name = freeMaterialName(name, *this, copy);
@@ -188,6 +171,10 @@ void ZaModelData::mergeModelData(const ZaModelData& sub, int bodyIdOffset, const
             return;
         }
     }
+    // Names, then the sections themselves, only while no error is newest, whichever
+    // operation left it there.
+    if (ZtLastStatusIsError())
+        return;
     for (int i = 0; i < copy.bodies.count(); ++i) {
         const ZaMDBody* body = copy.bodies[i];
         if (body && findBody(body->name)) {
@@ -305,28 +292,24 @@ void ZaModelData::includeSubModels(ZtStatusChain& status)
             status.error("Unable to include sub-model.");
             return;
         }
-        const IncludeStep read(status);
         sub->data.readFile(sub->fileName.chars(), true);
-        if (read.failed()) {
+        if (newestIsError(status)) {
             status.error("Unable to include sub-model.");
             return;
         }
-        const IncludeStep nested(status);
         sub->data.includeSubModels(status);
-        if (nested.failed())
+        if (newestIsError(status))
             return;
         subModels.push_back(std::move(sub));
     }
 
-    const IncludeStep removal(status);
     removeIncludes();
-    if (removal.failed())
+    if (newestIsError(status))
         return;
 
     for (const std::unique_ptr<SubModel>& sub : subModels) {
-        const IncludeStep merge(status);
         mergeModelData(sub->data, sub->bodyIdOffset, sub->nameSuffix.chars());
-        if (merge.failed()) {
+        if (newestIsError(status)) {
             status.error("Unable to include file %s.", sub->fileName.chars());
             return;
         }

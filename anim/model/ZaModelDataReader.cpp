@@ -100,10 +100,9 @@ void ZaModelData::checkGeometry(ZtStatusChain& status) const
                          geometry->bodyName.chars());
             return;
         }
-        ZtStatusMark mark(status);
         const ZaMDVertices* const* set = sets.find(geometry->verticesName);
         ZaMDCheckGeometryVertices(*geometry, set ? *set : nullptr, status);
-        if (mark.failed())
+        if (status.lastIsError())
             return;
     }
 }
@@ -166,7 +165,7 @@ struct TakenNames
     ZtNameIndex<bool> materials;
 };
 
-bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body, const ZtStatusMark& read);
+bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body);
 
 // One section as the loop hands it over.
 struct Section
@@ -180,7 +179,8 @@ struct Section
 };
 
 // The section readers, one per keyword: each reads the section into the document and
-// returns false when it failed (its messages in the chain).
+// returns false when it failed (its messages in the chain). A section whose reader leaves
+// an error as the newest message fails, also one pending before the section.
 
 bool readComment(const Section&) { return true; }
 
@@ -219,10 +219,9 @@ bool readCombineVertexNormals(const Section& s)
 
 bool readUnits(const Section& s)
 {
-    ZtStatusMark mark(ZtGlobalStatus());
     ZtISStream block(s.value.chars());
     s.data.readUnits(block);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read UNITS section.");
         return false;
     }
@@ -232,24 +231,22 @@ bool readUnits(const Section& s)
 bool readBody(const Section& s)
 {
     ZaMDBody* body = new ZaMDBody;
-    ZtStatusMark mark;
     ZtISStream block(s.value.chars());
     ZaMDReadBody(*body, block);
-    const bool accepted = acceptBody(s.data, s.taken, body, mark);
+    const bool accepted = acceptBody(s.data, s.taken, body);
     if (!accepted)
         delete body;
     return accepted;
 }
 
-// A new record filled by read(record), appended to records when that added no error;
-// otherwise refused(record) adds the section's message and the record is deleted.
+// A new record filled by read(record), appended to records when the newest message is then
+// no error; otherwise refused(record) adds the section's message and the record is deleted.
 template <class T, class Read, class Refused>
 bool readRecord(ZtDArray<T*>& records, Read read, Refused refused)
 {
     std::unique_ptr<T> record(new T);
-    const ZtStatusMark mark(ZtGlobalStatus());
     read(*record);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         refused(*record);
         return false;
     }
@@ -271,11 +268,10 @@ bool readSliderGroup(const Section& s)
 bool readMaterial(const Section& s)
 {
     ZaMDMaterial* material = new ZaMDMaterial;
-    ZtStatusMark mark(ZtGlobalStatus());
     ZtISStream block(s.value.chars());
     ZaMDReadMaterial(*material, block, s.directory);
     bool accepted = false;
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read MATERIAL section.");
     else if (s.taken.materials.find(material->name))
         ZtError("Multiple materials have name \"%s\".", material->name.chars());
@@ -370,9 +366,9 @@ bool readSection(ZaModelData& data, TakenNames& taken, const ZtStr& keyword, con
 }
 
 // The tests that tie a BODY to the bodies read before; appends it when it passes.
-bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body, const ZtStatusMark& read)
+bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body)
 {
-    if (read.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read BODY section.");
         return false;
     }
@@ -402,9 +398,8 @@ bool acceptBody(ZaModelData& data, TakenNames& taken, ZaMDBody* body, const ZtSt
 void finishSections(const ZaModelData& data)
 {
     ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark mark(status);
     data.checkGeometry(status);
-    if (!mark.failed())
+    if (!status.lastIsError())
         data.checkVertexEffects(status);
 }
 
@@ -458,9 +453,8 @@ void ZaModelData::read(std::istream& in, const ZtStr& directory, bool processInc
         if (cached != this)
             *this = *cached;
     } else {
-        ZtStatusMark mark;
         readSections(in, directory);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
         if (!fileName.isNull())
             ZaStoreInModelDataCache(fileName, *this);
@@ -490,9 +484,8 @@ void ZaModelData::readFile(const char* path, bool processIncludes)
     ZtStr directory;
     if (!ZaOpenModelFile(in, path, "Unable to open '%s'.", directory))
         return;
-    const ZtStatusMark mark;
     readWithHeader(in, directory, processIncludes, ZtStr(path));
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read '%s'.", path);
     in.close();
 }

@@ -7,7 +7,8 @@
 // inside them) scan the zero-terminated value text in place, keywords case-sensitive, and
 // return where they stopped; their messages go to the chain given. Every reader ends at its
 // first error; the caller tests the chain's newest message, adds its section message and
-// deletes the record.
+// deletes the record. The text-form readers stop, after an entry, on any error newest in
+// the chain, also one pending before they started.
 #ifndef ZAMODELDATAREADER_H
 #define ZAMODELDATAREADER_H
 

@@ -123,9 +123,8 @@ bool readSliders(ZaMDSliderGroup& group, char*& cursor, ZtStatusChain& status)
 {
     if (!ZaMDMatchBlockKeyword(cursor, "SLIDERS"))
         return false;
-    ZtStatusMark mark(status);
     cursor = readSliderNames(group, cursor, status);
-    ZaMDFinishBlock(cursor, "SLIDERS", mark, status);
+    ZaMDFinishBlock(cursor, "SLIDERS", status);
     return true;
 }
 
@@ -300,19 +299,19 @@ void ZaMDSetSortedSliders(ZaMDSliderGroup& group, const ZtArray<ZtStr>& names)
 char* ZaMDReadSliderGroup(ZaMDSliderGroup& group, char* text, ZtStatusChain& status)
 {
     char* cursor = text;
-    ZtStatusMark mark(status);
     for (;;) {
         ZaMDSkipBlanks(cursor);
         if (ZaMDReadNameEntry("NAME", group.name, cursor, status) ||
             readSliders(group, cursor, status)) {
-            if (mark.failed())
+            if (status.lastIsError())
                 return cursor;
             continue;
         }
         if (*cursor == '\0' || *cursor == '}')
             return cursor;
+        const ZtStatusMark skipping(status);
         cursor = ZaMDSkipEntry(cursor, status);
-        if (mark.failed())
+        if (skipping.failed())
             return cursor;
     }
 }
@@ -350,9 +349,8 @@ void ZaMDReadMaterial(ZaMDMaterial& material, std::istream& in, const ZtStr& dir
         } else if (keyword.compareNoCase("TEXTURE") == 0) {
             ZaMDTexture texture;
             ZtISStream block(value.chars());
-            const ZtStatusMark mark;
             ZaMDReadTexture(texture, block, directory);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read TEXTURE section.");
                 return;
             }

@@ -506,7 +506,6 @@ void writeSections(const ZaModelData& data, std::ostream& out)
 
 void ZaModelData::write(std::ostream& out) const
 {
-    ZtOwnMessages scope;
     out << ZaModelDataFileTitle << '\n' << "v2.00\n";
     if (streamFailed(out))
         return;
@@ -515,7 +514,8 @@ void ZaModelData::write(std::ostream& out) const
 
 bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>& write)
 {
-    if (!path || !ZtCheckWritable(path, ZtGlobalStatus())) {
+    // A pending error refuses the save before anything is created: an existing file stays.
+    if (!path || ZtLastStatusIsError() || !ZtCheckWritable(path, ZtGlobalStatus())) {
         ZtError("Unable to open '%s'.", path ? path : "");
         return false;
     }
@@ -548,7 +548,6 @@ bool ZaWriteModelFile(const char* path, const std::function<void(std::ostream&)>
 
 void ZaModelData::writeFile(const char* path) const
 {
-    ZtOwnMessages scope;
     if (ZaWriteModelFile(path, [this](std::ostream& out) { write(out); }))
         ZaStoreInModelDataCache(ZtStr(path), *this);
 }

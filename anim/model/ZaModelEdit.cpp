@@ -476,11 +476,16 @@ std::vector<T*> fansOf(const ZaBodyElementList<T>& list, size_t reserved,
 }
 
 // The body's elements of one kind replaced by copies of the new ones, which are deleted;
-// false when the removal or the setting left an error as the newest message.
+// false when the removal or the setting left an error as the newest message. An error
+// pending before the removal stops it first, so that the body keeps its elements.
 template <class T>
 bool replaceBodyElements(ZaModel& model, int id, std::vector<T*>& elements, void (ZaModel::*remove)(int),
                          int (ZaModel::*set)(int, const std::vector<T*>&))
 {
+    if (ZtLastStatusIsError()) {
+        ZaDeleteVectorElements(elements);
+        return false;
+    }
     (model.*remove)(id);
     if (ZtLastStatusIsError()) {
         ZaDeleteVectorElements(elements);

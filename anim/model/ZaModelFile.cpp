@@ -70,9 +70,8 @@ void ZaModel::read(std::istream& in, const ZtStr& directory, const ZtStr& fileNa
     }
     version = fileVersion;
     if (version < 2.0f) {
-        const ZtStatusMark mark;
         readLegacy(in);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             clear();
         return;
     }
@@ -130,16 +129,15 @@ struct LegacyReader
     void writeLastGood(std::ostream& out) const;
 };
 
-// A new record read from the stream after setup prepared it; null after the read's own
-// error, which readFailed follows.
+// A new record read from the stream after setup prepared it; null when the newest message
+// is then an error, which readFailed follows.
 template <class T, class Setup>
 std::unique_ptr<T> readRecord(std::istream& in, const char* readFailed, Setup setup)
 {
     std::unique_ptr<T> record(new T);
     setup(*record);
-    const ZtStatusMark mark;
     record->read(in);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("%s", readFailed);
         return nullptr;
     }
@@ -431,9 +429,8 @@ void ZaModel::readLegacy(std::istream& in)
             ZtError("Error reading file.");
             return;
         }
-        const ZtStatusMark mark;
         reader.handle(letter, prefixed, in);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             reader.reportFailure();
             break;
         }
@@ -525,6 +522,5 @@ void ZaModel::writeLegacy(std::ostream& out) const
 
 void ZaModel::writeLegacyFile(const char* path) const
 {
-    ZtOwnMessages scope;
     ZaWriteModelFile(path, [this](std::ostream& out) { writeLegacy(out); });
 }

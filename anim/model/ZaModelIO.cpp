@@ -10,9 +10,8 @@
 void ZaModel::readModelDataForm(std::istream& in, const ZtStr& directory, const ZtStr& fileName)
 {
     ZaModelData data;
-    const ZtStatusMark mark;
     data.read(in, directory, true, fileName);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         clear();
         return;
     }
@@ -21,9 +20,8 @@ void ZaModel::readModelDataForm(std::istream& in, const ZtStr& directory, const 
 
 bool ZaOpenModelFile(ZtCompIFStream& in, const char* path, const char* openMessage, ZtStr& directory)
 {
-    const ZtStatusMark opening;
     in.open(path, ZtGlobalStatus());
-    if (opening.failed())
+    if (ZtLastStatusIsError())   // the stream's own message, or one pending before
         return false;
     if (!in.good()) {
         ZtError(openMessage, path);
@@ -41,15 +39,13 @@ void ZaModel::readFile(const char* path)
     ZtStr directory;
     if (!ZaOpenModelFile(in, path, "Unable to open '%s'.", directory))
         return;
-    const ZtStatusMark reading;
     read(in, directory, ZtStr(path));
-    if (reading.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read '%s'.", path);
 }
 
 void ZaModel::writeFile(const char* path) const
 {
-    ZtOwnMessages scope;
     ZaModelData data;
     data.fromModel(*this, true);
     if (ZtLastStatusIsError()) {
@@ -62,17 +58,15 @@ void ZaModel::writeFile(const char* path) const
 void ZaBodyHierarchy::read(std::istream& in)
 {
     ZaModel model;
-    const ZtStatusMark mark;
     model.read(in, ZtModelDataDirectory());
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         model.getBodyHierarchy(*this);
 }
 
 void ZaBodyHierarchy::readFile(const char* path)
 {
     ZaModel model;
-    const ZtStatusMark mark;
     model.readFile(path);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         model.getBodyHierarchy(*this);
 }

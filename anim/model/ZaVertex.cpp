@@ -323,9 +323,8 @@ void ZaVertex::read(std::istream& in, int* mergedCount)
             ZtError("Unknown vertex effect type - %d.", id);
             return;
         }
-        const ZtStatusMark mark;
         effect->read(in);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("%s", message);
             return;
         }

@@ -114,6 +114,14 @@ TEST_F(ZaModelDataMergeTest, MaterialsAreReusedOrRenamedFree)
          {"skin", "skin_2", "skin_3"}, {"skin_3"}},
         {"equal material of another name added under its own", {{"cloth", 1}}, {{"skin", 1}}, "",
          {"cloth", "skin"}, {"skin"}},
+        // Reused only when the first equal material bears its name; a later equal one of
+        // that name only takes the name.
+        {"first equal material bears another name", {{"cloth", 1}, {"skin", 1}}, {{"skin", 1}}, "",
+         {"cloth", "skin", "skin_2"}, {"skin_2"}},
+        {"first equal material bears another name, with suffix", {{"cloth", 1}, {"skin", 1}}, {{"skin", 1}},
+         "_L", {"cloth", "skin", "skin_L"}, {"skin_L"}},
+        {"first equal material bears the name", {{"skin", 1}, {"cloth", 1}}, {{"skin", 1}}, "",
+         {"skin", "cloth"}, {"skin"}},
         // Renaming to a name the sub-model itself uses would merge two of its materials.
         {"counter skips names of the sub-model", {{"skin", 1}}, {{"skin", 2}, {"skin_2", 3}}, "",
          {"skin", "skin_3", "skin_2"}, {"skin_3", "skin_2"}},
@@ -439,17 +447,21 @@ TEST_F(ZaModelDataIncludeTest, IncludeCycleFails)
     }
 }
 
-// Each include step is judged by what it added: an error already on the chain fails none.
-TEST_F(ZaModelDataIncludeTest, EarlierErrorFailsNoIncludeStep)
+// An error already newest when includes are resolved stops at the first sub-model: nothing
+// is merged and every INCLUDE stays.
+TEST_F(ZaModelDataIncludeTest, EarlierErrorStopsAtTheFirstSubModel)
 {
     ZaModelData d;
     d.readFile("include_twice.mdl", false);
     ASSERT_TRUE(taggedMessageTexts().empty());
+    const Names bodies = bodyNames(d);
+    const Names includes = includeNames(d);
+    ASSERT_EQ(2u, includes.size());
     ZtError("An earlier step failed.");
     d.includeSubModels(ZtGlobalStatus());
-    EXPECT_EQ(Names{"E: An earlier step failed."}, taggedMessageTexts());
-    EXPECT_EQ(0, d.includes.count());
-    EXPECT_EQ(5, d.bodies.count());
+    EXPECT_EQ((Names{"E: Unable to include sub-model.", "E: An earlier step failed."}), taggedMessageTexts());
+    EXPECT_EQ(includes, includeNames(d));
+    EXPECT_EQ(bodies, bodyNames(d));
 }
 
 TEST_F(ZaModelDataIncludeTest, IncludeWithoutFileNameChangesNothing)

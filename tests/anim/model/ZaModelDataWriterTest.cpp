@@ -675,8 +675,8 @@ TEST_F(ZaModelDataWriterTest, StreamFailureStopsWriting)
     EXPECT_EQ(std::vector<std::string>{"E: Unable to write file."}, taggedMessageTexts());
 }
 
-// The writer judges only its own messages: an error pending before the call neither stops
-// it nor is lost, and what the call adds comes on top.
+// A warning newest on the chain stops nothing, even above an older error, and the call's
+// own messages come on top of both.
 TEST_F(ZaModelDataWriterTest, PendingMessagesNeitherStopNorVanish)
 {
     ZaModelData d;
@@ -731,10 +731,9 @@ TEST_F(ZaModelDataWriteFileTest, WritesAndReplacesFile)
         old << "old contents that are longer than the new file will be, by quite a lot of text\n";
     }
     ::chmod(path.c_str(), 0640);
-    ZtError("Pending before the save.");
     const ZaModelData d = sample();
     d.writeFile(path.c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, taggedMessageTexts());
+    EXPECT_TRUE(taggedMessageTexts().empty()) << newestMessage();
     EXPECT_EQ(written(d), readFile(path));
     struct stat info;
     ASSERT_EQ(0, ::stat(path.c_str(), &info));

@@ -405,9 +405,9 @@ TEST_F(ZaModelFileTest, ByPathForms)
 
 }  // namespace
 
-// A save is judged by its own messages: an error already on the chain neither fails it
-// nor is lost.
-TEST_F(ZaModelFileTest, SaveIsJudgedByItsOwnMessages)
+// An error already newest refuses a save to a new path before anything is made: no file
+// and no temporary one.
+TEST_F(ZaModelFileTest, PendingErrorRefusesANewFile)
 {
     ScratchDir scratch("melem");
     const std::string path = scratch.at("model.mdl");
@@ -415,19 +415,19 @@ TEST_F(ZaModelFileTest, SaveIsJudgedByItsOwnMessages)
     model.addReferenceBody();
     ZtError("Pending before the save.");
     model.writeLegacyFile(path.c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: Pending before the save."}, taggedMessageTexts());
-    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv1.30\n"));
-    EXPECT_EQ(std::vector<std::string>{"model.mdl"}, scratch.entries());
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to open '" + path + "'.", "E: Pending before the save."}),
+              taggedMessageTexts());
+    EXPECT_TRUE(scratch.entries().empty());
 }
 
-// Each record is judged by what its reading added: an error already on the chain fails
-// none and stays below.
-TEST_F(ZaModelFileTest, EarlierErrorFailsNoRecord)
+// An error already newest fails the first record, a comment too; the model is cleared.
+TEST_F(ZaModelFileTest, EarlierErrorFailsTheFirstRecord)
 {
     ZtError("An earlier step failed.");
     ZaModel model;
-    readModel(model, file("1.30", std::string(kBody1) + kMaterial1));
-    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, taggedMessageTexts());
-    EXPECT_NE(nullptr, model.body(1));
-    EXPECT_NE(nullptr, model.findMaterial(1));
+    readModel(model, file("1.30", std::string("# a comment\n") + kBody1 + kMaterial1));
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to read first object from file.", "E: An earlier step failed."}),
+              taggedMessageTexts());
+    EXPECT_EQ(nullptr, model.body(1));
+    EXPECT_EQ(nullptr, model.findMaterial(1));
 }

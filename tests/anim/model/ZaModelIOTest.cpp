@@ -178,26 +178,27 @@ TEST_F(ZaModelIOTest, OpenerGivesTheFolderOfThePath)
     }
 }
 
-// The conversion and the save are judged by their own messages: an error already on the
-// chain neither fails them nor is lost. A directory that does not exist fails the save.
-TEST_F(ZaModelIOTest, WriteFileIsJudgedByItsOwnMessages)
+// An error already newest after the conversion writes nothing; a directory that does not
+// exist fails the save.
+TEST_F(ZaModelIOTest, WriteFileGivesUpAfterAnError)
 {
     ZaModel model;
     model.addReferenceBody();
     const std::string path = at("model.mdl");
     ZtError("An earlier step failed.");
     model.writeFile(path.c_str());
-    EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, taggedMessageTexts());
-    EXPECT_EQ(0u, readFile(path).find("Zel Graphic Model File\nv2.00\n"));
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to convert to zel format v2.0.", "E: An earlier step failed."}),
+              taggedMessageTexts());
+    EXPECT_TRUE(readFile(path).empty());
 
     clearStatus();
     model.writeFile(at("none/such/dir.mdl").c_str());
     EXPECT_TRUE(ZtLastStatusIsError());
 }
 
-// Reading by path is judged by what the read added: an error already on the chain fails
-// neither form nor the body hierarchy.
-TEST_F(ZaModelIOTest, EarlierErrorFailsNoRead)
+// An error already newest after opening stops reading by path in either form, and the
+// body hierarchy stays empty; no message is added.
+TEST_F(ZaModelIOTest, EarlierErrorStopsReadingByPath)
 {
     const std::string keywordForm = at("keyword.mdl");
     ZaModel source;
@@ -210,10 +211,10 @@ TEST_F(ZaModelIOTest, EarlierErrorFailsNoRead)
         ZtError("An earlier step failed.");
         ZaModel model;
         model.readFile(path.c_str());
-        EXPECT_FALSE(model.isEmpty());
+        EXPECT_TRUE(model.isEmpty());
         ZaBodyHierarchy h;
         h.readFile(path.c_str());
-        EXPECT_LT(0, h.bodyCount);
+        EXPECT_EQ(0, h.bodyCount);
         EXPECT_EQ(std::vector<std::string>{"E: An earlier step failed."}, taggedMessageTexts());
     }
 }
