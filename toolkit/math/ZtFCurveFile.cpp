@@ -340,7 +340,7 @@ void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path)
 bool ZtReadFCurveHeader(std::istream& in, ZtStatusChain& status)
 {
     ZtReadDataFileHeader(in, kTitle, status, kVersion);
-    return !status.latest() || !status.latest()->isError();
+    return !status.lastIsError();
 }
 
 bool ZtIsFCurveFile(const ZtStr& path, ZtStatusChain& status)
