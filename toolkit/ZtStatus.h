@@ -110,9 +110,9 @@ private:
 };
 
 // Sets the global chain aside (and empties it) while the object lives; on destruction the
-// older messages come back with the newer ones on top. Only where the chain is meant to be
-// saved, emptied and restored around a step: inside, a pending error no longer stops
-// anything, so it is no way to judge a step by its own messages.
+// older messages come back with the newer ones on top. Only where the chain is to be saved,
+// emptied and restored around a step: inside, an error pending before is out of sight and
+// stops nothing. To judge a step by its own messages, use a mark.
 class ZtOwnMessages
 {
 public:
