@@ -435,6 +435,12 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Sou
         setstate(std::ios::failbit);
         return;
     }
+    // An error newest on the chain stops a compressed open before any command starts.
+    if (status.lastIsError()) {
+        closeDescriptor(fileFd);
+        setstate(std::ios::failbit);
+        return;
+    }
     Command command;
     if (!chooseCommand(kind, true, &command)) {
         status.error("Unknown compression extension '%s'.", kind.chars());
@@ -547,6 +553,11 @@ void ZtCompOFStream::open(const char* path, ZtStatusChain& status, int mode, boo
     }
 
     if (!ZtCheckWritable(path, status)) {
+        setstate(std::ios::failbit);
+        return;
+    }
+    // An error newest on the chain stops a compressed open before the file is created.
+    if (status.lastIsError()) {
         setstate(std::ios::failbit);
         return;
     }

@@ -7,7 +7,10 @@
 // child through an anonymous pipe. No file name ever reaches the command's arguments and
 // nothing is created in the temporary directory.
 //
-// Every message goes to the status chain given to open(), as errors.
+// Every message goes to the status chain given to open(), as errors. When that chain's
+// newest message is an error (one left there before the call counts), a compressed open
+// fails after the readability or writability check, adding nothing: no command starts
+// and no file is created. A plain open does not look at the chain.
 #ifndef ZTCOMPSTREAM_H
 #define ZTCOMPSTREAM_H
 

@@ -369,7 +369,7 @@ ZtStr ZtAbsolutePath(const char* path, const char* base, ZtStatusChain* status)
             answer += '/';
         answer += name;
     }
-    if (status && status->latest() && status->latest()->isError())
+    if (status && status->lastIsError())
         return ZtStr();
     return strOf(answer);
 }

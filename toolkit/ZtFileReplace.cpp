@@ -314,6 +314,8 @@ bool finishSave(const ZtStr& path, OpenSave& save, const std::string& outputName
 bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write,
                         bool plain)
 {
+    if (ZtLastStatusIsError())
+        return false;
     ZtCompOFStream out;
     out.open(file, ZtGlobalStatus(), std::ios::out, plain);
     if (out.fail()) {
@@ -330,6 +332,9 @@ bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&
 
 bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)>& writeTo)
 {
+    // A pending error stops the save before anything is made or written.
+    if (ZtLastStatusIsError())
+        return false;
     std::string final;
     if (path.isNull() || !finalPath(path.chars(), &final)) {
         ZtError("Unable to save file \"%s\": too many symbolic links.", path.isNull() ? "" : path.chars());

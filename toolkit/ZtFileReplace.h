@@ -14,7 +14,8 @@
 // chain), calls write, and closes the stream, waiting for a compressor. True when the stream
 // opened, stayed good through write and closed cleanly; a write failure adds
 // "Unable to write file \"%s\"." to the global chain. plain: no compressor whatever the
-// name's ending (for formats always read as plain files).
+// name's ending (for formats always read as plain files). An error already newest on the
+// global chain makes it return false at once: nothing is opened, written or added.
 bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&)>& write,
                         bool plain = false);
 
@@ -34,6 +35,10 @@ bool ZtWriteCheckedFile(const char* file, const std::function<void(std::ostream&
 // and stops the compressor. An output that exists but is not a regular file (a device, a
 // pipe) is written directly. Messages go to the global chain; true when saved. Callers
 // check writability (ZtCheckWritable) first. A hard link to the output is not kept.
+// An error already newest on the global chain (one left there before the call counts)
+// makes it return false before anything is made: writeTo is not called, the output stays
+// as it was, no temporary file is left and no message is added, so the caller's own test
+// of the newest message sees the error and adds its context.
 bool ZtReplaceFile(const ZtStr& path, const std::function<bool(const char* file)>& writeTo);
 
 // True when file is the path of an open replacing save, so that a stream opened on it

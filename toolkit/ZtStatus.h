@@ -92,7 +92,10 @@ private:
 };
 
 // Marks a step's start: failed() answers whether an error was added to the chain since,
-// whatever happened to be newest before. Made on the stack around one step.
+// whatever happened to be newest before. Made on the stack around one step, only where the
+// messages that step itself added are meant (a clearing or demotion after a failed step
+// acts on those alone). Whether to go on is decided by the newest message
+// (ZtLastStatusIsError, lastIsError), which an error left there before also makes true.
 class ZtStatusMark
 {
 public:
@@ -106,9 +109,10 @@ private:
     unsigned long start_;
 };
 
-// Gives a save its own messages: the global chain is set aside (and emptied) while the
-// object lives; on destruction the older messages come back with the save's own on top.
-// Inside, ZtLastStatusIsError() and a mark speak of the save's messages only.
+// Sets the global chain aside (and empties it) while the object lives; on destruction the
+// older messages come back with the newer ones on top. Only where the chain is to be saved,
+// emptied and restored around a step: inside, an error pending before is out of sight and
+// stops nothing. To judge a step by its own messages, use a mark.
 class ZtOwnMessages
 {
 public:
@@ -146,7 +150,8 @@ void ZtError(const ZtStr& text);
 void ZtWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ZtWarning(const ZtStr& text);
 
-// The global chain is not empty and its newest message is an error.
+// The global chain is not empty and its newest message is an error, whichever step left
+// it there: an error pending when a function starts counts as well.
 bool ZtLastStatusIsError();
 // Report the global chain to standard error and clear it; true when the newest was an error.
 bool ZtReportErrors();

@@ -349,6 +349,7 @@ TEST_F(CompStreamTest, MissingOrBrokenCommands)
         EXPECT_EQ(newest(status), "Cannot find command 'gzip' to compress\n'" + path("out.cm.gz") +
                                       "'.\nThis command needs to be in your path.");
         EXPECT_FALSE(out.close(status));   // a saver that tests only the close still sees it
+        status.clear();   // an error left newest would stop the compressed open by itself
         ZtCompIFStream in;
         in.open(path("in.gz").c_str(), status);
         EXPECT_TRUE(in.fail());
@@ -370,6 +371,7 @@ TEST_F(CompStreamTest, MissingOrBrokenCommands)
         EXPECT_TRUE(out.fail());
         EXPECT_EQ(newest(status), "Exec format error");
 
+        status.clear();
         ZtCompIFStream in;
         in.open(path("in.gz").c_str(), status);
         EXPECT_TRUE(in.fail());

@@ -320,18 +320,17 @@ bool ZtCheckFCurveWritable(const ZtFCurveData& data)
 
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path)
 {
-    ZtOwnMessages scope;
     if (!ZtCheckWritable(path))
         return;
-    if (!ZtCheckFCurveWritable(data)) {
+    // A pending error fails the save before the file is touched.
+    if (ZtLastStatusIsError() || !ZtCheckFCurveWritable(data)) {
         ZtError("Unable to save \"%s\".", path);
         return;
     }
-    ZtStatusMark mark;
     const bool saved = ZtReplaceFile(ZtStr(path), [&data](const char* file) {
         return ZtWriteCheckedFile(file, [&data](std::ostream& out) { ZtWriteFCurveFile(data, out); });
     });
-    if (!saved || mark.failed())
+    if (!saved || ZtLastStatusIsError())
         ZtError("Unable to save \"%s\".", path);
 }
 
@@ -341,7 +340,7 @@ void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path)
 bool ZtReadFCurveHeader(std::istream& in, ZtStatusChain& status)
 {
     ZtReadDataFileHeader(in, kTitle, status, kVersion);
-    return !status.latest() || !status.latest()->isError();
+    return !status.lastIsError();
 }
 
 bool ZtIsFCurveFile(const ZtStr& path, ZtStatusChain& status)
@@ -386,8 +385,10 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
                 ZtError("Expecting tag name before ':' character.");
                 return;
             }
+            // Only a path the tree refuses stops here.
+            ZtStatusMark mark;
             data.tags().setValue(tag, value);
-            if (ZtLastStatusIsError())
+            if (mark.failed())
                 return;
         } else {
             ZtTaggedBlock* node = data.tags().add(tag);
@@ -415,7 +416,6 @@ void ZtLoadFCurveFile(ZtFCurveData& data, const char* path)
     if (!ZtCheckReadable(path))
         return;
     // Compressed by its name's ending, as the save writes it.
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(path, ZtGlobalStatus());
     if (in.fail()) {
@@ -424,6 +424,6 @@ void ZtLoadFCurveFile(ZtFCurveData& data, const char* path)
     }
     ZtReadFCurveFile(data, in);
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read \"%s\".", path);
 }

@@ -90,7 +90,8 @@ bool ZtCheckFCurveWritable(const ZtFCurveData& data);
 // Checks the path is writable and the data with ZtCheckFCurveWritable (nothing is written
 // when either fails), then saves through the checked replacing save (compressed by its
 // name's ending): a failed save leaves an existing file as it was and adds
-// "Unable to save \"%s\"." above the save's own messages.
+// "Unable to save \"%s\"." above the save's own messages. An error pending on the global
+// chain fails it the same way once the path is found writable: nothing is written.
 void ZtSaveFCurveFile(const ZtFCurveData& data, const char* path);
 
 // Checks the header into the chain; true when the chain then holds no error at its head.
@@ -107,7 +108,8 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in);
 // Header check (global chain), then the body when it passed.
 void ZtReadFCurveFile(ZtFCurveData& data, std::istream& in);
 // Checks the path is readable, then reads it: "Unable to open \"%s\".",
-// "Unable to read \"%s\".".
+// "Unable to read \"%s\"." (also over an error pending before the call, which fails the
+// header check, so the record is left as it was).
 void ZtLoadFCurveFile(ZtFCurveData& data, const char* path);
 
 #endif

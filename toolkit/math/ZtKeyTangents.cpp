@@ -162,11 +162,6 @@ bool readValue(ZtStr& text, ZtPoint& value, ZtStatusChain& status)
     return ZtReadPoint(text, value, status);
 }
 
-bool newestIsError(const ZtStatusChain& status)
-{
-    return status.latest() && status.latest()->isError();
-}
-
 template <class T>
 void readTangents(std::istream& in, ZtKeyTangentsT<T>& tangents, int side, ZtStatusChain& status)
 {
@@ -202,7 +197,7 @@ void readTangents(std::istream& in, ZtKeyTangentsT<T>& tangents, int side, ZtSta
                 ZtFatal("ZtReadKeyTangents(): side 0 is no side.");
             T number = T();
             readValue(value, number, status);
-            if (newestIsError(status)) {
+            if (status.lastIsError()) {
                 status.error("Unable to read value for %s.", tag.chars());
                 return;
             }
@@ -219,7 +214,7 @@ void readTangents(std::istream& in, ZtKeyTangentsT<T>& tangents, int side, ZtSta
             ZtISStream body(value.chars());
             ZtShapedTextScope bodyShape(body.rdbuf(), value.chars());
             readTangents(body, tangents, tag == "IN" ? 1 : 2, status);
-            if (newestIsError(status)) {
+            if (status.lastIsError()) {
                 status.error("Unable to read %s section.", tag.chars());
                 return;
             }
