@@ -87,10 +87,12 @@ public:
     // the skins read from this file.
     void write(std::ostream& out, bool importForm) const;
     // Saves through a checked replacing save; an existing file is replaced only by a
-    // complete new one. Success is judged by this call's own messages.
+    // complete new one. An error newest on the chain, one left before the call included,
+    // fails it; a save stopped that way creates nothing.
     void writeFile(const char* path) const;
     // Merges an imported skeleton: units checked or taken over, names given prefix and
-    // suffix, ids shifted above this document's, links rebuilt here.
+    // suffix, ids shifted above this document's, links rebuilt here. An error newest on
+    // the chain after a root or bone is appended ends it there.
     void combine(const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix, bool mergeName,
                  bool mergeDocumentation);
 
