@@ -75,7 +75,9 @@ public:
 
     // Reads an ASF file (possibly compressed). Errors go to the global status chain; the
     // caller tests it afterwards and discards the document on error. Imports are read and
-    // merged; a file that imports itself, directly or through others, is refused.
+    // merged; a file that imports itself, directly or through others, is refused. An
+    // error newest on the chain once the file is open, one left before included, clears
+    // the document and reads nothing.
     void readFile(const char* path);
     // The same from a stream; relative paths are taken against baseDirectory (null: the
     // current directory).
