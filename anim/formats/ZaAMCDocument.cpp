@@ -162,9 +162,8 @@ void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusCh
         out << '\n';
     }
     for (int i = 0; i < dofGroups.count(); ++i) {
-        ZtStatusMark mark(status);
         dofGroups[i].write(out, header, status);
-        if (mark.failed()) {
+        if (status.lastIsError()) {
             status.error("Unable to write motion for sample %d.", number);
             return;
         }
@@ -199,9 +198,8 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
         text.add('\n');
     }
     for (int i = 0; i < dofGroups.count(); ++i) {
-        ZtStatusMark mark(status);
         dofGroups[i].write(text, header, status);
-        if (mark.failed()) {
+        if (status.lastIsError()) {
             status.error("Unable to write motion for sample %d.", number);
             return;
         }
@@ -217,9 +215,8 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
 bool ZaAMCSample::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const
 {
     for (int i = 0; i < dofGroups.count(); ++i) {
-        ZtStatusMark mark(status);
         dofGroups[i].checkFiniteValues(header, status);
-        if (mark.failed()) {
+        if (status.lastIsError()) {
             ZtGlobalStatus().error("Invalid floating point value in sample %d.", number);
             return false;
         }
@@ -348,11 +345,10 @@ bool readSampleTimecodes(const std::string& numberLine, const ZaAMCHeader& heade
         }
         ZaAMCSampleTimecode tc;
         bool adjusted = false;
-        ZtStatusMark mark;
         tc.read(words, header.timecodeSpecs[stream], adjusted, status);
         if (adjusted && adjustedOut)
             *adjustedOut = true;
-        if (mark.failed()) {
+        if (status.lastIsError()) {
             status.error("Unable to read timecode for sample %d.", number);
             return false;
         }
@@ -646,9 +642,8 @@ Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
     expected_ = index + 1;
     const ZaAMCDOFGroup* previous =
         previous_ && index < previous_->dofGroups.count() ? &previous_->dofGroups[index] : nullptr;
-    ZtStatusMark mark;
     ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previous);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(word, wordEnd).c_str(),
                                sample_.number);
         return Step::Failed;
@@ -709,9 +704,8 @@ Step SampleBlockReader::streamStep()
     if (!group)
         return Step::Failed;
     expected_ = static_cast<int>(group - &sample_.dofGroups[0]) + 1;
-    ZtStatusMark mark;
     ZaAMCReadNodeLine(in_, header_, *group, kept_);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         status.error("Unable to read values for \"%s\", sample %d.", word.c_str(), sample_.number);
         return Step::Failed;
     }
@@ -918,10 +912,8 @@ void ZaAMCDocument::fractionalTimecodeStreams(ZtDArray<ZtStr>& names) const
 void ZaAMCDocument::checkFiniteValues(ZtStatusChain& status)
 {
     for (int i = 0; i < samples.count(); ++i) {
-        ZtStatusMark mark;
-        ZtStatusMark own(status);
         samples[i].checkFiniteValues(*this, status);
-        if (mark.failed() || own.failed())
+        if (status.lastIsError())
             return;
     }
 }

@@ -118,7 +118,8 @@ public:
     // (0 keeps all). A relative :asf path is taken against the file's directory. Errors
     // to the global chain, the file named last. A document read before is reset
     // once the new header has been read; a failed header leaves it as it was, a failure
-    // after the header leaves it reset, a failed channel check leaves the samples.
+    // after the header leaves it reset, a failed channel check leaves the samples. An
+    // error newest on the chain when the read starts fails the header.
     void readFile(const char* path, float dropFraction = 0.0f);
     void read(std::istream& in, const ZtStr& baseDirectory, float dropFraction = 0.0f);
     // sampleLimit 0: no limit.
@@ -152,7 +153,9 @@ public:
     // Saves through the checked replacing save: a document with values that are not
     // finite or texts that would not read back is refused before the file is touched, and
     // an existing file is replaced only by a complete new one. Messages to status, those
-    // of the skeleton writer and the sample writer to the global chain.
+    // of the skeleton writer and the sample writer to the global chain. An error newest
+    // on status when the values have been checked, one left there before included,
+    // refuses the save the same way.
     void writeFile(const char* path, ZtStatusChain& status);
 
     int nodeIndex(const ZaOptionalText& name) const { return nodeNames.indexOf(name); }

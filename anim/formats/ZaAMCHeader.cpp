@@ -206,9 +206,8 @@ void ZaAMCHeader::loadASFReferences()
         return;
     if (asfPath.isSet()) {
         std::unique_ptr<ZaASFDocument> asf(new ZaASFDocument);
-        ZtStatusMark mark;
         asf->readFile(asfPath.text().c_str());
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtGlobalStatus().error("Unable to read the ASF file specified in the AMC.");
             return;
         }
@@ -217,9 +216,8 @@ void ZaAMCHeader::loadASFReferences()
     if (asfReferenceText.isSet()) {
         std::unique_ptr<ZaASFDocument> asf(new ZaASFDocument);
         std::istringstream in(asfReferenceText.text());
-        ZtStatusMark mark;
         asf->read(in, referenceBasePath.str());
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtGlobalStatus().error("Unable to read ASF reference specified in the AMC.");
             return;
         }

@@ -164,9 +164,10 @@ void HeaderReader::commentLine()
     commentSeen_ = true;
 }
 
+// A row fails when it leaves an error newest on the chain, so an error already there
+// ends the reading after the first row.
 bool HeaderReader::readLines()
 {
-    ZtStatusMark mark;
     while (true) {
         char c = 0;
         if (!(in_ >> c)) {
@@ -212,7 +213,7 @@ bool HeaderReader::readLines()
             return false;
         }
         (this->*row->handle)(keyword, value);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return false;
         keywordHandled_ = true;
         if (samplesSeen_)
@@ -241,9 +242,8 @@ bool HeaderReader::finish(bool skipASF)
         return false;
     }
     if (!skipASF) {
-        ZtStatusMark mark;
         h_.loadASFReferences();
-        return !mark.failed();
+        return !ZtLastStatusIsError();
     }
     return true;
 }
@@ -318,9 +318,8 @@ void HeaderReader::units(const ZtStr&, const ZtStr&)
 {
     ZaASFUnits mass(1.0f, true, 0), length(1.0f, true, 0), angle(1.0f, true, 0);
     SectionTokenizer tokenizer(in_, h_.version);
-    ZtStatusMark mark;
     ZaReadUnitsSection(tokenizer, mass, length, angle);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read :units section.");
         return;
     }
@@ -407,10 +406,9 @@ void HeaderReader::frameRange(const ZtStr& keyword, const ZtStr& value)
 void HeaderReader::documentation(const ZtStr& keyword, const ZtStr&)
 {
     SectionTokenizer tokenizer(in_, h_.version);
-    ZtStatusMark mark;
     ZtStr documentation;
     ZaReadDocumentation(tokenizer, documentation);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read :%s section.", keyword.chars());
         return;
     }
@@ -691,9 +689,8 @@ void HeaderReader::constants(const ZtStr& keyword, const ZtStr&)
 {
     SectionTokenizer tokenizer(in_, h_.version);
     ZaAMCConstantList list;
-    ZtStatusMark mark;
     ZaAMCReadConstantEntries(tokenizer, list, false);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZaAMCDeleteConstants(list);
         ZtError("Unable to read :%s section.", keyword.chars());
         return;
@@ -709,9 +706,8 @@ void HeaderReader::constantOverrides(const ZtStr& keyword, const ZtStr&)
 {
     SectionTokenizer tokenizer(in_, h_.version);
     ZaAMCConstantList list;
-    ZtStatusMark mark;
     ZaAMCReadConstantEntries(tokenizer, list, true);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZaAMCDeleteConstants(list);
         ZtError("Unable to read :%s section.", keyword.chars());
         return;
@@ -744,15 +740,13 @@ void ZaAMCHeader::read(std::istream& in, const ZtStr& baseDirectory, bool skipAS
 bool ZaReadAMCHeader(std::istream& in, ZaAMCHeader* header, const ZtStr& baseDirectory, bool skipASF)
 {
     ZaAMCHeader scratch;
-    ZtStatusMark mark;
     (header ? header : &scratch)->read(in, baseDirectory, skipASF);
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
 bool ZaReadAMCHeaderFile(const char* path, ZaAMCHeader* header, bool skipASF)
 {
     const char* shown = path ? path : "";
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(shown, ZtGlobalStatus());
     if (!in.good()) {
@@ -765,7 +759,7 @@ bool ZaReadAMCHeaderFile(const char* path, ZaAMCHeader* header, bool skipASF)
         drain(in);
     }
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read \"%s\".", shown);
     return read;
 }
@@ -832,7 +826,7 @@ void ZaAMCDocument::readFile(const char* path, float dropFraction)
     }
     read(in, ZaAMCBaseDirectory(ZtStr(shown)), 0, dropFraction);
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read \"%s\".", shown);
 }
 
@@ -873,10 +867,9 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
         if (kept >= samples.count())
             samples.resize(samples.count() + 250);
         ZaAMCSample& sample = samples[kept];
-        ZtStatusMark mark;
         const bool got = sample.read(view, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues,
                                      kept > 0 ? &samples[kept - 1] : nullptr);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return fail("Unable to read sample.");
         if (!got)   // the input ended before a sample number: no sample
             break;
@@ -962,7 +955,6 @@ void ZaAMCDocument::readFirstSample(std::istream& in, const ZtStr& baseDirectory
 void ZaAMCDocument::readFirstSampleFile(const char* path)
 {
     const char* shown = path ? path : "";
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(shown, ZtGlobalStatus());
     if (!in.good()) {
@@ -971,7 +963,7 @@ void ZaAMCDocument::readFirstSampleFile(const char* path)
     }
     readFirstSample(in, ZaAMCBaseDirectory(ZtStr(shown)));
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read '%s'.", shown);
 }
 

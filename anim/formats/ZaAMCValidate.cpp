@@ -144,7 +144,6 @@ bool inHierarchy(const ZaASFDocument& asf, const ZaASFBone* bone, const ZtStr& r
 
 void ZaAMCDocument::validateASFScale(const ZaASFDocument& asf)
 {
-    ZtStatusMark mark;
     std::unique_ptr<ZaAMCResolvedUnits> units(new ZaAMCResolvedUnits);
     ZaAMCResolveUnits(*units, asf, *this);
     resolvedUnits = std::move(units);
@@ -173,7 +172,8 @@ void ZaAMCDocument::validateASFScale(const ZaASFDocument& asf)
             }
         }
     }
-    if (!mark.failed())
+    // An error newest on the chain, one left there before included, skips the value check.
+    if (!ZtLastStatusIsError())
         checkValues(referenceASF ? *referenceASF : asf);
 }
 

@@ -367,9 +367,8 @@ void writeGroup(const ZaAMCDOFGroup& group, Sink& out, const ZaAMCHeader& header
                 out.character(' ');
             out.text(v.channel.text());
             out.character('=');
-            ZtStatusMark mark(status);
             writeValue(v, out, status, true);
-            if (mark.failed()) {
+            if (status.lastIsError()) {
                 ZtGlobalStatus().error("Unable to write value for channel \"%s\" of \"%s\".",
                                        v.channel.text().c_str(), name);
                 return;
@@ -385,9 +384,8 @@ void writeGroup(const ZaAMCDOFGroup& group, Sink& out, const ZaAMCHeader& header
         return;
     }
     for (const ZaAMCChannelValue& v : values) {
-        ZtStatusMark mark(status);
         writeValue(v, out, status, false);
-        if (mark.failed()) {
+        if (status.lastIsError()) {
             status.error("Unable to write value for \"%s\".", name);
             return;
         }

@@ -3,7 +3,7 @@
 // their text forms as read and written.
 //
 // Readers report to the global status chain (or the chain they are given) and stop at
-// their first error; callers judge each step by a status mark.
+// their first error; callers judge each step by the newest message of the chain.
 #ifndef ZAAMCVALUES_H
 #define ZAAMCVALUES_H
 

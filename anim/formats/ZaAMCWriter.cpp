@@ -303,9 +303,8 @@ bool writeDataFormat(std::ostream& out, const ZaAMCHeader& h, const ZaASFUnits& 
 void writeClosingSections(std::ostream& out, const ZaAMCHeader& h)
 {
     if (h.referenceASF) {
-        ZtStatusMark asfMark;
         writeReference(out, *h.referenceASF, h.referenceWriteMode);
-        if (asfMark.failed())
+        if (ZtLastStatusIsError())
             return;
     }
     writeConstantSection(out, "const", h.constants);
@@ -335,15 +334,15 @@ void ZaAMCHeader::write(std::ostream& out, ZtStatusChain& status) const
 
 void ZaAMCDocument::write(std::ostream& out, ZtStatusChain& status)
 {
-    ZtStatusMark own(status);
+    // The given chain's newest message decides; messages of the skeleton writer and
+    // "Unable to write sample." go to the global chain, which a mark watches.
     ZtStatusMark global;
     ZaAMCHeader::write(out, status);
-    if (own.failed() || global.failed() || samples.count() == 0)
+    if (status.lastIsError() || global.failed() || samples.count() == 0)
         return;
     for (int i = 0; i < samples.count(); ++i) {
-        ZtStatusMark sampleMark(status);
         samples[i].write(out, *this, status);
-        if (sampleMark.failed()) {
+        if (status.lastIsError()) {
             ZtError("Unable to write sample.");
             return;
         }
@@ -358,15 +357,14 @@ void ZaAMCDocument::write(std::ostream& out, ZtStatusChain& status)
 
 void ZaAMCDocument::writeFile(const char* path, ZtStatusChain& status)
 {
-    // The save's own messages decide: those already in the chains do not.
-    ZtOwnMessages scope;
-    ZtStatusMark own(status);
+    // An error newest on the given chain, left there before the call or by the check of the
+    // values, refuses the save before anything is created.
     ZtStatusMark global;
     const char* shown = path ? path : "";
     if (!path || !ZtCheckWritable(path, status))
         return;
     checkFiniteValues(status);
-    if (own.failed() || global.failed()) {
+    if (status.lastIsError() || global.failed()) {
         if (ZtFileExists(shown))
             status.error("The AMC data one or more invalid floating point values, save aborted.  The existing "
                          "file \"%s\" has not be overwritten.",
@@ -389,12 +387,11 @@ void ZaAMCDocument::writeFile(const char* path, ZtStatusChain& status)
             reported = true;
             return false;
         }
-        ZtStatusMark writeOwn(status);
         ZtStatusMark writeGlobal;
         write(out, status);
-        const bool wrote = !writeOwn.failed() && !writeGlobal.failed() && !out.fail();
+        const bool wrote = !status.lastIsError() && !writeGlobal.failed() && !out.fail();
         const bool closed = out.close(status);
-        return wrote && closed && !writeOwn.failed();
+        return wrote && closed && !status.lastIsError();
     });
     if (!saved && !reported)
         status.error("Unable to write \"%s\".", shown);

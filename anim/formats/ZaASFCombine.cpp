@@ -113,7 +113,8 @@ void mergeTexts(ZaASFHeader& header, const ZaASFHeader& sub, bool mergeName, boo
                                                              : joined(header.documentation, sub.documentation);
 }
 
-// The sub-ASF's roots renamed and renumbered; false after the first clash.
+// The sub-ASF's roots renamed and renumbered; false after the first clash, or after a
+// root with an error newest on the chain.
 bool combineRoots(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix,
                   int offset)
 {
@@ -128,6 +129,9 @@ bool combineRoots(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& pre
         root->axis = source.axis;
         root->scale = source.scale;
         doc.roots.append(root.release());
+        // An error newest on the chain, whoever left it, ends the combining here.
+        if (ZtLastStatusIsError())
+            return false;
     }
     return true;
 }
@@ -162,8 +166,8 @@ void linkAppended(ZaASFDocument& doc, const AppendedBones& appended, const ZtStr
     }
 }
 
-// The sub-ASF's bones renamed, renumbered and linked; false after the first clash, the
-// bones appended before it staying linked.
+// The sub-ASF's bones renamed, renumbered and linked; false after the first clash (or a bone
+// with an error newest on the chain), the bones appended before it staying linked.
 bool combineBones(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix,
                   int offset)
 {
@@ -185,6 +189,10 @@ bool combineBones(ZaASFDocument& doc, const ZaASFDocument& sub, const ZtStr& pre
             source.parentScaleCompensate ? *source.parentScaleCompensate : source.parent != nullptr;
         doc.bones.append(fresh.get());
         appended.emplace_back(&source, fresh.release());
+        if (ZtLastStatusIsError()) {
+            clean = false;
+            break;
+        }
     }
     linkAppended(doc, appended, prefix, suffix);
     return clean;

@@ -75,7 +75,9 @@ public:
 
     // Reads an ASF file (possibly compressed). Errors go to the global status chain; the
     // caller tests it afterwards and discards the document on error. Imports are read and
-    // merged; a file that imports itself, directly or through others, is refused.
+    // merged; a file that imports itself, directly or through others, is refused. An
+    // error newest on the chain once the file is open, one left before included, clears
+    // the document and reads nothing.
     void readFile(const char* path);
     // The same from a stream; relative paths are taken against baseDirectory (null: the
     // current directory).
@@ -87,10 +89,12 @@ public:
     // the skins read from this file.
     void write(std::ostream& out, bool importForm) const;
     // Saves through a checked replacing save; an existing file is replaced only by a
-    // complete new one. Success is judged by this call's own messages.
+    // complete new one. An error newest on the chain, one left before the call included,
+    // fails it; a save stopped that way creates nothing.
     void writeFile(const char* path) const;
     // Merges an imported skeleton: units checked or taken over, names given prefix and
-    // suffix, ids shifted above this document's, links rebuilt here.
+    // suffix, ids shifted above this document's, links rebuilt here. An error newest on
+    // the chain after a root or bone is appended ends it there.
     void combine(const ZaASFDocument& sub, const ZtStr& prefix, const ZtStr& suffix, bool mergeName,
                  bool mergeDocumentation);
 

@@ -129,11 +129,16 @@ public:
         tok.nextTokenSkippingNewlines(word, sizeof word);
         return ZtStr(word);
     }
-    // An axis order; empty after its message (with the line prefix).
-    ZtArray<int> readAxisOrder(const char* what)
+    // An axis order; empty after its message (with the line prefix). With unreadable, an
+    // error newest on the chain once the value is read fails with that message.
+    ZtArray<int> readAxisOrder(const char* what, const char* unreadable = nullptr)
     {
         char word[ZaASFTokenSize];
         tok.nextTokenSkippingNewlines(word, sizeof word);
+        if (unreadable && ZtLastStatusIsError()) {
+            fail(unreadable);
+            return ZtArray<int>();
+        }
         ZtArray<int> order = ZaParseAxisOrder(word, what);
         if (order.count() != 3)
             tok.prefixLineNumber(0);
@@ -413,7 +418,7 @@ bool readRotorder(Section& s)
         s.fail(Section::dofTexts.rotorderAfter);
         return false;
     }
-    ZtArray<int> order = s.readAxisOrder("rotorder");
+    ZtArray<int> order = s.readAxisOrder("rotorder", "Unable to read value for rotorder.");
     if (order.count() != 3)
         return false;
     s.node->rotorder = order;
@@ -474,7 +479,7 @@ bool readRootName(RootSection& s)
 
 bool readRootAxis(RootSection& s)
 {
-    ZtArray<int> order = s.readAxisOrder("axis");
+    ZtArray<int> order = s.readAxisOrder("axis", "Unable to read value for axis.");
     if (order.count() != 3)
         return false;
     s.node->axis = order;

@@ -6,7 +6,7 @@
 // They convert lengths to inches and angles to radians with the document's units, report
 // the first problem as an error on the global status chain (with the tokenizer's line
 // prefix, but for the few end-of-root messages) and stop there; the caller judges them by
-// a status mark and adds its section message. The tokenizer's version tells which
+// the newest message of the chain and adds its section message. The tokenizer's version tells which
 // keywords exist (2.1 and 2.2 add ids, names, rotorder, constants and attributes to the
 // root; 2.2 scale and the scale DOFs).
 #ifndef ZAASFNODEREADER_H

@@ -220,9 +220,9 @@ bool ASFReader::readVersion()
 }
 
 // One section after its keyword (in token); false after its messages.
+// The section readers that report only to the chain are judged by its newest message.
 bool ASFReader::readSection()
 {
-    ZtStatusMark mark;
     if (sameWord(token, ":import-asf")) {
         if (readImport())
             return true;
@@ -244,7 +244,7 @@ bool ASFReader::readSection()
     if (sameWord(token, ":documentation")) {
         ZtStr text;
         ZaReadDocumentation(tok, text);
-        if (!mark.failed()) {
+        if (!ZtLastStatusIsError()) {
             doc.header.documentation = text;
             return true;
         }
@@ -255,7 +255,7 @@ bool ASFReader::readSection()
         return readRoot();
     if (sameWord(token, ":bonedata")) {
         ZaReadASFBoneData(tok, doc.roots, doc.bones, doc);
-        if (!mark.failed())
+        if (!ZtLastStatusIsError())
             return true;
         ZtError("Unable to read :bonedata section.");
         return false;
@@ -296,14 +296,13 @@ bool ASFReader::readName()
 
 bool ASFReader::readUnits()
 {
-    ZtStatusMark mark;
     if (doc.header.version == ZaASFVersion11) {
         ZaReadVersion1UnitsSection(tok, doc.header.massUnits, doc.header.lengthUnits, doc.header.angleUnits);
-        return !mark.failed();
+        return !ZtLastStatusIsError();
     }
     ZaASFUnits mass(1.0f, true, 0), length(1.0f, true, 0), angle(1.0f, true, 0);
     ZaReadUnitsSection(tok, mass, length, angle);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return false;
     if (mass.unit == 0) {
         fail("No mass units specified.");
@@ -373,10 +372,9 @@ bool ASFReader::readRoot()
         ZtError("Multiple roots are specified.");
         return false;
     }
-    ZtStatusMark mark;
     std::unique_ptr<ZaASFRoot> root(new ZaASFRoot);
     ZaReadASFRoot(tok, doc, *root);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to read :root section.");
         return false;
     }
@@ -684,9 +682,8 @@ bool ASFReader::readSkinLink(ZaASFSkin& skin)
 
 bool ASFReader::readSkinUnits(ZaASFSkin& skin)
 {
-    ZtStatusMark mark;
     ZaReadLengthUnits(tok, skin.units);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         return true;
     ZtError("Unable to read units from :skin section.");
     return false;
@@ -745,9 +742,8 @@ void ASFReader::readImports()
     for (const ZaASFImport& import : imports) {
         const ZtStr path = import.path.path();
         std::unique_ptr<ZaASFDocument> sub(new ZaASFDocument);
-        ZtStatusMark mark;
         sub->readFile(path.chars());
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to import sub-ASF \"%s\".", path.chars());
             ZtError("Unable to import asfs.");
             return;
@@ -755,7 +751,7 @@ void ASFReader::readImports()
         const ZtStr prefix = import.nodeNamePrefix.isNull() ? ZtStr("") : import.nodeNamePrefix;
         const ZtStr suffix = import.nodeNameSuffix.isNull() ? ZtStr("") : import.nodeNameSuffix;
         doc.combine(*sub, prefix, suffix, false, false);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to combine sub-ASF \"%s\".", path.chars());
             ZtError("Unable to import asfs.");
             return;
@@ -775,7 +771,6 @@ void ZaASFDocument::read(std::istream& in, const ZtStr& baseDirectory)
 void ZaASFDocument::readFile(const char* path)
 {
     const char* shown = path ? path : "";
-    ZtStatusMark mark;
     ZtLoadNesting::Scope scope(importedFiles(), ZtStr(shown), ZtGlobalStatus());
     if (!scope.entered()) {
         clear();
@@ -783,7 +778,8 @@ void ZaASFDocument::readFile(const char* path)
     }
     ZtCompIFStream in;
     in.open(shown, ZtGlobalStatus());
-    if (in.fail() || mark.failed()) {
+    // An error newest after the open, its own or one left before the call, ends the read.
+    if (in.fail() || ZtLastStatusIsError()) {
         clear();
         in.close();
         return;
@@ -792,7 +788,7 @@ void ZaASFDocument::readFile(const char* path)
     ZtStr base = directory.isNull() ? ZtCurrentDirectory(&ZtGlobalStatus()) : ZtAbsolutePath(directory.chars());
     read(in, base);
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read '%s'.", shown);
 }
 

@@ -232,7 +232,6 @@ void ZaReadUnitsEntry(ZtStreamTokenizer& tokenizer, const ZtStr& quantity, ZtStr
         return;
     }
 
-    ZtStatusMark mark;
     tokenizer.nextTokenSkippingNewlines(token, sizeof token);
     float value = 0.0f;
     if (std::sscanf(token, "%g", &value) != 1) {
@@ -240,7 +239,7 @@ void ZaReadUnitsEntry(ZtStreamTokenizer& tokenizer, const ZtStr& quantity, ZtStr
         value = 0.0f;
     }
     factor = value;
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtStr text;
         text.format("Unable to read scale factor for %s in :units section.", quantity.chars());
         errorWithLine(tokenizer, text);
@@ -300,12 +299,11 @@ void ZaReadUnitsSection(ZtStreamTokenizer& tokenizer, ZaASFUnits& mass, ZaASFUni
         }
         q->seen = true;
 
-        ZtStatusMark mark;
         ZtStr name;
         bool multiply = true;
         float factor = 1.0f;
         ZaReadUnitsEntry(tokenizer, q->word, name, multiply, factor);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
         int code = codeNoCase(name, q->names, q->count);
         if (code == 0) {
@@ -319,12 +317,11 @@ void ZaReadUnitsSection(ZtStreamTokenizer& tokenizer, ZaASFUnits& mass, ZaASFUni
 
 void ZaReadLengthUnits(ZtStreamTokenizer& tokenizer, ZaASFUnits& length)
 {
-    ZtStatusMark mark;
     ZtStr name;
     bool multiply = true;
     float factor = 1.0f;
     ZaReadUnitsEntry(tokenizer, "length", name, multiply, factor);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         return;
     int code = codeNoCase(name, kLengthNames, 6);
     if (code == 0) {

@@ -4,7 +4,8 @@
 //
 // Readers take a tokenizer set up by the caller, report every problem as an error on the
 // global status chain (with the tokenizer's "Line %d:  " prefix) and stop at the first.
-// The caller judges the step by a status mark and adds its own section message.
+// The caller judges the step by the newest message of the chain and adds its own section
+// message.
 #ifndef ZAASFUNITS_H
 #define ZAASFUNITS_H
 

@@ -507,7 +507,6 @@ namespace {
 // that repeat one go to a section of their own again.
 bool writeBoneSections(std::ostream& out, const ZaASFDocument& doc)
 {
-    ZtStatusMark mark;
     std::set<ZtStr> sectionNames;
     std::set<int> sectionIds;
     for (int i = 0; i < doc.bones.count(); ++i) {
@@ -522,7 +521,7 @@ bool writeBoneSections(std::ostream& out, const ZaASFDocument& doc)
         if (b.id > 0)
             sectionIds.insert(b.id);
         b.write(out, doc);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to write bone.");
             return false;
         }
@@ -574,7 +573,6 @@ void ZaASFDocument::write(std::ostream& out) const
 
 void ZaASFDocument::write(std::ostream& out, bool importForm) const
 {
-    ZtStatusMark mark;
     if (!header.name.isNull() && (header.name.length() == 0 || header.name.find('\n') || header.name.find('\r'))) {
         ZtError("Skeleton name \"%s\" cannot be written in an ASF file.", header.name.chars());
         return;
@@ -591,7 +589,7 @@ void ZaASFDocument::write(std::ostream& out, bool importForm) const
     }
     if (importForm) {
         ZaWriteASFHeader(out, *this, true);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to write header info.");
             return;
         }
@@ -607,13 +605,13 @@ void ZaASFDocument::write(std::ostream& out, bool importForm) const
     }
 
     ZaWriteASFHeader(out, *this, false);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         ZtError("Unable to write header info.");
         return;
     }
     for (int i = 0; i < roots.count(); ++i) {
         roots[i]->write(out, *this);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to write root.");
             return;
         }
@@ -634,6 +632,6 @@ void ZaASFDocument::write(std::ostream& out, bool importForm) const
 
 void ZaASFDocument::writeFile(const char* path) const
 {
-    ZaSaveTextFile(path, "Unable to open '%s'.", "Unable to write '%s'.",
+    ZaSaveTextFile(path, "Unable to open '%s'.", "Unable to write '%s'.", ZaPendingErrorSave::FailsWrite,
                    [&](std::ostream& out) { write(out); });
 }

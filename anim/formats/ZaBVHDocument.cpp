@@ -175,7 +175,6 @@ bool ZaBVHReader::streamWord(ZtStr& word)
 
 bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument)
 {
-    ZtStatusMark mark;
     // A word and the white space after it within the buffer; otherwise the stream reads it.
     if (view_.scannable() && skipSpaceInView() == Found) {
         const char* start = view_.next;
@@ -193,7 +192,7 @@ bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument
     view_.reload();
     if (read)
         return true;
-    if (format && mark.failed() && ZtLastStatusIsError())
+    if (format && ZtLastStatusIsError())
         ZtError(ZtStr().format(format, argument ? argument : ""));
     return false;
 }
@@ -565,7 +564,6 @@ bool ZaBVHReader::readHierarchyKeyword()
 bool ZaBVHReader::readDocument(ZaBVHDocument& doc)
 {
     endIsError_ = true;
-    ZtStatusMark mark;
     ZtStr word;
     if (!readWord(word) || word != "HIERARCHY") {
         ZtError("Expecting \"HIERARCHY\" keyword.");
@@ -579,7 +577,8 @@ bool ZaBVHReader::readDocument(ZaBVHDocument& doc)
         endIsError_ = false;
         if (!readWord(word)) {
             endIsError_ = true;
-            if (!atEnd_ || mark.failed())
+            // An error newest at the end, left there before or by a read, keeps the document.
+            if (!atEnd_ || ZtLastStatusIsError())
                 return false;
             break;
         }
@@ -637,7 +636,7 @@ void ZaBVHDocument::readFile(const char* path)
     }
     read(in);
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read file \"%s\".", shown);
 }
 
@@ -706,7 +705,6 @@ const ZaBVHJoint* jointWithInfiniteNumber(const ZtDArray<ZaBVHJoint>& roots)
 
 void ZaBVHDocument::write(std::ostream& out) const
 {
-    ZtStatusMark mark;
     // The reader takes no "inf" or "nan": refuse before writing anything.
     if (const ZaBVHJoint* joint = jointWithInfiniteNumber(roots)) {
         ZtError("Unable to write joint \"" + joint->name + "\": its offset is not a finite number.");
@@ -726,20 +724,20 @@ void ZaBVHDocument::write(std::ostream& out) const
     for (int i = 0; i < roots.count(); ++i) {
         out << "ROOT ";
         roots[i].write(out, 0);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to write hierarchy section.");
             return;
         }
     }
     writeMotion(out);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to write motion section.");
 }
 
 void ZaBVHDocument::writeFile(const char* path) const
 {
     ZaSaveTextFile(path, "Unable to open file \"%s\".", "Unable to write file \"%s\".",
-                   [&](std::ostream& out) { write(out); });
+                   ZaPendingErrorSave::FailsWrite, [&](std::ostream& out) { write(out); });
 }
 
 bool ZaIsBVHFile(const char* path)

@@ -54,13 +54,14 @@ class ZaBVHDocument
 public:
     ZaBVHDocument() : frameTime(0.0f) {}
 
-    // Reading changes the document only after the whole input was read without error.
-    // Errors go to the global status chain.
+    // Reading changes the document only after the whole input was read without error and
+    // with no error newest on the chain at the end. Errors go to the global status chain.
     void read(std::istream& in);
     void readFile(const char* path);
     void write(std::ostream& out) const;
     void writeMotion(std::ostream& out) const;
-    // Saves through a checked replacing save; success is judged by this call's messages.
+    // Saves through a checked replacing save, judged by the newest message of the chain; an
+    // error already newest stops it before anything is created.
     void writeFile(const char* path) const;
 
     int channelCount() const;   // of all roots and their descendants

@@ -310,9 +310,9 @@ bool findAndReadHeader(LineSource& lines, ZaHTRHeader& out)
     if (!found)
         return false;
     const ZtStatusChain before = ZtGlobalStatus();
-    ZtStatusMark mark;
     ZaHTRHeader header;
-    const bool ok = readHeaderSection(lines, header) && !mark.failed();
+    // An error newest afterwards, one left before included, fails the header.
+    const bool ok = readHeaderSection(lines, header) && !ZtLastStatusIsError();
     if (!ok) {
         ZtGlobalStatus() = before;
         return false;
@@ -762,16 +762,16 @@ void ZaHTRDocument::read(std::istream& in, int maxFrames)
 void ZaHTRDocument::readFromFile(const char* path, int maxFrames)
 {
     const char* shown = path ? path : "";
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(shown, ZtGlobalStatus());
-    if (in.fail() || mark.failed()) {
+    // An error newest after the open, its own or one left before the call, ends the read.
+    if (in.fail() || ZtLastStatusIsError()) {
         in.close();
         return;
     }
     read(in, maxFrames);
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read file '%s'.", shown);
 }
 
@@ -850,7 +850,7 @@ void ZaHTRDocument::writeFile(const char* path, const char* comment) const
     block.append("\n");
 
     // The stream reports a failed open itself; the save adds no message of its own there.
-    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", [&](std::ostream& out) {
+    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", ZaPendingErrorSave::FailsOpen, [&](std::ostream& out) {
         out << block.chars();
         write(out);
     });

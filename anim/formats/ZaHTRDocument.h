@@ -92,6 +92,8 @@ public:
 
     // Clears the document and reads it; at most maxFrames frames are kept per segment
     // (all when maxFrames is below 1). A failed read leaves what was read before the error.
+    // A header that fails, or meets an error left newest before, is not found; only its own
+    // messages are taken off the chain again.
     void read(std::istream& in, int maxFrames);
     void readAll(std::istream& in) { read(in, 0); }
     void readFirstFrames(std::istream& in) { read(in, 1); }
@@ -101,7 +103,8 @@ public:
     static bool isHTRFile(const char* path);
 
     void write(std::ostream& out) const;
-    // Saves the comment block and the document through a checked replacing save.
+    // Saves the comment block and the document through a checked replacing save; an error
+    // newest on the chain after the writability check stops it, creating nothing.
     void writeFile(const char* path, const char* comment) const;
 
     ZaHTRHeader header;

@@ -352,15 +352,14 @@ TEST_F(AMCWriter, FullDeviceReportsTheWrite)
     EXPECT_EQ(lastOf(errors(), 1), (std::vector<std::string>{"Unable to write \"/dev/full\"."}));
 }
 
-TEST_F(AMCWriter, SavesReplaceCompressAndIgnoreOlderErrors)
+TEST_F(AMCWriter, SavesReplaceAndCompress)
 {
     ScratchDir dir;
     const std::string path = dir.path() + "/walk.amc.gz";
     ZaAMCDocument doc;
     readAMC(doc, kWalk21);
-    ZtError("An older error.");
     doc.writeFile(path.c_str(), ZtGlobalStatus());
-    EXPECT_EQ(errors(), (std::vector<std::string>{"An older error."}));
+    EXPECT_TRUE(errors().empty());
     ZtGlobalStatus().clear();
     const std::string bytes = readFile(path);
     ASSERT_GE(bytes.size(), 2u);
