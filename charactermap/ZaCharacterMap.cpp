@@ -699,6 +699,12 @@ void ZaCharacterMap::save(const ZtStr& path) const
 {
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
         return;
+    // The compressed output stream does not open while an error is newest on the chain: the
+    // save then stops before anything is created.
+    if (ZtCompressionKind(path.chars(), nullptr) && ZtLastStatusIsError()) {
+        ZtError("Unable to save file \"%s\".", path.chars());
+        return;
+    }
     if (!checkQuotedTexts()) {
         ZtError("Unable to save file \"%s\".", path.chars());
         return;

@@ -224,7 +224,8 @@ public:
     // temporary can be made, nothing is saved. An existing device or pipe is written in
     // place, only after the whole text has been formed and checked. Any failure records
     // "Unable to save file \"%s\"." above the lower messages and leaves an existing
-    // output as it was (in-place writes excepted).
+    // output as it was (in-place writes excepted). A compressed output is not begun
+    // while an error is newest on the chain; a plain one is saved whatever the chain holds.
     void save(const ZtStr& path) const;
     // The body sections, in their fixed order, at the current indentation. level is 0
     // in this system; a positive level adds level / 2 indentation steps around them.

@@ -19,10 +19,10 @@
 
 namespace {
 
-const std::string kVariableAndMotion =
-    "VARIABLE {\n  NAME: w\n  TYPE: SCALAR\n  VALUE: 2\n}\n"
+const std::string kExplicitMotion =
     "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      EXPLICIT {\n"
     "        VALUE: \"rx = w * src_hip.rx\"\n      }\n    }\n  }\n}\n";
+const std::string kVariableAndMotion = "VARIABLE {\n  NAME: w\n  TYPE: SCALAR\n  VALUE: 2\n}\n" + kExplicitMotion;
 const std::string kMotionOnly =
     "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      INTERACTIVE {\n        TYPE: rot\n"
     "        SOURCE_BODY: src_hip\n      }\n    }\n  }\n}\n";
@@ -81,6 +81,28 @@ protected:
         const std::string path = scratch_.at(name);
         EXPECT_TRUE(writeFile(path, Header + body));
         return path;
+    }
+
+    // Saves a map of one motion pass over a file holding "old"; answers the file's content,
+    // loaded back when it is no longer "old". No temporary file may stay beside it.
+    std::string saveOver(const char* name, Pending p)
+    {
+        const std::string path = scratch_.at(name);
+        EXPECT_TRUE(writeFile(path, "old"));
+        const std::vector<std::string> before = directoryEntries(dir_);
+        ZaCharacterMap map;
+        readClean(map, kExplicitMotion);
+        leavePending(p);
+        map.save(path.c_str());
+        EXPECT_EQ(before, directoryEntries(dir_));
+        if (readFile(path) == "old")
+            return "old";
+        // The messages of the save stay for the caller; the file is read back apart.
+        ZtOwnMessages apart;
+        ZaCharacterMap back;
+        back.load(path.c_str(), false);
+        EXPECT_TRUE(takeMessageTexts().empty());
+        return written(back);
     }
 
     ScratchDir scratch_{"rigsmith-cm-pending"};
@@ -339,6 +361,18 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          "1 1",
          {"E: Unable to read KEY section.", "E: Unable to read TANGENTS section.", "E: Earlier error."},
          "4 0"},
+        {"save: a compressed output is not begun, the old file stays",
+         [&](Pending p) { return saveOver("saved.cm.gz", p); },
+         {},
+         motionText,
+         {"E: Unable to save file \"" + scratch_.at("saved.cm.gz") + "\".", "E: Earlier error."},
+         "old"},
+        {"save: a plain output is saved whatever the chain holds",
+         [&](Pending p) { return saveOver("saved.cm", p); },
+         {},
+         motionText,
+         {"E: Earlier error."},
+         motionText},
     };
     for (const Case& c : cases) {
         for (Pending p : AllPendings) {
