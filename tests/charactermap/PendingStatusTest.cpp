@@ -114,6 +114,13 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
     const std::string included = mapFile("included.cm", "VARIABLE {\n  NAME: k\n  TYPE: SCALAR\n  VALUE: 1\n}\n");
     const std::string loaded = mapFile("loaded.cm", kVariableAndMotion);
     const std::string includeText = "INCLUDE {\n  FILE_NAME: " + included + "\n}\n";
+    const std::string compressed = scratch_.at("loaded.cm.gz");
+    {
+        ZaCharacterMap map;
+        readClean(map, kVariableAndMotion);
+        map.save(compressed.c_str());
+        ASSERT_TRUE(takeMessageTexts().empty());
+    }
 
     const std::string motionText = "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      EXPLICIT {\n"
                                    "        VALUE: \"rx = w * src_hip.rx\"\n        DISABLED: NO\n      }\n    }\n  }\n"
@@ -138,6 +145,17 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
              map.addPass(new ZaCMDMotionPass);
              leavePending(p);
              map.load(loaded.c_str(), true);
+             return written(map);
+         },
+         {},
+         "VARIABLE {\n  NAME: w\n  TYPE: SCALAR\n  VALUE: 2\n}\n" + motionText,
+         {"E: Earlier error."},
+         ""},
+        {"load: a compressed map is opened and not read",
+         [&](Pending p) {
+             ZaCharacterMap map;
+             leavePending(p);
+             map.load(compressed.c_str(), true);
              return written(map);
          },
          {},
