@@ -47,11 +47,10 @@ struct RangeFields
 
 bool readRange(std::istream& in, RangeFields& range)
 {
-    ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark mark(status);
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine, status) == ZtEntryResult::Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "MIN")) {
             if (!cmdReadFloat(value, &range.min)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -71,7 +70,7 @@ bool readRange(std::istream& in, RangeFields& range)
             }
         }
     }
-    return !mark.failed();   // a malformed entry
+    return r == ZtEntryResult::End;   // not a malformed entry
 }
 
 }  // namespace
@@ -460,11 +459,10 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
     tangents.tied = true;
     tangents.tiedType = ZtTangentSpline;
 
-    ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark mark(status);
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, text, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TIME")) {
             if (!cmdReadFloat(text, &time)) {
                 ZtError("Unable to read value for %s.", tag.chars());
@@ -478,17 +476,16 @@ bool readChannelKey(std::istream& in, ZtFCurve& curve)
             }
             hasValue = true;
         } else if (cmdTagIs(tag, "TANGENTS")) {
-            ZtStatusMark tangentsMark;
             ZaCMDTextStream body(text.chars());
             ZtReadKeyTangents(body, tangents, 3, ZtGlobalStatus());
-            if (tangentsMark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s section.", tag.chars());
                 return false;
             }
         }
     }
-    if (mark.failed())
-        return false;   // a malformed entry
+    if (r == ZtEntryResult::Malformed)
+        return false;
     if (!hasTime) {
         ZtError("No TIME specified.");
         return false;
@@ -548,11 +545,10 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
     float value = 0.0f;
     bool isExplicit = false;
 
-    ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark mark(status);
     ZtStr tag, text;
     bool isLine;
-    while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, text, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (text == "INTERACTIVE") {
                 isExplicit = false;
@@ -601,8 +597,8 @@ void readChannelValue(std::istream& in, ZaCMDChannelValue& channel, bool simpleE
             driver = unescaped;
         }
     }
-    if (mark.failed())
-        return;   // a malformed entry
+    if (r == ZtEntryResult::Malformed)
+        return;
     if (curve.keyCount() > 0)
         channel.editCurve() = std::move(curve);   // what setCurve stores, without the copy
     else
@@ -637,11 +633,22 @@ void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, 
         target = &v.z;
     else
         return;
+    // An error already newest fails the component whatever the reader makes of the text:
+    // it reads into a fresh channel then, which replaces the component only when the
+    // newest message is no longer an error.
+    if (ZtLastStatusIsError()) {
+        ZaCMDChannelValue fresh;
+        cmdReadChannelText(text.chars(), fresh, simpleEntry, false);
+        if (ZtLastStatusIsError())
+            vectorComponentFailed(tag, simpleEntry);
+        else
+            *target = std::move(fresh);
+        return;
+    }
     // Without a range the reader changes nothing when it fails, and on success it sets
     // every field of the component but those reset here to a fresh channel's.
-    ZtStatusMark mark;
     cmdReadChannelText(text.chars(), *target, simpleEntry, false);
-    if (mark.failed()) {
+    if (ZtLastStatusIsError()) {
         vectorComponentFailed(tag, simpleEntry);
         return;
     }
@@ -666,9 +673,8 @@ void readVectorValue(std::istream& in, ZaCMDVectorValue& v)
     ZtStr tag, text;
     bool isLine;
     while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
-        ZtStatusMark mark(status);
         readVectorComponent(tag, text, isLine, v);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
     }
 }
@@ -683,9 +689,8 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
             coordinateSystem = text;
             continue;
         }
-        ZtStatusMark mark(status);
         readVectorComponent(tag, text, isLine, v);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             return;
     }
 }

@@ -229,7 +229,8 @@ bool cmdChannelIsOneLine(const ZaCMDChannelValue& value, bool rangeAllowed);
 // "Unexpected value (%s) for TYPE.", "Unable to read value for %s.", "Unable to read %s
 // section.", "No TIME specified.", "No VALUE specified.", "Unable to read KEY section.",
 // "Invalid value for EXPRESSION '%s'.", "Invalid value for DRIVER_EXPRESSION '%s'.",
-// "Unable to read RANGE section.".
+// "Unable to read RANGE section.". Callers test the newest message afterwards: an error
+// left there before the call fails their entry as well.
 void readChannelValue(std::istream& in, ZaCMDChannelValue& value, bool simpleEntry, bool rangeAllowed);
 // The number of a simple entry becomes the channel's constant interactive value; a failed
 // read or a number beyond the float range gives "Unable to read float value." instead.
@@ -254,9 +255,11 @@ void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorVal
 // One X, Y or Z entry into the vector (other tags ignored): a fresh default channel is
 // read from the text (no range) and replaces the component. A failure reports
 // "Unable to read value for %s." (simple entry) or "Unable to read %s section." (block)
-// with the tag and leaves the vector unchanged.
+// with the tag and leaves the vector unchanged; an error already newest when it starts
+// fails it so.
 void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, ZaCMDVectorValue& value);
-// Entries of a vector block's inner text until the text ends or a component fails.
+// Entries of a vector block's inner text until the text ends or the newest message is
+// an error after a component.
 void readVectorValue(std::istream& in, ZaCMDVectorValue& value);
 // As readVectorValue; a COORDINATE_SYSTEM entry sets coordinateSystem to its value.
 void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDVectorValue& value);

@@ -23,21 +23,20 @@ inline void cmdUnexpectedKeyWord(const ZtStr& tag)
     ZtError("Unexpected key word \"%s\".", tag.chars());
 }
 
-// A channel value from an entry (a keyword line or a block); false after its own message.
+// A channel value from an entry (a keyword line or a block); false when the newest
+// message is then an error (its own, or one pending before the call).
 inline bool cmdReadChannelEntry(const ZtStr& value, bool isLine, ZaCMDChannelValue& channel)
 {
-    ZtStatusMark mark;
     cmdReadChannelText(value.chars(), channel, isLine, false);
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
-// A vector block from an entry; false after its own message.
+// A vector block from an entry; false when the newest message is then an error.
 inline bool cmdReadVectorEntry(const ZtStr& value, ZaCMDVectorValue& vector)
 {
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     readVectorValue(text, vector);
-    return !mark.failed();
+    return !ZtLastStatusIsError();
 }
 
 // An entry that sets one member of the record a reader collects. message is the format
@@ -131,8 +130,8 @@ void cmdReadExplicitSection(Body& body, std::istream& in)
         body.readExpression(in, &text);
 }
 
-// The EXPR level of a motion or IK body: EXPLICIT and INTERACTIVE blocks; the first
-// failure ends it with the block's own message.
+// The EXPR level of a motion or IK body: EXPLICIT and INTERACTIVE blocks; a block after
+// which the newest message is an error ends it with the block's own message.
 template <class Body>
 void cmdReadExprSection(Body& body, std::istream& in)
 {
@@ -140,17 +139,16 @@ void cmdReadExprSection(Body& body, std::istream& in)
     ZtStr tag, value;
     bool isLine;
     while (ZtNextEntry(in, tag, value, isLine, status) == ZtEntryResult::Entry) {
-        ZtStatusMark mark(status);
         ZaCMDTextStream text(value.chars());
         if (cmdTagIs(tag, "EXPLICIT")) {
             cmdReadExplicitSection(body, text);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read EXPLICIT section.");
                 return;
             }
         } else if (cmdTagIs(tag, "INTERACTIVE")) {
             body.readExpression(text, nullptr);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read INTERACTIVE section.");
                 return;
             }
@@ -161,8 +159,8 @@ void cmdReadExprSection(Body& body, std::istream& in)
     }
 }
 
-// The BODY level of a motion or IK pass: TARGET and EXPR blocks; the first failure ends
-// it with the block's own message.
+// The BODY level of a motion or IK pass: TARGET and EXPR blocks; an EXPR block after which
+// the newest message is an error ends it with the block's own message.
 template <class Body>
 void cmdReadBodySection(Body& body, std::istream& in)
 {
@@ -175,10 +173,9 @@ void cmdReadBodySection(Body& body, std::istream& in)
             body.targetName = value;
             hasTarget = true;
         } else if (cmdTagIs(tag, "EXPR")) {
-            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             cmdReadExprSection(body, text);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read EXPR section.");
                 return;
             }
@@ -214,10 +211,9 @@ void cmdReadPassSection(std::istream& in, Pass& pass, ReadOwn readOwn)
             // Read straight into a cell of the kept list, so the expressions are not copied.
             Body* body = new Body;
             kept.ZtDoubleLinkedList::append(body);
-            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
             cmdReadBodySection(*body, text);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read BODY section.");
                 return;
             }

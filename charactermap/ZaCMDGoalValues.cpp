@@ -44,19 +44,17 @@ void readSourceBodyEntry(ZaCMDGoalValues& values, const ZtStr& value, bool isLin
         values.source.name = value;
         return;
     }
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     readSourceBodyBlock(text, values.source);
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         values.softFailure = "Unable to read SOURCE_BODY section.";
 }
 
 ZaCMDFieldRead readDeformerEntry(ZaCMDGoalValues& values, const ZtStr& value)
 {
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     readDeformerBlock(text, values.passThrough, values.preserveTilt, values.curveVariable);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         return ZaCMDFieldRead::Read;
     ZtError("Unable to read value for DEFORMER.");
     return ZaCMDFieldRead::Failed;

@@ -60,8 +60,10 @@ template <class Values, class ReadOwn>
 bool cmdReadGoalValues(std::istream& in, const ZtStr* explicitText, bool ik, Values& values, ReadOwn readOwn)
 {
     if (explicitText) {
+        // The entry is abandoned when the typing leaves an error newest (its own message,
+        // or one pending before the call).
         values.type = typeOfExplicitExpression(*explicitText, ik);
-        if (values.type.isNull())
+        if (values.type.isNull() || ZtLastStatusIsError())
             return false;
     }
     ZtStatusChain& status = ZtGlobalStatus();

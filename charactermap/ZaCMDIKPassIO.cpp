@@ -102,9 +102,8 @@ bool readLimitBlock(std::istream& in, LimitSide& side)
             if (!readChannelEntry(tag, value, isLine, side.value))
                 return false;
         } else if (cmdTagIs(tag, "WEIGHT")) {
-            ZtStatusMark mark;
             ZaCMDTextStream text(value.chars());
-            if (!readLimitWeightBlock(text, side) || mark.failed()) {
+            if (!readLimitWeightBlock(text, side) || ZtLastStatusIsError()) {
                 ZtError("Unable to read WEIGHT section.");
                 return false;
             }
@@ -166,10 +165,9 @@ ZaCMDFieldRead readGoalVectorEntry(GoalValues& g, const ZtStr& tag, const ZtStr&
 
 ZaCMDFieldRead readOffsetEntry(GoalValues& g, const ZtStr& value)
 {
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     readVectorValueWithSystem(text, g.coordinateSystem, g.offset);
-    if (!mark.failed())
+    if (!ZtLastStatusIsError())
         return ZaCMDFieldRead::Read;
     ZtError("Unable to read OFFSET section.");
     return ZaCMDFieldRead::Failed;
@@ -177,10 +175,9 @@ ZaCMDFieldRead readOffsetEntry(GoalValues& g, const ZtStr& value)
 
 ZaCMDFieldRead readLimitEntry(GoalValues& g, const ZtStr& tag, const ZtStr& value)
 {
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
     LimitSide& side = cmdTagIs(tag, "LOWER") ? g.lowerSide : g.upperSide;
-    if (!readLimitBlock(text, side) || mark.failed()) {
+    if (!readLimitBlock(text, side) || ZtLastStatusIsError()) {
         ZtError("Unable to read %s section.", tag.chars());
         return ZaCMDFieldRead::Failed;
     }
@@ -355,10 +352,9 @@ ZaCMDFieldRead readIKPassEntry(ZaCMDIKPass& pass, const ZtStr& tag, const ZtStr&
         }
         pass.accuracy = accuracy;
     } else if (cmdTagIs(tag, "BODY_TRANSFORM_WEIGHTS")) {
-        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         readBodyTransformWeights(text, pass);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to read BODY_TRANSFORM_WEIGHTS section.");
             return ZaCMDFieldRead::Failed;
         }

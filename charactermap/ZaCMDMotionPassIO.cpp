@@ -119,10 +119,9 @@ const ZaCMDFieldTables<CollectedExpr> kExprFields = {
 ZaCMDFieldRead readOffsetEntry(CollectedExpr& c, const ZtStr& value, bool isLine)
 {
     if (c.is("pos")) {
-        ZtStatusMark mark;
         ZaCMDTextStream text(value.chars());
         readVectorValueWithSystem(text, c.coordinateSystem, c.offset);
-        if (mark.failed())
+        if (ZtLastStatusIsError())
             c.softFailure = "Unable to read OFFSET section.";
         return ZaCMDFieldRead::Read;
     }
@@ -174,9 +173,8 @@ ZaCMDFieldRead readBaseEntry(CollectedExpr& c, const ZtStr& tag, const ZtStr& va
         ZtError("BASE_TRANSLATION specified for \"rot\" expression.");
         return ZaCMDFieldRead::Failed;
     }
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
-    if (!readBaseBlock(text, c.baseUseSourceBody, c.baseScalingPercent) || mark.failed()) {
+    if (!readBaseBlock(text, c.baseUseSourceBody, c.baseScalingPercent) || ZtLastStatusIsError()) {
         ZtError("Unable to read %s section.", tag.chars());
         return ZaCMDFieldRead::Failed;
     }
@@ -185,9 +183,8 @@ ZaCMDFieldRead readBaseEntry(CollectedExpr& c, const ZtStr& tag, const ZtStr& va
 
 ZaCMDFieldRead readCompositeEntry(CollectedExpr& c, const ZtStr& value)
 {
-    ZtStatusMark mark;
     ZaCMDTextStream text(value.chars());
-    if (!readCompositeBlock(text, c.compositeType, c.compositePercent) || mark.failed()) {
+    if (!readCompositeBlock(text, c.compositeType, c.compositePercent) || ZtLastStatusIsError()) {
         ZtError("Unable to read COMPOSITE section.");
         return ZaCMDFieldRead::Failed;
     }

@@ -454,13 +454,12 @@ void readTimecodeSection(std::istream& in, ZtList<ZaCMTimecodeStreamRule>& rules
             rule.targetName = withoutSpace(value);
             rule.kind = ZaCMTimecodeStreamRule::ClearTargetStream;
         } else if (cmdTagIs(tag, "COPY_SOURCE_STREAM") || cmdTagIs(tag, "CALCULATE_TARGET_STREAM")) {
-            ZtStatusMark mark;
             ZaCMDTextStream sub(value.chars());
             if (cmdTagIs(tag, "COPY_SOURCE_STREAM"))
                 readCopySourceStream(sub, rule);
             else
                 readCalculateTargetStream(sub, rule);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s section.", tag.chars());
                 return;
             }
@@ -515,10 +514,9 @@ void readConstantOverrideSection(std::istream& in, ZtList<ZaCMConstantOverrideMa
         } else if (cmdTagIs(tag, "SOURCE_BODY_NAME")) {
             map.sourceBodyName = value;
         } else if (cmdTagIs(tag, "CONSTANT")) {
-            ZtStatusMark mark;
             ZaCMDTextStream sub(value.chars());
             ZaCMConstantOverride constant;
-            if (!readConstant(sub, constant) || mark.failed()) {
+            if (!readConstant(sub, constant) || ZtLastStatusIsError()) {
                 ZtError("Unable to read CONSTANT section.");
                 return;
             }
@@ -544,10 +542,9 @@ void readRootScalingSection(std::istream& in, ZtList<ZaCMRootScalingRule>& rules
         if (!setScale && !cmdTagIs(tag, "COPY_SOURCE"))
             continue;
         ZaCMRootScalingRule rule;
-        ZtStatusMark mark;
         ZaCMDTextStream sub(value.chars());
         readRootScalingRule(sub, setScale, rule);
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to read %s section.", tag.chars());
             return;
         }

@@ -47,10 +47,10 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
 {
     triple.expression = ZtStr();
     triple.valueType = ZaCMDVectorVar::Interactive;
-    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "TYPE")) {
             if (value == "INTERACTIVE") {
                 triple.valueType = ZaCMDVectorVar::Interactive;
@@ -69,9 +69,8 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
             triple.expression = text;
         } else if (cmdTagIs(tag, "X") || cmdTagIs(tag, "Y") || cmdTagIs(tag, "Z")) {
             ZaCMDChannelValue channel;
-            ZtStatusMark channelMark;
             cmdReadChannelText(value.chars(), channel, isLine, true);
-            if (channelMark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to read %s channel for vector.", tag.chars());
                 return false;
             }
@@ -81,7 +80,7 @@ bool readTripleValue(std::istream& in, TripleValue& triple)
             return false;
         }
     }
-    return !mark.failed();   // a malformed entry
+    return r == ZtEntryResult::End;   // not a malformed entry
 }
 
 // where: the owner named in the message, e.g. pass "a" or body "b" in pass "a".
@@ -348,10 +347,10 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
     ZaCMDChannelValue scalar;
     TripleValue triple;
 
-    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "NAME")) {
             name = value;
         } else if (cmdTagIs(tag, "TYPE")) {
@@ -365,7 +364,6 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
                 ZtError("TYPE must be specified before VALUE.");
                 return nullptr;
             }
-            ZtStatusMark valueMark;
             ZaCMDTextStream body(value.chars());
             if (type == "SCALAR") {
                 readChannelValue(body, scalar, isLine, true);
@@ -375,7 +373,7 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
                 ZtError("Unrecognized type \"%s\" for variable \"%s\".", type.chars(), name.chars());
                 return nullptr;
             }
-            if (valueMark.failed()) {
+            if (ZtLastStatusIsError()) {
                 if (isLine)
                     ZtError("Unable to read value for %s.", tag.chars());
                 else
@@ -387,8 +385,8 @@ ZaCMDVarBase* ZaCharacterMap::readVariable(std::istream& in, bool inPass)
             return nullptr;
         }
     }
-    if (mark.failed())
-        return nullptr;   // a malformed entry
+    if (r == ZtEntryResult::Malformed)
+        return nullptr;
     if (name.isNull()) {
         ZtError("No NAME specified for variable.");
         return nullptr;
@@ -419,10 +417,10 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
         ZtError("VARIABLE_GROUP is nested too deeply (more than %d levels).", MaxGroupDepth);
         return false;
     }
-    ZtStatusMark mark;
     ZtStr tag, value;
     bool isLine;
-    while (ZtNextEntry(in, tag, value, isLine) == ZtEntryResult::Entry) {
+    ZtEntryResult r;
+    while ((r = ZtNextEntry(in, tag, value, isLine)) == ZtEntryResult::Entry) {
         if (cmdTagIs(tag, "DESCRIPTION")) {
             ZtStr text;
             if (!readQuotedText(value, text)) {
@@ -433,17 +431,16 @@ bool ZaCharacterMap::readVariableGroup(std::istream& in, ZaCMDVarGroup& group, b
         } else if (cmdTagIs(tag, "NAME")) {
             group.name = value;
         } else if (cmdTagIs(tag, "VARIABLE") || cmdTagIs(tag, "VARIABLE_GROUP")) {
-            ZtStatusMark entryMark;
             readVariableEntry(tag, value, group, inPass);
-            if (entryMark.failed())
+            if (ZtLastStatusIsError())
                 return false;
         } else {
             ZtError("Unknown keyword '%s' in VARIABLE_GROUP.", tag.chars());
             return false;
         }
     }
-    if (mark.failed())
-        return false;   // a malformed entry
+    if (r == ZtEntryResult::Malformed)
+        return false;
     if (group.description.isNull()) {
         ZtError("No DESCRIPTION specified for VARIABLE_GROUP.");
         return false;
@@ -491,9 +488,8 @@ void ZaCharacterMap::readVarPass(std::istream& in, ZaCMDVarPass& pass)
             pass.name = text;
             continue;
         }
-        ZtStatusMark entryMark;
         if (readVariableEntry(tag, value, pass.group, true)) {
-            if (entryMark.failed())
+            if (ZtLastStatusIsError())
                 return;
         } else {
             ZtError("Unexpected key word \"%s\".", tag.chars());

@@ -508,10 +508,10 @@ bool ZaCharacterMap::hasVariable(const ZtStr& name) const
 void ZaCharacterMap::load(const ZtStr& path, bool processIncludes, ZtCompIFStream::Source source)
 {
     clear();
-    ZtStatusMark mark;
     ZtCompIFStream in;
     in.open(path.chars(), ZtGlobalStatus(), std::ios::in, source);
-    if (mark.failed())
+    // An error newest now, the opening's or one left before the call, stops the load.
+    if (ZtLastStatusIsError())
         return;
     if (!in.is_open() || !in.good()) {
         ZtError("Unable to open file '%s'.", path.chars());
@@ -524,7 +524,7 @@ void ZaCharacterMap::load(const ZtStr& path, bool processIncludes, ZtCompIFStrea
     leaveLoading();
     // A failed decompressor is recorded by the close at the latest.
     in.close();
-    if (mark.failed())
+    if (ZtLastStatusIsError())
         ZtError("Unable to read file '%s'.", path.chars());
 }
 
@@ -561,9 +561,8 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
             return;
         }
 
-        ZtStatusMark mark;
         if (readVariableEntry(tag, value, globalVars)) {
-            if (mark.failed())
+            if (ZtLastStatusIsError())
                 return;
             if (includeRead) {
                 ZtError("%s cannot be specified after INCLUDE.", tag.chars());
@@ -585,7 +584,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         ZaCMDTextStream text(value.chars());
         if (cmdTagIs(tag, "APPLY_TIMECODE")) {
             readTimecodeSection(text, timecodeRules);
-            if (!mark.failed())
+            if (!ZtLastStatusIsError())
                 timecodeSectionRead = true;
         } else if (cmdTagIs(tag, "TRANSFER_FRAME_TAG")) {
             readFrameTagSection(text, frameTagRules);
@@ -596,28 +595,28 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         } else if (cmdTagIs(tag, "COPY_MOTION")) {
             ZaCMDMotionPass* motion = new ZaCMDMotionPass;
             readMotionPass(text, *motion);
-            if (mark.failed())
+            if (ZtLastStatusIsError())
                 delete motion;
             else
                 passes.append(motion);
         } else if (cmdTagIs(tag, "APPLY_IK")) {
             ZaCMDIKPass* ik = new ZaCMDIKPass;
             readIKPass(text, *ik);
-            if (mark.failed())
+            if (ZtLastStatusIsError())
                 delete ik;
             else
                 passes.append(ik);
         } else if (cmdTagIs(tag, "INCLUDE")) {
             ZaCMInclude include;
             readInclude(text, include);
-            if (!mark.failed()) {
+            if (!ZtLastStatusIsError()) {
                 includes.append(include);
                 includeRead = true;
             }
         } else if (cmdTagIs(tag, "DEFINE_VARIABLES")) {
             ZaCMDVarPass* vars = new ZaCMDVarPass;
             readVarPass(text, *vars);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 delete vars;
             } else {
                 passes.append(vars);
@@ -626,7 +625,7 @@ void ZaCharacterMap::read(std::istream& in, bool processIncludes)
         } else {
             continue;   // not a section: skipped
         }
-        if (mark.failed()) {
+        if (ZtLastStatusIsError()) {
             ZtError("Unable to read %s section.", tag.chars());
             return;
         }
@@ -700,6 +699,12 @@ void ZaCharacterMap::save(const ZtStr& path) const
 {
     if (!ZtCheckWritable(path.chars(), ZtGlobalStatus()))
         return;
+    // The compressed output stream does not open while an error is newest on the chain: the
+    // save then stops before anything is created.
+    if (ZtCompressionKind(path.chars(), nullptr) && ZtLastStatusIsError()) {
+        ZtError("Unable to save file \"%s\".", path.chars());
+        return;
+    }
     if (!checkQuotedTexts()) {
         ZtError("Unable to save file \"%s\".", path.chars());
         return;

@@ -176,6 +176,8 @@ public:
     // messages, and last "Unable to read file '%s'." after any error. includes: whether
     // INCLUDE entries are to be loaded and merged. source: what the path may name (an
     // included map must be a regular file; the command line's input may be any file).
+    // An error newest on the chain after the opening (also one left there before the call)
+    // ends the load with the map cleared and nothing read: start with a reported chain.
     void load(const ZtStr& path, bool processIncludes,
               ZtCompIFStream::Source source = ZtCompIFStream::AnyFile);
     // The header, then the sections.
@@ -184,12 +186,15 @@ public:
     // are deleted and, when no APPLY_TIMECODE section was read, the default rule for
     // "master" is added; with processIncludes the includes are then processed. A section
     // after an INCLUDE section is refused with "%s cannot be specified after INCLUDE.".
+    // A VARIABLE, VARIABLE_GROUP or section after which the newest message is an error
+    // ends the reading (a failed section with "Unable to read %s section." and its pass
+    // destroyed), whichever step left the error there.
     void read(std::istream& in, bool processIncludes);
     // Includes (ZaCharacterMapIncludes.cpp). Loads every INCLUDE entry in order (their
     // own includes first) and merges the loaded maps into this one, each given its SUFFIX
     // on all its names first when that is not empty; the include list is then empty.
-    // A map that cannot be loaded adds "Unable to include sub-rigplan." and leaves this
-    // map as it is, includes kept. A file being loaded already (a map including itself,
+    // A load that leaves an error newest adds "Unable to include sub-rigplan." and leaves
+    // this map as it is, includes kept. A file being loaded already (a map including itself,
     // directly or through others) reports "Map \"%s\" includes itself." when it is
     // opened again; so are includes nested more than 100 levels deep or more than 10,000
     // maps for one top-level load. A failed merge ("Cannot merge two rigplans that have frame tag
@@ -224,7 +229,8 @@ public:
     // temporary can be made, nothing is saved. An existing device or pipe is written in
     // place, only after the whole text has been formed and checked. Any failure records
     // "Unable to save file \"%s\"." above the lower messages and leaves an existing
-    // output as it was (in-place writes excepted).
+    // output as it was (in-place writes excepted). A compressed output is not begun
+    // while an error is newest on the chain; a plain one is saved whatever the chain holds.
     void save(const ZtStr& path) const;
     // The body sections, in their fixed order, at the current indentation. level is 0
     // in this system; a positive level adds level / 2 indentation steps around them.

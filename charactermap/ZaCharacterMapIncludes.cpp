@@ -77,7 +77,7 @@ void ZaCharacterMap::readInclude(std::istream& in, ZaCMInclude& include)
             break;
         if (tag.compareNoCase("FILE_NAME") == 0) {
             include.fileName = value.isNull() ? ZtStr("") : value;
-            ZtStatusMark expansion;
+            ZtStatusMark expansion;   // only a path too long after expanding stops the record
             include.fileName.expandPathVars();
             if (expansion.failed())
                 return;
@@ -158,9 +158,8 @@ void ZaCharacterMap::processIncludes()
         for (ZaCMInclude& item : includes) {
             const ZaCMInclude& include = item;
             std::unique_ptr<ZaCharacterMap> map(new ZaCharacterMap);
-            ZtStatusMark mark;
             map->load(include.fileName, true, ZtCompIFStream::RegularFile);
-            if (mark.failed()) {
+            if (ZtLastStatusIsError()) {
                 ZtError("Unable to include sub-rigplan.");
                 return;
             }
@@ -177,10 +176,9 @@ void ZaCharacterMap::processIncludes()
     for (size_t i = 0; i < loaded.size(); ++i) {
         if (suffixes[i].length() > 0)
             loaded[i]->addSourceSuffix(suffixes[i], suffixes[i]);
-        ZtStatusMark mark;
         mergeFrom(*loaded[i], loaded[i].get(), ZtGlobalStatus());
         loaded[i].reset();
-        if (mark.failed() || !checkLoadsAgain()) {
+        if (ZtLastStatusIsError() || !checkLoadsAgain()) {
             assign(before);
             return;
         }

@@ -125,14 +125,8 @@ int mirrorAndSave(const ZagAnim& anim, const ZtStr& outputPath, const MakeMirror
     }
 
     out << "Saving " << outputPath << "\n";
-    bool failed = false;
-    {
-        ZtOwnMessages own;
-        output.save(outputPath);
-        failed = ZtLastStatusIsError();
-    }
-    ZtReportErrors();
-    return failed ? 1 : 0;
+    output.save(outputPath);
+    return ZtReportErrors() ? 1 : 0;
 }
 
 }  // namespace

@@ -426,17 +426,20 @@ TEST_F(ZaCMDChannelValueTest, VectorComponentReplacesTheWholeChannel)
         EXPECT_EQ(fresh.curve().keyCount(), v.x.curve().keyCount());
     }
 
-    // An error of an earlier step does not make a good component fail: no message of its
-    // own, and the component read.
+    // An error already newest fails even a good component: its message goes on top and the
+    // component keeps what it held.
     for (bool simple : {true, false}) {
         ZaCMDVectorValue v(1, 2, 3);
+        v.y.setExpression("kept");
         ZtGlobalStatus().clear();
         ZtError("earlier");
         readVectorComponent("Y", simple ? "5" : "VALUE: 5\n", simple, v);
         const std::vector<std::string> got = takeMessages();
-        const std::vector<std::string> want = {"E:earlier"};
+        const std::vector<std::string> want = {simple ? "E:Unable to read value for Y." : "E:Unable to read Y section.",
+                                               "E:earlier"};
         EXPECT_EQ(want, got) << describe(got);
-        EXPECT_EQ(5.0f, v.y.value);
+        EXPECT_EQ(2.0f, v.y.value);
+        EXPECT_EQ(ZtStr("kept"), v.y.expression());
     }
 }
 

@@ -460,25 +460,38 @@ TEST_F(ZaCMDIKPassIOTest, MalformedSectionsReportTheirStack)
     }
 }
 
-// A failed SOURCE_BODY block fails its goal once: the good entries after it add nothing.
-TEST_F(ZaCMDIKPassIOTest, AFailedSourceBodyBlockGivesOneChain)
+// A failed SOURCE_BODY block is reported and the goal read on: a later entry that tests the
+// chain then finds the block's error newest and reports its own failure as well; one that
+// does not adds nothing. The goal fails either way.
+TEST_F(ZaCMDIKPassIOTest, AFailedSourceBodyBlockFailsTheEntriesThatTestTheChainAfterIt)
 {
-    const std::vector<std::string> after = {
-        "        WEIGHT: 0.5\n",
-        "        GLOBAL_SCALING_PERCENT: 100\n",
-        "        TARGET_POSITION {\n          X: 1\n        }\n",
-        "        OFFSET {\n          COORDINATE_SYSTEM: Global\n          Z: 2\n        }\n",
-        "        LOWER {\n          VALUE: 1\n        }\n        TYPE: limitRX\n",
+    struct Case
+    {
+        const char* entries;
+        std::vector<std::string> own;   // newest first
     };
-    for (const std::string& entries : after) {
+    const Case cases[] = {
+        {"        WEIGHT: 0.5\n", {"E:Unable to read value for WEIGHT."}},
+        {"        GLOBAL_SCALING_PERCENT: 100\n", {"E:Unable to read value for GLOBAL_SCALING_PERCENT."}},
+        {"        TARGET_POSITION {\n          X: 1\n        }\n",
+         {"E:Unable to read \"TARGET_POSITION\" section.", "E:Unable to read value for X."}},
+        {"        OFFSET {\n          COORDINATE_SYSTEM: Global\n          Z: 2\n        }\n",
+         {"E:Unable to read OFFSET section.", "E:Unable to read value for Z."}},
+        {"        LOWER {\n          VALUE: 1\n        }\n        TYPE: limitRX\n",
+         {"E:Unable to read LOWER section.", "E:Unable to read value for VALUE."}},
+        {"        RELATIVE_TARGET_BODY: hip\n", {}},
+    };
+    for (const Case& c : cases) {
         const std::string text = "APPLY_IK {\n  BODY {\n    TARGET: foot\n    EXPR {\n      INTERACTIVE {\n"
                                  "        TYPE: pos\n        SOURCE_BODY {\n          SAME: true\n        }\n" +
-                                 entries + "      }\n    }\n  }\n}\n";
-        const std::vector<std::string> want = {
+                                 std::string(c.entries) + "      }\n    }\n  }\n}\n";
+        std::vector<std::string> want = {
             "E:Unable to read APPLY_IK section.", "E:Unable to read BODY section.", "E:Unable to read EXPR section.",
-            "E:Unable to read INTERACTIVE section.", "E:Unexpected key word \"SAME\"."};
+            "E:Unable to read INTERACTIVE section."};
+        want.insert(want.end(), c.own.begin(), c.own.end());
+        want.push_back("E:Unexpected key word \"SAME\".");
         const std::vector<std::string> got = read(text);
-        EXPECT_EQ(want, got) << entries << describe(got);
+        EXPECT_EQ(want, got) << c.entries << describe(got);
         EXPECT_EQ(0, map.passCount());
     }
 }

@@ -479,23 +479,34 @@ TEST_F(ZaCMDMotionPassIOTest, MalformedBlocksReportTheirStack)
     }
 }
 
-// A failed SOURCE_BODY block fails its expression once: the good entries after it add
-// nothing.
-TEST_F(ZaCMDMotionPassIOTest, AFailedSourceBodyBlockGivesOneChain)
+// A failed SOURCE_BODY block is reported and the entry read on: a later entry that tests
+// the chain then finds the block's error newest and reports its own failure as well; one
+// that does not adds nothing. The expression fails either way.
+TEST_F(ZaCMDMotionPassIOTest, AFailedSourceBodyBlockFailsTheEntriesThatTestTheChainAfterIt)
 {
-    const std::vector<std::string> after = {
-        "  GLOBAL_SCALING_PERCENT: 100\n",
-        "  SOURCE_POSITION {\n    X: 1\n  }\n",
-        "  DEFORMER {\n    PASS_THROUGH: YES\n  }\n",
+    struct Case
+    {
+        const char* entries;
+        std::vector<std::string> own;   // oldest first
     };
-    for (const std::string& entries : after) {
-        SCOPED_TRACE(entries);
+    const Case cases[] = {
+        {"  GLOBAL_SCALING_PERCENT: 100\n", {"E:Unable to read value for GLOBAL_SCALING_PERCENT."}},
+        {"  SOURCE_POSITION {\n    X: 1\n  }\n",
+         {"E:Unable to read value for X.", "E:Unable to read \"SOURCE_POSITION\" section."}},
+        {"  DEFORMER {\n    PASS_THROUGH: YES\n  }\n", {"E:Unable to read value for DEFORMER."}},
+        {"  RELATIVE_SOURCE_BODY: hip\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
         map.clear();
         ZtGlobalStatus().clear();
-        readText(motionSection("INTERACTIVE {\n  TYPE: pos\n  SOURCE_BODY {\n    SAME: true\n  }\n" + entries + "}\n"));
-        const std::vector<std::string> want = {
-            "E:Unexpected key word \"SAME\".", "E:Unable to read INTERACTIVE section.", "E:Unable to read EXPR section.",
-            "E:Unable to read BODY section.", "E:Unable to read COPY_MOTION section."};
+        readText(motionSection(std::string("INTERACTIVE {\n  TYPE: pos\n  SOURCE_BODY {\n    SAME: true\n  }\n") +
+                               c.entries + "}\n"));
+        std::vector<std::string> want = {"E:Unexpected key word \"SAME\"."};
+        want.insert(want.end(), c.own.begin(), c.own.end());
+        for (const char* outer : {"E:Unable to read INTERACTIVE section.", "E:Unable to read EXPR section.",
+                                  "E:Unable to read BODY section.", "E:Unable to read COPY_MOTION section."})
+            want.push_back(outer);
         const std::vector<std::string> got = takeOldestFirst();
         EXPECT_EQ(want, got) << describe(got);
         EXPECT_EQ(0, map.passCount());
