@@ -104,9 +104,8 @@ void ZagExportMotion(const ZaMotion& motion, const ZtStr& path, const ZagAnim& a
 {
     switch (d.kind) {
     case ZaAnimData::KindOwnFiles:
-        // An error already newest is an earlier step's failure: nothing is written.
-        if (!ZtLastStatusIsError())
-            motion.save(path.chars(), ZtGlobalStatus());
+        // The save refuses an error already newest with its own message; nothing is written.
+        motion.save(path.chars(), ZtGlobalStatus());
         break;
     case ZaAnimData::KindASF: exportAMC(motion, path, anim, d, source, range); break;
     case ZaAnimData::KindHTR: exportHTR(motion, path, anim, source, comment); break;

@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "ZaAMCHeader.h"
+#include "ZaASFDocument.h"
 #include "ZaAnimData.h"
 #include "ZaAnimation.h"
 #include "ZaCamera.h"
@@ -23,6 +24,7 @@
 #include "ZagAnim.h"
 #include "ZagExportMotion.h"
 #include "ZagMaterial.h"
+#include "ZagAnimSetUp.h"
 #include "ZagMaterialTestSupport.h"
 #include "ZagModel.h"
 #include "ZgTextureRegistry.h"
@@ -79,6 +81,7 @@ struct State
     ZagModel model;
     ZaModelData data;
     ZaModel legacy;
+    ZaASFDocument asf;
     ZaAnimData description;
     ZagAnim anim;
     ZaAnimSourceData source;
@@ -201,6 +204,21 @@ TEST_F(PendingStatusTest, ModelsMaterialsSetUpAndExportStopOnAnErrorAlreadyNewes
         // The pending error is neither demoted nor covered by "Could not read texture.".
         {"a material with an unreadable texture", nullptr, [&](State&) { return material(missing); },
          "textures 0", unreadable, "textures 0", {}},
+        // The skeleton's record-form model is refused, so no drawable model is made.
+        {"the drawable model of a skeleton",
+         [](State& s) {
+             s.description.kind = ZaAnimData::KindASF;
+             s.asf.readFile(fixture("setup/walker.asf").c_str());
+             ASSERT_EQ(taggedMessageTexts(), std::vector<std::string>{});
+         },
+         [](State& s) {
+             ZagModel* built = nullptr;
+             const bool ok = ZagBuildASFModel(s.description, s.asf, built);
+             std::string out = std::string(ok ? "built" : "failed") + ", " + (built ? modelOutcome(*built) : "no model");
+             delete built;
+             return out;
+         },
+         "built, bodies 3 materials 1", {}, "failed, no model", {"E: Unable to build model."}},
         {"a model file read by path", nullptr,
          [&](State& s) {
              s.model.read(modelFile.c_str());
@@ -256,7 +274,8 @@ TEST_F(PendingStatusTest, ModelsMaterialsSetUpAndExportStopOnAnErrorAlreadyNewes
                              ZaAMCFrameRange(), ZtStr());
              return saveOutcome(motionSaves, savedMotion);
          },
-         "replaced, files cam.zsv", {}, "kept, files cam.zsv", {}},
+         "replaced, files cam.zsv", {}, "kept, files cam.zsv",
+         {"E: Unable to save file \"" + savedMotion + "\"."}},
     };
 
     for (const Row& row : rows) {

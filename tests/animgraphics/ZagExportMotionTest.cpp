@@ -172,7 +172,9 @@ TEST_F(ZagExportMotionTest, NoOwnMotionFileAfterAnEarlierError)
     ZaAMCFrameRange range;
     const std::string path = dir.at("cam.zsv");
     ZagExportMotion(motion, ZtStr(path.c_str()), a.anim, a.d, a.source, range, ZtStr());
-    EXPECT_EQ((std::vector<std::string>{"E: An earlier failure."}), taggedMessageTexts());
+    // The motion save refuses it with its own message.
+    EXPECT_EQ((std::vector<std::string>{"E: Unable to save file \"" + path + "\".", "E: An earlier failure."}),
+              taggedMessageTexts());
     EXPECT_FALSE(exists(path));
 
     // Once the chain is clean the same export writes the file.

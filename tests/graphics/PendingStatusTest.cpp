@@ -162,6 +162,15 @@ TEST_F(PendingStatusTest, ImagesAndTexturesStopOnAnErrorAlreadyNewest)
              return t.width < 0 ? std::string("not loaded") : "loaded " + sizeOf(t.width, t.height);
          },
          "loaded 2x1", {}, "not loaded", {}},
+        // A claimant answers the readability and serves the pixels: the read's test of the
+        // chain stops the load.
+        {"a two-dimensional load of a claimed file", nullptr,
+         [&] {
+             ZgTexture2d t;
+             t.load(claimed.c_str(), nullptr);
+             return t.width < 0 ? std::string("not loaded") : "loaded " + sizeOf(t.width, t.height);
+         },
+         "loaded 3x2", {}, "not loaded", {"E: Unable to read texture '" + claimed + "'."}},
         {"a sphere load", nullptr,
          [&] {
              ZgTextureSphere t;
