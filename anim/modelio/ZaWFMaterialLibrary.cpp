@@ -62,9 +62,6 @@ private:
 
 void MtlReader::read()
 {
-    // An error left newest before the read stops it as an error of its own would.
-    if (status_.lastIsError())
-        return;
     for (;;) {
         std::string word;
         ZaWFReadResult result = ZaWFReadKeyword(in_, word);

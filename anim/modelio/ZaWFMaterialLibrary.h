@@ -42,7 +42,8 @@ public:
     // to status.
     void read(const char* path, ZtStatusChain& status);
     // Reads MTL text into this (empty) library; the materials read before a failure stay.
-    // An error already newest on status lets nothing be read.
+    // A colour that is not read ends the reading when an error is then newest on status,
+    // an earlier one too; the path form then adds its own error.
     void read(std::istream& in, ZtStatusChain& status);
     // Names and colours, alpha and shininess; no map lines.
     void write(std::ostream& out) const;

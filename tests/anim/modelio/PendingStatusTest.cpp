@@ -194,6 +194,15 @@ const Operation ReadMtlStream = {"ZaWFMaterialLibrary::read from a stream", [](c
     return "materials " + std::to_string(library.materials.count());
 }};
 
+// A colour given as "spectral" is not read and adds nothing: the reader ends there only
+// when an error is newest.
+const Operation ReadMtlSpectral = {"ZaWFMaterialLibrary::read past a spectral colour", [](const Files&) {
+    ZaWFMaterialLibrary library;
+    std::istringstream in("newmtl a\nKd spectral a.spd\nnewmtl b\n");
+    library.read(in, ZtGlobalStatus());
+    return "materials " + std::to_string(library.materials.count());
+}};
+
 const Operation ReadSkin = {"ZaWFSkin::read", [](const Files& f) {
     ZaWFSkin skin;
     const bool failed = skin.read(f.dir.at("skin.obj").c_str(), ZtGlobalStatus(), false);
@@ -293,19 +302,24 @@ const Row Rows[] = {
     {WriteMtl, Pending::Nothing, {}, "new, entries: out.mtl out.obj skin.mtl skin.obj"},
     {WriteMtl, Pending::Warning, {}, "new, entries: out.mtl out.obj skin.mtl skin.obj"},
     {WriteMtl, Pending::Error, {"E: Unable to write '@/out.mtl'."}, "old, entries: out.mtl out.obj skin.mtl skin.obj"},
-    // Readers: an error newest reads nothing.
+    // Readers: an error newest reads nothing where the reader tests it first.
     {ReadObj, Pending::Nothing, {}, "vertices 3, elements 1"},
     {ReadObj, Pending::Warning, {}, "vertices 3, elements 1"},
     {ReadObj, Pending::Error, {"E: Unable to read '@/skin.obj'."}, "vertices 0, elements 0"},
     {ReadObjStream, Pending::Nothing, {}, "vertices 3, elements 1"},
     {ReadObjStream, Pending::Warning, {}, "vertices 3, elements 1"},
     {ReadObjStream, Pending::Error, {}, "vertices 0, elements 0"},
+    // The library reader tests the newest message only after a colour it did not read;
+    // the path form then reports the read as failed.
     {ReadMtl, Pending::Nothing, {}, "materials 1, path set"},
     {ReadMtl, Pending::Warning, {}, "materials 1, path set"},
-    {ReadMtl, Pending::Error, {"E: Unable to read \"@/skin.mtl\"."}, "materials 0, path set"},
+    {ReadMtl, Pending::Error, {"E: Unable to read \"@/skin.mtl\"."}, "materials 1, path set"},
     {ReadMtlStream, Pending::Nothing, {}, "materials 1"},
     {ReadMtlStream, Pending::Warning, {}, "materials 1"},
-    {ReadMtlStream, Pending::Error, {}, "materials 0"},
+    {ReadMtlStream, Pending::Error, {}, "materials 1"},
+    {ReadMtlSpectral, Pending::Nothing, {}, "materials 2"},
+    {ReadMtlSpectral, Pending::Warning, {}, "materials 2"},
+    {ReadMtlSpectral, Pending::Error, {}, "materials 1"},
     {ReadSkin, Pending::Nothing, {}, "false, vertices 3, library materials 1"},
     {ReadSkin, Pending::Warning, {}, "false, vertices 3, library materials 1"},
     {ReadSkin, Pending::Error, {"E: Unable to read '@/skin.obj'."}, "true, vertices 0, library materials 0"},
