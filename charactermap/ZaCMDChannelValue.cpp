@@ -685,11 +685,10 @@ void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDV
     ZtStr tag, text;
     bool isLine;
     while (ZtNextEntry(in, tag, text, isLine, status) == ZtEntryResult::Entry) {
-        if (cmdTagIs(tag, "COORDINATE_SYSTEM")) {
+        if (cmdTagIs(tag, "COORDINATE_SYSTEM"))
             coordinateSystem = text;
-            continue;
-        }
-        readVectorComponent(tag, text, isLine, v);
+        else
+            readVectorComponent(tag, text, isLine, v);
         if (ZtLastStatusIsError())
             return;
     }

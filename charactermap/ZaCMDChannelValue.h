@@ -259,7 +259,7 @@ void writeVectorValue(std::ostream& out, const ZtStr& name, const ZaCMDVectorVal
 // fails it so.
 void readVectorComponent(const ZtStr& tag, const ZtStr& text, bool simpleEntry, ZaCMDVectorValue& value);
 // Entries of a vector block's inner text until the text ends or the newest message is
-// an error after a component.
+// an error after an entry.
 void readVectorValue(std::istream& in, ZaCMDVectorValue& value);
 // As readVectorValue; a COORDINATE_SYSTEM entry sets coordinateSystem to its value.
 void readVectorValueWithSystem(std::istream& in, ZtStr& coordinateSystem, ZaCMDVectorValue& value);

@@ -352,7 +352,7 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          "1 2 7",
          {"E: Unable to read value for X.", "E: Earlier error."},
          "5 6 7"},
-        {"readVectorValueWithSystem: a block component fails and the vector stays",
+        {"readVectorValueWithSystem: an error newest after COORDINATE_SYSTEM ends the reading",
          [&](Pending p) {
              ZaCMDVectorValue v(5, 6, 7);
              ZtStr system("Global");
@@ -363,8 +363,21 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          },
          {},
          "Local 5 6 3",
-         {"E: Unable to read Z section.", "E: Earlier error."},
+         {"E: Earlier error."},
          "Local 5 6 7"},
+        {"readVectorValueWithSystem: a block component fails, nothing after it is read",
+         [&](Pending p) {
+             ZaCMDVectorValue v(5, 6, 7);
+             ZtStr system("Global");
+             leavePending(p);
+             ZaCMDTextStream in("Z {\n  VALUE: 3\n}\nCOORDINATE_SYSTEM: Local\n");
+             readVectorValueWithSystem(in, system, v);
+             return std::string(system.chars()) + " " + vectorText(v);
+         },
+         {},
+         "Local 5 6 3",
+         {"E: Unable to read Z section.", "E: Earlier error."},
+         "Global 5 6 7"},
         {"readChannelValue: a KEY fails after its TANGENTS, the channel stays",
          [&](Pending p) {
              ZaCMDChannelValue channel(4.0f);

@@ -475,7 +475,10 @@ TEST_F(ZaCMDIKPassIOTest, AFailedSourceBodyBlockFailsTheEntriesThatTestTheChainA
         {"        GLOBAL_SCALING_PERCENT: 100\n", {"E:Unable to read value for GLOBAL_SCALING_PERCENT."}},
         {"        TARGET_POSITION {\n          X: 1\n        }\n",
          {"E:Unable to read \"TARGET_POSITION\" section.", "E:Unable to read value for X."}},
+        // The vector block stops after its first entry: COORDINATE_SYSTEM is an entry too.
         {"        OFFSET {\n          COORDINATE_SYSTEM: Global\n          Z: 2\n        }\n",
+         {"E:Unable to read OFFSET section."}},
+        {"        OFFSET {\n          Z: 2\n          COORDINATE_SYSTEM: Global\n        }\n",
          {"E:Unable to read OFFSET section.", "E:Unable to read value for Z."}},
         {"        LOWER {\n          VALUE: 1\n        }\n        TYPE: limitRX\n",
          {"E:Unable to read LOWER section.", "E:Unable to read value for VALUE."}},

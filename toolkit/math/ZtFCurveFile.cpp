@@ -366,6 +366,10 @@ void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in)
         if (!ZtReadTaggedEntry(in, tag, value, &isValue, ZtGlobalStatus()))
             return;
         if (!in.good()) {
+            // An error newest at the end, one left before the call included, fails the read:
+            // the record keeps its name and keys.
+            if (ZtLastStatusIsError())
+                return;
             data.setName(name);
             data.keys().swap(keys);
             return;

@@ -100,8 +100,8 @@ bool ZtReadFCurveHeader(std::istream& in, ZtStatusChain& status);
 // messages when it names no regular file; else the header check.
 bool ZtIsFCurveFile(const ZtStr& path, ZtStatusChain& status);
 // Reads the entries to the end of the stream. The name and the keys replace the record's
-// only when the end is reached without a failure; user tags enter the tag tree as they
-// are read. Messages: "Unable to read KEY section." (after "No TIME specified.",
+// only when the end is reached without a failure (an error newest there, one left before
+// the call included, is one); user tags enter the tag tree as they are read. Messages: "Unable to read KEY section." (after "No TIME specified.",
 // "No VALUE specified.", "Unable to read value for %s.", "Unable to read %s section."),
 // "Expecting tag name before ':' character.", "Unable to read value for <tag>.".
 void ZtReadFCurveBody(ZtFCurveData& data, std::istream& in);

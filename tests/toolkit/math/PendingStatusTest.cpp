@@ -188,7 +188,7 @@ std::vector<Row> rows()
         {"body of a name and a tag line", {},
          [](const ScratchDir&) { return readBody("NAME: walk\nUNIT: cm\n"); },
          "name=walk keys= tags=UNIT;", {}, {},
-         "name=walk keys= tags=UNIT;", {}, {}},
+         "name=old keys=5:6; tags=UNIT;", {}, {}},
         {"body with a tag block", {},
          [](const ScratchDir&) { return readBody("NAME: walk\nEXTRA {\n  A: 1\n}\n"); },
          "name=walk keys= tags=EXTRA;", {}, {},
