@@ -763,9 +763,11 @@ void ZaHTRDocument::readFromFile(const char* path, int maxFrames)
 {
     const char* shown = path ? path : "";
     ZtCompIFStream in;
+    ZtStatusMark openMark;
     in.open(shown, ZtGlobalStatus());
-    // An error newest after the open, its own or one left before the call, ends the read.
-    if (in.fail() || ZtLastStatusIsError()) {
+    // What the open reported ends the read; an error left before the call fails the header
+    // search below, and the read is then reported as failed.
+    if (in.fail() || openMark.failed()) {
         in.close();
         return;
     }
@@ -850,7 +852,7 @@ void ZaHTRDocument::writeFile(const char* path, const char* comment) const
     block.append("\n");
 
     // The stream reports a failed open itself; the save adds no message of its own there.
-    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", ZaPendingErrorSave::FailsOpen, [&](std::ostream& out) {
+    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", ZaPendingErrorSave::FailsWrite, [&](std::ostream& out) {
         out << block.chars();
         write(out);
     });

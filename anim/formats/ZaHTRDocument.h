@@ -104,7 +104,8 @@ public:
 
     void write(std::ostream& out) const;
     // Saves the comment block and the document through a checked replacing save; an error
-    // newest on the chain after the writability check stops it, creating nothing.
+    // newest on the chain after the writability check stops it, creating nothing, with
+    // "Unable to write file '%s'.".
     void writeFile(const char* path, const char* comment) const;
 
     ZaHTRHeader header;

@@ -133,14 +133,16 @@ void ZaRetargetBody(ZaFrame& frame, const ZaModel& sourceModel, const ZaBodyCoor
     {
         const ZaBody* body;
         ZtCoordSystem parent;
+        bool firstChild;   // the first body, or the first child of its parent
     };
-    std::vector<Step> stack(1, Step{&first, parent});
+    std::vector<Step> stack(1, Step{&first, parent, true});
     while (!stack.empty()) {
-        // An error ends the walk: the remaining bodies are not posed.
-        if (ZtLastStatusIsError())
-            return;
         const Step step = stack.back();
         stack.pop_back();
+        // After each child an error newest, an older one too, skips the later children;
+        // every body left on the stack then is such a later child.
+        if (!step.firstChild && ZtLastStatusIsError())
+            return;
         const ZaBody& b = *step.body;
         const int id = b.id();
         const ZaBody* s = id >= 0 && id < record.bodies.count() ? record.bodies[id] : nullptr;
@@ -188,9 +190,12 @@ void ZaRetargetBody(ZaFrame& frame, const ZaModel& sourceModel, const ZaBodyCoor
         }
         if (!posed)
             continue;
+        const size_t firstPushed = stack.size();
         for (int i = b.childCount() - 1; i >= 0; --i)
             if (const ZaBody* c = static_cast<const ZaBody*>(b.child(i)))
-                stack.push_back(Step{c, childParent});
+                stack.push_back(Step{c, childParent, false});
+        if (stack.size() > firstPushed)
+            stack.back().firstChild = true;
     }
 }
 

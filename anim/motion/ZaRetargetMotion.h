@@ -28,7 +28,8 @@ struct ZaRetargetRecord
 };
 
 // Poses the target body and its descendants in the frame; parent is the parent's achieved
-// world system. Misses are errors (with strict) or warnings.
+// world system. Misses are errors (with strict) or warnings. After each child an error
+// newest on the chain, one left there before the call too, skips the remaining children.
 void ZaRetargetBody(ZaFrame& frame, const ZaModel& sourceModel, const ZaBodyCoordSystemTable& sourceWorld,
                     const ZaBodyCoordSystemTable& sourceRest, const ZaRetargetRecord& record, const ZaBody& body,
                     float scale, const ZtCoordSystem& parent, bool alignRestPoses, ZaSolveOptions options);

@@ -501,14 +501,14 @@ const std::vector<Row>& rows()
          },
          "segments 1", {}, "segments 0", {"E: File does not contain htr data."}},
 
-        {"HTR read by path reads nothing",
+        {"HTR read by path finds no header",
          [](const std::string& path) {
              writeFile(path, kHTR);
              ZaHTRDocument doc;
              doc.readFile(path.c_str());
              return "segments " + std::to_string(doc.segMotions.count());
          },
-         "segments 1", {}, "segments 0", {}},
+         "segments 1", {}, "segments 0", {"E: Unable to read file '%s'.", "E: File does not contain htr data."}},
 
         {"HTR saved by path keeps the existing file",
          [](const std::string& path) {
@@ -522,7 +522,7 @@ const std::vector<Row>& rows()
              const std::string text = readFile(path);
              return text == kOld ? "kept" : startsWith(text, "# c\n# Hierarchical") ? "replaced" : "broken";
          },
-         "replaced", {}, "kept", {}},
+         "replaced", {}, "kept", {"E: Unable to write file '%s'."}},
     };
     return table;
 }

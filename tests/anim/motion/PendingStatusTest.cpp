@@ -11,6 +11,7 @@
 #include "MotionTestUtil.h"
 #include "PoseTestUtil.h"
 #include "ZaBody.h"
+#include "ZaBodyCoordSystem.h"
 #include "ZaChangeBodyMotion.h"
 #include "ZaFixedVarMapping.h"
 #include "ZaModel.h"
@@ -332,6 +333,43 @@ std::vector<Row> rows()
                          return framesOf(out);
                      },
                      "frames 1", {}, "frames", {}});
+    table.push_back({"ZaRetargetBody over a body of two children",
+                     [](const ScratchDir&) {
+                         Rig rig;
+                         rig.model.createBody(3, 1, "arm", coordOf(trans4(2, 0, 0)));
+                         rig.mapping.addBodyMap(sixDofMap(3, 13));
+                         const ZaMotion source = rigMotion(18);
+                         const int ids = rig.model.bodies.count();
+                         ZaReadOnlyBodyMapArray sourceMaps;
+                         sourceMaps.resize(ids);
+                         for (int id = 1; id <= 3; ++id) {
+                             ZaReadOnlyBodyMapWrapper w;
+                             w.bodyMap = rig.mapping.bodyMap(id);
+                             sourceMaps[id] = ZtWrapperPtr<ZaReadOnlyBodyMapWrapper>(w);
+                         }
+                         const ZaBody& root = *rig.model.body(0);
+                         ZaBodyCoordSystemTable world(ids);
+                         world.addFrameSystems(root, sourceMaps, *source.frames[0]);
+                         ZaBodyCoordSystemTable rest(ids);
+                         rest.addRestSystems(root);
+                         const ZaRetargetRecord record(rig.model, rig.model, rig.mapping);
+                         ZaFrame frame(1, 18);
+                         ZaRetargetBody(frame, rig.model, world, rest, record, root, 1.0f, ZtIdentityCoordSystem,
+                                        false, ZaSolveOptions());
+                         // Whether each body's six variables were given values.
+                         std::string out;
+                         const char* names[] = {"hips", "spine", "arm"};
+                         for (int b = 0; b < 3; ++b) {
+                             bool set = false;
+                             for (int v = 6 * b; v < 6 * b + 6; ++v)
+                                 set = set || frame[v].value != 0;
+                             out += std::string(b ? " " : "") + names[b] + (set ? " posed" : " not posed");
+                         }
+                         return out;
+                     },
+                     "hips posed spine posed arm posed", {},
+                     // The first child of each body is posed before the first test.
+                     "hips posed spine posed arm not posed", {}});
     table.push_back({"ZaRetargetMotion with a missing body as a warning",
                      [](const ScratchDir&) {
                          Rig source;
