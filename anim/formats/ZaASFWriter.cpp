@@ -632,6 +632,6 @@ void ZaASFDocument::write(std::ostream& out, bool importForm) const
 
 void ZaASFDocument::writeFile(const char* path) const
 {
-    ZaSaveTextFile(path, "Unable to open '%s'.", "Unable to write '%s'.", ZaPendingErrorSave::FailsWrite,
+    ZaSaveTextFile(path, "Unable to open '%s'.", "Unable to write '%s'.",
                    [&](std::ostream& out) { write(out); });
 }

@@ -737,7 +737,7 @@ void ZaBVHDocument::write(std::ostream& out) const
 void ZaBVHDocument::writeFile(const char* path) const
 {
     ZaSaveTextFile(path, "Unable to open file \"%s\".", "Unable to write file \"%s\".",
-                   ZaPendingErrorSave::FailsWrite, [&](std::ostream& out) { write(out); });
+                   [&](std::ostream& out) { write(out); });
 }
 
 bool ZaIsBVHFile(const char* path)

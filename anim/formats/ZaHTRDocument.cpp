@@ -852,7 +852,7 @@ void ZaHTRDocument::writeFile(const char* path, const char* comment) const
     block.append("\n");
 
     // The stream reports a failed open itself; the save adds no message of its own there.
-    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", ZaPendingErrorSave::FailsWrite, [&](std::ostream& out) {
+    ZaSaveTextFile(path, nullptr, "Unable to write file '%s'.", [&](std::ostream& out) {
         out << block.chars();
         write(out);
     });

@@ -7,7 +7,7 @@
 #include "ZtStatus.h"
 #include "ZtStr.h"
 
-bool ZaSaveTextFile(const char* path, const char* openFailed, const char* writeFailed, ZaPendingErrorSave pending,
+bool ZaSaveTextFile(const char* path, const char* openFailed, const char* writeFailed,
                     const std::function<void(std::ostream& out)>& write)
 {
     const char* shown = path ? path : "";
@@ -15,11 +15,9 @@ bool ZaSaveTextFile(const char* path, const char* openFailed, const char* writeF
         return false;
     // An error left newest stops the save before anything is created.
     if (ZtLastStatusIsError()) {
-        if (pending == ZaPendingErrorSave::FailsWrite) {
-            ZtOSStream scratch;
-            write(scratch);
-            ZtError(writeFailed, shown);
-        }
+        ZtOSStream scratch;
+        write(scratch);
+        ZtError(writeFailed, shown);
         return false;
     }
     bool reported = false;
