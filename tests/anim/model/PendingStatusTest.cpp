@@ -391,6 +391,61 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          // Inside the first BODY, right after its COORDINATE_SYSTEM.
          "Zel v2.00 UNITS LENGTH ANGLE } BODY NAME COORDINATE_SYSTEM TRANSLATION ROTATION }",
          {"E: Unable to write BODY section.", "E: Unable to write COORDINATE_SYSTEM section."}},
+        {"ZaModelData::write, bodies external: a GEOMETRY left out is not followed by a test",
+         [](const std::function<void()>& leave) {
+             ZaModelData d;
+             d.bodiesExternal = true;
+             d.materialsExternal = true;
+             ZaMDGeometry bonesOnly;
+             bonesOnly.bodyName = "a";
+             ZaMDMaterialGroup bones;
+             bones.materialName = "skin";
+             bones.bones.append(ZaMDBone(ZtPoint(0, 0, 0), ZtPoint(0, 1, 0)));
+             bonesOnly.addMaterialGroup(bones);
+             d.addGeometry(bonesOnly);
+             ZaMDGeometry surface;
+             surface.bodyName = "b";
+             surface.verticesName = "b_vertices";
+             ZaMDMaterialGroup polygons;
+             polygons.materialName = "skin";
+             addList(polygons.polygons, {1, 2, 3});
+             surface.addMaterialGroup(polygons);
+             d.addGeometry(surface);
+             ZtOSStream out;
+             leave();
+             d.write(out);
+             return keywords(out.text());
+         },
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL "
+         "POLYGONS 1 } } }",
+         {},
+         // The first test is the one after the written GEOMETRY's material group.
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL "
+         "POLYGONS 1 } }",
+         {"E: Unable to write GEOMETRY section.", "E: Unable to write MATERIAL_GROUP section."}},
+        {"ZaModelData::write, INCLUDE sections have no test of their own",
+         [](const std::function<void()>& leave) {
+             ZaModelData d;
+             d.bodiesExternal = true;
+             d.materialsExternal = true;
+             ZaMDInclude include;
+             include.fileName = "left.mdl";
+             include.bodyNameSuffix = "_L";
+             d.addInclude(include);
+             include.fileName = "right.mdl";
+             include.bodyNameSuffix = "_R";
+             d.addInclude(include);
+             ZtOSStream out;
+             leave();
+             d.write(out);
+             return keywords(out.text());
+         },
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX } "
+         "INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX }",
+         {},
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX } "
+         "INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX }",
+         {}},
         {"ZaModelData::writeFile over an existing file",
          [](const std::function<void()>& leave) {
              ScratchDir dir("pending");
