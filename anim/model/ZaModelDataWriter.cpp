@@ -263,7 +263,8 @@ void writeFlex(const ZaMDFlexVEffects& flex, std::ostream& out)
 }
 
 // BLEND effects first, then FLEX effects. A BLEND effect whose slider group the document
-// lacks cannot be written; it is dropped with a warning.
+// lacks cannot be written; it is dropped with a warning, unless an error is newest: the
+// warning would hide it from the tests that follow.
 void writeEffects(const ZaMDVertices& section, const ZtArray<ZaMDSliderGroup*>& sliderGroups,
                   std::ostream& out)
 {
@@ -275,6 +276,8 @@ void writeEffects(const ZaMDVertices& section, const ZtArray<ZaMDSliderGroup*>& 
             continue;
         const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, blend->sliderGroupName);
         if (!group) {
+            if (ZtLastStatusIsError())
+                continue;
             if (section.name.isNull())
                 ZtWarning("BLEND effect of the missing slider group \"%s\" was not written.",
                           blend->sliderGroupName.chars());

@@ -423,6 +423,33 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL "
          "POLYGONS 1 } }",
          {"E: Unable to write GEOMETRY section.", "E: Unable to write MATERIAL_GROUP section."}},
+        {"ZaModelData::write, a BLEND of a missing slider group is dropped without hiding the error",
+         [](const std::function<void()>& leave) {
+             ZaModelData d;
+             ZaMDVertices v;
+             v.name = "a_vertices";
+             ZaMDBlendVEffects blend;
+             blend.sliderGroupName = "gone";
+             blend.sliderIndex = 0;
+             blend.vectors.append(ZaMDBlendVEffects::Vector(1, 0, 0, 1));
+             v.effects.addBlendEffect(blend);
+             ZaMDFlexVEffects flex;
+             flex.bodyName = "a";
+             flex.weights.append(ZaMDFlexVEffects::Weight(0.5f, 1));
+             v.effects.addFlexEffect(flex);
+             d.addVertices(v);
+             ZtOSStream out;
+             leave();
+             d.write(out);
+             return keywords(out.text());
+         },
+         "Zel v2.00 UNITS LENGTH ANGLE } VERTICES NAME EFFECTS FLEX BODY WEIGHTS 0.5 } } } }",
+         {"W: BLEND effect of the missing slider group \"gone\" in VERTICES section \"a_vertices\" was not "
+          "written."},
+         // Stopped after the FLEX effect, the first test of the newest message.
+         "Zel v2.00 UNITS LENGTH ANGLE } VERTICES NAME EFFECTS FLEX BODY WEIGHTS 0.5 } }",
+         {"E: Unable to write VERTICES section.", "E: Unable to write EFFECTS section.",
+          "E: Unable to write FLEX effect."}},
         {"ZaModelData::write, INCLUDE sections have no test of their own",
          [](const std::function<void()>& leave) {
              ZaModelData d;
