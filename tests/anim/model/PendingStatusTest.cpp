@@ -247,6 +247,26 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "Zel Graphic Model File\nv2.00\n; entries 1", {},
          "old file; entries 1", {"E: Unable to convert to zel format v2.0."}},
 
+        {"ZaModel::writeFile, a dropped blend effect does not hide the error",
+         [](const std::function<void()>& leave) {
+             ScratchDir dir("pending");
+             writeFile(dir.at("m.mdl"), kOldContent);
+             ZaModel m = legacyModel();
+             ZaVertexBlendEffect* blend = new ZaVertexBlendEffect;
+             blend->sliderGroup = "gone";
+             blend->sliderName = "smile";
+             m.polygons[0]->vertices[0].addEffect(blend);
+             leave();
+             m.writeFile(dir.at("m.mdl").c_str());
+             const std::string text = readFile(dir.at("m.mdl"));
+             return std::string(text == kOldContent ? "old file" : text.substr(0, 29)) + "; entries " +
+                    std::to_string(dir.entries().size());
+         },
+         "Zel Graphic Model File\nv2.00\n; entries 1",
+         {"W: Blend effects of body \"hips\" name a slider group, \"gone\", that does not exist; they were "
+          "dropped."},
+         "old file; entries 1", {"E: Unable to convert to zel format v2.0."}},
+
         // --- elements of the record form
         {"ZaMaterial::read",
          [](const std::function<void()>& leave) {
