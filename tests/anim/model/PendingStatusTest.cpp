@@ -331,6 +331,22 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          },
          "1.0   0.0   0.0   2 0.5 2 0.0 -1\n", {},
          "1.0   0.0   0.0   2 0.5 ", {"E: Unable to write effect."}},
+        {"ZaVertex::write, a blend effect left out",
+         [](const std::function<void()>& leave) {
+             ZaVertex v;
+             v.set(1.0f, 0.0f, 0.0f);
+             v.addEffect(new ZaVertexBlendEffect);
+             std::ostringstream out;
+             out.setf(std::ios::fixed, std::ios::floatfield);
+             out.precision(1);
+             leave();
+             v.write(out);
+             return out.str();
+         },
+         "1.0   0.0   0.0   -1\n",
+         {"W: 1 blend vertex effect(s) left out: the record form of the model file cannot hold blend effects."},
+         // Nothing is tested after the vertex; the warning does not cover the error.
+         "1.0   0.0   0.0   -1\n", {}},
         {"ZaPolygon::write",
          [](const std::function<void()>& leave) {
              ZaPolygon p;
