@@ -263,7 +263,8 @@ void writeFlex(const ZaMDFlexVEffects& flex, std::ostream& out)
 }
 
 // BLEND effects first, then FLEX effects. A BLEND effect whose slider group the document
-// lacks cannot be written; it is dropped with a warning.
+// lacks cannot be written; it is dropped with a warning, unless an error is newest: the
+// warning would hide it from the tests that follow.
 void writeEffects(const ZaMDVertices& section, const ZtArray<ZaMDSliderGroup*>& sliderGroups,
                   std::ostream& out)
 {
@@ -275,6 +276,8 @@ void writeEffects(const ZaMDVertices& section, const ZtArray<ZaMDSliderGroup*>& 
             continue;
         const ZaMDSliderGroup* group = ZaMDFindSliderGroup(sliderGroups, blend->sliderGroupName);
         if (!group) {
+            if (ZtLastStatusIsError())
+                continue;
             if (section.name.isNull())
                 ZtWarning("BLEND effect of the missing slider group \"%s\" was not written.",
                           blend->sliderGroupName.chars());
@@ -444,13 +447,13 @@ void writeInclude(const ZaMDInclude& include, std::ostream& out)
     streamFailed(out);
 }
 
-// Writes each non-null record of an array; after a record that left an error, adds
-// message and answers false.
-template <class T, class Write>
-bool writeAll(const ZtDArray<T*>& records, const char* message, Write write)
+// Writes each non-null record of an array that written(record) takes; after a written
+// record with an error newest, adds message and answers false.
+template <class T, class Write, class Written>
+bool writeAll(const ZtDArray<T*>& records, const char* message, Write write, Written written)
 {
     for (int i = 0; i < records.count(); ++i) {
-        if (!records[i])
+        if (!records[i] || !written(*records[i]))
             continue;
         write(*records[i]);
         if (ZtLastStatusIsError()) {
@@ -459,6 +462,12 @@ bool writeAll(const ZtDArray<T*>& records, const char* message, Write write)
         }
     }
     return true;
+}
+
+template <class T, class Write>
+bool writeAll(const ZtDArray<T*>& records, const char* message, Write write)
+{
+    return writeAll(records, message, write, [](const T&) { return true; });
 }
 
 // Everything after the version line.
@@ -491,14 +500,22 @@ void writeSections(const ZaModelData& data, std::ostream& out)
                   [&](const ZaMDVertices& v) { writeVertices(v, data.sliderGroups, out); }))
         return;
     const bool full = !data.bodiesExternal;
-    if (!writeAll(data.geometries, "Unable to write GEOMETRY section.", [&](const ZaMDGeometry& g) {
-            if (full || g.hasElements())
-                writeGeometry(g, full, out);
-        }))
+    if (!writeAll(
+            data.geometries, "Unable to write GEOMETRY section.",
+            [&](const ZaMDGeometry& g) { writeGeometry(g, full, out); },
+            [full](const ZaMDGeometry& g) { return full || g.hasElements(); }))
         return;
-    if (!writeAll(data.includes, "Unable to write INCLUDE section.",
-                  [&](const ZaMDInclude& i) { writeInclude(i, out); }))
-        return;
+    // Only an include's own refusal (a name it cannot write) stops the includes.
+    for (int i = 0; i < data.includes.count(); ++i) {
+        if (!data.includes[i])
+            continue;
+        const ZtStatusMark mark;
+        writeInclude(*data.includes[i], out);
+        if (mark.failed()) {
+            ZtError("Unable to write INCLUDE section.");
+            return;
+        }
+    }
     streamFailed(out);
 }
 

@@ -416,8 +416,10 @@ void ZaModelData::addVerticesFromBody(const ZaModel& model, const ZaBody& body, 
             }
         }
     }
+    // No warning over an error already newest: it would hide the error from the caller's test.
     for (const ZtStr& group : missingGroups)
-        ZtWarning("Blend effects of body \"%s\" name a slider group, \"%s\", that does not exist; they were "
+        if (!ZtLastStatusIsError())
+            ZtWarning("Blend effects of body \"%s\" name a slider group, \"%s\", that does not exist; they were "
                   "dropped.", body.name().chars(), group.chars());
     std::set<int> done;
     for (int i = 0; i < model.bodies.count(); ++i) {

@@ -347,8 +347,11 @@ void ZaVertex::read(std::istream& in, int* mergedCount)
 namespace {
 ZaBlendEffectScope* currentBlendScope = nullptr;
 
+// Not over an error already newest, which the warning would hide from the caller's test.
 void warnDroppedBlends(int count)
 {
+    if (ZtLastStatusIsError())
+        return;
     ZtWarning("%d blend vertex effect(s) left out: the record form of the model file cannot hold blend effects.",
               count);
 }

@@ -247,6 +247,26 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "Zel Graphic Model File\nv2.00\n; entries 1", {},
          "old file; entries 1", {"E: Unable to convert to zel format v2.0."}},
 
+        {"ZaModel::writeFile, a dropped blend effect does not hide the error",
+         [](const std::function<void()>& leave) {
+             ScratchDir dir("pending");
+             writeFile(dir.at("m.mdl"), kOldContent);
+             ZaModel m = legacyModel();
+             ZaVertexBlendEffect* blend = new ZaVertexBlendEffect;
+             blend->sliderGroup = "gone";
+             blend->sliderName = "smile";
+             m.polygons[0]->vertices[0].addEffect(blend);
+             leave();
+             m.writeFile(dir.at("m.mdl").c_str());
+             const std::string text = readFile(dir.at("m.mdl"));
+             return std::string(text == kOldContent ? "old file" : text.substr(0, 29)) + "; entries " +
+                    std::to_string(dir.entries().size());
+         },
+         "Zel Graphic Model File\nv2.00\n; entries 1",
+         {"W: Blend effects of body \"hips\" name a slider group, \"gone\", that does not exist; they were "
+          "dropped."},
+         "old file; entries 1", {"E: Unable to convert to zel format v2.0."}},
+
         // --- elements of the record form
         {"ZaMaterial::read",
          [](const std::function<void()>& leave) {
@@ -311,6 +331,22 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          },
          "1.0   0.0   0.0   2 0.5 2 0.0 -1\n", {},
          "1.0   0.0   0.0   2 0.5 ", {"E: Unable to write effect."}},
+        {"ZaVertex::write, a blend effect left out",
+         [](const std::function<void()>& leave) {
+             ZaVertex v;
+             v.set(1.0f, 0.0f, 0.0f);
+             v.addEffect(new ZaVertexBlendEffect);
+             std::ostringstream out;
+             out.setf(std::ios::fixed, std::ios::floatfield);
+             out.precision(1);
+             leave();
+             v.write(out);
+             return out.str();
+         },
+         "1.0   0.0   0.0   -1\n",
+         {"W: 1 blend vertex effect(s) left out: the record form of the model file cannot hold blend effects."},
+         // Nothing is tested after the vertex; the warning does not cover the error.
+         "1.0   0.0   0.0   -1\n", {}},
         {"ZaPolygon::write",
          [](const std::function<void()>& leave) {
              ZaPolygon p;
@@ -391,6 +427,88 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          // Inside the first BODY, right after its COORDINATE_SYSTEM.
          "Zel v2.00 UNITS LENGTH ANGLE } BODY NAME COORDINATE_SYSTEM TRANSLATION ROTATION }",
          {"E: Unable to write BODY section.", "E: Unable to write COORDINATE_SYSTEM section."}},
+        {"ZaModelData::write, bodies external: a GEOMETRY left out is not followed by a test",
+         [](const std::function<void()>& leave) {
+             ZaModelData d;
+             d.bodiesExternal = true;
+             d.materialsExternal = true;
+             ZaMDGeometry bonesOnly;
+             bonesOnly.bodyName = "a";
+             ZaMDMaterialGroup bones;
+             bones.materialName = "skin";
+             bones.bones.append(ZaMDBone(ZtPoint(0, 0, 0), ZtPoint(0, 1, 0)));
+             bonesOnly.addMaterialGroup(bones);
+             d.addGeometry(bonesOnly);
+             ZaMDGeometry surface;
+             surface.bodyName = "b";
+             surface.verticesName = "b_vertices";
+             ZaMDMaterialGroup polygons;
+             polygons.materialName = "skin";
+             addList(polygons.polygons, {1, 2, 3});
+             surface.addMaterialGroup(polygons);
+             d.addGeometry(surface);
+             ZtOSStream out;
+             leave();
+             d.write(out);
+             return keywords(out.text());
+         },
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL "
+         "POLYGONS 1 } } }",
+         {},
+         // The first test is the one after the written GEOMETRY's material group.
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL "
+         "POLYGONS 1 } }",
+         {"E: Unable to write GEOMETRY section.", "E: Unable to write MATERIAL_GROUP section."}},
+        {"ZaModelData::write, a BLEND of a missing slider group is dropped without hiding the error",
+         [](const std::function<void()>& leave) {
+             ZaModelData d;
+             ZaMDVertices v;
+             v.name = "a_vertices";
+             ZaMDBlendVEffects blend;
+             blend.sliderGroupName = "gone";
+             blend.sliderIndex = 0;
+             blend.vectors.append(ZaMDBlendVEffects::Vector(1, 0, 0, 1));
+             v.effects.addBlendEffect(blend);
+             ZaMDFlexVEffects flex;
+             flex.bodyName = "a";
+             flex.weights.append(ZaMDFlexVEffects::Weight(0.5f, 1));
+             v.effects.addFlexEffect(flex);
+             d.addVertices(v);
+             ZtOSStream out;
+             leave();
+             d.write(out);
+             return keywords(out.text());
+         },
+         "Zel v2.00 UNITS LENGTH ANGLE } VERTICES NAME EFFECTS FLEX BODY WEIGHTS 0.5 } } } }",
+         {"W: BLEND effect of the missing slider group \"gone\" in VERTICES section \"a_vertices\" was not "
+          "written."},
+         // Stopped after the FLEX effect, the first test of the newest message.
+         "Zel v2.00 UNITS LENGTH ANGLE } VERTICES NAME EFFECTS FLEX BODY WEIGHTS 0.5 } }",
+         {"E: Unable to write VERTICES section.", "E: Unable to write EFFECTS section.",
+          "E: Unable to write FLEX effect."}},
+        {"ZaModelData::write, INCLUDE sections have no test of their own",
+         [](const std::function<void()>& leave) {
+             ZaModelData d;
+             d.bodiesExternal = true;
+             d.materialsExternal = true;
+             ZaMDInclude include;
+             include.fileName = "left.mdl";
+             include.bodyNameSuffix = "_L";
+             d.addInclude(include);
+             include.fileName = "right.mdl";
+             include.bodyNameSuffix = "_R";
+             d.addInclude(include);
+             ZtOSStream out;
+             leave();
+             d.write(out);
+             return keywords(out.text());
+         },
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX } "
+         "INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX }",
+         {},
+         "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX } "
+         "INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX }",
+         {}},
         {"ZaModelData::writeFile over an existing file",
          [](const std::function<void()>& leave) {
              ScratchDir dir("pending");

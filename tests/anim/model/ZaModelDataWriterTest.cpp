@@ -641,6 +641,15 @@ TEST_F(ZaModelDataWriterTest, UnwritableRecordsStopWithMessages)
          },
          {"E: Unable to write MATERIAL section.", "E: No NAME to write in TEXTURE section."},
          "  TEXTURE {"},
+        {"include without file name, before one that has it",
+         [](ZaModelData& d) {
+             d.addInclude(ZaMDInclude());
+             ZaMDInclude named;
+             named.fileName = "arm.mdl";
+             d.addInclude(named);
+         },
+         {"E: Unable to write INCLUDE section.", "E: No FILE_NAME to write in INCLUDE section."},
+         "INCLUDE {"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
