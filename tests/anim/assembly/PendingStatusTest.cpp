@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,10 +115,22 @@ std::string scalingText(const ZaScaling& s)
     return out;
 }
 
-std::string animationText(bool result, const ZaAnimation& a)
+// What a set-up made, the animation then cleared.
+std::string setUpResult(bool result, ZaAnimation& a)
 {
-    return std::string(result ? "true" : "false") + " model " + (a.model ? "yes" : "no") + " mapping " +
-           (a.mapping ? "yes" : "no") + " children " + std::to_string(a.children.count());
+    const std::string out = std::string(result ? "true" : "false") + " model " + (a.model ? "yes" : "no") +
+                            " mapping " + (a.mapping ? "yes" : "no") + " children " +
+                            std::to_string(a.children.count());
+    a.clear();
+    return out;
+}
+
+// The set-up of a description with its children, the pending message left just before.
+std::string setUpOf(const ZaAnimData& d, Pending p)
+{
+    ZaAnimation a;
+    prepared(p);
+    return setUpResult(a.setUp(d, true, 0, nullptr, nullptr), a);
 }
 
 std::unique_ptr<ZaASFDocument> readASF(const char* name)
@@ -132,6 +145,20 @@ std::unique_ptr<ZaAMCDocument> readAMC(const char* name)
     std::unique_ptr<ZaAMCDocument> amc(new ZaAMCDocument);
     amc->readFile(fixture(name).c_str());
     return amc;
+}
+
+std::unique_ptr<ZaBVHDocument> readBVH(const char* name)
+{
+    std::unique_ptr<ZaBVHDocument> bvh(new ZaBVHDocument);
+    bvh->readFile(fixture(name).c_str());
+    return bvh;
+}
+
+std::unique_ptr<ZaHTRDocument> readHTR(const char* name)
+{
+    std::unique_ptr<ZaHTRDocument> htr(new ZaHTRDocument);
+    htr->readFile(fixture(name).c_str());
+    return htr;
 }
 
 std::string motionText(const ZaMotion& m)
@@ -315,24 +342,14 @@ const std::vector<Case>& cases()
              ZaAnimData d;
              d.model = ZtPath(ZtStr("[camera]"));
              d.mapping = ZtPath(ZtStr("[camera]"));
-             ZaAnimation a;
-             prepared(p);
-             const bool result = a.setUp(d, true, 0, nullptr, nullptr);
-             const std::string out = animationText(result, a);
-             a.clear();
-             return out;
+             return setUpOf(d, p);
          },
          "true model yes mapping yes children 0", {}, "false model no mapping no children 0", {}},
         {"animation: a child that fails on the pending error",
          [](Pending p) {
              ZaAnimData d;
              d.addSubAnimation()->model = ZtPath(ZtStr("[camera]"));
-             ZaAnimation a;
-             prepared(p);
-             const bool result = a.setUp(d, true, 0, nullptr, nullptr);
-             const std::string out = animationText(result, a);
-             a.clear();
-             return out;
+             return setUpOf(d, p);
          },
          "true model no mapping no children 1", {}, "true model no mapping no children 0", {}},
         {"animation: set-up from a file",
@@ -342,9 +359,7 @@ const std::vector<Case>& cases()
              ZaAnimation a;
              prepared(p);
              const bool result = ZaAnimation::setUpFromFile(a, dir.at("a.anm").c_str(), true, 0, nullptr, nullptr);
-             const std::string out = animationText(result, a);
-             a.clear();
-             return out;
+             return setUpResult(result, a);
          },
          "true model yes mapping no children 0", {}, "false model no mapping no children 0", {}},
 
@@ -438,24 +453,22 @@ const std::vector<Case>& cases()
         // BVH.
         {"BVH: import",
          [](Pending p) {
-             ZaBVHDocument bvh;
-             bvh.readFile(fixture("legs.bvh").c_str());
+             std::unique_ptr<ZaBVHDocument> bvh = readBVH("legs.bvh");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
              prepared(p);
-             ZaImportBVH(model, mapping, motion, bvh, true, 1.0f);
+             ZaImportBVH(model, mapping, motion, *bvh, true, 1.0f);
              return "maps " + std::to_string(mapping.bodyMapCount()) + " " + motionText(motion);
          },
          "maps 6 frames 3 rate 25", {}, "maps 0 frames 0", {}},
         {"BVH: export",
          [](Pending p) {
-             ZaBVHDocument bvh;
-             bvh.readFile(fixture("legs.bvh").c_str());
+             std::unique_ptr<ZaBVHDocument> bvh = readBVH("legs.bvh");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
-             ZaImportBVH(model, mapping, motion, bvh, true, 1.0f);
+             ZaImportBVH(model, mapping, motion, *bvh, true, 1.0f);
              ZaBVHDocument out;
              out.frameTime = 7.0f;
              prepared(p);
@@ -468,33 +481,30 @@ const std::vector<Case>& cases()
         // HTR.
         {"HTR: import",
          [](Pending p) {
-             ZaHTRDocument htr;
-             htr.readFile(fixture("zyx.htr").c_str());
+             std::unique_ptr<ZaHTRDocument> htr = readHTR("zyx.htr");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
              prepared(p);
-             ZaImportHTR(model, mapping, motion, htr);
+             ZaImportHTR(model, mapping, motion, *htr);
              return importText(model, mapping, motion);
          },
          "bodies 4 materials 1 maps 3 frames 3 rate 30", {}, "bodies 1 materials 1 maps 0 frames 0", {}},
         {"HTR: bodies",
          [](Pending p) {
-             ZaHTRDocument htr;
-             htr.readFile(fixture("zyx.htr").c_str());
+             std::unique_ptr<ZaHTRDocument> htr = readHTR("zyx.htr");
              ZaModel model;
              prepared(p);
-             ZaBuildHTRBodies(model, htr);
+             ZaBuildHTRBodies(model, *htr);
              return modelText(model);
          },
          "bodies 4 materials 0", {}, "bodies 1 materials 0", {}},
         {"HTR: mapping alone",
          [](Pending p) {
-             ZaHTRDocument htr;
-             htr.readFile(fixture("zyx.htr").c_str());
+             std::unique_ptr<ZaHTRDocument> htr = readHTR("zyx.htr");
              ZaMapping mapping;
              prepared(p);
-             ZaBuildHTRMapping(mapping, htr);
+             ZaBuildHTRMapping(mapping, *htr);
              return "maps " + std::to_string(mapping.bodyMapCount());
          },
          "maps 3", {}, "maps 0", {}},
