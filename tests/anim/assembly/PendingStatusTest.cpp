@@ -133,32 +133,13 @@ std::string setUpOf(const ZaAnimData& d, Pending p)
     return setUpResult(a.setUp(d, true, 0, nullptr, nullptr), a);
 }
 
-std::unique_ptr<ZaASFDocument> readASF(const char* name)
+// A document read from the folder's fixture of that name.
+template <class Document>
+std::unique_ptr<Document> readFixture(const char* name)
 {
-    std::unique_ptr<ZaASFDocument> asf(new ZaASFDocument);
-    asf->readFile(fixture(name).c_str());
-    return asf;
-}
-
-std::unique_ptr<ZaAMCDocument> readAMC(const char* name)
-{
-    std::unique_ptr<ZaAMCDocument> amc(new ZaAMCDocument);
-    amc->readFile(fixture(name).c_str());
-    return amc;
-}
-
-std::unique_ptr<ZaBVHDocument> readBVH(const char* name)
-{
-    std::unique_ptr<ZaBVHDocument> bvh(new ZaBVHDocument);
-    bvh->readFile(fixture(name).c_str());
-    return bvh;
-}
-
-std::unique_ptr<ZaHTRDocument> readHTR(const char* name)
-{
-    std::unique_ptr<ZaHTRDocument> htr(new ZaHTRDocument);
-    htr->readFile(fixture(name).c_str());
-    return htr;
+    std::unique_ptr<Document> document(new Document);
+    document->readFile(fixture(name).c_str());
+    return document;
 }
 
 std::string motionText(const ZaMotion& m)
@@ -194,7 +175,7 @@ struct RigModel
 {
     RigModel()
     {
-        std::unique_ptr<ZaASFDocument> asf = readASF("rig21.asf");
+        const auto asf = readFixture<ZaASFDocument>("rig21.asf");
         ZaBuildASFBodies(model, *asf);
         mapping.addASFBodyMaps(*asf, true);
     }
@@ -366,8 +347,8 @@ const std::vector<Case>& cases()
         // A motion-capture document onto a skeleton.
         {"AMC: motion from a document",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
-             std::unique_ptr<ZaAMCDocument> amc = readAMC("walk_order.amc");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
+             const auto amc = readFixture<ZaAMCDocument>("walk_order.amc");
              ZaMotion motion;
              prepared(p);
              motion.setFromAMC(asf.get(), *amc, true);
@@ -376,7 +357,7 @@ const std::vector<Case>& cases()
          "frames 2 rate 30", {"W: Generated missing AMC values for: ltibia"}, "frames 0", {}},
         {"AMC: motion from a file",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
              ZaMotion motion;
              ZaAMCHeader header;
              ZtDArray<ZtTimecodeStream> streams;
@@ -389,8 +370,8 @@ const std::vector<Case>& cases()
          "frames 0 streams 0 header rate -1", {"E: ..."}},
         {"AMC: applied onto its skeleton",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
-             std::unique_ptr<ZaAMCDocument> amc = readAMC("walk_order.amc");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
+             const auto amc = readFixture<ZaAMCDocument>("walk_order.amc");
              amc->validateASFScale(*asf);
              ZaMotion motion;
              prepared(p);
@@ -400,8 +381,8 @@ const std::vector<Case>& cases()
          "frames 2 rate 30", {"W: Generated missing AMC values for: ltibia"}, "frames 0", {}},
         {"AMC: matched by DOF order",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
-             std::unique_ptr<ZaAMCDocument> amc = readAMC("walk_order.amc");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
+             const auto amc = readFixture<ZaAMCDocument>("walk_order.amc");
              amc->validateASFScale(*asf);
              ZaMapping mapping;
              mapping.addASFBodyMaps(*asf, true);
@@ -413,7 +394,7 @@ const std::vector<Case>& cases()
          "frames 2", {"W: Generated missing AMC values for: ltibia"}, "frames 0", {}},
         {"AMC: export of the samples",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
              ZaMotion motion;
              ZaAMCHeader header;
              ZtDArray<ZtTimecodeStream> streams;
@@ -433,7 +414,7 @@ const std::vector<Case>& cases()
         // A skeleton as a model.
         {"ASF: model from a skeleton",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("rig21.asf");
+             const auto asf = readFixture<ZaASFDocument>("rig21.asf");
              ZaModel model;
              prepared(p);
              ZaBuildModelFromASF(model, *asf, nullptr, nullptr, nullptr, 1.0f, true);
@@ -453,7 +434,7 @@ const std::vector<Case>& cases()
         // BVH.
         {"BVH: import",
          [](Pending p) {
-             std::unique_ptr<ZaBVHDocument> bvh = readBVH("legs.bvh");
+             const auto bvh = readFixture<ZaBVHDocument>("legs.bvh");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
@@ -464,7 +445,7 @@ const std::vector<Case>& cases()
          "maps 6 frames 3 rate 25", {}, "maps 0 frames 0", {}},
         {"BVH: export",
          [](Pending p) {
-             std::unique_ptr<ZaBVHDocument> bvh = readBVH("legs.bvh");
+             const auto bvh = readFixture<ZaBVHDocument>("legs.bvh");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
@@ -481,7 +462,7 @@ const std::vector<Case>& cases()
         // HTR.
         {"HTR: import",
          [](Pending p) {
-             std::unique_ptr<ZaHTRDocument> htr = readHTR("zyx.htr");
+             const auto htr = readFixture<ZaHTRDocument>("zyx.htr");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
@@ -492,7 +473,7 @@ const std::vector<Case>& cases()
          "bodies 4 materials 1 maps 3 frames 3 rate 30", {}, "bodies 1 materials 1 maps 0 frames 0", {}},
         {"HTR: bodies",
          [](Pending p) {
-             std::unique_ptr<ZaHTRDocument> htr = readHTR("zyx.htr");
+             const auto htr = readFixture<ZaHTRDocument>("zyx.htr");
              ZaModel model;
              prepared(p);
              ZaBuildHTRBodies(model, *htr);
@@ -501,7 +482,7 @@ const std::vector<Case>& cases()
          "bodies 4 materials 0", {}, "bodies 1 materials 0", {}},
         {"HTR: mapping alone",
          [](Pending p) {
-             std::unique_ptr<ZaHTRDocument> htr = readHTR("zyx.htr");
+             const auto htr = readFixture<ZaHTRDocument>("zyx.htr");
              ZaMapping mapping;
              prepared(p);
              ZaBuildHTRMapping(mapping, *htr);

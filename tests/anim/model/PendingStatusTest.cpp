@@ -146,6 +146,29 @@ std::function<std::string(const std::function<void()>&)> sectionsRead(
     };
 }
 
+// Writes the text to m.mdl of a new scratch directory, leaves the pending message and reads
+// the file by its path.
+void readFromFile(const std::string& text, const std::function<void()>& leave,
+                  const std::function<void(const char*)>& read)
+{
+    ScratchDir dir("pending");
+    writeFile(dir.at("m.mdl"), text);
+    leave();
+    read(dir.at("m.mdl").c_str());
+}
+
+// A save over an old m.mdl of a new scratch directory, the pending message left just before,
+// and what the directory holds after it.
+std::string savedOverOld(const std::function<void()>& leave, const std::function<void(const char*)>& save,
+                         std::string (*summary)(const ScratchDir&, const std::string&))
+{
+    ScratchDir dir("pending");
+    writeFile(dir.at("m.mdl"), kOldContent);
+    leave();
+    save(dir.at("m.mdl").c_str());
+    return summary(dir, "m.mdl");
+}
+
 // The shape of the model data as written, the pending message left just before.
 std::string writtenKeywords(const ZaModelData& d, const std::function<void()>& leave)
 {
@@ -213,11 +236,8 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "bodies 0, materials 0, polygons 0", {"E: Unable to read BODY section."}},
         {"ZaModel::readFile",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kLegacyFile);
              ZaModel m;
-             leave();
-             m.readFile(dir.at("m.mdl").c_str());
+             readFromFile(kLegacyFile, leave, [&m](const char* path) { m.readFile(path); });
              return modelSummary(m);
          },
          "bodies 1, materials 1, polygons 1", {},
@@ -234,11 +254,8 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "bodies 0", {"E: Unable to read first object from file.", "E: Unable to read body data."}},
         {"ZaBodyHierarchy::readFile",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kLegacyFile);
              ZaBodyHierarchy h;
-             leave();
-             h.readFile(dir.at("m.mdl").c_str());
+             readFromFile(kLegacyFile, leave, [&h](const char* path) { h.readFile(path); });
              return "bodies " + std::to_string(h.bodyCount);
          },
          "bodies 2", {}, "bodies 0", {}},
@@ -255,39 +272,27 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "XM", {"E: Unable to write material.", "E: Unable to write body."}},
         {"ZaModel::writeLegacyFile over an existing file",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              const ZaModel m = legacyModel();
-             leave();
-             m.writeLegacyFile(dir.at("m.mdl").c_str());
-             return savedSummary(dir, "m.mdl");
+             return savedOverOld(leave, [&m](const char* path) { m.writeLegacyFile(path); }, savedSummary);
          },
          "model file; entries: m.mdl", {},
          "old file; entries: m.mdl", {"E: Unable to open '<dir>/m.mdl'."}},
         {"ZaModel::writeFile over an existing file",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              const ZaModel m = legacyModel();
-             leave();
-             m.writeFile(dir.at("m.mdl").c_str());
-             return savedHead(dir, "m.mdl");
+             return savedOverOld(leave, [&m](const char* path) { m.writeFile(path); }, savedHead);
          },
          "Zel Graphic Model File\nv2.00\n; entries 1", {},
          "old file; entries 1", {"E: Unable to convert to zel format v2.0."}},
 
         {"ZaModel::writeFile, a dropped blend effect does not hide the error",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              ZaModel m = legacyModel();
              ZaVertexBlendEffect* blend = new ZaVertexBlendEffect;
              blend->sliderGroup = "gone";
              blend->sliderName = "smile";
              m.polygons[0]->vertices[0].addEffect(blend);
-             leave();
-             m.writeFile(dir.at("m.mdl").c_str());
-             return savedHead(dir, "m.mdl");
+             return savedOverOld(leave, [&m](const char* path) { m.writeFile(path); }, savedHead);
          },
          "Zel Graphic Model File\nv2.00\n; entries 1",
          {"W: Blend effects of body \"hips\" name a slider group, \"gone\", that does not exist; they were "
@@ -512,13 +517,9 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          {}},
         {"ZaModelData::writeFile over an existing file",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              ZaModelData d;
              d.addMaterial(materialSection("skin", 1.0f));
-             leave();
-             d.writeFile(dir.at("m.mdl").c_str());
-             return savedSummary(dir, "m.mdl");
+             return savedOverOld(leave, [&d](const char* path) { d.writeFile(path); }, savedSummary);
          },
          "model file; entries: m.mdl", {},
          "old file; entries: m.mdl", {"E: Unable to open '<dir>/m.mdl'."}},
@@ -534,11 +535,8 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "bodies 0, materials 0, vertices 0, geometries 0, includes 0", {"E: Unable to read BODY section."}},
         {"ZaModelData::readFile",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kKeywordFile);
              ZaModelData d;
-             leave();
-             d.readFile(dir.at("m.mdl").c_str(), false);
+             readFromFile(kKeywordFile, leave, [&d](const char* path) { d.readFile(path, false); });
              return dataSummary(d);
          },
          "bodies 2, materials 1, vertices 1, geometries 1, includes 0", {},

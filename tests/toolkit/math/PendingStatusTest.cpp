@@ -49,27 +49,27 @@ std::string describe(const ZtFCurveData& data)
     return text.str();
 }
 
-// A record that a failed read must leave as it is.
-ZtFCurveData oldRecord()
+// A record of one key.
+ZtFCurveData record(const char* name, float time, float value)
 {
     ZtFCurveData data;
-    data.setName("old");
+    data.setName(name);
     ZtFCurveData::Key key;
-    key.time = 5;
-    key.value = 6;
+    key.time = time;
+    key.value = value;
     data.keys().push_back(key);
     return data;
 }
 
+// A record that a failed read must leave as it is.
+ZtFCurveData oldRecord()
+{
+    return record("old", 5, 6);
+}
+
 ZtFCurveData newRecord()
 {
-    ZtFCurveData data;
-    data.setName("walk");
-    ZtFCurveData::Key key;
-    key.time = 1;
-    key.value = 2;
-    data.keys().push_back(key);
-    return data;
+    return record("walk", 1, 2);
 }
 
 std::string readBody(const char* text)
