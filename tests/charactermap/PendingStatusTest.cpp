@@ -65,6 +65,20 @@ void readClean(ZaCharacterMap& map, const std::string& text)
     ASSERT_TRUE(takeMessageTexts().empty());
 }
 
+// A call that leaves the pending message, reads the text into a new map (its includes not
+// processed) and describes the map.
+std::function<std::string(Pending)> readAfterPending(const std::string& text,
+                                                     const std::function<std::string(const ZaCharacterMap&)>& describe)
+{
+    return [text, describe](Pending p) {
+        ZaCharacterMap map;
+        leavePending(p);
+        std::istringstream in(text);
+        map.read(in, false);
+        return describe(map);
+    };
+}
+
 class PendingStatus : public ::testing::Test
 {
 protected:
@@ -188,69 +202,44 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
           "E: Unable to read EXPR section.", "E: Unable to read INTERACTIVE section.", "E: Earlier error."},
          "0"},
         {"read: DEFINE_VARIABLES stops at its vector's first channel",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("DEFINE_VARIABLES {\n  VARIABLE {\n    NAME: v\n    TYPE: VECTOR\n"
-                                   "    VALUE {\n      X: 1\n    }\n  }\n}\n");
-             map.read(in, false);
-             return std::to_string(map.passCount());
-         },
+         readAfterPending("DEFINE_VARIABLES {\n  VARIABLE {\n    NAME: v\n    TYPE: VECTOR\n"
+                          "    VALUE {\n      X: 1\n    }\n  }\n}\n",
+                          [](const ZaCharacterMap& m) { return std::to_string(m.passCount()); }),
          {},
          "1",
          {"E: Unable to read DEFINE_VARIABLES section.", "E: Unable to read VALUE section.",
           "E: Unable to read X channel for vector.", "E: Earlier error."},
          "0"},
         {"read: APPLY_TIMECODE fails after its sub-section, no rule added",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("APPLY_TIMECODE {\n  COPY_SOURCE_STREAM {\n    TARGET_NAME: take\n"
-                                   "    SOURCE_NAME: master\n  }\n}\n");
-             map.read(in, false);
-             return written(map);
-         },
+         readAfterPending("APPLY_TIMECODE {\n  COPY_SOURCE_STREAM {\n    TARGET_NAME: take\n"
+                          "    SOURCE_NAME: master\n  }\n}\n",
+                          written),
          {},
          "APPLY_TIMECODE {\n  COPY_SOURCE_STREAM {\n    TARGET_NAME: take\n    SOURCE_NAME: master\n  }\n}\n",
          {"E: Unable to read APPLY_TIMECODE section.", "E: Unable to read COPY_SOURCE_STREAM section.",
           "E: Earlier error."},
          ""},
         {"read: BODY_CONSTANT_OVERRIDE_MAPS fails after its CONSTANT",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("BODY_CONSTANT_OVERRIDE_MAPS {\n  TARGET_BODY_NAME: hip\n  CONSTANT {\n"
-                                   "    NAME: length\n    MAP_METHOD: CopyValueFromSource\n  }\n}\n");
-             map.read(in, false);
-             return std::to_string(map.constantOverrideMaps.count());
-         },
+         readAfterPending("BODY_CONSTANT_OVERRIDE_MAPS {\n  TARGET_BODY_NAME: hip\n  CONSTANT {\n"
+                          "    NAME: length\n    MAP_METHOD: CopyValueFromSource\n  }\n}\n",
+                          [](const ZaCharacterMap& m) { return std::to_string(m.constantOverrideMaps.count()); }),
          {},
          "1",
          {"E: Unable to read BODY_CONSTANT_OVERRIDE_MAPS section.", "E: Unable to read CONSTANT section.",
           "E: Earlier error."},
          "0"},
         {"read: ASF_ROOT_SCALING fails after its first rule",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("ASF_ROOT_SCALING {\n  SET_SCALE_FACTOR {\n    TARGET_ROOT_BODY: root\n"
-                                   "    SCALE_FACTOR: 2\n  }\n}\n");
-             map.read(in, false);
-             return std::to_string(map.rootScalingRules.count());
-         },
+         readAfterPending("ASF_ROOT_SCALING {\n  SET_SCALE_FACTOR {\n    TARGET_ROOT_BODY: root\n"
+                          "    SCALE_FACTOR: 2\n  }\n}\n",
+                          [](const ZaCharacterMap& m) { return std::to_string(m.rootScalingRules.count()); }),
          {},
          "1",
          {"E: Unable to read ASF_ROOT_SCALING section.", "E: Unable to read SET_SCALE_FACTOR section.",
           "E: Earlier error."},
          "0"},
         {"read: an INCLUDE record is not kept",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in(includeText);
-             map.read(in, false);
-             return std::to_string(map.includes.count());
-         },
+         readAfterPending(includeText,
+                          [](const ZaCharacterMap& m) { return std::to_string(m.includes.count()); }),
          {},
          "1",
          {"E: Unable to read INCLUDE section.", "E: Earlier error."},
