@@ -79,6 +79,27 @@ std::function<std::string(Pending)> readAfterPending(const std::string& text,
     };
 }
 
+// A call that leaves the pending message, reads the text into a new pass of the kind and
+// describes the pass.
+template <class Pass>
+std::function<std::string(Pending)> passRead(void (*read)(std::istream&, Pass&), const std::string& text,
+                                             std::string (*describe)(const Pass&))
+{
+    return [read, text, describe](Pending p) {
+        Pass pass;
+        leavePending(p);
+        std::istringstream in(text);
+        read(in, pass);
+        return describe(pass);
+    };
+}
+
+template <class Pass>
+std::string bodySetCount(const Pass& pass)
+{
+    return std::to_string(pass.bodySets.count());
+}
+
 class PendingStatus : public ::testing::Test
 {
 protected:
@@ -257,14 +278,10 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          {"E: Unable to include sub-rigplan.", "E: Earlier error."},
          "1 0"},
         {"readMotionPass: an EXPLICIT entry whose typing leaves the error newest is abandoned",
-         [&](Pending p) {
-             ZaCMDMotionPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: hip\n  EXPR {\n    EXPLICIT {\n"
-                                   "      VALUE: \"rot = src_hip.rot\"\n    }\n  }\n}\n");
-             ZaCharacterMap::readMotionPass(in, pass);
-             return writtenPass(pass);
-         },
+         passRead<ZaCMDMotionPass>(ZaCharacterMap::readMotionPass,
+                                   "BODY {\n  TARGET: hip\n  EXPR {\n    EXPLICIT {\n"
+                                   "      VALUE: \"rot = src_hip.rot\"\n    }\n  }\n}\n",
+                                   writtenPass),
          {},
          "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      EXPLICIT {\n"
          "        VALUE: \"rot = src_hip.rot\"\n        DISABLED: NO\n      }\n    }\n  }\n  DISABLED: NO\n}\n",
@@ -272,14 +289,10 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
           "E: Unable to read EXPLICIT section.", "E: Earlier error."},
          emptyMotionPass},
         {"readMotionPass: a COMPOSITE block fails at its PERCENT",
-         [&](Pending p) {
-             ZaCMDMotionPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: hip\n  EXPR {\n    INTERACTIVE {\n      TYPE: rx\n"
-                                   "      COMPOSITE {\n        PERCENT: 50\n      }\n    }\n  }\n}\n");
-             ZaCharacterMap::readMotionPass(in, pass);
-             return std::to_string(pass.bodySets.count());
-         },
+         passRead<ZaCMDMotionPass>(ZaCharacterMap::readMotionPass,
+                                   "BODY {\n  TARGET: hip\n  EXPR {\n    INTERACTIVE {\n      TYPE: rx\n"
+                                   "      COMPOSITE {\n        PERCENT: 50\n      }\n    }\n  }\n}\n",
+                                   bodySetCount),
          {},
          "1",
          {"E: Unable to read BODY section.", "E: Unable to read EXPR section.",
@@ -287,27 +300,19 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
           "E: Unable to read value for PERCENT.", "E: Earlier error."},
          "0"},
         {"readIKPass: a goal fails at its first channel",
-         [&](Pending p) {
-             ZaCMDIKPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: hand\n  EXPR {\n    INTERACTIVE {\n      TYPE: floor\n"
-                                   "      HEIGHT: 2\n    }\n  }\n}\n");
-             ZaCharacterMap::readIKPass(in, pass);
-             return std::to_string(pass.bodySets.count());
-         },
+         passRead<ZaCMDIKPass>(ZaCharacterMap::readIKPass,
+                               "BODY {\n  TARGET: hand\n  EXPR {\n    INTERACTIVE {\n      TYPE: floor\n"
+                               "      HEIGHT: 2\n    }\n  }\n}\n",
+                               bodySetCount),
          {},
          "1",
          {"E: Unable to read BODY section.", "E: Unable to read EXPR section.",
           "E: Unable to read INTERACTIVE section.", "E: Unable to read value for HEIGHT.", "E: Earlier error."},
          "0"},
         {"readIKPass: transform weights are kept, the section fails after them",
-         [&](Pending p) {
-             ZaCMDIKPass pass;
-             leavePending(p);
-             std::istringstream in("BODY_TRANSFORM_WEIGHTS {\n  NAME: hip\n  WEIGHTS: RX 2\n}\n");
-             ZaCharacterMap::readIKPass(in, pass);
-             return writtenPass(pass);
-         },
+         passRead<ZaCMDIKPass>(ZaCharacterMap::readIKPass,
+                               "BODY_TRANSFORM_WEIGHTS {\n  NAME: hip\n  WEIGHTS: RX 2\n}\n",
+                               writtenPass),
          {},
          "APPLY_IK {\n  ACCURACY: 5\n  BODY_TRANSFORM_WEIGHTS {\n    NAME: hip\n    WEIGHTS {\n      rx 2\n"
          "    }\n  }\n  DISABLED: NO\n}\n",
@@ -315,14 +320,10 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          "APPLY_IK {\n  ACCURACY: 5\n  BODY_TRANSFORM_WEIGHTS {\n    NAME: hip\n    WEIGHTS {\n      rx 2\n"
          "    }\n  }\n  DISABLED: NO\n}\n"},
         {"readIKPass: a LOWER block fails at its VALUE",
-         [&](Pending p) {
-             ZaCMDIKPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: knee\n  EXPR {\n    INTERACTIVE {\n      TYPE: limitRX\n"
-                                   "      LOWER {\n        VALUE: -1\n      }\n    }\n  }\n}\n");
-             ZaCharacterMap::readIKPass(in, pass);
-             return std::to_string(pass.bodySets.count());
-         },
+         passRead<ZaCMDIKPass>(ZaCharacterMap::readIKPass,
+                               "BODY {\n  TARGET: knee\n  EXPR {\n    INTERACTIVE {\n      TYPE: limitRX\n"
+                               "      LOWER {\n        VALUE: -1\n      }\n    }\n  }\n}\n",
+                               bodySetCount),
          {},
          "1",
          {"E: Unable to read BODY section.", "E: Unable to read EXPR section.",

@@ -72,6 +72,15 @@ ZtFCurveData newRecord()
     return record("walk", 1, 2);
 }
 
+// A call that saves the new record to the file of the scratch directory.
+std::function<std::string(const ScratchDir&)> saveOf(const char* name)
+{
+    return [name](const ScratchDir& d) {
+        ZtSaveFCurveFile(newRecord(), d.at(name).c_str());
+        return std::string("called");
+    };
+}
+
 std::string readBody(const char* text)
 {
     ZtFCurveData data = oldRecord();
@@ -183,24 +192,15 @@ std::vector<PendingFileRow> rows()
          walk, {}, {{"c.fcv.gz", kSaved}},
          old, {"E: Unable to open \"<dir>/c.fcv.gz\"."}, {{"c.fcv.gz", kSaved}}},
         {"save over an existing file", {{"c.fcv", kOld}},
-         [](const ScratchDir& d) {
-             ZtSaveFCurveFile(newRecord(), d.at("c.fcv").c_str());
-             return std::string("called");
-         },
+         saveOf("c.fcv"),
          "called", {}, {{"c.fcv", kSaved}},
          "called", {"E: Unable to save \"<dir>/c.fcv\"."}, {{"c.fcv", kOld}}},
         {"save over an existing .gz file", {{"c.fcv.gz", kOld}},
-         [](const ScratchDir& d) {
-             ZtSaveFCurveFile(newRecord(), d.at("c.fcv.gz").c_str());
-             return std::string("called");
-         },
+         saveOf("c.fcv.gz"),
          "called", {}, {{"c.fcv.gz", kSaved}},
          "called", {"E: Unable to save \"<dir>/c.fcv.gz\"."}, {{"c.fcv.gz", kOld}}},
         {"save into a missing directory", {},
-         [](const ScratchDir& d) {
-             ZtSaveFCurveFile(newRecord(), d.at("none/c.fcv").c_str());
-             return std::string("called");
-         },
+         saveOf("none/c.fcv"),
          "called", {"E: File \"<dir>/none/c.fcv\" is unwritable.", "E: Parent directory \"<dir>/none\" does not exist."},
          {},
          "called", {"E: File \"<dir>/none/c.fcv\" is unwritable.", "E: Parent directory \"<dir>/none\" does not exist."},
