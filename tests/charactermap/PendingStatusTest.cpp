@@ -100,6 +100,20 @@ std::string bodySetCount(const Pass& pass)
     return std::to_string(pass.bodySets.count());
 }
 
+// A call that leaves the pending message and reads the text into the vector (5, 6, 7) of the
+// system "Global"; answers the system and the vector.
+std::function<std::string(Pending)> vectorWithSystemRead(const char* text)
+{
+    return [text](Pending p) {
+        ZaCMDVectorValue v(5, 6, 7);
+        ZtStr system("Global");
+        leavePending(p);
+        ZaCMDTextStream in(text);
+        readVectorValueWithSystem(in, system, v);
+        return std::string(system.chars()) + " " + vectorText(v);
+    };
+}
+
 class PendingStatus : public ::testing::Test
 {
 protected:
@@ -343,27 +357,13 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          {"E: Unable to read value for X.", "E: Earlier error."},
          "5 6 7"},
         {"readVectorValueWithSystem: an error newest after COORDINATE_SYSTEM ends the reading",
-         [&](Pending p) {
-             ZaCMDVectorValue v(5, 6, 7);
-             ZtStr system("Global");
-             leavePending(p);
-             ZaCMDTextStream in("COORDINATE_SYSTEM: Local\nZ {\n  VALUE: 3\n}\n");
-             readVectorValueWithSystem(in, system, v);
-             return std::string(system.chars()) + " " + vectorText(v);
-         },
+         vectorWithSystemRead("COORDINATE_SYSTEM: Local\nZ {\n  VALUE: 3\n}\n"),
          {},
          "Local 5 6 3",
          {"E: Earlier error."},
          "Local 5 6 7"},
         {"readVectorValueWithSystem: a block component fails, nothing after it is read",
-         [&](Pending p) {
-             ZaCMDVectorValue v(5, 6, 7);
-             ZtStr system("Global");
-             leavePending(p);
-             ZaCMDTextStream in("Z {\n  VALUE: 3\n}\nCOORDINATE_SYSTEM: Local\n");
-             readVectorValueWithSystem(in, system, v);
-             return std::string(system.chars()) + " " + vectorText(v);
-         },
+         vectorWithSystemRead("Z {\n  VALUE: 3\n}\nCOORDINATE_SYSTEM: Local\n"),
          {},
          "Local 5 6 3",
          {"E: Unable to read Z section.", "E: Earlier error."},
