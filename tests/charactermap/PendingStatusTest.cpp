@@ -65,6 +65,55 @@ void readClean(ZaCharacterMap& map, const std::string& text)
     ASSERT_TRUE(takeMessageTexts().empty());
 }
 
+// A call that leaves the pending message, reads the text into a new map (its includes not
+// processed) and describes the map.
+std::function<std::string(Pending)> readAfterPending(const std::string& text,
+                                                     const std::function<std::string(const ZaCharacterMap&)>& describe)
+{
+    return [text, describe](Pending p) {
+        ZaCharacterMap map;
+        leavePending(p);
+        std::istringstream in(text);
+        map.read(in, false);
+        return describe(map);
+    };
+}
+
+// A call that leaves the pending message, reads the text into a new pass of the kind and
+// describes the pass.
+template <class Pass>
+std::function<std::string(Pending)> passRead(void (*read)(std::istream&, Pass&), const std::string& text,
+                                             std::string (*describe)(const Pass&))
+{
+    return [read, text, describe](Pending p) {
+        Pass pass;
+        leavePending(p);
+        std::istringstream in(text);
+        read(in, pass);
+        return describe(pass);
+    };
+}
+
+template <class Pass>
+std::string bodySetCount(const Pass& pass)
+{
+    return std::to_string(pass.bodySets.count());
+}
+
+// A call that leaves the pending message and reads the text into the vector (5, 6, 7) of the
+// system "Global"; answers the system and the vector.
+std::function<std::string(Pending)> vectorWithSystemRead(const char* text)
+{
+    return [text](Pending p) {
+        ZaCMDVectorValue v(5, 6, 7);
+        ZtStr system("Global");
+        leavePending(p);
+        ZaCMDTextStream in(text);
+        readVectorValueWithSystem(in, system, v);
+        return std::string(system.chars()) + " " + vectorText(v);
+    };
+}
+
 class PendingStatus : public ::testing::Test
 {
 protected:
@@ -188,69 +237,44 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
           "E: Unable to read EXPR section.", "E: Unable to read INTERACTIVE section.", "E: Earlier error."},
          "0"},
         {"read: DEFINE_VARIABLES stops at its vector's first channel",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("DEFINE_VARIABLES {\n  VARIABLE {\n    NAME: v\n    TYPE: VECTOR\n"
-                                   "    VALUE {\n      X: 1\n    }\n  }\n}\n");
-             map.read(in, false);
-             return std::to_string(map.passCount());
-         },
+         readAfterPending("DEFINE_VARIABLES {\n  VARIABLE {\n    NAME: v\n    TYPE: VECTOR\n"
+                          "    VALUE {\n      X: 1\n    }\n  }\n}\n",
+                          [](const ZaCharacterMap& m) { return std::to_string(m.passCount()); }),
          {},
          "1",
          {"E: Unable to read DEFINE_VARIABLES section.", "E: Unable to read VALUE section.",
           "E: Unable to read X channel for vector.", "E: Earlier error."},
          "0"},
         {"read: APPLY_TIMECODE fails after its sub-section, no rule added",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("APPLY_TIMECODE {\n  COPY_SOURCE_STREAM {\n    TARGET_NAME: take\n"
-                                   "    SOURCE_NAME: master\n  }\n}\n");
-             map.read(in, false);
-             return written(map);
-         },
+         readAfterPending("APPLY_TIMECODE {\n  COPY_SOURCE_STREAM {\n    TARGET_NAME: take\n"
+                          "    SOURCE_NAME: master\n  }\n}\n",
+                          written),
          {},
          "APPLY_TIMECODE {\n  COPY_SOURCE_STREAM {\n    TARGET_NAME: take\n    SOURCE_NAME: master\n  }\n}\n",
          {"E: Unable to read APPLY_TIMECODE section.", "E: Unable to read COPY_SOURCE_STREAM section.",
           "E: Earlier error."},
          ""},
         {"read: BODY_CONSTANT_OVERRIDE_MAPS fails after its CONSTANT",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("BODY_CONSTANT_OVERRIDE_MAPS {\n  TARGET_BODY_NAME: hip\n  CONSTANT {\n"
-                                   "    NAME: length\n    MAP_METHOD: CopyValueFromSource\n  }\n}\n");
-             map.read(in, false);
-             return std::to_string(map.constantOverrideMaps.count());
-         },
+         readAfterPending("BODY_CONSTANT_OVERRIDE_MAPS {\n  TARGET_BODY_NAME: hip\n  CONSTANT {\n"
+                          "    NAME: length\n    MAP_METHOD: CopyValueFromSource\n  }\n}\n",
+                          [](const ZaCharacterMap& m) { return std::to_string(m.constantOverrideMaps.count()); }),
          {},
          "1",
          {"E: Unable to read BODY_CONSTANT_OVERRIDE_MAPS section.", "E: Unable to read CONSTANT section.",
           "E: Earlier error."},
          "0"},
         {"read: ASF_ROOT_SCALING fails after its first rule",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in("ASF_ROOT_SCALING {\n  SET_SCALE_FACTOR {\n    TARGET_ROOT_BODY: root\n"
-                                   "    SCALE_FACTOR: 2\n  }\n}\n");
-             map.read(in, false);
-             return std::to_string(map.rootScalingRules.count());
-         },
+         readAfterPending("ASF_ROOT_SCALING {\n  SET_SCALE_FACTOR {\n    TARGET_ROOT_BODY: root\n"
+                          "    SCALE_FACTOR: 2\n  }\n}\n",
+                          [](const ZaCharacterMap& m) { return std::to_string(m.rootScalingRules.count()); }),
          {},
          "1",
          {"E: Unable to read ASF_ROOT_SCALING section.", "E: Unable to read SET_SCALE_FACTOR section.",
           "E: Earlier error."},
          "0"},
         {"read: an INCLUDE record is not kept",
-         [&](Pending p) {
-             ZaCharacterMap map;
-             leavePending(p);
-             std::istringstream in(includeText);
-             map.read(in, false);
-             return std::to_string(map.includes.count());
-         },
+         readAfterPending(includeText,
+                          [](const ZaCharacterMap& m) { return std::to_string(m.includes.count()); }),
          {},
          "1",
          {"E: Unable to read INCLUDE section.", "E: Earlier error."},
@@ -268,14 +292,10 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          {"E: Unable to include sub-rigplan.", "E: Earlier error."},
          "1 0"},
         {"readMotionPass: an EXPLICIT entry whose typing leaves the error newest is abandoned",
-         [&](Pending p) {
-             ZaCMDMotionPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: hip\n  EXPR {\n    EXPLICIT {\n"
-                                   "      VALUE: \"rot = src_hip.rot\"\n    }\n  }\n}\n");
-             ZaCharacterMap::readMotionPass(in, pass);
-             return writtenPass(pass);
-         },
+         passRead<ZaCMDMotionPass>(ZaCharacterMap::readMotionPass,
+                                   "BODY {\n  TARGET: hip\n  EXPR {\n    EXPLICIT {\n"
+                                   "      VALUE: \"rot = src_hip.rot\"\n    }\n  }\n}\n",
+                                   writtenPass),
          {},
          "COPY_MOTION {\n  BODY {\n    TARGET: hip\n    EXPR {\n      EXPLICIT {\n"
          "        VALUE: \"rot = src_hip.rot\"\n        DISABLED: NO\n      }\n    }\n  }\n  DISABLED: NO\n}\n",
@@ -283,14 +303,10 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
           "E: Unable to read EXPLICIT section.", "E: Earlier error."},
          emptyMotionPass},
         {"readMotionPass: a COMPOSITE block fails at its PERCENT",
-         [&](Pending p) {
-             ZaCMDMotionPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: hip\n  EXPR {\n    INTERACTIVE {\n      TYPE: rx\n"
-                                   "      COMPOSITE {\n        PERCENT: 50\n      }\n    }\n  }\n}\n");
-             ZaCharacterMap::readMotionPass(in, pass);
-             return std::to_string(pass.bodySets.count());
-         },
+         passRead<ZaCMDMotionPass>(ZaCharacterMap::readMotionPass,
+                                   "BODY {\n  TARGET: hip\n  EXPR {\n    INTERACTIVE {\n      TYPE: rx\n"
+                                   "      COMPOSITE {\n        PERCENT: 50\n      }\n    }\n  }\n}\n",
+                                   bodySetCount),
          {},
          "1",
          {"E: Unable to read BODY section.", "E: Unable to read EXPR section.",
@@ -298,27 +314,19 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
           "E: Unable to read value for PERCENT.", "E: Earlier error."},
          "0"},
         {"readIKPass: a goal fails at its first channel",
-         [&](Pending p) {
-             ZaCMDIKPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: hand\n  EXPR {\n    INTERACTIVE {\n      TYPE: floor\n"
-                                   "      HEIGHT: 2\n    }\n  }\n}\n");
-             ZaCharacterMap::readIKPass(in, pass);
-             return std::to_string(pass.bodySets.count());
-         },
+         passRead<ZaCMDIKPass>(ZaCharacterMap::readIKPass,
+                               "BODY {\n  TARGET: hand\n  EXPR {\n    INTERACTIVE {\n      TYPE: floor\n"
+                               "      HEIGHT: 2\n    }\n  }\n}\n",
+                               bodySetCount),
          {},
          "1",
          {"E: Unable to read BODY section.", "E: Unable to read EXPR section.",
           "E: Unable to read INTERACTIVE section.", "E: Unable to read value for HEIGHT.", "E: Earlier error."},
          "0"},
         {"readIKPass: transform weights are kept, the section fails after them",
-         [&](Pending p) {
-             ZaCMDIKPass pass;
-             leavePending(p);
-             std::istringstream in("BODY_TRANSFORM_WEIGHTS {\n  NAME: hip\n  WEIGHTS: RX 2\n}\n");
-             ZaCharacterMap::readIKPass(in, pass);
-             return writtenPass(pass);
-         },
+         passRead<ZaCMDIKPass>(ZaCharacterMap::readIKPass,
+                               "BODY_TRANSFORM_WEIGHTS {\n  NAME: hip\n  WEIGHTS: RX 2\n}\n",
+                               writtenPass),
          {},
          "APPLY_IK {\n  ACCURACY: 5\n  BODY_TRANSFORM_WEIGHTS {\n    NAME: hip\n    WEIGHTS {\n      rx 2\n"
          "    }\n  }\n  DISABLED: NO\n}\n",
@@ -326,14 +334,10 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          "APPLY_IK {\n  ACCURACY: 5\n  BODY_TRANSFORM_WEIGHTS {\n    NAME: hip\n    WEIGHTS {\n      rx 2\n"
          "    }\n  }\n  DISABLED: NO\n}\n"},
         {"readIKPass: a LOWER block fails at its VALUE",
-         [&](Pending p) {
-             ZaCMDIKPass pass;
-             leavePending(p);
-             std::istringstream in("BODY {\n  TARGET: knee\n  EXPR {\n    INTERACTIVE {\n      TYPE: limitRX\n"
-                                   "      LOWER {\n        VALUE: -1\n      }\n    }\n  }\n}\n");
-             ZaCharacterMap::readIKPass(in, pass);
-             return std::to_string(pass.bodySets.count());
-         },
+         passRead<ZaCMDIKPass>(ZaCharacterMap::readIKPass,
+                               "BODY {\n  TARGET: knee\n  EXPR {\n    INTERACTIVE {\n      TYPE: limitRX\n"
+                               "      LOWER {\n        VALUE: -1\n      }\n    }\n  }\n}\n",
+                               bodySetCount),
          {},
          "1",
          {"E: Unable to read BODY section.", "E: Unable to read EXPR section.",
@@ -353,27 +357,13 @@ TEST_F(PendingStatus, ReadersStopAtAnErrorAlreadyNewest)
          {"E: Unable to read value for X.", "E: Earlier error."},
          "5 6 7"},
         {"readVectorValueWithSystem: an error newest after COORDINATE_SYSTEM ends the reading",
-         [&](Pending p) {
-             ZaCMDVectorValue v(5, 6, 7);
-             ZtStr system("Global");
-             leavePending(p);
-             ZaCMDTextStream in("COORDINATE_SYSTEM: Local\nZ {\n  VALUE: 3\n}\n");
-             readVectorValueWithSystem(in, system, v);
-             return std::string(system.chars()) + " " + vectorText(v);
-         },
+         vectorWithSystemRead("COORDINATE_SYSTEM: Local\nZ {\n  VALUE: 3\n}\n"),
          {},
          "Local 5 6 3",
          {"E: Earlier error."},
          "Local 5 6 7"},
         {"readVectorValueWithSystem: a block component fails, nothing after it is read",
-         [&](Pending p) {
-             ZaCMDVectorValue v(5, 6, 7);
-             ZtStr system("Global");
-             leavePending(p);
-             ZaCMDTextStream in("Z {\n  VALUE: 3\n}\nCOORDINATE_SYSTEM: Local\n");
-             readVectorValueWithSystem(in, system, v);
-             return std::string(system.chars()) + " " + vectorText(v);
-         },
+         vectorWithSystemRead("Z {\n  VALUE: 3\n}\nCOORDINATE_SYSTEM: Local\n"),
          {},
          "Local 5 6 3",
          {"E: Unable to read Z section.", "E: Earlier error."},

@@ -51,6 +51,22 @@ std::string sizeOf(int width, int height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// A texture of the kind loaded from the file: its size, or "not loaded".
+template <class Texture>
+std::string loadOf(const std::string& path)
+{
+    Texture t;
+    t.load(path.c_str(), nullptr);
+    return t.width < 0 ? std::string("not loaded") : "loaded " + sizeOf(t.width, t.height);
+}
+
+// Whether the file's key finds or makes a texture, and the count of textures registered then.
+std::string textureOfKey(const std::string& path)
+{
+    const ZgTexture* t = ZgTextureKey(path.c_str()).findOrCreateTexture(0);
+    return std::string(t ? "texture" : "none") + " registered " + std::to_string(ZgRegisteredTextureCount());
+}
+
 std::string pixelsOutcome(const zgtest::Pixels& p)
 {
     return p.data ? "pixels " + sizeOf(p.width, p.height) : "no pixels";
@@ -108,7 +124,6 @@ TEST_F(PendingStatusTest, ImagesAndTexturesStopOnAnErrorAlreadyNewest)
     const std::string noclose = brokenPlugins.at("noclose.so");
 
     auto registerPNG = [&] { ASSERT_NE(ZgTextureKey(png.c_str()).findOrCreateTexture(0), nullptr); };
-    auto registered = [] { return " registered " + std::to_string(ZgRegisteredTextureCount()); };
     auto read = [](const std::string& path) {
         StderrCapture printed;
         const std::string outcome = pixelsOutcome(zgtest::readPixels(path));
@@ -143,40 +158,22 @@ TEST_F(PendingStatusTest, ImagesAndTexturesStopOnAnErrorAlreadyNewest)
          {"W: Error loading image reading plugin: " + noclose,
           "E: Plugin does not contain the function: orvan_image_reader_close_image."}},
         {"a texture of a new key", nullptr,
-         [&] {
-             const ZgTexture* t = ZgTextureKey(png.c_str()).findOrCreateTexture(0);
-             return std::string(t ? "texture" : "none") + registered();
-         },
+         [&] { return textureOfKey(png); },
          "texture registered 1", {}, "none registered 0", {}},
         // The registered texture is found before any test of the chain.
         {"a texture of a registered key", registerPNG,
-         [&] {
-             const ZgTexture* t = ZgTextureKey(png.c_str()).findOrCreateTexture(0);
-             return std::string(t ? "texture" : "none") + registered();
-         },
+         [&] { return textureOfKey(png); },
          "texture registered 1", {}, "texture registered 1", {}},
         {"a two-dimensional load", nullptr,
-         [&] {
-             ZgTexture2d t;
-             t.load(png.c_str(), nullptr);
-             return t.width < 0 ? std::string("not loaded") : "loaded " + sizeOf(t.width, t.height);
-         },
+         [&] { return loadOf<ZgTexture2d>(png); },
          "loaded 2x1", {}, "not loaded", {}},
         // A claimant answers the readability and serves the pixels: the read's test of the
         // chain stops the load.
         {"a two-dimensional load of a claimed file", nullptr,
-         [&] {
-             ZgTexture2d t;
-             t.load(claimed.c_str(), nullptr);
-             return t.width < 0 ? std::string("not loaded") : "loaded " + sizeOf(t.width, t.height);
-         },
+         [&] { return loadOf<ZgTexture2d>(claimed); },
          "loaded 3x2", {}, "not loaded", {"E: Unable to read texture '" + claimed + "'."}},
         {"a sphere load", nullptr,
-         [&] {
-             ZgTextureSphere t;
-             t.load(png.c_str(), nullptr);
-             return t.width < 0 ? std::string("not loaded") : "loaded " + sizeOf(t.width, t.height);
-         },
+         [&] { return loadOf<ZgTextureSphere>(png); },
          "loaded 2x1", {}, "not loaded", {"E: Unable to read texture '" + png + "'."}},
         {"a cube load", nullptr,
          [&] {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PendingFileRows.h"
 #include "TestSupport.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
@@ -16,53 +17,6 @@
 #include "ZtStatus.h"
 
 namespace {
-
-// The rest of a stream, through the buffer the stream reads from.
-std::string readAll(std::istream& in)
-{
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool isCompressedName(const std::string& name)
-{
-    return ZtCompressionKind(name, nullptr);
-}
-
-// A file as it reads: a compressed one through its command, others as they are.
-std::string contentOf(const std::string& path)
-{
-    if (!isCompressedName(path))
-        return readFile(path);
-    ZtStatusChain quiet;
-    ZtCompIFStream in;
-    in.open(path.c_str(), quiet);
-    if (!in.good())
-        return "<unreadable>";
-    std::string text = readAll(in);
-    in.close();
-    return text;
-}
-
-// Every entry of the directory with what it reads as.
-std::map<std::string, std::string> filesIn(const ScratchDir& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& name : directoryEntries(dir.path()))
-        files[name] = contentOf(dir.at(name));
-    return files;
-}
-
-// Writes a file, through its compressor when the name asks for one, with a chain of its own.
-void makeFile(const ScratchDir& dir, const std::string& name, const std::string& text)
-{
-    ZtStatusChain own;
-    ZtCompOFStream out;
-    out.open(dir.at(name).c_str(), own);
-    out << text;
-    ASSERT_TRUE(out.close(own)) << name;
-}
 
 std::string readThrough(const std::string& path, ZtStatusChain& chain)
 {
@@ -101,77 +55,66 @@ std::string replace(const std::string& path)
     return std::string(saved ? "saved" : "not saved") + (called ? ", writer ran" : ", writer not called");
 }
 
-// The messages with "<dir>" standing for the scratch directory's path.
-std::vector<std::string> inDir(std::vector<std::string> messages, const ScratchDir& dir)
+// Calls of one file of the scratch directory, on the global chain.
+std::function<std::string(const ScratchDir&)> readOf(const char* name)
 {
-    for (std::string& text : messages) {
-        std::string::size_type at = text.find("<dir>");
-        if (at != std::string::npos)
-            text.replace(at, 5, dir.path());
-    }
-    return messages;
+    return [name](const ScratchDir& d) { return readThrough(d.at(name), ZtGlobalStatus()); };
 }
 
-struct Row
+std::function<std::string(const ScratchDir&)> writeOf(const char* name)
 {
-    const char* name;
-    std::map<std::string, std::string> before;   // files made before the call
-    std::function<std::string(const ScratchDir&)> call;
-    // With nothing or a warning pending:
-    std::string outcome;
-    std::vector<std::string> added;               // tagged, newest first, above the pending one;
-                                                  // "<dir>" stands for the directory
-    std::map<std::string, std::string> after;
-    // With an error pending:
-    std::string stoppedOutcome;
-    std::vector<std::string> stoppedAdded;
-    std::map<std::string, std::string> stoppedAfter;
-};
+    return [name](const ScratchDir& d) { return writeThrough(d.at(name), ZtGlobalStatus()); };
+}
+
+std::function<std::string(const ScratchDir&)> replaceOf(const char* name)
+{
+    return [name](const ScratchDir& d) { return replace(d.at(name)); };
+}
 
 const std::string kOld = "old\n";
 const std::string kNew = "new\n";
 
-std::vector<Row> rows()
+std::vector<PendingFileRow> rows()
 {
     return {
         {"compressed read of a .gz file",
          {{"in.gz", kOld}},
-         [](const ScratchDir& d) { return readThrough(d.at("in.gz"), ZtGlobalStatus()); },
+         readOf("in.gz"),
          "read: " + kOld, {}, {{"in.gz", kOld}},
          "open failed", {}, {{"in.gz", kOld}}},
         {"compressed read of a .Z file",
          {{"in.Z", kOld}},
-         [](const ScratchDir& d) { return readThrough(d.at("in.Z"), ZtGlobalStatus()); },
+         readOf("in.Z"),
          "read: " + kOld, {}, {{"in.Z", kOld}},
          "open failed", {}, {{"in.Z", kOld}}},
         {"read of a missing name resolved to its .gz sibling",
          {{"in.gz", kOld}},
-         [](const ScratchDir& d) { return readThrough(d.at("in"), ZtGlobalStatus()); },
+         readOf("in"),
          "read: " + kOld, {}, {{"in.gz", kOld}},
          "open failed", {}, {{"in.gz", kOld}}},
         {"compressed read of a missing file still reports the check",
          {},
-         [](const ScratchDir& d) { return readThrough(d.at("none.gz"), ZtGlobalStatus()); },
+         readOf("none.gz"),
          "open failed", {"E: Unable to open \"<dir>/none.gz\".", "E: File does not exist."}, {},
          "open failed", {"E: Unable to open \"<dir>/none.gz\".", "E: File does not exist."}, {}},
         {"plain read does not look at the chain",
          {{"in.txt", kOld}},
-         [](const ScratchDir& d) { return readThrough(d.at("in.txt"), ZtGlobalStatus()); },
+         readOf("in.txt"),
          "read: " + kOld, {}, {{"in.txt", kOld}},
          "read: " + kOld, {}, {{"in.txt", kOld}}},
         {"compressed write over an existing .gz file",
          {{"out.gz", kOld}},
-         [](const ScratchDir& d) { return writeThrough(d.at("out.gz"), ZtGlobalStatus()); },
+         writeOf("out.gz"),
          "written", {}, {{"out.gz", kNew}},
          "open failed", {}, {{"out.gz", kOld}}},
         {"compressed write of a new .Z file",
          {},
-         [](const ScratchDir& d) { return writeThrough(d.at("out.Z"), ZtGlobalStatus()); },
+         writeOf("out.Z"),
          "written", {}, {{"out.Z", kNew}},
          "open failed", {}, {}},
         {"plain write does not look at the chain",
          {{"out.txt", kOld}},
-         [](const ScratchDir& d) { return writeThrough(d.at("out.txt"), ZtGlobalStatus()); },
+         writeOf("out.txt"),
          "written", {}, {{"out.txt", kNew}},
          "written", {}, {{"out.txt", kNew}}},
         {"readability check answers by the file",
@@ -186,17 +129,17 @@ std::vector<Row> rows()
          "true", {}, {{"out.txt", kOld}}},
         {"replacing save over an existing file",
          {{"out.txt", kOld}},
-         [](const ScratchDir& d) { return replace(d.at("out.txt")); },
+         replaceOf("out.txt"),
          "saved, writer ran", {}, {{"out.txt", kNew}},
          "not saved, writer not called", {}, {{"out.txt", kOld}}},
         {"replacing save over an existing .gz file",
          {{"out.gz", kOld}},
-         [](const ScratchDir& d) { return replace(d.at("out.gz")); },
+         replaceOf("out.gz"),
          "saved, writer ran", {}, {{"out.gz", kNew}},
          "not saved, writer not called", {}, {{"out.gz", kOld}}},
         {"replacing save of a new file",
          {},
-         [](const ScratchDir& d) { return replace(d.at("new.txt")); },
+         replaceOf("new.txt"),
          "saved, writer ran", {}, {{"new.txt", kNew}},
          "not saved, writer not called", {}, {}},
         {"checked write straight to a file",
@@ -224,24 +167,7 @@ std::vector<Row> rows()
 
 TEST(PendingStatusTest, EachCallWithNothingAWarningOrAnErrorPending)
 {
-    for (const Row& row : rows()) {
-        for (Pending pending : AllPendings) {
-            SCOPED_TRACE(std::string(row.name) + ", pending " + pendingName(pending));
-            ScratchDir dir("pendingstatus");
-            ASSERT_FALSE(dir.path().empty());
-            for (const auto& file : row.before)
-                makeFile(dir, file.first, file.second);
-            leavePending(pending);
-
-            const std::string outcome = row.call(dir);
-            const bool stopped = pending == Pending::Error;
-            EXPECT_EQ(stopped ? row.stoppedOutcome : row.outcome, outcome);
-            EXPECT_EQ(withPending(inDir(stopped ? row.stoppedAdded : row.added, dir), pending), taggedMessageTexts());
-            ZtGlobalStatus().clear();
-            // An existing output is as it was and no temporary file is left.
-            EXPECT_EQ(stopped ? row.stoppedAfter : row.after, filesIn(dir));
-        }
-    }
+    checkPendingFileRows(rows());
 }
 
 // A report with a context of the caller's: only an error newest gets it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,24 +115,31 @@ std::string scalingText(const ZaScaling& s)
     return out;
 }
 
-std::string animationText(bool result, const ZaAnimation& a)
+// What a set-up made, the animation then cleared.
+std::string setUpResult(bool result, ZaAnimation& a)
 {
-    return std::string(result ? "true" : "false") + " model " + (a.model ? "yes" : "no") + " mapping " +
-           (a.mapping ? "yes" : "no") + " children " + std::to_string(a.children.count());
+    const std::string out = std::string(result ? "true" : "false") + " model " + (a.model ? "yes" : "no") +
+                            " mapping " + (a.mapping ? "yes" : "no") + " children " +
+                            std::to_string(a.children.count());
+    a.clear();
+    return out;
 }
 
-std::unique_ptr<ZaASFDocument> readASF(const char* name)
+// The set-up of a description with its children, the pending message left just before.
+std::string setUpOf(const ZaAnimData& d, Pending p)
 {
-    std::unique_ptr<ZaASFDocument> asf(new ZaASFDocument);
-    asf->readFile(fixture(name).c_str());
-    return asf;
+    ZaAnimation a;
+    prepared(p);
+    return setUpResult(a.setUp(d, true, 0, nullptr, nullptr), a);
 }
 
-std::unique_ptr<ZaAMCDocument> readAMC(const char* name)
+// A document read from the folder's fixture of that name.
+template <class Document>
+std::unique_ptr<Document> readFixture(const char* name)
 {
-    std::unique_ptr<ZaAMCDocument> amc(new ZaAMCDocument);
-    amc->readFile(fixture(name).c_str());
-    return amc;
+    std::unique_ptr<Document> document(new Document);
+    document->readFile(fixture(name).c_str());
+    return document;
 }
 
 std::string motionText(const ZaMotion& m)
@@ -167,7 +175,7 @@ struct RigModel
 {
     RigModel()
     {
-        std::unique_ptr<ZaASFDocument> asf = readASF("rig21.asf");
+        const auto asf = readFixture<ZaASFDocument>("rig21.asf");
         ZaBuildASFBodies(model, *asf);
         mapping.addASFBodyMaps(*asf, true);
     }
@@ -315,24 +323,14 @@ const std::vector<Case>& cases()
              ZaAnimData d;
              d.model = ZtPath(ZtStr("[camera]"));
              d.mapping = ZtPath(ZtStr("[camera]"));
-             ZaAnimation a;
-             prepared(p);
-             const bool result = a.setUp(d, true, 0, nullptr, nullptr);
-             const std::string out = animationText(result, a);
-             a.clear();
-             return out;
+             return setUpOf(d, p);
          },
          "true model yes mapping yes children 0", {}, "false model no mapping no children 0", {}},
         {"animation: a child that fails on the pending error",
          [](Pending p) {
              ZaAnimData d;
              d.addSubAnimation()->model = ZtPath(ZtStr("[camera]"));
-             ZaAnimation a;
-             prepared(p);
-             const bool result = a.setUp(d, true, 0, nullptr, nullptr);
-             const std::string out = animationText(result, a);
-             a.clear();
-             return out;
+             return setUpOf(d, p);
          },
          "true model no mapping no children 1", {}, "true model no mapping no children 0", {}},
         {"animation: set-up from a file",
@@ -342,17 +340,15 @@ const std::vector<Case>& cases()
              ZaAnimation a;
              prepared(p);
              const bool result = ZaAnimation::setUpFromFile(a, dir.at("a.anm").c_str(), true, 0, nullptr, nullptr);
-             const std::string out = animationText(result, a);
-             a.clear();
-             return out;
+             return setUpResult(result, a);
          },
          "true model yes mapping no children 0", {}, "false model no mapping no children 0", {}},
 
         // A motion-capture document onto a skeleton.
         {"AMC: motion from a document",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
-             std::unique_ptr<ZaAMCDocument> amc = readAMC("walk_order.amc");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
+             const auto amc = readFixture<ZaAMCDocument>("walk_order.amc");
              ZaMotion motion;
              prepared(p);
              motion.setFromAMC(asf.get(), *amc, true);
@@ -361,7 +357,7 @@ const std::vector<Case>& cases()
          "frames 2 rate 30", {"W: Generated missing AMC values for: ltibia"}, "frames 0", {}},
         {"AMC: motion from a file",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
              ZaMotion motion;
              ZaAMCHeader header;
              ZtDArray<ZtTimecodeStream> streams;
@@ -374,8 +370,8 @@ const std::vector<Case>& cases()
          "frames 0 streams 0 header rate -1", {"E: ..."}},
         {"AMC: applied onto its skeleton",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
-             std::unique_ptr<ZaAMCDocument> amc = readAMC("walk_order.amc");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
+             const auto amc = readFixture<ZaAMCDocument>("walk_order.amc");
              amc->validateASFScale(*asf);
              ZaMotion motion;
              prepared(p);
@@ -385,8 +381,8 @@ const std::vector<Case>& cases()
          "frames 2 rate 30", {"W: Generated missing AMC values for: ltibia"}, "frames 0", {}},
         {"AMC: matched by DOF order",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
-             std::unique_ptr<ZaAMCDocument> amc = readAMC("walk_order.amc");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
+             const auto amc = readFixture<ZaAMCDocument>("walk_order.amc");
              amc->validateASFScale(*asf);
              ZaMapping mapping;
              mapping.addASFBodyMaps(*asf, true);
@@ -398,7 +394,7 @@ const std::vector<Case>& cases()
          "frames 2", {"W: Generated missing AMC values for: ltibia"}, "frames 0", {}},
         {"AMC: export of the samples",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("body22.asf");
+             const auto asf = readFixture<ZaASFDocument>("body22.asf");
              ZaMotion motion;
              ZaAMCHeader header;
              ZtDArray<ZtTimecodeStream> streams;
@@ -418,7 +414,7 @@ const std::vector<Case>& cases()
         // A skeleton as a model.
         {"ASF: model from a skeleton",
          [](Pending p) {
-             std::unique_ptr<ZaASFDocument> asf = readASF("rig21.asf");
+             const auto asf = readFixture<ZaASFDocument>("rig21.asf");
              ZaModel model;
              prepared(p);
              ZaBuildModelFromASF(model, *asf, nullptr, nullptr, nullptr, 1.0f, true);
@@ -438,24 +434,22 @@ const std::vector<Case>& cases()
         // BVH.
         {"BVH: import",
          [](Pending p) {
-             ZaBVHDocument bvh;
-             bvh.readFile(fixture("legs.bvh").c_str());
+             const auto bvh = readFixture<ZaBVHDocument>("legs.bvh");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
              prepared(p);
-             ZaImportBVH(model, mapping, motion, bvh, true, 1.0f);
+             ZaImportBVH(model, mapping, motion, *bvh, true, 1.0f);
              return "maps " + std::to_string(mapping.bodyMapCount()) + " " + motionText(motion);
          },
          "maps 6 frames 3 rate 25", {}, "maps 0 frames 0", {}},
         {"BVH: export",
          [](Pending p) {
-             ZaBVHDocument bvh;
-             bvh.readFile(fixture("legs.bvh").c_str());
+             const auto bvh = readFixture<ZaBVHDocument>("legs.bvh");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
-             ZaImportBVH(model, mapping, motion, bvh, true, 1.0f);
+             ZaImportBVH(model, mapping, motion, *bvh, true, 1.0f);
              ZaBVHDocument out;
              out.frameTime = 7.0f;
              prepared(p);
@@ -468,33 +462,30 @@ const std::vector<Case>& cases()
         // HTR.
         {"HTR: import",
          [](Pending p) {
-             ZaHTRDocument htr;
-             htr.readFile(fixture("zyx.htr").c_str());
+             const auto htr = readFixture<ZaHTRDocument>("zyx.htr");
              ZaModel model;
              ZaMapping mapping;
              ZaMotion motion;
              prepared(p);
-             ZaImportHTR(model, mapping, motion, htr);
+             ZaImportHTR(model, mapping, motion, *htr);
              return importText(model, mapping, motion);
          },
          "bodies 4 materials 1 maps 3 frames 3 rate 30", {}, "bodies 1 materials 1 maps 0 frames 0", {}},
         {"HTR: bodies",
          [](Pending p) {
-             ZaHTRDocument htr;
-             htr.readFile(fixture("zyx.htr").c_str());
+             const auto htr = readFixture<ZaHTRDocument>("zyx.htr");
              ZaModel model;
              prepared(p);
-             ZaBuildHTRBodies(model, htr);
+             ZaBuildHTRBodies(model, *htr);
              return modelText(model);
          },
          "bodies 4 materials 0", {}, "bodies 1 materials 0", {}},
         {"HTR: mapping alone",
          [](Pending p) {
-             ZaHTRDocument htr;
-             htr.readFile(fixture("zyx.htr").c_str());
+             const auto htr = readFixture<ZaHTRDocument>("zyx.htr");
              ZaMapping mapping;
              prepared(p);
-             ZaBuildHTRMapping(mapping, htr);
+             ZaBuildHTRMapping(mapping, *htr);
              return "maps " + std::to_string(mapping.bodyMapCount());
          },
          "maps 3", {}, "maps 0", {}},

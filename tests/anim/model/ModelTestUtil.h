@@ -50,6 +50,33 @@ inline ZaMDBody bodySection(const char* name, int id, const char* parent, ZtPoin
     return b;
 }
 
+// A MATERIAL section: name and a grey diffuse colour.
+inline ZaMDMaterial materialSection(const char* name, float diffuse)
+{
+    ZaMDMaterial m;
+    m.name = name;
+    m.diffuse.set(ZaMDRGB(diffuse, diffuse, diffuse));
+    return m;
+}
+
+// Vertices named so, with a BLEND effect of the slider group "gone", which the model data
+// lacks, and a FLEX sibling of one weight (0.5 on the index) for the body.
+inline ZaMDVertices verticesWithBlendOfMissingGroup(const char* name, const char* flexBody, int flexIndex)
+{
+    ZaMDVertices v;
+    v.name = name;
+    ZaMDBlendVEffects blend;
+    blend.sliderGroupName = "gone";
+    blend.sliderIndex = 0;
+    blend.vectors.append(ZaMDBlendVEffects::Vector(1, 0, 0, 1));
+    v.effects.addBlendEffect(blend);
+    ZaMDFlexVEffects flex;
+    flex.bodyName = flexBody;
+    flex.weights.append(ZaMDFlexVEffects::Weight(0.5f, flexIndex));
+    v.effects.addFlexEffect(flex);
+    return v;
+}
+
 // Appends one list of vertex indices.
 inline void addList(ZaMDIndexLists<int>& lists, std::initializer_list<int> items)
 {

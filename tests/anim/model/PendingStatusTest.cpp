@@ -95,6 +95,16 @@ std::string savedSummary(const ScratchDir& dir, const std::string& name)
     return kind + std::string("; entries: ") + entries;
 }
 
+std::string lengthUnitName(const ZaModelData& d)
+{
+    return d.lengthUnit.name.chars();
+}
+
+std::string sliderGroupCount(const ZaModelData& d)
+{
+    return "slider groups " + std::to_string(d.sliderGroups.count());
+}
+
 ZaModelData keywordData()
 {
     ZaModelData d;
@@ -111,6 +121,72 @@ ZaModel legacyModel()
     return m;
 }
 
+// A run that reads the text as a model, the pending message left after the stream is made.
+std::function<std::string(const std::function<void()>&)> modelRead(const std::string& text)
+{
+    return [text](const std::function<void()>& leave) {
+        ZaModel m;
+        std::istringstream in(text);
+        leave();
+        m.read(in, ZtStr("."));
+        return modelSummary(m);
+    };
+}
+
+// A run that reads the text's sections into empty model data and describes them so.
+std::function<std::string(const std::function<void()>&)> sectionsRead(
+    const std::string& text, std::string (*describe)(const ZaModelData&))
+{
+    return [text, describe](const std::function<void()>& leave) {
+        ZaModelData d;
+        std::istringstream in(text);
+        leave();
+        d.readSections(in, ZtStr("."));
+        return describe(d);
+    };
+}
+
+// Writes the text to m.mdl of a new scratch directory, leaves the pending message and reads
+// the file by its path.
+void readFromFile(const std::string& text, const std::function<void()>& leave,
+                  const std::function<void(const char*)>& read)
+{
+    ScratchDir dir("pending");
+    writeFile(dir.at("m.mdl"), text);
+    leave();
+    read(dir.at("m.mdl").c_str());
+}
+
+// A save over an old m.mdl of a new scratch directory, the pending message left just before,
+// and what the directory holds after it.
+std::string savedOverOld(const std::function<void()>& leave, const std::function<void(const char*)>& save,
+                         std::string (*summary)(const ScratchDir&, const std::string&))
+{
+    ScratchDir dir("pending");
+    writeFile(dir.at("m.mdl"), kOldContent);
+    leave();
+    save(dir.at("m.mdl").c_str());
+    return summary(dir, "m.mdl");
+}
+
+// The shape of the model data as written, the pending message left just before.
+std::string writtenKeywords(const ZaModelData& d, const std::function<void()>& leave)
+{
+    ZtOSStream out;
+    leave();
+    d.write(out);
+    return keywords(out.text());
+}
+
+// The head of a saved model file (or "old file" when the save left it) and the count of
+// entries beside it.
+std::string savedHead(const ScratchDir& dir, const std::string& name)
+{
+    const std::string text = readFile(dir.at(name));
+    return std::string(text == kOldContent ? "old file" : text.substr(0, 29)) + "; entries " +
+           std::to_string(dir.entries().size());
+}
+
 ZaVertex vertexWithFlex(float x, float weight)
 {
     ZaVertex v;
@@ -119,14 +195,6 @@ ZaVertex vertexWithFlex(float x, float weight)
     flex->weight = weight;
     v.addEffect(flex);
     return v;
-}
-
-ZaMDMaterial mdMaterial(const char* name, float diffuse)
-{
-    ZaMDMaterial m;
-    m.name = name;
-    m.diffuse.set(ZaMDRGB(diffuse, diffuse, diffuse));
-    return m;
 }
 
 struct Case
@@ -145,14 +213,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
 {
     const std::vector<Case> cases = {
         // --- record form by stream and by path
-        {"ZaModel::read, record form",
-         [](const std::function<void()>& leave) {
-             ZaModel m;
-             std::istringstream in(kLegacyFile);
-             leave();
-             m.read(in, ZtStr("."));
-             return modelSummary(m);
-         },
+        {"ZaModel::read, record form", modelRead(kLegacyFile),
          "bodies 1, materials 1, polygons 1", {},
          "bodies 0, materials 0, polygons 0",
          {"E: Unable to read first object from file.", "E: Unable to read body data."}},
@@ -170,23 +231,13 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "bodies 1, materials 1, polygons 1", {},
          "bodies 0, materials 0, polygons 0",
          {"E: Unable to read first object from file.", "E: Unable to read body data."}},
-        {"ZaModel::read, keyword form",
-         [](const std::function<void()>& leave) {
-             ZaModel m;
-             std::istringstream in(kKeywordFile);
-             leave();
-             m.read(in, ZtStr("."));
-             return modelSummary(m);
-         },
+        {"ZaModel::read, keyword form", modelRead(kKeywordFile),
          "bodies 2, materials 1, polygons 1", {},
          "bodies 0, materials 0, polygons 0", {"E: Unable to read BODY section."}},
         {"ZaModel::readFile",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kLegacyFile);
              ZaModel m;
-             leave();
-             m.readFile(dir.at("m.mdl").c_str());
+             readFromFile(kLegacyFile, leave, [&m](const char* path) { m.readFile(path); });
              return modelSummary(m);
          },
          "bodies 1, materials 1, polygons 1", {},
@@ -203,11 +254,8 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "bodies 0", {"E: Unable to read first object from file.", "E: Unable to read body data."}},
         {"ZaBodyHierarchy::readFile",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kLegacyFile);
              ZaBodyHierarchy h;
-             leave();
-             h.readFile(dir.at("m.mdl").c_str());
+             readFromFile(kLegacyFile, leave, [&h](const char* path) { h.readFile(path); });
              return "bodies " + std::to_string(h.bodyCount);
          },
          "bodies 2", {}, "bodies 0", {}},
@@ -224,43 +272,27 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "XM", {"E: Unable to write material.", "E: Unable to write body."}},
         {"ZaModel::writeLegacyFile over an existing file",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              const ZaModel m = legacyModel();
-             leave();
-             m.writeLegacyFile(dir.at("m.mdl").c_str());
-             return savedSummary(dir, "m.mdl");
+             return savedOverOld(leave, [&m](const char* path) { m.writeLegacyFile(path); }, savedSummary);
          },
          "model file; entries: m.mdl", {},
          "old file; entries: m.mdl", {"E: Unable to open '<dir>/m.mdl'."}},
         {"ZaModel::writeFile over an existing file",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              const ZaModel m = legacyModel();
-             leave();
-             m.writeFile(dir.at("m.mdl").c_str());
-             const std::string text = readFile(dir.at("m.mdl"));
-             return std::string(text == kOldContent ? "old file" : text.substr(0, 29)) + "; entries " +
-                    std::to_string(dir.entries().size());
+             return savedOverOld(leave, [&m](const char* path) { m.writeFile(path); }, savedHead);
          },
          "Zel Graphic Model File\nv2.00\n; entries 1", {},
          "old file; entries 1", {"E: Unable to convert to zel format v2.0."}},
 
         {"ZaModel::writeFile, a dropped blend effect does not hide the error",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              ZaModel m = legacyModel();
              ZaVertexBlendEffect* blend = new ZaVertexBlendEffect;
              blend->sliderGroup = "gone";
              blend->sliderName = "smile";
              m.polygons[0]->vertices[0].addEffect(blend);
-             leave();
-             m.writeFile(dir.at("m.mdl").c_str());
-             const std::string text = readFile(dir.at("m.mdl"));
-             return std::string(text == kOldContent ? "old file" : text.substr(0, 29)) + "; entries " +
-                    std::to_string(dir.entries().size());
+             return savedOverOld(leave, [&m](const char* path) { m.writeFile(path); }, savedHead);
          },
          "Zel Graphic Model File\nv2.00\n; entries 1",
          {"W: Blend effects of body \"hips\" name a slider group, \"gone\", that does not exist; they were "
@@ -413,13 +445,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
 
         // --- the keyword form
         {"ZaModelData::write",
-         [](const std::function<void()>& leave) {
-             const ZaModelData d = keywordData();
-             ZtOSStream out;
-             leave();
-             d.write(out);
-             return keywords(out.text());
-         },
+         [](const std::function<void()>& leave) { return writtenKeywords(keywordData(), leave); },
          "Zel v2.00 UNITS LENGTH ANGLE } BODY NAME COORDINATE_SYSTEM TRANSLATION ROTATION } PARENT_NAME } "
          "BODY NAME COORDINATE_SYSTEM TRANSLATION ROTATION } PARENT_NAME } MATERIAL NAME DIFFUSE } "
          "VERTICES NAME COORDINATES 0 1 0 } } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL POLYGONS 1 } } }",
@@ -447,10 +473,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
              addList(polygons.polygons, {1, 2, 3});
              surface.addMaterialGroup(polygons);
              d.addGeometry(surface);
-             ZtOSStream out;
-             leave();
-             d.write(out);
-             return keywords(out.text());
+             return writtenKeywords(d, leave);
          },
          "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } GEOMETRY BODY VERTICES MATERIAL_GROUP MATERIAL "
          "POLYGONS 1 } } }",
@@ -462,22 +485,8 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
         {"ZaModelData::write, a BLEND of a missing slider group is dropped without hiding the error",
          [](const std::function<void()>& leave) {
              ZaModelData d;
-             ZaMDVertices v;
-             v.name = "a_vertices";
-             ZaMDBlendVEffects blend;
-             blend.sliderGroupName = "gone";
-             blend.sliderIndex = 0;
-             blend.vectors.append(ZaMDBlendVEffects::Vector(1, 0, 0, 1));
-             v.effects.addBlendEffect(blend);
-             ZaMDFlexVEffects flex;
-             flex.bodyName = "a";
-             flex.weights.append(ZaMDFlexVEffects::Weight(0.5f, 1));
-             v.effects.addFlexEffect(flex);
-             d.addVertices(v);
-             ZtOSStream out;
-             leave();
-             d.write(out);
-             return keywords(out.text());
+             d.addVertices(verticesWithBlendOfMissingGroup("a_vertices", "a", 1));
+             return writtenKeywords(d, leave);
          },
          "Zel v2.00 UNITS LENGTH ANGLE } VERTICES NAME EFFECTS FLEX BODY WEIGHTS 0.5 } } } }",
          {"W: BLEND effect of the missing slider group \"gone\" in VERTICES section \"a_vertices\" was not "
@@ -498,10 +507,7 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
              include.fileName = "right.mdl";
              include.bodyNameSuffix = "_R";
              d.addInclude(include);
-             ZtOSStream out;
-             leave();
-             d.write(out);
-             return keywords(out.text());
+             return writtenKeywords(d, leave);
          },
          "Zel v2.00 BODIES MATERIALS UNITS LENGTH ANGLE } INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX } "
          "INCLUDE FILE_NAME BODY_ID_OFFSET BODY_NAME_SUFFIX }",
@@ -511,13 +517,9 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          {}},
         {"ZaModelData::writeFile over an existing file",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kOldContent);
              ZaModelData d;
-             d.addMaterial(mdMaterial("skin", 1.0f));
-             leave();
-             d.writeFile(dir.at("m.mdl").c_str());
-             return savedSummary(dir, "m.mdl");
+             d.addMaterial(materialSection("skin", 1.0f));
+             return savedOverOld(leave, [&d](const char* path) { d.writeFile(path); }, savedSummary);
          },
          "model file; entries: m.mdl", {},
          "old file; entries: m.mdl", {"E: Unable to open '<dir>/m.mdl'."}},
@@ -533,42 +535,21 @@ TEST(PendingStatus, ModelDataStopsOnAPendingErrorOnly)
          "bodies 0, materials 0, vertices 0, geometries 0, includes 0", {"E: Unable to read BODY section."}},
         {"ZaModelData::readFile",
          [](const std::function<void()>& leave) {
-             ScratchDir dir("pending");
-             writeFile(dir.at("m.mdl"), kKeywordFile);
              ZaModelData d;
-             leave();
-             d.readFile(dir.at("m.mdl").c_str(), false);
+             readFromFile(kKeywordFile, leave, [&d](const char* path) { d.readFile(path, false); });
              return dataSummary(d);
          },
          "bodies 2, materials 1, vertices 1, geometries 1, includes 0", {},
          "bodies 0, materials 0, vertices 0, geometries 0, includes 0", {}},
         {"ZaModelData::readSections, first section UNITS",
-         [](const std::function<void()>& leave) {
-             ZaModelData d;
-             std::istringstream in("UNITS {\n  LENGTH: 2 METERS\n}\n");
-             leave();
-             d.readSections(in, ZtStr("."));
-             return std::string(d.lengthUnit.name.chars());
-         },
+         sectionsRead("UNITS {\n  LENGTH: 2 METERS\n}\n", lengthUnitName),
          "METERS", {}, "METERS", {"E: Unable to read UNITS section."}},
         {"ZaModelData::readSections, first section MATERIAL",
-         [](const std::function<void()>& leave) {
-             ZaModelData d;
-             std::istringstream in("MATERIAL {\n  NAME: skin\n}\n");
-             leave();
-             d.readSections(in, ZtStr("."));
-             return dataSummary(d);
-         },
+         sectionsRead("MATERIAL {\n  NAME: skin\n}\n", dataSummary),
          "bodies 0, materials 1, vertices 0, geometries 0, includes 0", {},
          "bodies 0, materials 0, vertices 0, geometries 0, includes 0", {"E: Unable to read MATERIAL section."}},
         {"ZaModelData::readSections, first section SLIDER_GROUP",
-         [](const std::function<void()>& leave) {
-             ZaModelData d;
-             std::istringstream in("SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n    smile\n  }\n}\n");
-             leave();
-             d.readSections(in, ZtStr("."));
-             return "slider groups " + std::to_string(d.sliderGroups.count());
-         },
+         sectionsRead("SLIDER_GROUP {\n  NAME: face\n  SLIDERS {\n    smile\n  }\n}\n", sliderGroupCount),
          "slider groups 1", {},
          "slider groups 0", {"E: Unable to read SLIDER_GROUP section."}},
         {"ZaModelData::readSections, first section GEOMETRY",

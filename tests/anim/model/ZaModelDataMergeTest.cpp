@@ -27,14 +27,6 @@ ZaMDBody body(const char* name, const char* parent = "GLOBAL", int id = -1)
     return b;
 }
 
-ZaMDMaterial material(const char* name, float diffuse)
-{
-    ZaMDMaterial m;
-    m.name = name;
-    m.diffuse.set(ZaMDRGB(diffuse, diffuse, diffuse));
-    return m;
-}
-
 Names materialNames(const ZaModelData& d)
 {
     Names out;
@@ -132,12 +124,12 @@ TEST_F(ZaModelDataMergeTest, MaterialsAreReusedOrRenamedFree)
         SCOPED_TRACE(c.what);
         ZaModelData here;
         for (const auto& m : c.here)
-            here.addMaterial(material(m.first, m.second));
+            here.addMaterial(materialSection(m.first, m.second));
         ZaModelData sub;
         ZaMDGeometry g;
         g.bodyName = "part";
         for (const auto& m : c.sub) {
-            sub.addMaterial(material(m.first, m.second));
+            sub.addMaterial(materialSection(m.first, m.second));
             g.addMaterialGroup(group(m.first));
         }
         sub.addGeometry(g);
@@ -214,7 +206,7 @@ TEST_F(ZaModelDataMergeTest, DuplicateBodyStopsMergeAfterMaterials)
         ZaModelData here;
         here.addBody(c.existing);
         ZaModelData sub = handModel();
-        sub.addMaterial(material("skin", 1));
+        sub.addMaterial(materialSection("skin", 1));
         here.mergeModelData(sub, 100, "_L");
         EXPECT_EQ(Names{c.message}, taggedMessageTexts());
         EXPECT_EQ(Names{"skin"}, materialNames(here));

@@ -402,17 +402,7 @@ TEST_F(ZaModelDataWriterTest, ExternalBodiesAndMaterials)
 TEST_F(ZaModelDataWriterTest, BlendOfMissingSliderGroupIsDroppedWithWarning)
 {
     ZaModelData d;
-    ZaMDVertices v = verticesOf("a_vertices", 0);
-    ZaMDBlendVEffects blend;
-    blend.sliderGroupName = "gone";
-    blend.sliderIndex = 0;
-    blend.vectors.append(ZaMDBlendVEffects::Vector(1, 0, 0, 1));
-    v.effects.addBlendEffect(blend);
-    ZaMDFlexVEffects flex;
-    flex.bodyName = "arm";
-    flex.weights.append(ZaMDFlexVEffects::Weight(0.5f, 2));
-    v.effects.addFlexEffect(flex);
-    d.addVertices(v);
+    d.addVertices(verticesWithBlendOfMissingGroup("a_vertices", "arm", 2));
 
     EXPECT_EQ("VERTICES {\n  NAME: a_vertices\n  EFFECTS {\n    FLEX {\n      BODY: arm\n      WEIGHTS {\n"
               "        0.5 2\n      }\n    }\n  }\n}\n",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "toolkit/PendingFileRows.h"
 #include "ZtCompStream.h"
 #include "ZtExprNamespace.h"
 #include "ZtFile.h"
@@ -22,14 +23,6 @@
 #include "ZtTaggedBlock.h"
 
 namespace {
-
-// The rest of a stream, through the buffer the stream reads from.
-std::string readAll(std::istream& in)
-{
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const char kCurveText[] =
     "Orvan Studios FCurve File\n"
@@ -56,27 +49,36 @@ std::string describe(const ZtFCurveData& data)
     return text.str();
 }
 
-// A record that a failed read must leave as it is.
-ZtFCurveData oldRecord()
+// A record of one key.
+ZtFCurveData record(const char* name, float time, float value)
 {
     ZtFCurveData data;
-    data.setName("old");
+    data.setName(name);
     ZtFCurveData::Key key;
-    key.time = 5;
-    key.value = 6;
+    key.time = time;
+    key.value = value;
     data.keys().push_back(key);
     return data;
 }
 
+// A record that a failed read must leave as it is.
+ZtFCurveData oldRecord()
+{
+    return record("old", 5, 6);
+}
+
 ZtFCurveData newRecord()
 {
-    ZtFCurveData data;
-    data.setName("walk");
-    ZtFCurveData::Key key;
-    key.time = 1;
-    key.value = 2;
-    data.keys().push_back(key);
-    return data;
+    return record("walk", 1, 2);
+}
+
+// A call that saves the new record to the file of the scratch directory.
+std::function<std::string(const ScratchDir&)> saveOf(const char* name)
+{
+    return [name](const ScratchDir& d) {
+        ZtSaveFCurveFile(newRecord(), d.at(name).c_str());
+        return std::string("called");
+    };
 }
 
 std::string readBody(const char* text)
@@ -94,41 +96,23 @@ std::string load(const std::string& path)
     return describe(data);
 }
 
-// Saved with a chain of its own, so that the file exists before the call.
-void saveQuietly(const std::string& path, const std::string& text)
-{
-    ZtStatusChain own;
-    ZtCompOFStream out;
-    out.open(path.c_str(), own);
-    out << text;
-    ASSERT_TRUE(out.close(own)) << path;
-}
-
-// A file as it reads: a compressed one through its command.
-std::string contentOf(const std::string& path)
-{
-    if (!ZtCompressionKind(path, nullptr))
-        return readFile(path);
-    ZtStatusChain quiet;
-    ZtCompIFStream in;
-    in.open(path.c_str(), quiet);
-    return readAll(in);
-}
-
-std::map<std::string, std::string> filesIn(const ScratchDir& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& name : directoryEntries(dir.path()))
-        files[name] = contentOf(dir.at(name));
-    return files;
-}
-
 std::string tangentsText(const ZtFCurveKeyTangents& t)
 {
     std::ostringstream text;
     text << (t.tied ? "tied" : "split") << " in=" << t.inType << "/" << t.inValue << " out=" << t.outType << "/"
          << t.outValue;
     return text.str();
+}
+
+// A call that reads the curve tangents from the text, with type 3 as the default.
+std::function<std::string(const ScratchDir&)> curveTangentsRead(const char* text)
+{
+    return [text](const ScratchDir&) {
+        ZtFCurveKeyTangents t;
+        ZtISStream in(text);
+        ZtReadFCurveTangents(in, t, 3);
+        return tangentsText(t);
+    };
 }
 
 std::string keyTangentsText(const ZtKeyTangents& t)
@@ -160,23 +144,7 @@ std::string parsedProgram(const char* text)
 const std::string kSaved = std::string(kCurveText);
 const std::string kOld = "old\n";
 
-struct Row
-{
-    const char* name;
-    std::map<std::string, std::string> before;   // files made before the call
-    std::function<std::string(const ScratchDir&)> call;
-    // With nothing or a warning pending: the outcome, the messages added above the pending
-    // one (tagged, newest first; "<dir>" stands for the directory) and the files after.
-    std::string outcome;
-    std::vector<std::string> added;
-    std::map<std::string, std::string> after;
-    // With an error pending:
-    std::string stoppedOutcome;
-    std::vector<std::string> stoppedAdded;
-    std::map<std::string, std::string> stoppedAfter;
-};
-
-std::vector<Row> rows()
+std::vector<PendingFileRow> rows()
 {
     const std::string walk = "name=walk keys=1:2; tags=";
     const std::string old = "name=old keys=5:6; tags=";
@@ -224,24 +192,15 @@ std::vector<Row> rows()
          walk, {}, {{"c.fcv.gz", kSaved}},
          old, {"E: Unable to open \"<dir>/c.fcv.gz\"."}, {{"c.fcv.gz", kSaved}}},
         {"save over an existing file", {{"c.fcv", kOld}},
-         [](const ScratchDir& d) {
-             ZtSaveFCurveFile(newRecord(), d.at("c.fcv").c_str());
-             return std::string("called");
-         },
+         saveOf("c.fcv"),
          "called", {}, {{"c.fcv", kSaved}},
          "called", {"E: Unable to save \"<dir>/c.fcv\"."}, {{"c.fcv", kOld}}},
         {"save over an existing .gz file", {{"c.fcv.gz", kOld}},
-         [](const ScratchDir& d) {
-             ZtSaveFCurveFile(newRecord(), d.at("c.fcv.gz").c_str());
-             return std::string("called");
-         },
+         saveOf("c.fcv.gz"),
          "called", {}, {{"c.fcv.gz", kSaved}},
          "called", {"E: Unable to save \"<dir>/c.fcv.gz\"."}, {{"c.fcv.gz", kOld}}},
         {"save into a missing directory", {},
-         [](const ScratchDir& d) {
-             ZtSaveFCurveFile(newRecord(), d.at("none/c.fcv").c_str());
-             return std::string("called");
-         },
+         saveOf("none/c.fcv"),
          "called", {"E: File \"<dir>/none/c.fcv\" is unwritable.", "E: Parent directory \"<dir>/none\" does not exist."},
          {},
          "called", {"E: File \"<dir>/none/c.fcv\" is unwritable.", "E: Parent directory \"<dir>/none\" does not exist."},
@@ -255,21 +214,11 @@ std::vector<Row> rows()
          kSaved, {}, {},
          kSaved, {}, {}},
         {"curve tangents with a type and a value", {},
-         [](const ScratchDir&) {
-             ZtFCurveKeyTangents t;
-             ZtISStream in("TYPE: fixed\nVALUE: 0.5\n");
-             ZtReadFCurveTangents(in, t, 3);
-             return tangentsText(t);
-         },
+         curveTangentsRead("TYPE: fixed\nVALUE: 0.5\n"),
          "tied in=2/0.5 out=2/0.5", {}, {},
          "tied in=2/0 out=2/0", {"E: Unable to read value for VALUE."}, {}},
         {"curve tangents with an IN block", {},
-         [](const ScratchDir&) {
-             ZtFCurveKeyTangents t;
-             ZtISStream in("IN {\nTYPE: flat\n}\n");
-             ZtReadFCurveTangents(in, t, 3);
-             return tangentsText(t);
-         },
+         curveTangentsRead("IN {\nTYPE: flat\n}\n"),
          "split in=3/0 out=1/0", {}, {},
          "split in=3/0 out=1/0", {"E: Unable to read IN section."}, {}},
         {"channel tangents on the global chain", {},
@@ -304,34 +253,9 @@ std::vector<Row> rows()
     };
 }
 
-std::vector<std::string> inDir(std::vector<std::string> messages, const ScratchDir& dir)
-{
-    for (std::string& text : messages)
-        for (std::string::size_type at; (at = text.find("<dir>")) != std::string::npos;)
-            text.replace(at, 5, dir.path());
-    return messages;
-}
-
 TEST(PendingStatusTest, EachCallWithNothingAWarningOrAnErrorPending)
 {
-    for (const Row& row : rows()) {
-        for (Pending pending : AllPendings) {
-            SCOPED_TRACE(std::string(row.name) + ", pending " + pendingName(pending));
-            ScratchDir dir("pendingstatus");
-            ASSERT_FALSE(dir.path().empty());
-            for (const auto& file : row.before)
-                saveQuietly(dir.at(file.first), file.second);
-            leavePending(pending);
-
-            const std::string outcome = row.call(dir);
-            const bool stopped = pending == Pending::Error;
-            EXPECT_EQ(stopped ? row.stoppedOutcome : row.outcome, outcome);
-            EXPECT_EQ(withPending(inDir(stopped ? row.stoppedAdded : row.added, dir), pending), taggedMessageTexts());
-            ZtGlobalStatus().clear();
-            // An existing file is as it was and no temporary file is left.
-            EXPECT_EQ(stopped ? row.stoppedAfter : row.after, filesIn(dir));
-        }
-    }
+    checkPendingFileRows(rows());
 }
 
 }  // namespace
