@@ -31,6 +31,7 @@ public:
     ZtStatus* older() const { return older_; }
     bool hasOlder() const { return older_ != nullptr; }
 
+    void setMessage(const ZtStr& text) { text_ = text; }   // severity and older kept
     void appendLine(const ZtStr& line);   // text, line feed, line
     void prependLine(const ZtStr& line);  // line, line feed, text
 

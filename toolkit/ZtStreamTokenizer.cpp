@@ -187,10 +187,8 @@ void ZtStreamTokenizer::prefixLineNumber(int offset)
     ZtStr text;
     text.format("Line %d:  ", line + offset);
     text.append(newest->message().chars());
-    // The message keeps its severity and its older messages.
-    ZtStatus* older = newest->older() ? new ZtStatus(*newest->older()) : nullptr;
-    ZtStatus replacement(newest->isError() ? 0 : 1, text, older);
-    *newest = replacement;
+    // The message keeps its severity and its older messages, which are not copied.
+    newest->setMessage(text);
 }
 
 // ---------------------------------------------------------------------------------------
