@@ -1,10 +1,10 @@
 #include "ZaHTRDocument.h"
 #include "ZaHTRFrameLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 #include <istream>
 #include <memory>
