@@ -357,9 +357,10 @@ void ZaImportHTR(ZaModel& model, ZaMapping& mapping, ZaMotion& motion, const ZaH
                     rotations[a]->setValue(frame, angles[a] * angleFactor);
         }
     }
-    const int kind = motion.kind;
-    motion = built;
-    motion.kind = kind;
+    // Handed over without a copy: built takes the old frames with it.
+    motion.frames.swap(built.frames);
+    motion.numSysVars = built.numSysVars;
+    motion.properties.swap(built.properties);
     if (htr.header.dataFrameRate > 0.0f)
         motion.setFrameRate(htr.header.dataFrameRate);
 }

@@ -9,6 +9,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZaTextFileSave.h"
@@ -497,7 +498,7 @@ bool ZaBVHReader::readJoint(ZaBVHJoint& joint, bool isRoot, int depth)
     return true;
 }
 
-bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHFrame>& frames)
+bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZaBVHFrames& frames)
 {
     if (!expectKeyword("Frames:"))
         return false;
@@ -528,18 +529,25 @@ bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHF
     // Each frame's values go straight into its own array. The frame array grows by doubling
     // up to the stated count, so that its size follows the frames the input really holds.
     const int frameCount = count > 0 ? count : 0;
+    if (channelCount == 0) {
+        // A frame without values is its line (the first one the line of the frame time),
+        // so that the frames a file holds never outnumber its lines; only counted.
+        for (int f = 0; f < frameCount; ++f) {
+            if (!readEmptyFrameLine()) {
+                ZtError("Unable to read frame %d.", f + 1);
+                return false;
+            }
+        }
+        frameTime = time;
+        frames.setEmpty(frameCount);
+        return true;
+    }
     ZtDArray<ZaBVHFrame> read;
     for (int f = 0; f < frameCount; ++f) {
         if (f == read.count())
             read.resize(f == 0 ? std::min(1024, frameCount) : f > frameCount / 2 ? frameCount : 2 * f);
         ZtDArray<float>& values = read[f].values;
         values.resizeStorage(channelCount);
-        // A frame without values is its line (the first one the line of the frame time),
-        // so that the frames a file holds never outnumber its lines.
-        if (channelCount == 0 && !readEmptyFrameLine()) {
-            ZtError("Unable to read frame %d.", f + 1);
-            return false;
-        }
         float* value = values.items();
         for (int i = 0; i < channelCount; ++i) {
             if (!readFloat(value + i)) {
@@ -549,7 +557,7 @@ bool ZaBVHReader::readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHF
         }
     }
     frameTime = time;
-    frames.swap(read);
+    frames.take(read);
     return true;
 }
 
@@ -571,7 +579,7 @@ bool ZaBVHReader::readDocument(ZaBVHDocument& doc)
         return false;
     }
     ZtDArray<ZaBVHJoint> roots;
-    ZtDArray<ZaBVHFrame> frames;
+    ZaBVHFrames frames;
     float frameTime = 0.0f;
     for (;;) {
         endIsError_ = false;
@@ -606,6 +614,59 @@ bool ZaBVHReader::readDocument(ZaBVHDocument& doc)
     doc.frameTime = frameTime;
     doc.frames.swap(frames);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Frames
+
+const ZaBVHFrame& ZaBVHFrames::emptyFrame()
+{
+    static const ZaBVHFrame empty;
+    return empty;
+}
+
+void ZaBVHFrames::store()
+{
+    if (stored_.count() < count_)
+        stored_.resize(count_);
+}
+
+void ZaBVHFrames::resize(int n)
+{
+    if (n < 0)
+        n = 0;
+    if (n < stored_.count())
+        stored_.resize(n);
+    count_ = n;
+}
+
+void ZaBVHFrames::append(const ZaBVHFrame& frame)
+{
+    if (frame.values.count() == 0) {
+        ++count_;
+        return;
+    }
+    store();
+    stored_.append(frame);
+    ++count_;
+}
+
+void ZaBVHFrames::setEmpty(int n)
+{
+    stored_.resize(0);
+    count_ = n > 0 ? n : 0;
+}
+
+void ZaBVHFrames::take(ZtDArray<ZaBVHFrame>& frames)
+{
+    stored_.swap(frames);
+    count_ = stored_.count();
+}
+
+void ZaBVHFrames::swap(ZaBVHFrames& other)
+{
+    stored_.swap(other.stored_);
+    std::swap(count_, other.count_);
 }
 
 // ---------------------------------------------------------------------------------------

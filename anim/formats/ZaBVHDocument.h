@@ -49,6 +49,45 @@ struct ZaBVHFrame
     ZtDArray<float> values;
 };
 
+// The frames of a document, counted and indexed as an array of ZaBVHFrame. Frames without
+// values after the last one stored are held as a count alone, so that a motion without
+// channels costs nothing a frame; they are stored once a frame is reached for writing.
+class ZaBVHFrames
+{
+public:
+    ZaBVHFrames() : count_(0) {}
+    ZaBVHFrames(const ZtArray<ZaBVHFrame>& frames) : stored_(frames), count_(frames.count()) {}
+    ZaBVHFrames& operator=(const ZtArray<ZaBVHFrame>& frames)
+    {
+        stored_ = frames;
+        count_ = stored_.count();
+        return *this;
+    }
+
+    int count() const { return count_; }
+    const ZaBVHFrame& operator[](int i) const { return i < stored_.count() ? stored_[i] : emptyFrame(); }
+    ZaBVHFrame& operator[](int i)
+    {
+        store();
+        return stored_[i];
+    }
+    // Keeps the first min(n, count) frames; new ones have no values.
+    void resize(int n);
+    void append(const ZaBVHFrame& frame);
+    // n frames without values, nothing stored.
+    void setEmpty(int n);
+    // Takes the frames over (frames gets the stored ones of this).
+    void take(ZtDArray<ZaBVHFrame>& frames);
+    void swap(ZaBVHFrames& other);
+
+private:
+    static const ZaBVHFrame& emptyFrame();
+    void store();
+
+    ZtDArray<ZaBVHFrame> stored_;
+    int count_;   // stored_ and the frames without values after them
+};
+
 class ZaBVHDocument
 {
 public:
@@ -68,7 +107,7 @@ public:
 
     ZtDArray<ZaBVHJoint> roots;
     float frameTime;            // seconds per frame; 0 until a MOTION section is read
-    ZtDArray<ZaBVHFrame> frames;
+    ZaBVHFrames frames;
 };
 
 // The parser's state over one input stream. Words, lines and numbers are scanned in the
@@ -88,7 +127,7 @@ public:
     bool readJoint(ZaBVHJoint& joint, bool isRoot, int depth = 1);
     bool readChannels(ZtDArray<ZaBVHJoint::Channel>& channels);
     // After MOTION: the frames of channelCount values each.
-    bool readMotion(int channelCount, float& frameTime, ZtDArray<ZaBVHFrame>& frames);
+    bool readMotion(int channelCount, float& frameTime, ZaBVHFrames& frames);
     bool readOffset(ZtPoint& offset);
     bool readEndSite(ZtPoint& offset);
     bool expectKeyword(const char* keyword);

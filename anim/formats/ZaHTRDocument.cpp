@@ -1,6 +1,7 @@
 #include "ZaHTRDocument.h"
 #include "ZaHTRFrameLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -48,6 +49,7 @@ public:
                 ZtError("Error reading line.");
             return false;
         }
+        consumed_ += static_cast<long long>(line.size()) + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return true;
@@ -67,11 +69,14 @@ public:
         }
         return next(line);
     }
+    // The bytes of the lines read so far, line breaks included.
+    long long consumed() const { return consumed_; }
 
 private:
     std::istream& in_;
     std::string pending_;
     bool hasPending_ = false;
+    long long consumed_ = 0;
 };
 
 // The next line of a section, trailing white space removed, empty and '#' lines skipped;
@@ -405,26 +410,58 @@ namespace {
 class HTRReader
 {
 public:
-    HTRReader(ZaHTRDocument& doc, std::istream& in, int maxFrames) : doc(doc), lines(in), maxFrames(maxFrames) {}
+    HTRReader(ZaHTRDocument& doc, std::istream& in, int maxFrames, long long inputSize)
+        : doc(doc), lines(in), maxFrames(maxFrames), inputSize(inputSize)
+    {
+    }
 
     void read();
 
 private:
+    bool readSections();
     bool readHierarchy();
     bool readBasePositions();
-    bool readMotion(ZaHTRSegMotion& motion, bool kept);
+    // The section's lines into motion.frames (kept: the first of them, no rest frames yet);
+    // frameLines tells how many lines it held.
+    bool readMotion(ZaHTRSegMotion& motion, bool kept, int& frameLines);
+    // Whether the rest frames so far, and the frames an import makes beyond the longest
+    // section's lines, stay within the input's bound; "Unable to read value for
+    // "NumFrames"." when they do not.
+    bool restFramesFit();
 
     ZaHTRDocument& doc;
     LineSource lines;
     int maxFrames;
+    long long inputSize;
     std::unordered_set<std::string> children;
+    // The rest frames the kept sections were padded with, the frame lines of the longest
+    // kept section, and the kept sections.
+    long long restFrames = 0;
+    int mostLines = 0;
+    int keptSections = 0;
 };
 
 void HTRReader::read()
 {
+    if (readSections())
+        restFramesFit();
+}
+
+bool HTRReader::restFramesFit()
+{
+    const long long bytes = std::max(inputSize, lines.consumed());
+    const long long importFrames = std::max(0, doc.header.numFrames - mostLines);
+    if (ZaHTRDocument::restFramesCost(restFrames, importFrames, keptSections) <= ZaHTRDocument::inputBound(bytes))
+        return true;
+    valueError("NumFrames");
+    return false;
+}
+
+bool HTRReader::readSections()
+{
     if (!findAndReadHeader(lines, doc.header)) {
         ZtError("File does not contain htr data.");
-        return;
+        return false;
     }
     doc.segMotions.resize(doc.header.numSegments);
     std::unordered_set<std::string> withMotion;
@@ -440,51 +477,61 @@ void HTRReader::read()
         if (text.comparePrefixNoCase("[SegmentNames&Hierarchy]") == 0) {
             if (!readHierarchy()) {
                 ZtError("Unable to read [SegmentNames&Hierarchy] section.");
-                return;
+                return false;
             }
         } else if (text.comparePrefixNoCase("[BasePosition]") == 0) {
             if (!readBasePositions()) {
                 ZtError("Unable to read [BasePosition] section.");
-                return;
+                return false;
             }
         } else if (text.comparePrefixNoCase("[EndOfFile]") == 0) {
-            return;
+            return true;
         } else if (trimmed[0] == '[') {
             const size_t close = trimmed.find(']');
             if (close == std::string::npos) {
                 ZtError("Expecting ']'.");
-                return;
+                return false;
             }
             const std::string name = trimmed.substr(1, close - 1);
             if (!children.count(name)) {
                 ZtError("Motion specified for unknown segment \"%s\".", name.c_str());
-                return;
+                return false;
             }
             ZaHTRSegMotion motion;
             motion.name = ZtStr(name.c_str());
             // A section beyond NumSegments is refused after it was read: its frames are
             // read but not kept, so that a count the header states allocates nothing for it.
-            if (!readMotion(motion, motions < doc.segMotions.count())) {
+            int frameLines = 0;
+            if (!readMotion(motion, motions < doc.segMotions.count(), frameLines)) {
                 ZtError("Unable to read motion for segment \"%s\".", name.c_str());
-                return;
+                return false;
             }
             if (withMotion.count(name)) {
                 ZtError("Motion specified for segment \"%s\" more than once.", name.c_str());
-                return;
+                return false;
             }
             if (motions >= doc.segMotions.count()) {
                 ZtError("Too many motion segments specified for %s.", name.c_str());
-                return;
+                return false;
             }
+            // The rest frames after the section's lines, once they fit the input.
+            const int keep = maxFrames < 1 ? doc.header.numFrames : maxFrames;
+            restFrames += keep - std::min(keep, frameLines);
+            mostLines = std::max(mostLines, frameLines);
+            ++keptSections;
+            if (!restFramesFit())
+                return false;
+            motion.frames.resize(keep);
             withMotion.insert(name);
             ZaHTRSegMotion& slot = doc.segMotions[motions++];
             slot.name = motion.name;
             slot.frames.swap(motion.frames);
         } else {
             ZtError("Unexpected section \"%s\".", trimmed.c_str());
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 bool HTRReader::readHierarchy()
@@ -540,11 +587,9 @@ bool HTRReader::readBasePositions()
     return true;
 }
 
-bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
+bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept, int& frameLines)
 {
-    const int keep = maxFrames < 1 ? doc.header.numFrames : maxFrames;
-    if (kept)
-        motion.frames.resize(keep);
+    const int keep = !kept ? 0 : maxFrames < 1 ? doc.header.numFrames : maxFrames;
     int given = 0;
     int previous = 0;
     std::string raw;
@@ -573,10 +618,14 @@ bool HTRReader::readMotion(ZaHTRSegMotion& motion, bool kept)
             ZtError("Too many frames specified.");
             return false;
         }
-        if (given < keep && given < motion.frames.count())
+        if (given < keep) {
+            // Grown with the lines read, never past what is kept.
+            if (given == motion.frames.count())
+                motion.frames.resize(given == 0 ? std::min(keep, 1024) : given > keep / 2 ? keep : 2 * given);
             motion.frames[given] = frame;
+        }
         previous = frame.frame;
-        ++given;
+        frameLines = ++given;
         if (given % 100 == 0) {
             ZtStatusMark mark;
             if (ZtCheckCanceled() || mark.failed()) {
@@ -754,8 +803,13 @@ const ZaHTRSegMotion* ZaHTRDocument::findSegMotion(const ZtStr& name) const
 
 void ZaHTRDocument::read(std::istream& in, int maxFrames)
 {
+    readSized(in, maxFrames, 0);
+}
+
+void ZaHTRDocument::readSized(std::istream& in, int maxFrames, long long inputSize)
+{
     clear();
-    HTRReader reader(*this, in, maxFrames);
+    HTRReader reader(*this, in, maxFrames, inputSize);
     reader.read();
 }
 
@@ -771,7 +825,7 @@ void ZaHTRDocument::readFromFile(const char* path, int maxFrames)
         in.close();
         return;
     }
-    read(in, maxFrames);
+    readSized(in, maxFrames, ZtFileSize(ZtResolveCompressedPath(shown).chars()));
     in.close();
     if (ZtLastStatusIsError())
         ZtError("Unable to read file '%s'.", shown);

@@ -80,6 +80,18 @@ public:
     // refused as bad values of their keyword.
     enum { MaxSegments = 100000, MaxFrameSlots = 20000000 };
 
+    // What NumFrames may make beyond the lines a file holds: the rest frames the motion
+    // sections are padded with, and the frames an import makes past the longest section's
+    // lines (a motion frame and six values a section), in bytes; and the most they may take
+    // for an input of so many bytes.
+    enum { ImportFrameBytes = 80, ImportSectionBytes = 24, InputSlackBytes = 8 << 20 };
+    static long long restFramesCost(long long restFrames, long long importFrames, int sections)
+    {
+        return restFrames * static_cast<long long>(sizeof(ZaHTRFrame)) +
+               importFrames * (ImportFrameBytes + ImportSectionBytes * static_cast<long long>(sections));
+    }
+    static long long inputBound(long long inputBytes) { return 3 * inputBytes + InputSlackBytes; }
+
     ZaHTRDocument() {}
     ZaHTRDocument(const ZaHTRDocument& other);
     ZaHTRDocument& operator=(const ZaHTRDocument& other);
@@ -93,7 +105,10 @@ public:
     // Clears the document and reads it; at most maxFrames frames are kept per segment
     // (all when maxFrames is below 1). A failed read leaves what was read before the error.
     // A header that fails, or meets an error left newest before, is not found; only its own
-    // messages are taken off the chain again.
+    // messages are taken off the chain again. A NumFrames whose restFramesCost, counted at
+    // each motion section and at the end, passes inputBound of the input's bytes (the
+    // file's size by path, else the bytes read so far) is refused with "Unable to read value
+    // for "NumFrames".", the read ending there.
     void read(std::istream& in, int maxFrames);
     void readAll(std::istream& in) { read(in, 0); }
     void readFirstFrames(std::istream& in) { read(in, 1); }
@@ -115,6 +130,7 @@ public:
 
 private:
     void readFromFile(const char* path, int maxFrames);
+    void readSized(std::istream& in, int maxFrames, long long inputSize);
 };
 
 #endif

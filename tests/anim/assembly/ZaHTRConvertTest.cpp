@@ -456,6 +456,31 @@ TEST(ZaHTRConvertTest, FrameRateFromDataFrameRate)
     }
 }
 
+// The import replaces what the motion held, its frames, variable count and properties,
+// and keeps its kind.
+TEST(ZaHTRConvertTest, ImportReplacesTheMotionKeepingItsKind)
+{
+    ZtGlobalStatus().clear();
+    ZaHTRDocument doc = rootsDocument({segment("a", {htrFrame(3, 1, 0, 0, 0, 0, 0), htrFrame(4, 2, 0, 0, 0, 0, 0)})},
+                                      2, "degrees");
+    Imported in;
+    in.motion = ZaMotion(7, 5);
+    in.motion.kind = ZaMotion::BinaryKind;
+    in.motion.setFrameRate(24.0f);
+    ZaImportHTR(in.model, in.mapping, in.motion, doc);
+    EXPECT_EQ(messageTexts(ZtGlobalStatus()), std::vector<std::string>());
+    EXPECT_EQ(in.motion.kind, ZaMotion::BinaryKind);
+    EXPECT_EQ(in.motion.numSysVars, 3);
+    float rate = 0;
+    EXPECT_FALSE(in.motion.getFrameRate(rate));
+    ASSERT_EQ(in.motion.frameCount(), 2);
+    EXPECT_EQ(in.motion.frames[0]->id, 3);
+    EXPECT_EQ(in.motion.frames[1]->id, 4);
+    EXPECT_EQ(in.motion.frames[1]->numSysVars(), 3);
+    EXPECT_FLOAT_EQ((*in.motion.frames[1])[0].value, 2.0f);
+    ZtGlobalStatus().clear();
+}
+
 // The mapping alone is the import's.
 TEST(ZaHTRConvertTest, MappingAloneMatchesTheImport)
 {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -184,6 +185,90 @@ TEST(ZaBVHDocumentTest, FramesWithoutValuesAreLines)
     readText(back, written(r.doc));
     EXPECT_EQ(back.errors, "");
     EXPECT_EQ(back.doc.frames.count(), 3);
+}
+
+// Frames without values are held as a count; reading, copying, writing, appending and
+// writing into a frame see them as the array of empty frames they stand for.
+TEST(ZaBVHDocumentTest, FramesWithoutValuesActAsEmptyFrames)
+{
+    Read r;
+    readText(r, "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 0\n}\nMOTION\nFrames: 4\n"
+                "Frame Time: 0.5\n\n\n\n\n");
+    ASSERT_EQ(r.errors, "");
+    const ZaBVHDocument& read = r.doc;
+    ASSERT_EQ(read.frames.count(), 4);
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(read.frames[f].values.count(), 0) << f;
+    EXPECT_EQ(written(read), "HIERARCHY\nROOT Hips\n{\n\tOFFSET\t0.000000\t0.000000\t0.000000\n\tCHANNELS 0\n}\n"
+                             "MOTION\nFrames: 4\nFrame Time: 0.500000\n\n\n\n\n");
+
+    auto values = [](const ZaBVHFrames& frames) {
+        std::string out;
+        for (int f = 0; f < frames.count(); ++f) {
+            out += "[";
+            for (int v = 0; v < frames[f].values.count(); ++v)
+                out += (v ? " " : "") + std::to_string(static_cast<int>(frames[f].values[v]));
+            out += "]";
+        }
+        return out;
+    };
+    auto frame = [](std::initializer_list<float> list) {
+        ZaBVHFrame f;
+        for (float v : list)
+            f.values.append(v);
+        return f;
+    };
+    const struct {
+        const char* what;
+        void (*change)(ZaBVHFrames&);
+        std::string after;
+    } cases[] = {
+        {"copied", [](ZaBVHFrames& f) { f = ZaBVHFrames(f); }, "[][][][]"},
+        {"a frame written into", [](ZaBVHFrames& f) { f[2].values.append(7); }, "[][][7][]"},
+        {"an empty frame appended", [](ZaBVHFrames& f) { f.append(ZaBVHFrame()); }, "[][][][][]"},
+        {"a frame with values appended",
+         [](ZaBVHFrames& f) {
+             ZaBVHFrame one;
+             one.values.append(3);
+             f.append(one);
+         },
+         "[][][][][3]"},
+        {"cut", [](ZaBVHFrames& f) { f.resize(1); }, "[]"},
+        {"grown", [](ZaBVHFrames& f) { f.resize(6); }, "[][][][][][]"},
+        {"emptied", [](ZaBVHFrames& f) { f.resize(0); }, ""},
+        {"assigned an array",
+         [](ZaBVHFrames& f) {
+             ZtDArray<ZaBVHFrame> other;
+             other.resize(2);
+             other[1].values.append(5);
+             f = other;
+         },
+         "[][5]"},
+    };
+    for (const auto& c : cases) {
+        ZaBVHDocument doc = read;
+        c.change(doc.frames);
+        EXPECT_EQ(values(doc.frames), c.after) << c.what;
+        EXPECT_EQ(values(read.frames), "[][][][]") << c.what;
+    }
+
+    // Stored frames before the counted ones keep their values through every change.
+    ZaBVHFrames mixed;
+    mixed.append(frame({1, 2}));
+    mixed.append(ZaBVHFrame());
+    mixed.append(ZaBVHFrame());
+    EXPECT_EQ(values(mixed), "[1 2][][]");
+    mixed.resize(4);
+    EXPECT_EQ(values(mixed), "[1 2][][][]");
+    mixed.append(frame({3}));
+    EXPECT_EQ(values(mixed), "[1 2][][][][3]");
+    mixed.resize(2);
+    EXPECT_EQ(values(mixed), "[1 2][]");
+    ZaBVHFrames other;
+    other.setEmpty(3);
+    mixed.swap(other);
+    EXPECT_EQ(values(mixed), "[][][]");
+    EXPECT_EQ(values(other), "[1 2][]");
 }
 
 TEST(ZaBVHDocumentTest, NestingIsBounded)

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -203,6 +204,136 @@ TEST(ZaHTRDocumentTest, SectionsBeyondNumSegmentsMakeNoFrames)
             exit(readText(doc, text) == "Too many motion segments specified for Hips." ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// NumFrames decides the rest frames a read pads the sections with and the frames an import
+// makes of them: a count they would take past the input's bound is refused as a value of
+// NumFrames, whatever the order of the header's entries and however many sections share it.
+TEST(ZaHTRDocumentTest, NumFramesBeyondTheInputIsRefused)
+{
+    const std::string refused = "Unable to read value for \"NumFrames\".";
+    const std::string segments = "[SegmentNames&Hierarchy]\nS0 GLOBAL\nS1 S0\nS2 S1\n";
+    const std::string line = "1 1 2 3 4 5 6 1\n";
+    const struct {
+        const char* what;
+        std::string text;
+        int maxFrames;
+        std::string errors;
+        int kept;   // motion sections stored before the refusal
+    } cases[] = {
+        {"one section of a full header",
+         "[Header]\nFileType htr\nDataType HTRS\nFileVersion 1\nNumSegments 1\nNumFrames 20000000\n"
+         "DataFrameRate 60\nEulerRotationOrder ZYX\nCalibrationUnits mm\nRotationUnits Degrees\n"
+         "GlobalAxisofGravity Y\nBoneLengthAxis Y\nScaleFactor 1.0\n[SegmentNames&Hierarchy]\nS0\tGLOBAL\n"
+         "[BasePosition]\nS0\t0\t0\t0\t0\t0\t0\t1\n[S0]\n1\t1\t2\t3\t4\t5\t6\t1\n[EndOfFile]\n",
+         0, refused, 0},
+        {"NumSegments after NumFrames",
+         "[Header]\nNumFrames 20000000\nNumSegments 1\nCalibrationUnits mm\n" + segments + "[S0]\n" + line, 0,
+         refused, 0},
+        {"the third section passes the bound",
+         "[Header]\nNumSegments 3\nNumFrames 40000\nCalibrationUnits mm\n" + segments + "[S0]\n" + line +
+             "[S1]\n" + line + "[S2]\n" + line,
+         0, refused, 2},
+        {"a later section of its own stays within it",
+         "[Header]\nNumSegments 3\nNumFrames 20000\nCalibrationUnits mm\n" + segments + "[S0]\n" + line +
+             "[S1]\n" + line + "[S2]\n" + line,
+         0, "", 3},
+        {"no motion section: the import's frames alone",
+         "[Header]\nNumSegments 1\nNumFrames 20000000\nCalibrationUnits mm\n" + segments, 0, refused, 0},
+        {"no motion section, ended by [EndOfFile]",
+         "[Header]\nNumSegments 1\nNumFrames 20000000\nCalibrationUnits mm\n" + segments + "[EndOfFile]\n", 0,
+         refused, 0},
+        {"first frames only: one rest frame, but the import's frames",
+         "[Header]\nNumSegments 1\nNumFrames 20000000\nCalibrationUnits mm\n" + segments + "[S0]\n", 1,
+         refused, 0},
+        {"a section error comes first",
+         "[Header]\nNumSegments 1\nNumFrames 20000000\nCalibrationUnits mm\n" + segments + "[S0]\n1 x\n", 0,
+         "Invalid floating point value. | Unable to read Tx. | Unable to read motion for segment \"S0\".", 0},
+    };
+    for (const auto& c : cases) {
+        ZaHTRDocument doc;
+        EXPECT_EQ(readText(doc, c.text, c.maxFrames), c.errors) << c.what;
+        int kept = 0;
+        for (int i = 0; i < doc.segMotions.count(); ++i)
+            kept += !doc.segMotions[i].name.isNull();
+        EXPECT_EQ(kept, c.kept) << c.what;
+    }
+}
+
+// The largest count whose cost stays within the bound of the input's bytes reads, padded
+// with rest frames; one more is refused. From a stream the bound is of the bytes read; by
+// path of the file's size, text after [EndOfFile] included.
+TEST(ZaHTRDocumentTest, NumFramesJustWithinTheInputReads)
+{
+    // NumFrames written with eight digits, so that the text's length does not depend on it.
+    auto text = [](long long frames, const std::string& tail) {
+        char count[16];
+        std::snprintf(count, sizeof count, "%08lld", frames);
+        return std::string("[Header]\nNumSegments 1\nNumFrames ") + count +
+               "\nCalibrationUnits mm\n[SegmentNames&Hierarchy]\nS0 GLOBAL\n[S0]\n1 1 2 3 4 5 6 1\n" + tail;
+    };
+    // The most frames for an input of so many bytes: one frame line, one section.
+    auto most = [](long long bytes) {
+        long long n = 1;
+        while (ZaHTRDocument::restFramesCost(n, n, 1) <= ZaHTRDocument::inputBound(bytes))
+            ++n;
+        return n;   // n - 1 rest frames fit
+    };
+    const long long fromStream = most(static_cast<long long>(text(0, "").size()));
+    ZaHTRDocument doc;
+    ASSERT_EQ(readText(doc, text(fromStream, "")), "");
+    ASSERT_EQ(doc.segMotions[0].frames.count(), fromStream);
+    EXPECT_EQ(doc.segMotions[0].frames[0].frame, 1);
+    EXPECT_EQ(doc.segMotions[0].frames[0].rz, 6.0f);
+    EXPECT_EQ(doc.segMotions[0].frames[fromStream - 1].frame, 0);
+    EXPECT_EQ(doc.segMotions[0].frames[fromStream - 1].sf, 1.0f);
+    EXPECT_EQ(readText(doc, text(fromStream + 1, "")), "Unable to read value for \"NumFrames\".");
+
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string tail = "[EndOfFile]\n" + std::string(1 << 20, '#');
+    const long long byPath = most(static_cast<long long>(text(0, tail).size()));
+    ASSERT_GT(byPath, fromStream + 1);
+    for (long long frames : {byPath, byPath + 1}) {
+        const std::string path = dir.at("count.htr");
+        ASSERT_TRUE(writeFile(path, text(frames, tail)));
+        ZtGlobalStatus().clear();
+        doc.readFile(path.c_str());
+        if (frames == byPath) {
+            EXPECT_EQ(errorText(), "");
+            EXPECT_EQ(doc.segMotions[0].frames.count(), byPath);
+        } else {
+            EXPECT_EQ(errorText(), "Unable to read value for \"NumFrames\". | Unable to read file '" + path + "'.");
+        }
+        EXPECT_EQ(readText(doc, text(frames, tail)), "Unable to read value for \"NumFrames\".") << frames;
+    }
+    ZtGlobalStatus().clear();
+}
+
+// Sections longer than the first block of frames the reader makes keep every line in order
+// and their rest frames after them; a first-frames read keeps one.
+TEST(ZaHTRDocumentTest, LongSectionsKeepTheirLines)
+{
+    const struct {
+        int numFrames, lines, maxFrames;
+    } cases[] = {{3000, 3000, 0}, {3000, 2500, 0}, {1025, 1024, 0}, {2049, 2049, 0}, {5000, 4000, 1}, {10, 0, 0}};
+    for (const auto& c : cases) {
+        std::string text = "[Header]\nNumSegments 1\nNumFrames " + std::to_string(c.numFrames) +
+                           "\nCalibrationUnits mm\n[SegmentNames&Hierarchy]\nS0 GLOBAL\n[S0]\n";
+        for (int f = 1; f <= c.lines; ++f)
+            text += std::to_string(2 * f) + " " + std::to_string(f) + " 0 0 0 0 0 1\n";
+        ZaHTRDocument doc;
+        ASSERT_EQ(readText(doc, text, c.maxFrames), "") << c.lines;
+        const ZtDArray<ZaHTRFrame>& frames = doc.segMotions[0].frames;
+        const int kept = c.maxFrames > 0 ? c.maxFrames : c.numFrames;
+        ASSERT_EQ(frames.count(), kept) << c.lines;
+        for (int f = 0; f < kept; ++f) {
+            const bool line = f < c.lines;
+            ASSERT_EQ(frames[f].frame, line ? 2 * (f + 1) : 0) << c.lines << " " << f;
+            ASSERT_EQ(frames[f].tx, line ? f + 1 : 0) << c.lines << " " << f;
+            ASSERT_EQ(frames[f].sf, 1.0f) << c.lines << " " << f;
+        }
+    }
 }
 
 // A header failure removes only its own messages.
