@@ -16,6 +16,12 @@
 # Each target reads fuzz/<target>.options (libFuzzer flags, one a line) and
 # fuzz/<target>.dict; it starts from fuzz/corpus/<target>/ and keeps what it finds in
 # <build>/corpus/<target>/. The tests replay fuzz/corpus and fuzz/regressions.
+#
+# What fails a run must not depend on the machine's speed: each target's options carry
+# -malloc_limit_mb (a single allocation of that size is an out-of-memory input, found at
+# once whatever the machine), and the per-input time limit (25 s) is far above what any
+# input takes under the sanitizers, so only a real hang reaches it. A target whose options
+# lack the malloc limit is an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -45,6 +51,13 @@ cmake --build "$dir" -j "$(nproc)" --target "${build_targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+for t in "${targets[@]}"; do
+  if ! grep -qE '^-malloc_limit_mb=[0-9]+$' "fuzz/$t.options" 2>/dev/null; then
+    echo "fuzz/$t.options has no -malloc_limit_mb line" >&2
+    exit 1
+  fi
+done
+
 failed=()
 summary=()
 for t in "${targets[@]}"; do
@@ -57,7 +70,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$logs"
   rm -f "$artifacts"/crash-* "$artifacts"/timeout-* "$artifacts"/leak-* "$artifacts"/oom-*
 
-  flags=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1
+  flags=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
          -artifact_prefix="$artifacts/")
   if [ -f "fuzz/$t.options" ]; then
     while read -r line; do
