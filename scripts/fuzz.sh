@@ -21,7 +21,10 @@
 # -malloc_limit_mb (a single allocation of that size is an out-of-memory input, found at
 # once whatever the machine), and the per-input time limit (25 s) is far above what any
 # input takes under the sanitizers, so only a real hang reaches it. A target whose options
-# lack the malloc limit is an error.
+# lack the malloc limit is an error. Before fuzzing, every corpus and regression input of
+# the targets runs once (scripts/time-fuzz-inputs.sh): the slowest are listed, and an input
+# that fails, or takes the per-input time limit, fails the run (the 1 s each should take at
+# most is checked by running that script on its own, whose limit it is by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,6 +54,10 @@ cmake --build "$dir" -j "$(nproc)" --target "${build_targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+timeout=25
+inputs_status=0
+FUZZ_BUILD_DIR=$dir scripts/time-fuzz-inputs.sh $((timeout * 1000)) "${targets[@]}" >&2 || inputs_status=$?
+
 for t in "${targets[@]}"; do
   if ! grep -qE '^-malloc_limit_mb=[0-9]+$' "fuzz/$t.options" 2>/dev/null; then
     echo "fuzz/$t.options has no -malloc_limit_mb line" >&2
@@ -70,7 +77,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$logs"
   rm -f "$artifacts"/crash-* "$artifacts"/timeout-* "$artifacts"/leak-* "$artifacts"/oom-*
 
-  flags=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+  flags=(-max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1
          -artifact_prefix="$artifacts/")
   if [ -f "fuzz/$t.options" ]; then
     while read -r line; do
@@ -132,7 +139,10 @@ for t in "${targets[@]}"; do
 done
 
 printf '%s\n' "${summary[@]}" >&2
+if [ "$inputs_status" -ne 0 ]; then
+  echo "Corpus or regression inputs failed (see above)" >&2
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzzing failed: ${failed[*]}" >&2
-  exit 1
 fi
+if [ "$inputs_status" -ne 0 ] || [ ${#failed[@]} -gt 0 ]; then exit 1; fi

@@ -43,7 +43,7 @@ for t in "${targets[@]}"; do
   [ ${#files[@]} -gt 0 ] || continue
   # The options that decide how an input runs; the fuzzing ones (lengths, dictionaries) do not
   # apply to given files.
-  flags=(-rss_limit_mb=2048)
+  flags=(-rss_limit_mb=2048 -timeout=25)
   if [ -f "fuzz/$t.options" ]; then
     while read -r line; do
       case $line in -malloc_limit_mb=*|-rss_limit_mb=*) flags+=("$line") ;; esac
