@@ -45,6 +45,13 @@ else
   done
 fi
 
+for t in "${targets[@]}"; do
+  if ! grep -qE '^-malloc_limit_mb=[0-9]+$' "fuzz/$t.options" 2>/dev/null; then
+    echo "fuzz/$t.options has no -malloc_limit_mb line" >&2
+    exit 1
+  fi
+done
+
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRIGSMITH_FUZZ=ON -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=OFF -DRIGSMITH_WERROR=ON >/dev/null
 build_targets=()
@@ -57,13 +64,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 timeout=25
 inputs_status=0
 FUZZ_BUILD_DIR=$dir scripts/time-fuzz-inputs.sh $((timeout * 1000)) "${targets[@]}" >&2 || inputs_status=$?
-
-for t in "${targets[@]}"; do
-  if ! grep -qE '^-malloc_limit_mb=[0-9]+$' "fuzz/$t.options" 2>/dev/null; then
-    echo "fuzz/$t.options has no -malloc_limit_mb line" >&2
-    exit 1
-  fi
-done
 
 failed=()
 summary=()

@@ -59,6 +59,8 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     echo "$t: $ran of ${#files[@]} inputs ran (status $status); the log:" >&2
     tail -40 "$work/$t.log" >&2
+    last=$( { grep -a '^Running: ' "$work/$t.log" || true; } | tail -1)
+    echo "$t: the last input started: ${last#Running: $root/}" >&2
   fi
 done
 
