@@ -22,6 +22,8 @@
 # size, at the cost of a run of many minutes. claim.htr is some 320 bytes whose header
 # states 1.25 million frames a unit: a reader may refuse it, and a refusal is timed and
 # measured as a read ("refused" in the table); a refusal of any other input fails the run.
+# The shapes are read, not saved: they measure the readers (a save of groups.obj takes
+# minutes at 16x).
 #
 # Each time is the best of BENCH_REPEAT runs (default 5), each in a process of its own (as a
 # user's run: no heap warmed by an earlier read or save), the runs in rounds over all
@@ -49,9 +51,10 @@ mkdir -p "$work/in" "$work/scratch"
 cd "$work/in"
 
 # The inputs, as "<format> <name> <scale> <file>" lines.
-# The fifth field is "may-refuse" for an input a reader may refuse.
+# The fifth field is "may-refuse" for an input a reader may refuse, the sixth "read-only" for
+# an input that is not saved.
 inputs=()
-add() { inputs+=("$1 $2 $3 $4 ${5:-must-read}"); }
+add() { inputs+=("$1 $2 $3 $4 ${5:-must-read} ${6:-save}"); }
 for bvh in "$models"/BVH/*.bvh; do
   name=$(basename "$bvh" .bvh)
   if ! "$prog" load bvh "$bvh" >/dev/null; then
@@ -87,7 +90,7 @@ for shape in claim.htr groups.obj tiny.obj nochan.bvh zeros.amc dense.amc chan.a
   if [ "$shape" = claim.htr ]; then may=may-refuse; fi
   for n in 1 4 16; do
     python3 "$gen" shape "$shape" "shape-${n}x-$shape" $((n * units))
-    add "${shape##*.}" "$shape" $n "shape-${n}x-$shape" $may
+    add "${shape##*.}" "$shape" $n "shape-${n}x-$shape" $may read-only
   done
 done
 
@@ -108,8 +111,7 @@ for ((run = 0; run < repeat; run++)); do
   for line in "${inputs[@]}"; do
     set -- $line
     for what in read rw floor; do
-      # A refused read has nothing to save.
-      if [ "$5" = may-refuse ] && [ "$what" = rw ]; then continue; fi
+      if [ "$6" = read-only ] && [ "$what" = rw ]; then continue; fi
       status=0
       t=$("$prog" time "$what" "$1" "$4" "$work/scratch" 2>"$work/err") || status=$?
       if [ "$status" -eq 1 ] && [ "$5" = may-refuse ] && [ "$what" = read ] && [ -n "$t" ]; then
