@@ -129,6 +129,10 @@ for t in "${targets[@]}"; do
   done
   corpus=$( { grep -ahoE 'corp: [0-9]+' "${counted[@]}" || true; } | awk '{if ($2>m) m=$2} END {print m+0}')
   line="$t: runs=$runs cov=$cov ft=$ft corpus=$corpus time=${elapsed}s jobs=$jobs cpu=$((elapsed * jobs))s"
+  # A fixed number of runs is the same on every machine only when the time cap does not cut it.
+  if [ -n "${FUZZ_RUNS:-}" ] && [ "$status" -eq 0 ] && [ "$runs" -lt "$((FUZZ_RUNS * jobs))" ]; then
+    line="$line (the $seconds s cap stopped it before $FUZZ_RUNS runs)"
+  fi
   if [ "$status" -ne 0 ] || [ -n "$found" ]; then
     line="$line FAILED (status $status)"
     failed+=("$t")
