@@ -102,7 +102,7 @@ keep() {
   fi
 }
 
-# The inputs read with an error (may-refuse ones only), with the newest message.
+# The inputs read with an error (may-refuse ones only), with the oldest message (the cause).
 declare -A refused
 echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Rounds over all inputs, so that a slower spell of a shared machine falls on every input
@@ -115,7 +115,7 @@ for ((run = 0; run < repeat; run++)); do
       status=0
       t=$("$prog" time "$what" "$1" "$4" "$work/scratch" 2>"$work/err") || status=$?
       if [ "$status" -eq 1 ] && [ "$5" = may-refuse ] && [ "$what" = read ] && [ -n "$t" ]; then
-        refused[$4]=$(tail -1 "$work/err")
+        refused[$4]=$(head -1 "$work/err")
       elif [ "$status" -ne 0 ]; then
         cat "$work/err" >&2
         echo "$what of $4 failed" >&2
