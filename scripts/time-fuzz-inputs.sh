@@ -65,7 +65,8 @@ for t in "${targets[@]}"; do
 done
 
 echo "slowest inputs under the sanitizers (ms):"
-sort -k1,1nr "$work/times" | head -n "$slowest" | awk '{ printf "  %6d %s\n", $1, $2 }'
+# awk reads the whole list (a head would end the sort early: a broken pipe under pipefail).
+sort -k1,1nr "$work/times" | awk -v n="$slowest" 'NR <= n { printf "  %6d %s\n", $1, $2 }'
 over=$(awk -v l="$limit" '$1 > l' "$work/times" | sort -k1,1nr)
 total=$(wc -l <"$work/times")
 echo "$total inputs timed"
