@@ -8,6 +8,12 @@ n times as long, keeping it a valid file of its format.
                                       counting them
   gen-readers.py obj <in> <out> <n>   n copies of the model, the indices of each copy's
                                       elements moved past the records before it
+  gen-readers.py shape <name> <out> <n>
+                                      one of the shapes that cost memory or time out of
+                                      proportion to the bytes in a reader written without care,
+                                      n units long; 16 units are the size the shape was first
+                                      measured at (claim.htr: the "NumFrames" the header
+                                      states; the file itself stays 320 bytes or so)
 """
 import re
 import sys
@@ -102,8 +108,66 @@ def obj(lines, n):
     return out
 
 
+# Each shape as a writer of n units.
+def claim_htr(f, n):
+    f.write("[Header]\nFileType htr\nDataType HTRS\nFileVersion 1\nNumSegments 1\n"
+            "NumFrames %d\nDataFrameRate 60\nEulerRotationOrder ZYX\nCalibrationUnits mm\n"
+            "RotationUnits Degrees\nGlobalAxisofGravity Y\nBoneLengthAxis Y\nScaleFactor 1.0\n"
+            "[SegmentNames&Hierarchy]\nS0\tGLOBAL\n[BasePosition]\nS0\t0\t0\t0\t0\t0\t0\t1\n"
+            "[S0]\n1\t1\t2\t3\t4\t5\t6\t1\n[EndOfFile]\n" % (1250000 * n))
+
+
+def groups_obj(f, n):
+    # As many groups as vertices grow with n: one group line, then the vertices.
+    f.write("g " + " ".join("g%d" % i for i in range(5000 * n // 16)) + "\n")
+    f.write("v 0 0 0\n" * (20000 * n // 16))
+
+
+def tiny_obj(f, n):
+    count = 300000 * n
+    f.write("v 0 0 0\n" * count)
+    f.write("f 1 1 1\n" * count)
+
+
+def nochan_bvh(f, n):
+    count = 600000 * n
+    f.write("HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 0\n\tEnd Site\n\t{\n"
+            "\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\nFrames: %d\nFrame Time: 0.01\n" % count)
+    f.write("\n" * count)
+
+
+def zeros_amc(f, n):
+    f.write(":fully-specified\n:degrees\n")
+    bones = "".join("n%d 0 0 0\n" % k for k in range(10))
+    for s in range(1, 6250 * n + 1):
+        f.write("%d\nroot 0 0 0 0 0 0\n" % s + bones)
+
+
+def dense_amc(f, n):
+    f.write(":FULLY-SPECIFIED\n:DEGREES\n")
+    for s in range(1, 1875 * n + 1):
+        f.write("%d\nroot %s\n" % (s, " ".join("%.4f" % (((s * 7 + i) % 2000) / 100 - 10) for i in range(6))))
+        f.write("".join("n%d %s\n" % (k, " ".join("%.4f" % (((s + k + i) % 3000) / 100 - 15) for i in range(3)))
+                        for k in range(28)))
+
+
+def chan_amc(f, n):
+    f.write(":version 2.1\n:fully-specified-by-channel\n:samples\n1\nroot ")
+    f.write(" ".join("C%d=%d" % (i, i) for i in range(50000 * n)))
+    f.write("\n")
+
+
+SHAPES = {"claim.htr": claim_htr, "groups.obj": groups_obj, "tiny.obj": tiny_obj,
+          "nochan.bvh": nochan_bvh, "zeros.amc": zeros_amc, "dense.amc": dense_amc,
+          "chan.amc": chan_amc}
+
+
 def main():
     kind, source, target, n = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    if kind == "shape":
+        with open(target, "w", newline="") as f:
+            SHAPES[source](f, n)
+        return
     with open(source, newline="") as f:
         lines = f.readlines()
     made = {"bvh": bvh, "amc": amc, "htr": htr, "obj": obj}[kind](lines, n)

@@ -9,6 +9,7 @@
 //   rigsmith-readers time read|rw|floor <format> <file> <scratch-dir>
 //                                                 the seconds of a read, of a read and a save
 //                                                 into the directory, or of the parse floor
+//                                                 (a failed read: its time, and status 1)
 //   rigsmith-readers export <bvh> <asf> <amc> <htr>
 //                                                 the BVH as a model, mapping and motion, saved
 //                                                 back as ASF with AMC and as HTR
@@ -284,10 +285,13 @@ int timeFormat(const std::string& what, const std::string& format, const char* p
             if (what == "rw")
                 doc->save(out.c_str());
         });
+        // A read that fails is still timed (a refusal's cost): the time, then status 1.
         const bool failed = report(*doc, stderr);
         delete doc;
-        if (failed)
+        if (failed) {
+            std::printf("%.6f\n", elapsed);
             return 1;
+        }
     } else {
         return usage();
     }

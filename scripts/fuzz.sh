@@ -16,6 +16,15 @@
 # Each target reads fuzz/<target>.options (libFuzzer flags, one a line) and
 # fuzz/<target>.dict; it starts from fuzz/corpus/<target>/ and keeps what it finds in
 # <build>/corpus/<target>/. The tests replay fuzz/corpus and fuzz/regressions.
+#
+# What fails a run must not depend on the machine's speed: each target's options carry
+# -malloc_limit_mb (a single allocation of that size is an out-of-memory input, found at
+# once whatever the machine), and the per-input time limit (25 s) is far above what any
+# input takes under the sanitizers, so only a real hang reaches it. A target whose options
+# lack the malloc limit is an error. Before fuzzing, every corpus and regression input of
+# the targets runs once (scripts/time-fuzz-inputs.sh): the slowest are listed, and an input
+# that fails, or takes the per-input time limit, fails the run (the 1 s each should take at
+# most is checked by running that script on its own, whose limit it is by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -36,6 +45,13 @@ else
   done
 fi
 
+for t in "${targets[@]}"; do
+  if ! grep -qE '^-malloc_limit_mb=[0-9]+$' "fuzz/$t.options" 2>/dev/null; then
+    echo "fuzz/$t.options has no -malloc_limit_mb line" >&2
+    exit 1
+  fi
+done
+
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRIGSMITH_FUZZ=ON -DRIGSMITH_SANITIZE=ON -DRIGSMITH_TESTS=OFF -DRIGSMITH_WERROR=ON >/dev/null
 build_targets=()
@@ -44,6 +60,10 @@ cmake --build "$dir" -j "$(nproc)" --target "${build_targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+timeout=25
+inputs_status=0
+FUZZ_BUILD_DIR=$dir scripts/time-fuzz-inputs.sh $((timeout * 1000)) "${targets[@]}" >&2 || inputs_status=$?
 
 failed=()
 summary=()
@@ -57,7 +77,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$logs"
   rm -f "$artifacts"/crash-* "$artifacts"/timeout-* "$artifacts"/leak-* "$artifacts"/oom-*
 
-  flags=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1
+  flags=(-max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1
          -artifact_prefix="$artifacts/")
   if [ -f "fuzz/$t.options" ]; then
     while read -r line; do
@@ -109,6 +129,10 @@ for t in "${targets[@]}"; do
   done
   corpus=$( { grep -ahoE 'corp: [0-9]+' "${counted[@]}" || true; } | awk '{if ($2>m) m=$2} END {print m+0}')
   line="$t: runs=$runs cov=$cov ft=$ft corpus=$corpus time=${elapsed}s jobs=$jobs cpu=$((elapsed * jobs))s"
+  # A fixed number of runs is the same on every machine only when the time cap does not cut it.
+  if [ -n "${FUZZ_RUNS:-}" ] && [ "$status" -eq 0 ] && [ "$runs" -lt "$((FUZZ_RUNS * jobs))" ]; then
+    line="$line (the $seconds s cap stopped it before $FUZZ_RUNS runs)"
+  fi
   if [ "$status" -ne 0 ] || [ -n "$found" ]; then
     line="$line FAILED (status $status)"
     failed+=("$t")
@@ -119,7 +143,10 @@ for t in "${targets[@]}"; do
 done
 
 printf '%s\n' "${summary[@]}" >&2
+if [ "$inputs_status" -ne 0 ]; then
+  echo "Corpus or regression inputs failed (see above)" >&2
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzzing failed: ${failed[*]}" >&2
-  exit 1
 fi
+if [ "$inputs_status" -ne 0 ] || [ ${#failed[@]} -gt 0 ]; then exit 1; fi
