@@ -344,14 +344,13 @@ struct References
 
     void moveTo(ZaWFElement& element) const
     {
-        auto copy = [](const std::vector<int>& from, size_t size, ZtDArray<int>& to) {
-            to.setSize(0);
-            if (from.empty())
+        auto copy = [](const std::vector<int>& from, size_t size, ZaWFIndexArray& to) {
+            if (from.empty() || from.size() >= size) {
+                to.assign(from.data(), from.empty() ? 0 : static_cast<int>(size));
                 return;
-            to.resizeStorage(static_cast<int>(size));
-            const size_t given = from.size() < size ? from.size() : size;
-            std::memcpy(to.items(), from.data(), given * sizeof(int));
-            std::fill(to.items() + given, to.items() + size, 0);
+            }
+            to.assign(from.data(), static_cast<int>(from.size()));
+            to.resize(static_cast<int>(size), 0);
         };
         copy(vertex, vertex.size(), element.vertexIndices);
         copy(texture, vertex.size(), element.textureIndices);
@@ -570,7 +569,7 @@ private:
     std::map<std::string, ZaWFGroup*> groupsByName_;   // the first group of each name
     std::set<std::string> materialNames_;
     ZaWFGroup* defaultGroup_;
-    std::vector<ZaWFGroup*> currentGroups_;
+    ZaWFGroupList currentGroups_;   // shared by every record read under it
     ZtStr currentMaterial_;
     size_t paramVertexCount_;
     ZtStr type_;
@@ -819,9 +818,9 @@ bool ObjReader::readParamVertex()
 void ObjReader::setGroups(const std::string& text)
 {
     std::string names = trimmed(text);
-    currentGroups_.clear();
+    std::vector<ZaWFGroup*> current;
     if (names.empty()) {
-        currentGroups_.push_back(defaultGroup_);
+        currentGroups_ = std::vector<ZaWFGroup*>(1, defaultGroup_);
         return;
     }
     size_t pos = 0;
@@ -837,11 +836,12 @@ void ObjReader::setGroups(const std::string& text)
             group = object_.addGroup(ZtStr(name.c_str()));
             groupsByName_.emplace(name, group);
         }
-        currentGroups_.push_back(group);
+        current.push_back(group);
         if (blank == std::string::npos)
             break;
         pos = blank + 1;
     }
+    currentGroups_ = current;
 }
 
 bool ObjReader::readFace()
