@@ -57,10 +57,11 @@ public:
     ZaWFGroupList(ZaWFGroupList&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
     ZaWFGroupList& operator=(const ZaWFGroupList& other)
     {
-        if (other.rep_)
-            ++other.rep_->refs;   // before the release: both may share it
+        Rep* rep = other.rep_;   // other may be this
+        if (rep)
+            ++rep->refs;   // before the release: both may share it
         release();
-        rep_ = other.rep_;
+        rep_ = rep;
         return *this;
     }
     ZaWFGroupList& operator=(ZaWFGroupList&& other) noexcept
