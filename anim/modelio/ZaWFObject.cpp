@@ -31,6 +31,12 @@ ZaWFGroupList::ZaWFGroupList(const Vector& groups) : rep_(nullptr)
         rep_ = new Rep{1, groups};
 }
 
+ZaWFGroupList::ZaWFGroupList(Vector&& groups) : rep_(nullptr)
+{
+    if (!groups.empty())
+        rep_ = new Rep{1, std::move(groups)};
+}
+
 const ZaWFGroupList::Vector& ZaWFGroupList::emptyList()
 {
     static const Vector* empty = new Vector;   // never destroyed: records may outlive statics

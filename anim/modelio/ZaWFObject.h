@@ -26,10 +26,12 @@ extern const char* const ZaWFDefaultGroupName;   // "[ungrouped]"
 class ZaWFGroup
 {
 public:
+    ZT_POOLED_RECORD(ZaWFGroup)
+
     ZaWFGroup() {}
     explicit ZaWFGroup(const ZtStr& name) : name(name) {}
 
-    ZtCheckWord<43969> checkWord;
+    ZtCheckWord<43969, uint16_t> checkWord;
     ZtStr name;
 };
 
@@ -49,6 +51,7 @@ public:
 
     ZaWFGroupList() : rep_(nullptr) {}
     ZaWFGroupList(const Vector& groups);   // implicit: assigned from a vector as before
+    ZaWFGroupList(Vector&& groups);
     ZaWFGroupList(const ZaWFGroupList& other) : rep_(other.rep_)
     {
         if (rep_)

@@ -21,6 +21,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "ZaWFText.h"
 #include "ZtCompStream.h"
@@ -516,11 +519,11 @@ public:
     {
         for (ZaWFGroup* group : object_.groups)
             if (group)
-                groupsByName_.emplace(group->name.chars(), group);
+                groupsByName_.emplace(std::string_view(group->name.chars()), group);
         for (int i = 0; i < object_.materialNames.count(); ++i)
             materialNames_.insert(object_.materialNames[i].chars());
         ZaWFGroup* defaultGroup = object_.addGroup(ZaWFDefaultGroupName);
-        groupsByName_.emplace(ZaWFDefaultGroupName, defaultGroup);
+        groupsByName_.emplace(std::string_view(defaultGroup->name.chars()), defaultGroup);
         defaultGroup_ = defaultGroup;
         currentGroups_.push_back(defaultGroup);
     }
@@ -566,7 +569,8 @@ private:
     bool skipNormals_;
     References refs_;   // the element being parsed, its storage kept from one to the next
 
-    std::map<std::string, ZaWFGroup*> groupsByName_;   // the first group of each name
+    // The first group of each name, by the group's own text (groups outlive the read).
+    std::unordered_map<std::string_view, ZaWFGroup*> groupsByName_;
     std::set<std::string> materialNames_;
     ZaWFGroup* defaultGroup_;
     ZaWFGroupList currentGroups_;   // shared by every record read under it
@@ -736,7 +740,10 @@ bool ObjReader::perform(Keyword keyword, const std::string& word)
         std::string line;
         if (!takeLine(line))
             return false;
-        setGroups(upToNull(line));
+        const size_t zero = line.find('\0');
+        if (zero != std::string::npos)
+            line.resize(zero);   // names end at a zero byte
+        setGroups(line);
         return true;
     }
     case KwFace:
@@ -834,14 +841,14 @@ void ObjReader::setGroups(const std::string& text)
             group = found->second;
         } else {
             group = object_.addGroup(ZtStr(name.c_str()));
-            groupsByName_.emplace(name, group);
+            groupsByName_.emplace(std::string_view(group->name.chars()), group);
         }
         current.push_back(group);
         if (blank == std::string::npos)
             break;
         pos = blank + 1;
     }
-    currentGroups_ = current;
+    currentGroups_ = ZaWFGroupList(std::move(current));
 }
 
 bool ObjReader::readFace()
