@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "ZaWFSave.h"
+#include "ZtFatal.h"
 #include "ZtSStream.h"
 
 const char* const ZaWFDefaultGroupName = "[ungrouped]";
@@ -25,16 +27,58 @@ bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
 
 // Group lists
 
-ZaWFGroupList::ZaWFGroupList(const Vector& groups) : rep_(nullptr)
+namespace {
+
+struct GroupListSlot
 {
-    if (!groups.empty())
-        rep_ = new Rep{1, groups};
+    long holders;
+    std::vector<ZaWFGroup*> groups;
+    uint32_t nextFree;   // the next free slot's number while this one is free
+};
+
+// Slot n at index n - 1; a deque, so that a list read stays where it is while others are
+// made. Never destroyed: records may outlive every static.
+struct GroupListTable
+{
+    std::deque<GroupListSlot> slots;
+    uint32_t firstFree = 0;
+};
+
+GroupListTable& groupListTable()
+{
+    static GroupListTable* table = new GroupListTable;
+    return *table;
 }
 
-ZaWFGroupList::ZaWFGroupList(Vector&& groups) : rep_(nullptr)
+uint32_t newGroupList(std::vector<ZaWFGroup*>&& groups)
+{
+    GroupListTable& table = groupListTable();
+    uint32_t id = table.firstFree;
+    if (id) {
+        GroupListSlot& slot = table.slots[id - 1];
+        table.firstFree = slot.nextFree;
+        slot.holders = 1;
+        slot.groups = std::move(groups);
+        return id;
+    }
+    if (table.slots.size() >= UINT32_MAX)
+        ZtFatal("Too many OBJ group lists.");
+    table.slots.push_back(GroupListSlot{1, std::move(groups), 0});
+    return static_cast<uint32_t>(table.slots.size());
+}
+
+}  // namespace
+
+ZaWFGroupList::ZaWFGroupList(const Vector& groups) : id_(0)
 {
     if (!groups.empty())
-        rep_ = new Rep{1, std::move(groups)};
+        id_ = newGroupList(Vector(groups));
+}
+
+ZaWFGroupList::ZaWFGroupList(Vector&& groups) : id_(0)
+{
+    if (!groups.empty())
+        id_ = newGroupList(std::move(groups));
 }
 
 const ZaWFGroupList::Vector& ZaWFGroupList::emptyList()
@@ -43,11 +87,32 @@ const ZaWFGroupList::Vector& ZaWFGroupList::emptyList()
     return *empty;
 }
 
+const ZaWFGroupList::Vector& ZaWFGroupList::groupsOf(uint32_t id)
+{
+    return groupListTable().slots[id - 1].groups;
+}
+
+void ZaWFGroupList::hold(uint32_t id)
+{
+    ++groupListTable().slots[id - 1].holders;
+}
+
+void ZaWFGroupList::let(uint32_t id)
+{
+    GroupListTable& table = groupListTable();
+    GroupListSlot& slot = table.slots[id - 1];
+    if (--slot.holders > 0)
+        return;
+    Vector().swap(slot.groups);
+    slot.nextFree = table.firstFree;
+    table.firstFree = id;
+}
+
 void ZaWFGroupList::push_back(ZaWFGroup* group)
 {
     Vector groups = list();
     groups.push_back(group);
-    *this = ZaWFGroupList(groups);
+    *this = ZaWFGroupList(std::move(groups));
 }
 
 bool operator==(const ZaWFGroupList& a, const ZaWFGroupList& b)
@@ -278,7 +343,7 @@ public:
 private:
     std::unordered_map<const ZaWFGroup*, ZaWFGroup*> map_;
     // Each list mapped so far (kept alive, so that its address names it) and what it became.
-    std::unordered_map<const void*, std::pair<ZaWFGroupList, ZaWFGroupList>> lists_;
+    std::unordered_map<uint32_t, std::pair<ZaWFGroupList, ZaWFGroupList>> lists_;
 };
 
 }  // namespace

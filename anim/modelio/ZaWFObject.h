@@ -40,7 +40,9 @@ bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
 
 // The groups of a record (not owned), read like a vector of them. Copies share one
 // immutable list, so that the records read under one "g" line hold a single list between
-// them; a record whose list is changed gets a list of its own.
+// them; a record whose list is changed gets a list of its own. A record holds a 32-bit
+// number of its list in the process's table of lists (one thread), whose slots are used
+// again once their last holder is gone.
 class ZaWFGroupList
 {
 public:
@@ -49,66 +51,62 @@ public:
     typedef Vector::const_iterator const_iterator;
     typedef const_iterator iterator;
 
-    ZaWFGroupList() : rep_(nullptr) {}
+    ZaWFGroupList() : id_(0) {}
     ZaWFGroupList(const Vector& groups);   // implicit: assigned from a vector as before
     ZaWFGroupList(Vector&& groups);
-    ZaWFGroupList(const ZaWFGroupList& other) : rep_(other.rep_)
+    ZaWFGroupList(const ZaWFGroupList& other) : id_(other.id_)
     {
-        if (rep_)
-            ++rep_->refs;
+        if (id_)
+            hold(id_);
     }
-    ZaWFGroupList(ZaWFGroupList&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+    ZaWFGroupList(ZaWFGroupList&& other) noexcept : id_(other.id_) { other.id_ = 0; }
     ZaWFGroupList& operator=(const ZaWFGroupList& other)
     {
-        Rep* rep = other.rep_;   // other may be this
-        if (rep)
-            ++rep->refs;   // before the release: both may share it
-        release();
-        rep_ = rep;
+        const uint32_t id = other.id_;   // other may be this
+        if (id)
+            hold(id);   // before the release: both may share it
+        clear();
+        id_ = id;
         return *this;
     }
     ZaWFGroupList& operator=(ZaWFGroupList&& other) noexcept
     {
         if (this != &other) {
-            release();
-            rep_ = other.rep_;
-            other.rep_ = nullptr;
+            clear();
+            id_ = other.id_;
+            other.id_ = 0;
         }
         return *this;
     }
-    ~ZaWFGroupList() { release(); }
+    ~ZaWFGroupList() { clear(); }
 
-    const Vector& list() const { return rep_ ? rep_->groups : emptyList(); }
+    const Vector& list() const { return id_ ? groupsOf(id_) : emptyList(); }
     operator const Vector&() const { return list(); }
     size_t size() const { return list().size(); }
-    bool empty() const { return !rep_; }
+    bool empty() const { return id_ == 0; }
     ZaWFGroup* operator[](size_t i) const { return list()[i]; }
     const_iterator begin() const { return list().begin(); }
     const_iterator end() const { return list().end(); }
 
     void push_back(ZaWFGroup* group);
-    void clear() { release(); }
+    void clear()
+    {
+        if (id_)
+            let(id_);
+        id_ = 0;
+    }
     // True when both hold the very same list (then they hold equal lists).
-    bool shares(const ZaWFGroupList& other) const { return rep_ == other.rep_; }
-    // What names the shared list while a copy of it lives (null for the empty list).
-    const void* identity() const { return rep_; }
+    bool shares(const ZaWFGroupList& other) const { return id_ == other.id_; }
+    // What names the shared list while a copy of it lives (0 for the empty list).
+    uint32_t identity() const { return id_; }
 
 private:
-    struct Rep
-    {
-        long refs;
-        Vector groups;
-    };
-
     static const Vector& emptyList();
-    void release()
-    {
-        if (rep_ && --rep_->refs <= 0)
-            delete rep_;
-        rep_ = nullptr;
-    }
+    static const Vector& groupsOf(uint32_t id);
+    static void hold(uint32_t id);   // one holder more
+    static void let(uint32_t id);    // one holder less; the last frees the slot
 
-    Rep* rep_;   // null for the empty list
+    uint32_t id_;   // 0 for the empty list
 };
 
 bool operator==(const ZaWFGroupList& a, const ZaWFGroupList& b);
