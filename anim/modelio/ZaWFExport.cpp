@@ -26,9 +26,14 @@ ZaWFElement startFace(const ZaModel& model, int materialId, ZaWFGroup* bodyGroup
     face.kind = 2;
     if (const ZaMaterial* m = model.findMaterial(materialId))
         face.material = m->name;
-    face.addGroup(bodyGroup);
+    std::vector<ZaWFGroup*> groups(1, bodyGroup);
     if (materialId >= 1 && materialId <= groupsByMaterial.count() && groupsByMaterial[materialId - 1])
-        face.addGroup(groupsByMaterial[materialId - 1]);
+        groups.push_back(groupsByMaterial[materialId - 1]);
+    // Faces in a row of one body and material share one list (equal pointers: equal lists).
+    static ZaWFGroupList* last = new ZaWFGroupList;   // never destroyed
+    if (*last != groups)
+        *last = groups;
+    face.setGroups(*last);
     return face;
 }
 

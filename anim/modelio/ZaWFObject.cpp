@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "ZaWFSave.h"
+#include "ZtFatal.h"
 #include "ZtSStream.h"
 
 const char* const ZaWFDefaultGroupName = "[ungrouped]";
@@ -23,11 +25,190 @@ bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
     return false;
 }
 
+// Group lists
+
+namespace {
+
+struct GroupListSlot
+{
+    long holders;
+    std::vector<ZaWFGroup*> groups;
+    uint32_t nextFree;   // the next free slot's number while this one is free
+};
+
+// Slot n at index n - 1; a deque, so that a list read stays where it is while others are
+// made. Never destroyed: records may outlive every static.
+struct GroupListTable
+{
+    std::deque<GroupListSlot> slots;
+    uint32_t firstFree = 0;
+};
+
+GroupListTable& groupListTable()
+{
+    static GroupListTable* table = new GroupListTable;
+    return *table;
+}
+
+uint32_t newGroupList(std::vector<ZaWFGroup*>&& groups)
+{
+    GroupListTable& table = groupListTable();
+    uint32_t id = table.firstFree;
+    if (id) {
+        GroupListSlot& slot = table.slots[id - 1];
+        table.firstFree = slot.nextFree;
+        slot.holders = 1;
+        slot.groups = std::move(groups);
+        return id;
+    }
+    if (table.slots.size() >= UINT32_MAX)
+        ZtFatal("Too many OBJ group lists.");
+    table.slots.push_back(GroupListSlot{1, std::move(groups), 0});
+    return static_cast<uint32_t>(table.slots.size());
+}
+
+}  // namespace
+
+ZaWFGroupList::ZaWFGroupList(const Vector& groups) : id_(0)
+{
+    if (!groups.empty())
+        id_ = newGroupList(Vector(groups));
+}
+
+ZaWFGroupList::ZaWFGroupList(Vector&& groups) : id_(0)
+{
+    if (!groups.empty())
+        id_ = newGroupList(std::move(groups));
+}
+
+const ZaWFGroupList::Vector& ZaWFGroupList::emptyList()
+{
+    static const Vector* empty = new Vector;   // never destroyed: records may outlive statics
+    return *empty;
+}
+
+const ZaWFGroupList::Vector& ZaWFGroupList::groupsOf(uint32_t id)
+{
+    return groupListTable().slots[id - 1].groups;
+}
+
+void ZaWFGroupList::hold(uint32_t id)
+{
+    ++groupListTable().slots[id - 1].holders;
+}
+
+void ZaWFGroupList::let(uint32_t id)
+{
+    GroupListTable& table = groupListTable();
+    GroupListSlot& slot = table.slots[id - 1];
+    if (--slot.holders > 0)
+        return;
+    Vector().swap(slot.groups);
+    slot.nextFree = table.firstFree;
+    table.firstFree = id;
+}
+
+void ZaWFGroupList::push_back(ZaWFGroup* group)
+{
+    Vector groups = list();
+    groups.push_back(group);
+    *this = ZaWFGroupList(std::move(groups));
+}
+
+bool operator==(const ZaWFGroupList& a, const ZaWFGroupList& b)
+{
+    return a.shares(b) || a.list() == b.list();
+}
+
+bool operator==(const ZaWFGroupList& a, const std::vector<ZaWFGroup*>& b)
+{
+    return a.list() == b;
+}
+
+bool operator==(const std::vector<ZaWFGroup*>& a, const ZaWFGroupList& b)
+{
+    return a == b.list();
+}
+
+// Index arrays
+
+void ZaWFIndexArray::release()
+{
+    if (count_ > InPlace)
+        ZtFreeRecord(block(), static_cast<size_t>(count_) * sizeof(int));
+    count_ = 0;
+}
+
+void ZaWFIndexArray::assign(const int* values, int n)
+{
+    if (n == count_) {
+        if (n > 0)
+            std::memmove(items(), values, static_cast<size_t>(n) * sizeof(int));
+        return;
+    }
+    if (n > InPlace) {
+        int* p = static_cast<int*>(ZtAllocRecord(static_cast<size_t>(n) * sizeof(int)));
+        std::memcpy(p, values, static_cast<size_t>(n) * sizeof(int));
+        release();
+        std::memcpy(slots_, &p, sizeof p);
+    } else {
+        int kept[InPlace] = {0, 0, 0};
+        if (n > 0)
+            std::memcpy(kept, values, static_cast<size_t>(n) * sizeof(int));
+        release();
+        std::memcpy(slots_, kept, sizeof kept);
+    }
+    count_ = n;
+}
+
+void ZaWFIndexArray::setSize(int n)
+{
+    if (n == count_)
+        return;
+    resize(0);
+    resize(n, 0);
+}
+
+void ZaWFIndexArray::resize(int n, int fill)
+{
+    if (n < 0)
+        n = 0;
+    if (n == count_)
+        return;
+    const int kept = n < count_ ? n : count_;
+    if (n <= InPlace) {
+        int values[InPlace] = {fill, fill, fill};
+        if (kept > 0)
+            std::memcpy(values, items(), static_cast<size_t>(kept) * sizeof(int));
+        assign(values, n);
+        return;
+    }
+    int* p = static_cast<int*>(ZtAllocRecord(static_cast<size_t>(n) * sizeof(int)));
+    if (kept > 0)
+        std::memcpy(p, items(), static_cast<size_t>(kept) * sizeof(int));
+    std::fill(p + kept, p + n, fill);
+    release();
+    std::memcpy(slots_, &p, sizeof p);
+    count_ = n;
+}
+
+ZaWFIndexArray::operator ZtDArray<int>() const
+{
+    ZtDArray<int> out;
+    if (count_ > 0) {
+        out.resizeStorage(count_);
+        std::memcpy(out.items(), items(), static_cast<size_t>(count_) * sizeof(int));
+    }
+    return out;
+}
+
 namespace {
 
 // The writer's test: same length, and every group of current has a namesake in next.
-bool sameGroups(const std::vector<ZaWFGroup*>& current, const std::vector<ZaWFGroup*>& next)
+bool sameGroups(const ZaWFGroupList& current, const ZaWFGroupList& next)
 {
+    if (current.shares(next))
+        return true;
     if (current.size() != next.size())
         return false;
     for (const ZaWFGroup* group : current) {
@@ -76,7 +257,7 @@ private:
 };
 
 template <class Out>
-void writeGroupLine(Out& out, const std::vector<ZaWFGroup*>& groups)
+void writeGroupLine(Out& out, const ZaWFGroupList& groups)
 {
     out << 'g';
     for (const ZaWFGroup* group : groups)
@@ -93,7 +274,8 @@ void writeTriple(Out& out, const char* keyword, const ZaWFVertex& v)
 
 // Each index that refers to something (above 0) moved past shift records, kept within int:
 // an index that large refers to nothing either way. 0 (no reference) stays.
-void shiftAll(ZtDArray<int>& indices, size_t shift)
+template <class Array>
+void shiftAll(Array& indices, size_t shift)
 {
     for (int i = 0; i < indices.count(); ++i) {
         if (indices[i] <= 0)
@@ -136,18 +318,32 @@ public:
         }
     }
 
-    // A group not of the source document stays as it is.
-    void apply(std::vector<ZaWFGroup*>& groups) const
+    // A group not of the source document stays as it is. Records that shared a list share
+    // its mapped list as well.
+    void apply(ZaWFGroupList& groups)
     {
-        for (ZaWFGroup*& group : groups) {
+        if (groups.empty())
+            return;
+        auto done = lists_.find(groups.identity());
+        if (done != lists_.end()) {
+            groups = done->second.second;
+            return;
+        }
+        std::vector<ZaWFGroup*> mapped = groups.list();
+        for (ZaWFGroup*& group : mapped) {
             auto found = map_.find(group);
             if (found != map_.end())
                 group = found->second;
         }
+        const ZaWFGroupList from = groups;
+        groups = mapped;
+        lists_.emplace(from.identity(), std::make_pair(from, groups));
     }
 
 private:
     std::unordered_map<const ZaWFGroup*, ZaWFGroup*> map_;
+    // Each list mapped so far (kept alive, so that its address names it) and what it became.
+    std::unordered_map<uint32_t, std::pair<ZaWFGroupList, ZaWFGroupList>> lists_;
 };
 
 }  // namespace
@@ -370,7 +566,7 @@ namespace {
 template <class Out>
 void writeObject(Out& out, const ZaWFObject& object)
 {
-    std::vector<ZaWFGroup*> current;
+    ZaWFGroupList current;
     for (size_t i = 0; i < object.vertices.size(); ++i) {
         const ZaWFVertex& vertex = object.vertices[i];
         if (i == 0 && vertex.groups.empty()) {

@@ -9,11 +9,13 @@
 #define ZAWFOBJECT_H
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <vector>
 
 #include "ZtArray.h"
 #include "ZtCheckWord.h"
+#include "ZtRecordPool.h"
 #include "ZtStr.h"
 
 class ZtStatusChain;
@@ -24,15 +26,95 @@ extern const char* const ZaWFDefaultGroupName;   // "[ungrouped]"
 class ZaWFGroup
 {
 public:
+    ZT_POOLED_RECORD(ZaWFGroup)
+
     ZaWFGroup() {}
     explicit ZaWFGroup(const ZtStr& name) : name(name) {}
 
-    ZtCheckWord<43969> checkWord;
+    ZtCheckWord<43969, uint16_t> checkWord;
     ZtStr name;
 };
 
 // True when a non-null group of the list has the name.
 bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name);
+
+// The groups of a record (not owned), read like a vector of them. Copies share one
+// immutable list, so that the records read under one "g" line hold a single list between
+// them; a record whose list is changed gets a list of its own. A record holds a 32-bit
+// number of its list in the process's table of lists (one thread), whose slots are used
+// again once their last holder is gone.
+class ZaWFGroupList
+{
+public:
+    typedef std::vector<ZaWFGroup*> Vector;
+    typedef ZaWFGroup* value_type;
+    typedef Vector::const_iterator const_iterator;
+    typedef const_iterator iterator;
+
+    ZaWFGroupList() : id_(0) {}
+    ZaWFGroupList(const Vector& groups);   // implicit: assigned from a vector as before
+    ZaWFGroupList(Vector&& groups);
+    ZaWFGroupList(const ZaWFGroupList& other) : id_(other.id_)
+    {
+        if (id_)
+            hold(id_);
+    }
+    ZaWFGroupList(ZaWFGroupList&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    ZaWFGroupList& operator=(const ZaWFGroupList& other)
+    {
+        const uint32_t id = other.id_;   // other may be this
+        if (id)
+            hold(id);   // before the release: both may share it
+        clear();
+        id_ = id;
+        return *this;
+    }
+    ZaWFGroupList& operator=(ZaWFGroupList&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            id_ = other.id_;
+            other.id_ = 0;
+        }
+        return *this;
+    }
+    ~ZaWFGroupList() { clear(); }
+
+    const Vector& list() const { return id_ ? groupsOf(id_) : emptyList(); }
+    operator const Vector&() const { return list(); }
+    size_t size() const { return list().size(); }
+    bool empty() const { return id_ == 0; }
+    ZaWFGroup* operator[](size_t i) const { return list()[i]; }
+    const_iterator begin() const { return list().begin(); }
+    const_iterator end() const { return list().end(); }
+
+    void push_back(ZaWFGroup* group);
+    void clear()
+    {
+        if (id_)
+            let(id_);
+        id_ = 0;
+    }
+    // True when both hold the very same list (then they hold equal lists).
+    bool shares(const ZaWFGroupList& other) const { return id_ == other.id_; }
+    // What names the shared list while a copy of it lives (0 for the empty list).
+    uint32_t identity() const { return id_; }
+
+private:
+    static const Vector& emptyList();
+    static const Vector& groupsOf(uint32_t id);
+    static void hold(uint32_t id);   // one holder more
+    static void let(uint32_t id);    // one holder less; the last frees the slot
+
+    uint32_t id_;   // 0 for the empty list
+};
+
+bool operator==(const ZaWFGroupList& a, const ZaWFGroupList& b);
+bool operator==(const ZaWFGroupList& a, const std::vector<ZaWFGroup*>& b);
+bool operator==(const std::vector<ZaWFGroup*>& a, const ZaWFGroupList& b);
+inline bool operator!=(const ZaWFGroupList& a, const ZaWFGroupList& b) { return !(a == b); }
+inline bool operator!=(const ZaWFGroupList& a, const std::vector<ZaWFGroup*>& b) { return !(a == b); }
+inline bool operator!=(const std::vector<ZaWFGroup*>& a, const ZaWFGroupList& b) { return !(a == b); }
 
 // One v, vt or vn record; groups only for v records.
 class ZaWFVertex
@@ -46,8 +128,55 @@ public:
     void write(std::ostream& out) const;
 
     float x, y, z;
-    ZtCheckWord<623019> checkWord;
-    std::vector<ZaWFGroup*> groups;   // not owned
+    ZtCheckWord<623019, uint32_t> checkWord;
+    ZaWFGroupList groups;   // not owned
+};
+
+// The indices of an element's references, read like the toolkit's arrays: up to three
+// held in the record itself, more in one block of exactly their count.
+class ZaWFIndexArray
+{
+public:
+    ZaWFIndexArray() : count_(0) {}
+    ZaWFIndexArray(const ZaWFIndexArray& other) : count_(0) { assign(other.items(), other.count_); }
+    ZaWFIndexArray& operator=(const ZaWFIndexArray& other)
+    {
+        if (this != &other)
+            assign(other.items(), other.count_);
+        return *this;
+    }
+    ~ZaWFIndexArray() { release(); }
+
+    int count() const { return count_; }
+    int* items() { return count_ == 0 ? nullptr : count_ <= InPlace ? slots_ : block(); }
+    const int* items() const { return const_cast<ZaWFIndexArray*>(this)->items(); }
+    int& operator[](int i) { return items()[i]; }
+    const int& operator[](int i) const { return items()[i]; }
+
+    // n slots of 0, the old contents not kept.
+    void setSize(int n);
+    // The first min(n, count) kept, new slots fill.
+    void resize(int n, int fill = 0);
+    void append(int value) { resize(count_ + 1, value); }
+    // n values from values (n 0: empty).
+    void assign(const int* values, int n);
+
+    // A toolkit array of the same values.
+    operator ZtDArray<int>() const;
+
+private:
+    static const int InPlace = 3;
+
+    int* block() const
+    {
+        int* p;
+        std::memcpy(&p, slots_, sizeof p);
+        return p;
+    }
+    void release();
+
+    int count_;
+    int slots_[InPlace];   // the values, or the block's address beyond InPlace
 };
 
 // One vp record: count is how many coordinates were given (1, 2 or 3).
@@ -63,6 +192,8 @@ public:
 class ZaWFElement
 {
 public:
+    ZT_POOLED_RECORD(ZaWFElement)
+
     ZaWFElement() : kind(0), count(0) {}
 
     // The vertex array grows by one slot holding index; count grows by one.
@@ -73,14 +204,15 @@ public:
     void setLastNormalIndex(int index);
     void addGroup(ZaWFGroup* group) { groups.push_back(group); }
     void setGroups(const std::vector<ZaWFGroup*>& list) { groups = list; }
+    void setGroups(const ZaWFGroupList& list) { groups = list; }   // shared
 
-    ZtCheckWord<38940> checkWord;
+    ZtCheckWord<38940, uint16_t> checkWord;
     int kind;                    // 0 not set, 1 line, 2 face
     ZtStr material;              // null when none
-    ZtDArray<int> vertexIndices;
-    ZtDArray<int> normalIndices;    // empty, or one per reference (0: none given)
-    ZtDArray<int> textureIndices;   // likewise
-    std::vector<ZaWFGroup*> groups; // not owned
+    ZaWFIndexArray vertexIndices;
+    ZaWFIndexArray normalIndices;    // empty, or one per reference (0: none given)
+    ZaWFIndexArray textureIndices;   // likewise
+    ZaWFGroupList groups;        // not owned
     int count;                   // vertex references
 };
 

@@ -21,6 +21,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "ZaWFText.h"
 #include "ZtCompStream.h"
@@ -344,14 +347,13 @@ struct References
 
     void moveTo(ZaWFElement& element) const
     {
-        auto copy = [](const std::vector<int>& from, size_t size, ZtDArray<int>& to) {
-            to.setSize(0);
-            if (from.empty())
+        auto copy = [](const std::vector<int>& from, size_t size, ZaWFIndexArray& to) {
+            if (from.empty() || from.size() >= size) {
+                to.assign(from.data(), from.empty() ? 0 : static_cast<int>(size));
                 return;
-            to.resizeStorage(static_cast<int>(size));
-            const size_t given = from.size() < size ? from.size() : size;
-            std::memcpy(to.items(), from.data(), given * sizeof(int));
-            std::fill(to.items() + given, to.items() + size, 0);
+            }
+            to.assign(from.data(), static_cast<int>(from.size()));
+            to.resize(static_cast<int>(size), 0);
         };
         copy(vertex, vertex.size(), element.vertexIndices);
         copy(texture, vertex.size(), element.textureIndices);
@@ -517,11 +519,11 @@ public:
     {
         for (ZaWFGroup* group : object_.groups)
             if (group)
-                groupsByName_.emplace(group->name.chars(), group);
+                groupsByName_.emplace(std::string_view(group->name.chars()), group);
         for (int i = 0; i < object_.materialNames.count(); ++i)
             materialNames_.insert(object_.materialNames[i].chars());
         ZaWFGroup* defaultGroup = object_.addGroup(ZaWFDefaultGroupName);
-        groupsByName_.emplace(ZaWFDefaultGroupName, defaultGroup);
+        groupsByName_.emplace(std::string_view(defaultGroup->name.chars()), defaultGroup);
         defaultGroup_ = defaultGroup;
         currentGroups_.push_back(defaultGroup);
     }
@@ -567,10 +569,11 @@ private:
     bool skipNormals_;
     References refs_;   // the element being parsed, its storage kept from one to the next
 
-    std::map<std::string, ZaWFGroup*> groupsByName_;   // the first group of each name
+    // The first group of each name, by the group's own text (groups outlive the read).
+    std::unordered_map<std::string_view, ZaWFGroup*> groupsByName_;
     std::set<std::string> materialNames_;
     ZaWFGroup* defaultGroup_;
-    std::vector<ZaWFGroup*> currentGroups_;
+    ZaWFGroupList currentGroups_;   // shared by every record read under it
     ZtStr currentMaterial_;
     size_t paramVertexCount_;
     ZtStr type_;
@@ -737,7 +740,10 @@ bool ObjReader::perform(Keyword keyword, const std::string& word)
         std::string line;
         if (!takeLine(line))
             return false;
-        setGroups(upToNull(line));
+        const size_t zero = line.find('\0');
+        if (zero != std::string::npos)
+            line.resize(zero);   // names end at a zero byte
+        setGroups(line);
         return true;
     }
     case KwFace:
@@ -819,9 +825,9 @@ bool ObjReader::readParamVertex()
 void ObjReader::setGroups(const std::string& text)
 {
     std::string names = trimmed(text);
-    currentGroups_.clear();
+    std::vector<ZaWFGroup*> current;
     if (names.empty()) {
-        currentGroups_.push_back(defaultGroup_);
+        currentGroups_ = std::vector<ZaWFGroup*>(1, defaultGroup_);
         return;
     }
     size_t pos = 0;
@@ -835,13 +841,14 @@ void ObjReader::setGroups(const std::string& text)
             group = found->second;
         } else {
             group = object_.addGroup(ZtStr(name.c_str()));
-            groupsByName_.emplace(name, group);
+            groupsByName_.emplace(std::string_view(group->name.chars()), group);
         }
-        currentGroups_.push_back(group);
+        current.push_back(group);
         if (blank == std::string::npos)
             break;
         pos = blank + 1;
     }
+    currentGroups_ = ZaWFGroupList(std::move(current));
 }
 
 bool ObjReader::readFace()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,9 @@ TEST(ZaWFExportTest, GroupsFacesAndSharedRecords)
     EXPECT_EQ(skin.elements[4]->count, 3);
     EXPECT_EQ(skin.elements[5]->count, 3);
     EXPECT_TRUE(skin.elements[4]->textureIndices.count() == 0);
+    // Faces in a row of one body and material share their group list.
+    EXPECT_TRUE(skin.elements[4]->groups.shares(skin.elements[5]->groups));
+    EXPECT_FALSE(skin.elements[0]->groups.shares(skin.elements[1]->groups));
 
     ASSERT_GE(skin.vertices.size(), 2u);
     EXPECT_EQ(skin.vertices[1].x, 2.0f);   // scaled
@@ -139,6 +144,28 @@ TEST(ZaWFExportTest, GroupsFacesAndSharedRecords)
     EXPECT_NE(skin.library.find("skin_material"), nullptr);
     EXPECT_NE(skin.library.find("cloth"), nullptr);
     EXPECT_TRUE(skin.library.find("cloth")->diffuse.has_value());
+}
+
+// An export into a new skin, after the skin of an earlier one is gone, gives its faces the
+// new skin's groups.
+TEST(ZaWFExportTest, FacesOfEachExportReferToItsOwnGroups)
+{
+    ZaModel model;
+    startModel(model);
+    addMaterial(model, 1, "skin");
+    addBody(model, 1, 0, "torso");
+    model.addTMesh(1, strip(5, 1));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<ZaWFSkin> skin(new ZaWFSkin);
+        ZaExportModelToWavefront(*skin, model, 0, 1.0f);
+        ASSERT_EQ(3u, skin->elements.size());
+        for (const ZaWFElement* e : skin->elements) {
+            EXPECT_EQ(groupNames(*e), (std::vector<std::string>{"torso", "skin"}));
+            for (const ZaWFGroup* g : e->groups)
+                EXPECT_NE(std::find(skin->groups.begin(), skin->groups.end(), g), skin->groups.end());
+        }
+    }
 }
 
 TEST(ZaWFExportTest, BodySelection)

@@ -225,6 +225,12 @@ TEST(ZaWFObjectReaderTest, FaceReferencesAndRelativeIndices)
         {"f 1 2 \\\n 3", {1, 2, 3}, {}, {}},        // continued on the next line
         {"f 1 2 \\\r\n3\r", {1, 2, 3}, {}, {}},
         {"f 1\t2   3\r", {1, 2, 3}, {}, {}},
+        // More references than an element holds in place.
+        {"f 1 2 3 -1", {1, 2, 3, 3}, {}, {}},
+        {"f 1/1/1 2/2/2 3/3/2 1/2/1 2/3/2 3/1/1 -1/-1/-1", {1, 2, 3, 1, 2, 3, 3},
+         {1, 2, 3, 2, 3, 1, 3}, {1, 2, 2, 1, 2, 1, 2}},
+        {"f 1 2 3 1 2/3", {1, 2, 3, 1, 2}, {0, 0, 0, 0, 3}, {}},
+        {"f 1 2/2 3 1//1 2", {1, 2, 3, 1, 2}, {0, 2, 0, 0, 0}, {0, 0, 0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -274,6 +280,76 @@ TEST(ZaWFObjectReaderTest, GroupsAndMaterials)
     readInto(other, "g other\n");
     EXPECT_TRUE(other.messages.empty());
     EXPECT_FALSE(other.object.isEmpty());
+}
+
+// Every record read under one "g" line holds the same list; the next "g" line starts another,
+// even when it names the same groups again.
+TEST(ZaWFObjectReaderTest, RecordsUnderOneGroupLineShareItsList)
+{
+    const std::string text = "v 0 0 0\nf 1 1 1\ng a b\nv 1 0 0\nv 2 0 0\nf 1 2 3\nl 1 2\n"
+                             "cstype bspline\ndeg 1\ncurv 0 1 1 2\nparm u 0 1\nend\n"
+                             "g c\nv 3 0 0\nf 2 3 4\ng a b\nv 4 0 0\nf 4 4 4\ng\nv 5 0 0\n";
+    Read result;
+    readInto(result, text);
+    ASSERT_TRUE(result.messages.empty()) << result.messages[0];
+    const ZaWFObject& object = result.object;
+    ASSERT_EQ(6u, object.vertices.size());
+    ASSERT_EQ(5u, object.elements.size());
+    ASSERT_EQ(1u, object.bsplineCurves.size());
+    const std::vector<ZaWFGroup*> ab = {object.groups[1], object.groups[2]};
+    const std::vector<ZaWFGroup*> ungrouped = {object.groups[0]};
+
+    EXPECT_TRUE(object.vertices[0].groups.shares(object.elements[0]->groups));
+    EXPECT_EQ(ungrouped, object.vertices[0].groups);
+    // The first "g a b": two vertices, a face, a line and a curve.
+    const ZaWFGroupList& first = object.vertices[1].groups;
+    EXPECT_EQ(ab, first);
+    EXPECT_TRUE(first.shares(object.vertices[2].groups));
+    EXPECT_TRUE(first.shares(object.elements[1]->groups));
+    EXPECT_TRUE(first.shares(object.elements[2]->groups));
+    EXPECT_TRUE(first.shares(object.bsplineCurves[0]->element.groups));
+    EXPECT_FALSE(first.shares(object.vertices[0].groups));
+    // "g c", then "g a b" again: the same groups in a list of its own.
+    EXPECT_EQ(std::vector<std::string>{"c"}, names(object.vertices[3].groups));
+    EXPECT_TRUE(object.vertices[3].groups.shares(object.elements[3]->groups));
+    EXPECT_EQ(ab, object.vertices[4].groups);
+    EXPECT_FALSE(first.shares(object.vertices[4].groups));
+    EXPECT_TRUE(object.vertices[4].groups.shares(object.elements[4]->groups));
+    EXPECT_EQ(ungrouped, object.vertices[5].groups);
+
+    // What the writer makes of it is what it made of lists of their own.
+    std::ostringstream out;
+    object.write(out);
+    const std::string written = out.str();
+    EXPECT_NE(std::string::npos,
+              written.find("g [ungrouped]\nv 0.000000 0.000000 0.000000\ng a b\nv 1.000000 0.000000 0.000000\n"
+                           "v 2.000000 0.000000 0.000000\ng c\nv 3.000000 0.000000 0.000000\ng a b\n"
+                           "v 4.000000 0.000000 0.000000\ng [ungrouped]\nv 5.000000 0.000000 0.000000\n"))
+        << written;
+    EXPECT_NE(std::string::npos,
+              written.find("g [ungrouped]\nf 1 1 1\ng a b\nf 1 2 3\nl 1 2\ng c\nf 2 3 4\ng a b\nf 4 4 4\n"))
+        << written;
+
+    // A copy and a merge keep the lists shared, on their own groups.
+    ZaWFObject copy(object);
+    ZaWFObject merged;
+    merged.addGroup("b");
+    merged.append(object);
+    for (const ZaWFObject* other : {&copy, &merged}) {
+        ASSERT_EQ(6u, other->vertices.size());
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), names(other->vertices[1].groups));
+        EXPECT_NE(object.groups[1], other->vertices[1].groups[0]);
+        EXPECT_EQ(other->findGroup("a"), other->vertices[1].groups[0]);
+        EXPECT_EQ(other->findGroup("b"), other->vertices[1].groups[1]);
+        EXPECT_TRUE(other->vertices[1].groups.shares(other->vertices[2].groups));
+        EXPECT_TRUE(other->vertices[1].groups.shares(other->elements[1]->groups));
+        EXPECT_TRUE(other->vertices[1].groups.shares(other->bsplineCurves[0]->element.groups));
+        EXPECT_FALSE(other->vertices[1].groups.shares(other->vertices[4].groups));
+        EXPECT_EQ(other->vertices[1].groups, other->vertices[4].groups);
+        std::ostringstream again;
+        other->write(again);
+        EXPECT_EQ(written, again.str());
+    }
 }
 
 TEST(ZaWFObjectReaderTest, NamesEndAtAZeroByte)

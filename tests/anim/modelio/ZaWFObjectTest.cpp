@@ -98,6 +98,109 @@ TEST(ZaWFObjectTest, ElementSlotsFollowTheVertexReferences)
     EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices));
 }
 
+// Copies of a group list share it; changing one leaves the others as they were.
+TEST(ZaWFObjectTest, GroupListsAreSharedUntilOneChanges)
+{
+    ZaWFGroup a("a");
+    ZaWFGroup b("b");
+    ZaWFVertex first = vertex(0, 0, 0, {&a});
+    ZaWFVertex second = first;
+    EXPECT_TRUE(second.groups.shares(first.groups));
+    second.addGroup(&b);
+    EXPECT_FALSE(second.groups.shares(first.groups));
+    EXPECT_EQ(std::vector<ZaWFGroup*>{&a}, first.groups);
+    EXPECT_EQ((std::vector<ZaWFGroup*>{&a, &b}), second.groups);
+    EXPECT_NE(first.groups, second.groups);
+
+    ZaWFElement face;
+    face.setGroups(first.groups);
+    EXPECT_TRUE(face.groups.shares(first.groups));
+    face.setGroups(std::vector<ZaWFGroup*>{&a});   // equal, not shared
+    EXPECT_FALSE(face.groups.shares(first.groups));
+    EXPECT_EQ(first.groups, face.groups);
+    face.groups = face.groups;
+    EXPECT_EQ(std::vector<ZaWFGroup*>{&a}, face.groups);
+    face.addGroup(nullptr);
+    EXPECT_EQ((std::vector<ZaWFGroup*>{&a, nullptr}), face.groups);
+    EXPECT_TRUE(ZaWFHasGroupNamed(face.groups, ZtStr("a")));
+    face.groups.clear();
+    EXPECT_TRUE(face.groups.empty());
+    EXPECT_EQ(0u, face.groups.size());
+    EXPECT_EQ(std::vector<ZaWFGroup*>{}, face.groups);
+    face.setGroups(std::vector<ZaWFGroup*>{});
+    EXPECT_TRUE(face.groups.empty());
+    EXPECT_EQ(std::vector<ZaWFGroup*>{&a}, first.groups);   // untouched by all of that
+}
+
+// The index arrays keep up to three indices in place and more in a block: every step across
+// that limit keeps the values.
+TEST(ZaWFObjectTest, IndexArraysKeepTheirValuesAcrossTheInPlaceLimit)
+{
+    struct Case
+    {
+        const char* title;
+        std::vector<int> start;
+        void (*change)(ZaWFIndexArray&);
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"append to three", {1, 2, 3}, [](ZaWFIndexArray& a) { a.append(4); }, {1, 2, 3, 4}},
+        {"append to five", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.append(6); }, {1, 2, 3, 4, 5, 6}},
+        {"append to none", {}, [](ZaWFIndexArray& a) { a.append(7); }, {7}},
+        {"grow in place", {1}, [](ZaWFIndexArray& a) { a.resize(3, 9); }, {1, 9, 9}},
+        {"grow out of place", {1, 2}, [](ZaWFIndexArray& a) { a.resize(5, 9); }, {1, 2, 9, 9, 9}},
+        {"shrink into place", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.resize(2); }, {1, 2}},
+        {"shrink out of place", {1, 2, 3, 4, 5, 6}, [](ZaWFIndexArray& a) { a.resize(4); }, {1, 2, 3, 4}},
+        {"shrink to none", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.resize(0); }, {}},
+        {"fresh size", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.setSize(5); }, {0, 0, 0, 0, 0}},
+        {"fresh size in place", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.setSize(2); }, {0, 0}},
+        {"own tail", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.assign(a.items() + 1, 4); }, {2, 3, 4, 5}},
+        {"own head", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.assign(a.items(), 2); }, {1, 2}},
+        {"copy of a block", {1, 2, 3, 4, 5},
+         [](ZaWFIndexArray& a) {
+             ZaWFIndexArray b = a;
+             b[0] = 8;
+             a = b;
+             b[1] = 9;   // a keeps its own copy
+         },
+         {8, 2, 3, 4, 5}},
+        {"copy onto a block", {1, 2, 3, 4, 5},
+         [](ZaWFIndexArray& a) {
+             ZaWFIndexArray b;
+             b.append(6);
+             a = b;
+         },
+         {6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ZaWFIndexArray array;
+        array.assign(c.start.data(), static_cast<int>(c.start.size()));
+        c.change(array);
+        ASSERT_EQ(static_cast<int>(c.expected.size()), array.count());
+        EXPECT_EQ(c.expected, values(array));
+        EXPECT_EQ(c.expected.empty(), array.items() == nullptr);
+        for (int i = 0; i < array.count(); ++i)
+            EXPECT_EQ(c.expected[static_cast<size_t>(i)], array[i]);
+    }
+}
+
+TEST(ZaWFObjectTest, ManyReferencesCopyAndWriteWhole)
+{
+    ZaWFObject object;
+    for (int i = 0; i < 8; ++i)
+        object.addVertex(vertex(static_cast<float>(i), 0, 0));
+    object.addElement(element(2, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 1, 0, 0, 0}));
+    ZaWFObject copy(object);
+    object.elements[0]->vertexIndices[7] = 1;   // the copy holds its own indices
+    ASSERT_EQ(1u, copy.elements.size());
+    EXPECT_EQ(8, copy.elements[0]->count);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values(copy.elements[0]->vertexIndices));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}), values(copy.elements[0]->normalIndices));
+    const std::string text = written(copy);
+    EXPECT_NE(std::string::npos, text.find("\nf 1/1 2/2 3/3 4/4 5/5/1 6/6 7/7 8/8\n")) << text;
+}
+
 TEST(ZaWFObjectTest, VertexRecordWritesItsGroupLineAndPosition)
 {
     ZaWFGroup a("a");
