@@ -2,6 +2,7 @@
 // ',' (set with setlocale, or as the C++ global locale) give what the "C" locale gives.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,10 @@ struct Conversion
 const Conversion conversions[] = {
     {"ZtDecimalValue",
      [](const char* text) {
-         // Only the plain decimals it is given.
-         if (std::strpbrk(text, "xXiInN "))
+         // Only the plain decimals it is given: texts from_chars takes whole.
+         const char* last = text + std::strlen(text);
+         double ignored = 0;
+         if (std::strpbrk(text, "xXiInN ") || std::from_chars(text, last, ignored).ptr != last)
              return std::string("-");
          return bits(ZtDecimalValue(text, text + std::strlen(text)));
      }},
