@@ -130,7 +130,8 @@ char* ZtSStreamBuf::terminatedText()
 // locale; a caller may imbue another.
 ZtOSStream::ZtOSStream() : ZtSStreamBase(), std::ostream(&buf_)
 {
-    imbue(std::locale::classic());
+    if (getloc() != std::locale::classic())
+        imbue(std::locale::classic());
 }
 
 ZtOSStream::~ZtOSStream() = default;
@@ -142,7 +143,8 @@ const char* ZtOSStream::text()
 
 ZtISStream::ZtISStream(const char* text) : ZtSStreamBase(text), std::istream(&buf_)
 {
-    imbue(std::locale::classic());
+    if (getloc() != std::locale::classic())
+        imbue(std::locale::classic());
 }
 
 ZtISStream::~ZtISStream() = default;
