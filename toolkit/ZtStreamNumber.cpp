@@ -81,8 +81,8 @@ bool shortDecimal(const char* p, const char* last, double* value)
 }
 
 // The power of ten of the first digit that is not 0 in a decimal text (saturated far beyond
-// the double range); the text has such a digit.
-long decimalOrder(const char* p, const char* last)
+// the double range); the text has such a digit. Rare: kept out of the callers' fast paths.
+__attribute__((noinline, cold)) long decimalOrder(const char* p, const char* last)
 {
     if (p != last && (*p == '+' || *p == '-'))
         ++p;
