@@ -15,6 +15,9 @@
 #include "ZaASFDocument.h"
 #include "ZaBVHDocument.h"
 #include "ZaHTRDocument.h"
+#include "ZaMapping.h"
+#include "ZaModel.h"
+#include "ZaModelData.h"
 #include "ZaWFMaterialLibrary.h"
 #include "ZaWFObject.h"
 #include "ZtStatus.h"
@@ -29,9 +32,15 @@ std::string hex(double value)
     return std::string(text, result.ptr);
 }
 
+// A fixture of another folder of tests/anim.
+std::string fixtureOf(const char* folder, const char* name)
+{
+    return readFile(std::string(RIGSMITH_FIXTURES) + "/../../" + folder + "/fixtures/" + name);
+}
+
 std::string formatsFixture(const char* name)
 {
-    return readFile(std::string(RIGSMITH_FIXTURES) + "/../../formats/fixtures/" + name);
+    return fixtureOf("formats", name);
 }
 
 // The messages (newest first) and then the saved file.
@@ -99,6 +108,30 @@ std::string readOBJ(const std::string& dir)
     return out + messagesAndSaved(dir + "/out.mtl");
 }
 
+std::string readModelData(const std::string& dir)
+{
+    ZaModelData data;
+    data.readFile((dir + "/in.mdl").c_str(), false);
+    data.writeFile((dir + "/out.mdl").c_str());
+    return messagesAndSaved(dir + "/out.mdl");
+}
+
+std::string readLegacyModel(const std::string& dir)
+{
+    ZaModel model;
+    model.readFile((dir + "/in.mdl").c_str());
+    model.writeLegacyFile((dir + "/out.mdl").c_str());
+    return messagesAndSaved(dir + "/out.mdl");
+}
+
+std::string readMapping(const std::string& dir)
+{
+    ZaMapping mapping;
+    const bool loaded = mapping.load(ZtStr((dir + "/in.map").c_str()), false);
+    mapping.save((dir + "/out.map").c_str());
+    return (loaded ? "loaded\n" : "refused\n") + messagesAndSaved(dir + "/out.map");
+}
+
 struct File
 {
     const char* name;
@@ -151,6 +184,9 @@ std::vector<Case> cases()
                      "vp 0.5 0.25\nusemtl m\nf 1/1/1 2/1/1 3/1/1\n"},
           {"in.mtl", "newmtl m\nKa 0.1 0.2 0.3\nKd 0.5 0.25 0.125\nNs 12.5\nd 0.75\n"}},
          readOBJ, "2.25"},
+        {"model data", {{"in.mdl", fixtureOf("model", "write_canonical.mdl")}}, readModelData, "2.54"},
+        {"model file", {{"in.mdl", fixtureOf("model", "canonical-v130.mdl")}}, readLegacyModel, "10.5"},
+        {"mapping file", {{"in.map", fixtureOf("motion", "face.map")}}, readMapping, "loaded\n"},
     };
 }
 
