@@ -187,6 +187,8 @@ std::vector<Case> cases()
         {"model data", {{"in.mdl", fixtureOf("model", "write_canonical.mdl")}}, readModelData, "2.54"},
         {"model file", {{"in.mdl", fixtureOf("model", "canonical-v130.mdl")}}, readLegacyModel, "10.5"},
         {"mapping file", {{"in.map", fixtureOf("motion", "face.map")}}, readMapping, "loaded\n"},
+        {"message with a number", {{"in.map", "Zel Graphic Mapping File\nv2.5\n"}}, readMapping,
+         "Unsupported datafile version 2.50.  Application uses version 1.00."},
     };
 }
 
