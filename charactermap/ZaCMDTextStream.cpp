@@ -14,6 +14,7 @@
 #include "ZaCMDChannelValue.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
+#include "ZtStreamNumber.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -35,13 +36,6 @@ bool isDigit(char c)
 bool isStreamSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The classic locale, for conversions that must not follow the process locale.
-locale_t classicLocale()
-{
-    static locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return classic;
 }
 
 }  // namespace
@@ -158,10 +152,7 @@ bool cmdScanDecimal(const char* text, bool streamRules, double* value)
         return false;
     std::memcpy(token, start, length);
     token[length] = '\0';
-    const locale_t classic = classicLocale();
-    if (!classic)
-        return false;
-    *value = strtod_l(token, nullptr, classic);
+    *value = ZtClassicStrtod(token, nullptr);
     return true;
 }
 

@@ -2,10 +2,12 @@
 // bytes, ZtExtractDouble and ZtExtractInt must decide as operator>> of a standard stream
 // does (success, the value stored, the bytes taken, the end reached), also when they see
 // only a first part of the bytes and do not report reaching its end; and ZtDecimalValue
-// must give strtod's value for every number the extraction takes.
+// must give strtod's value for every number the extraction takes, overflow and underflow
+// included.
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,10 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     compare<double>(text, cut);
     compare<int>(text, cut);
 
-    // strtod's value for the number taken.
+    // strtod's value for the number taken, beyond the double range too (the failure that
+    // stores +-DBL_MAX).
     double value = 0;
     const ZtExtraction e = ZtExtractDouble(text.data(), text.data() + text.size(), &value);
-    if (e.ok) {
+    if (e.ok || std::fabs(value) == DBL_MAX) {
         const std::string number(text.data(), e.next);
         const double expected = std::strtod(number.c_str(), nullptr);
         fuzzCheckEqual(bitsOf(expected), bitsOf(ZtDecimalValue(text.data(), e.next)),

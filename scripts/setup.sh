@@ -11,6 +11,7 @@ packages=(
   ncompress gzip libjpeg-turbo-progs
   assimp-testmodels assimp-utils
   time python3
+  locales
 )
 
 missing=()

@@ -379,8 +379,10 @@ bool ZtPipeStreamBuf::finish(ZtStatusChain* status)
 // ---------------------------------------------------------------------------------------
 // ZtCompIFStream
 
+// A file read by path takes numbers as the "C" locale has them, whatever the global locale.
 ZtCompIFStream::ZtCompIFStream() : sequence_(inputStreamCount++), compressed_(false)
 {
+    imbue(std::locale::classic());
 }
 
 ZtCompIFStream::~ZtCompIFStream()
@@ -495,6 +497,7 @@ bool ZtCompIFStream::close()
 ZtCompOFStream::ZtCompOFStream()
     : sequence_(outputStreamCount++), compressed_(false), intoSave_(false), closed_(true), closeResult_(false)
 {
+    imbue(std::locale::classic());
 }
 
 ZtCompOFStream::~ZtCompOFStream()

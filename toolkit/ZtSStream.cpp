@@ -126,7 +126,13 @@ char* ZtSStreamBuf::terminatedText()
     return buf_;
 }
 
-ZtOSStream::ZtOSStream() : ZtSStreamBase(), std::ostream(&buf_) {}
+// The memory streams write and read numbers as the "C" locale has them, whatever the global
+// locale; a caller may imbue another.
+ZtOSStream::ZtOSStream() : ZtSStreamBase(), std::ostream(&buf_)
+{
+    if (getloc() != std::locale::classic())
+        imbue(std::locale::classic());
+}
 
 ZtOSStream::~ZtOSStream() = default;
 
@@ -135,7 +141,11 @@ const char* ZtOSStream::text()
     return buf_.terminatedText();
 }
 
-ZtISStream::ZtISStream(const char* text) : ZtSStreamBase(text), std::istream(&buf_) {}
+ZtISStream::ZtISStream(const char* text) : ZtSStreamBase(text), std::istream(&buf_)
+{
+    if (getloc() != std::locale::classic())
+        imbue(std::locale::classic());
+}
 
 ZtISStream::~ZtISStream() = default;
 
@@ -186,8 +196,8 @@ void ZtWriteFloat(std::ostream& out, float value)
 
 void ZtWriteDouble(std::ostream& out, double value)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "%.*g", 16, value);
+    char text[ZtGeneralTextRoom + 1];
+    text[ZtGeneralText(value, 16, text)] = '\0';
     out << text;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ZtSStream.h"
+#include "ZtStreamNumber.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ ZtStr formatted(const char* format, va_list args)
     const std::string cut = cutLongQuotes(format, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vsnprintf(buffer, sizeof buffer, cut.empty() ? format : cut.c_str(), args);
+    ZtClassicFormatV(buffer, sizeof buffer, cut.empty() ? format : cut.c_str(), args);   // '.' always
 #pragma GCC diagnostic pop
     return ZtStr(buffer);
 }

@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "ZtFatal.h"
+#include "ZtStreamNumber.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ ZtStr& ZtStr::format(const char* fmt, ...)
 ZtStr& ZtStr::formatV(const char* fmt, va_list args)
 {
     char buffer[kFormatBufferSize];
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    ZtClassicFormatV(buffer, sizeof buffer, fmt, args);   // '.' whatever the locale
     return *this = buffer;
 }
 
@@ -1016,7 +1017,7 @@ bool ZtStr::toDouble(double* value, bool allowNonFinite) const
 {
     const char* p = chars();
     char* end;
-    *value = std::strtod(p, &end);
+    *value = ZtClassicStrtod(p, &end);
     if (end == p || *end)
         return false;
     return allowNonFinite || std::isfinite(*value);

@@ -4,8 +4,11 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -77,6 +80,52 @@ bool shortDecimal(const char* p, const char* last, double* value)
     return true;
 }
 
+// The power of ten of the first digit that is not 0 in a decimal text (saturated far beyond
+// the double range); the text has such a digit. Rare: kept out of the callers' fast paths.
+__attribute__((noinline, cold)) long decimalOrder(const char* p, const char* last)
+{
+    if (p != last && (*p == '+' || *p == '-'))
+        ++p;
+    long order = 0;   // of the first significant digit, the units being 0
+    bool seen = false;
+    for (; p != last && ZtIsDigitByte(*p); ++p) {
+        if (seen)
+            ++order;
+        else
+            seen = *p != '0';
+    }
+    if (p != last && *p == '.') {
+        long place = -1;
+        for (++p; p != last && ZtIsDigitByte(*p); ++p, --place)
+            if (!seen && *p != '0') {
+                seen = true;
+                order = place;
+            }
+    }
+    long exponent = 0;
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != last && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        for (; p != last && ZtIsDigitByte(*p); ++p)
+            if (exponent < 100000000000000000L)
+                exponent = exponent * 10 + (*p - '0');
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    return order + exponent;
+}
+
+// The "C" locale, for the conversions that must not follow the process's locale.
+locale_t classicLocale()
+{
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return classic;
+}
+
 }  // namespace
 
 double ZtDecimalValue(const char* first, const char* last)
@@ -89,9 +138,45 @@ double ZtDecimalValue(const char* first, const char* last)
     const std::from_chars_result result = std::from_chars(start, last, value);
     if (result.ec == std::errc() && result.ptr == last)
         return value;
-    // Beyond the range from_chars answers for: strtod's overflow and underflow values.
-    const std::string text(first, last);
-    return std::strtod(text.c_str(), nullptr);
+    // Beyond the double range (the digits are not all 0): strtod's overflow and underflow
+    // values, told apart by the decimal exponent of the first significant digit.
+    const bool negative = first != last && *first == '-';
+    const double beyond = decimalOrder(first, last) >= 0 ? HUGE_VAL : 0.0;
+    return negative ? -beyond : beyond;
+}
+
+double ZtClassicStrtod(const char* text, char** end)
+{
+    return strtod_l(text, end, classicLocale());
+}
+
+float ZtClassicStrtof(const char* text, char** end)
+{
+    return strtof_l(text, end, classicLocale());
+}
+
+int ZtClassicFormat(char* text, size_t size, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = ZtClassicFormatV(text, size, format, arguments);
+    va_end(arguments);
+    return length;
+}
+
+int ZtClassicFormatV(char* text, size_t size, const char* format, va_list arguments)
+{
+    ZtClassicLocaleScope classic;
+    return std::vsnprintf(text, size, format, arguments);
+}
+
+ZtClassicLocaleScope::ZtClassicLocaleScope() : previous_(uselocale(classicLocale()))
+{
+}
+
+ZtClassicLocaleScope::~ZtClassicLocaleScope()
+{
+    uselocale(static_cast<locale_t>(previous_));
 }
 
 ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value)

@@ -1,8 +1,12 @@
 // Numbers taken from bytes in place, exactly as the standard streams' extraction takes them
 // in the "C" locale (operator>> for double and int on a stream with the default flags,
-// white space already skipped), and decimal texts converted exactly as strtod converts them.
+// white space already skipped), and decimal texts converted exactly as strtod converts them
+// in the "C" locale.
 #ifndef ZTSTREAMNUMBER_H
 #define ZTSTREAMNUMBER_H
+
+#include <cstdarg>
+#include <cstddef>
 
 // White space and decimal digits as the "C" locale has them, for a byte (or an int that may be
 // EOF).
@@ -39,5 +43,28 @@ ZtExtraction ZtExtractInt(const char* first, const char* last, int* value);
 // decimal point (a digit on one side at least) and an optional exponent with digits.
 // Beyond the double range +-HUGE_VAL; below it a subnormal or a zero of the text's sign.
 double ZtDecimalValue(const char* first, const char* last);
+
+// strtod and strtof as the "C" locale has them (hexadecimal, inf and nan forms included),
+// whatever locale the process has set.
+double ZtClassicStrtod(const char* text, char** end);
+float ZtClassicStrtof(const char* text, char** end);
+// snprintf in the "C" locale: the decimal point of "%f", "%g" and "%e" is always '.'.
+int ZtClassicFormat(char* text, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int ZtClassicFormatV(char* text, size_t size, const char* format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
+
+// While it lives, the C library's conversions of this thread (the scanf family among them)
+// follow the "C" locale.
+class ZtClassicLocaleScope
+{
+public:
+    ZtClassicLocaleScope();
+    ~ZtClassicLocaleScope();
+    ZtClassicLocaleScope(const ZtClassicLocaleScope&) = delete;
+    ZtClassicLocaleScope& operator=(const ZtClassicLocaleScope&) = delete;
+
+private:
+    void* previous_;
+};
 
 #endif

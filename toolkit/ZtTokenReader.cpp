@@ -10,6 +10,7 @@
 #include "ZtList.h"
 #include "ZtPoint.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ bool ZtReadDouble(ZtStr& text, double* value, bool report, ZtStatusChain& status
     }
     const char* start = text.chars();
     char* end = nullptr;
-    double number = strtod(start, &end);
+    double number = ZtClassicStrtod(start, &end);
     *value = end == start ? 0.0 : number;
     if (end == start || !isfinite(number)) {
         if (report)

@@ -13,6 +13,7 @@
 #include "ZaMapping.h"
 #include "ZaMotion.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::string text(const ZtStr& s)
 std::string printedNumber(double number)
 {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%lf", number);
+    ZtClassicFormat(buffer, sizeof buffer, "%lf", number);
     return buffer;
 }
 

@@ -15,6 +15,7 @@
 #include "ZaMotion.h"
 #include "ZtFatal.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ private:
             const char* kind = "double";
             if (v.type == ZaAMCChannelValue::Double) {
                 char buffer[512];
-                std::snprintf(buffer, sizeof buffer, "%lf", v.number);
+                ZtClassicFormat(buffer, sizeof buffer, "%lf", v.number);
                 valueText = buffer;
             } else {
                 valueText = text(v.text);

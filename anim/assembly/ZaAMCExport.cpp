@@ -316,6 +316,7 @@ private:
                 if (!tag.isNull()) {
                     ZaAMCSampleTimecode read;
                     std::istringstream in(tag.chars());
+                    in.imbue(std::locale::classic());
                     bool adjusted = false;
                     if (read.read(in, spec, adjusted, status_)) {
                         tc = read;

@@ -113,6 +113,7 @@ ZtStr ZaAMCAttributeTagText(const ZaAMCChannelValue& value)
     if (value.unknown)
         return ZtStr("");
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     switch (value.type) {
     case ZaAMCChannelValue::Float:
         ZtWriteFloat(out, static_cast<float>(value.number));

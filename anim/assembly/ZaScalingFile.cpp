@@ -21,6 +21,7 @@
 #include "ZtLoadNesting.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtSystemEnv.h"
 #include "ZtTaggedBlock.h"
 
@@ -118,7 +119,7 @@ void writeInt(std::ostream& out, int value)
 void writeFloat(std::ostream& out, float value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%*.6f", FieldWidth, static_cast<double>(value));
+    ZtClassicFormat(text, sizeof text, "%*.6f", FieldWidth, static_cast<double>(value));
     writeField(out, text);
 }
 

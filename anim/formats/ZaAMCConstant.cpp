@@ -14,6 +14,7 @@
 #include "ZtPoint.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtStreamTokenizer.h"
 
 bool ZaAMCConstant::isTypeAttribute() const
@@ -97,7 +98,7 @@ bool wholeFiniteNumber(const std::string& word, double& value)
     if (word.empty())
         return false;
     char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
+    value = ZtClassicStrtod(word.c_str(), &end);
     return end != word.c_str() && *end == '\0' && std::isfinite(value);
 }
 
@@ -443,6 +444,7 @@ void ZaAMCASFScaleSection::printOn(std::ostream& out) const
             out << "    scale-compensate both\n";
         for (const ZaAMCASFScale::ScaleOperation* op : e.operations) {
             std::ostringstream line;
+            line.imbue(std::locale::classic());
             if (op->isUniformFactor()) {
                 line << "    factor " << static_cast<const ZaAMCASFScale::UniformFactor*>(op)->factor;
             } else if (op->isNonUniformFactor()) {
@@ -470,7 +472,7 @@ bool readValues(const std::vector<std::string>& words, const char* what, const c
     ZtStatusChain& status = ZtGlobalStatus();
     for (const std::string& w : words) {
         char* end = nullptr;
-        const double v = std::strtod(w.c_str(), &end);
+        const double v = ZtClassicStrtod(w.c_str(), &end);
         if (end == w.c_str()) {
             status.error("Invalid number.");
             status.error("Invalid value '%s' for %s in :%s section.", w.c_str(), what, keyword);

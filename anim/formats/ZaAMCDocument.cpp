@@ -337,6 +337,7 @@ bool readSampleTimecodes(const std::string& numberLine, const ZaAMCHeader& heade
     timecodes.clear();
     const ZtStr stripped = ZaAMCStripComment(ZtStr(numberLine.c_str()));
     std::istringstream words(stripped.isNull() ? std::string() : std::string(stripped.chars()));
+    words.imbue(std::locale::classic());
     size_t stream = 0;
     while (words >> std::ws, !words.eof()) {
         if (stream >= header.timecodeSpecs.size()) {

@@ -216,6 +216,7 @@ void ZaAMCHeader::loadASFReferences()
     if (asfReferenceText.isSet()) {
         std::unique_ptr<ZaASFDocument> asf(new ZaASFDocument);
         std::istringstream in(asfReferenceText.text());
+        in.imbue(std::locale::classic());
         asf->read(in, referenceBasePath.str());
         if (ZtLastStatusIsError()) {
             ZtGlobalStatus().error("Unable to read ASF reference specified in the AMC.");

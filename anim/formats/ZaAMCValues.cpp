@@ -482,8 +482,8 @@ bool isIdentChar(char c)
 }
 
 // A number covering the whole word as strtod reads it (infinite and not-a-number forms
-// included). A plain decimal word is converted in place; others (a hexadecimal form, the
-// inf and nan words) go through strtod itself.
+// included), in the "C" locale. A plain decimal word is converted in place; others (a
+// hexadecimal form, the inf and nan words) by the "C" locale's strtod.
 bool parseWholeNumber(std::string_view word, double& value)
 {
     if (word.empty())
@@ -515,7 +515,7 @@ bool parseWholeNumber(std::string_view word, double& value)
     }
     const std::string text(word);
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    value = ZtClassicStrtod(text.c_str(), &end);
     return end != text.c_str() && *end == '\0';
 }
 

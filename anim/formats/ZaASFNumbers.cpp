@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 
 bool ZaReadLeadingFloat(const char* token, float* value, ZtStatusChain& chain)
 {
     char* end = nullptr;
-    float v = token ? std::strtof(token, &end) : 0.0f;
+    float v = token ? ZtClassicStrtof(token, &end) : 0.0f;
     if (!token || end == token) {
         chain.error("Invalid number.");
         return false;

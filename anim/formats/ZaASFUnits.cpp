@@ -7,6 +7,7 @@
 #include "ZaASFNumbers.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtStreamTokenizer.h"
 
 namespace {
@@ -234,6 +235,7 @@ void ZaReadUnitsEntry(ZtStreamTokenizer& tokenizer, const ZtStr& quantity, ZtStr
 
     tokenizer.nextTokenSkippingNewlines(token, sizeof token);
     float value = 0.0f;
+    ZtClassicLocaleScope classic;
     if (std::sscanf(token, "%g", &value) != 1) {
         ZtError("Invalid number.");
         value = 0.0f;

@@ -7,6 +7,7 @@
 
 #include "ZtPoint.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtTaggedBlock.h"
 #include "ZtTokenReader.h"
 
@@ -196,7 +197,7 @@ bool ZaMDReadFloat(char*& cursor, float& value, ZtStatusChain& status)
         return true;
     }
     char* end = cursor;
-    float v = strtof(cursor, &end);
+    float v = ZtClassicStrtof(cursor, &end);
     if (end == cursor) {
         status.error("Invalid float value.");
         value = 0.0f;

@@ -152,6 +152,7 @@ bool parseCoordinates(const char* p, const char* end, ZaWFVertex& vertex, ZtStat
 bool parseParamVertex(const std::string& text, ZaWFParamVertex& vertex, ZtStatusChain& status)
 {
     std::istringstream in(text);
+    in.imbue(std::locale::classic());
     if (!ZaWFExtractFloat(in, &vertex.x)) {
         status.error("Unable to read vertex coordinates.");
         return false;

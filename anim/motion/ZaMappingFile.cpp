@@ -21,6 +21,7 @@
 #include "ZtLoadNesting.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 #include "ZtSystemEnv.h"
 #include "ZtTaggedBlock.h"
 
@@ -170,7 +171,7 @@ void ZaMapping::write(std::ostream& out) const
     if (!checkWritable())
         return;
     char version[32];
-    std::snprintf(version, sizeof version, "v%.1f\n", MappingVersion);
+    ZtClassicFormat(version, sizeof version, "v%.1f\n", MappingVersion);
     out << MappingTitle << '\n' << std::flush;
     out << version;
     out << numSysVars_ << '\n' << std::flush;
@@ -273,6 +274,7 @@ bool ZaIsMappingFile(const char* path)
     bool valid = false;
     char line[HeaderLineLimit + 2];
     float version = 0.0f;
+    ZtClassicLocaleScope classic;   // the version's decimal point
     if (!std::fgets(line, sizeof line, file) ||
         (!std::strchr(line, '\n') && std::strlen(line) > static_cast<size_t>(HeaderLineLimit))) {
         ZtError("Unable to read file.");

@@ -9,6 +9,7 @@
 #include "ZtQuaternion.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
+#include "ZtStreamNumber.h"
 
 typedef ZtExprNamespace NS;
 typedef NS::Expr Expr;
@@ -849,7 +850,7 @@ inline void readNumberToken(ExprParser& p, const unsigned char* s)
             return;
     }
     const std::string digits(p.text + first, static_cast<size_t>(p.position - first));
-    p.numberValue = static_cast<float>(std::strtod(digits.c_str(), nullptr));
+    p.numberValue = static_cast<float>(ZtClassicStrtod(digits.c_str(), nullptr));
     p.kind = Tok::Number;
 }
 

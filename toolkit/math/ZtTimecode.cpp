@@ -14,6 +14,7 @@
 #include "ZtFatal.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
+#include "ZtStreamNumber.h"
 
 namespace {
 
@@ -371,7 +372,7 @@ ZtStr& ZtTimecodeToString(ZtStr& out, const ZtTimecode& tc, bool dropFrame, bool
                tc.frame);
     if (fraction != -1.0f) {
         char buffer[64];
-        snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(fraction));
+        ZtClassicFormat(buffer, sizeof buffer, "%.4f", static_cast<double>(fraction));
         const char* point = strchr(buffer, '.');
         if (point)
             out.append(point);
