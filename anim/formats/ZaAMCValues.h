@@ -8,6 +8,7 @@
 #define ZAAMCVALUES_H
 
 #include <climits>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -68,27 +69,34 @@ private:
     }
     void release();
 
+    friend class ZaAMCChannelName;   // keeps a tagged block in rep_ (see there)
     Rep* rep_;
 };
 
 class ZaAMCChannelValue;
-// What a channel value holds besides its number: made only for a value that has a channel
-// name or a text.
+// What a channel value holds besides its number when it has a text: the channel name and
+// the text together.
 struct ZaAMCValueExtra
 {
     ZaOptionalText channel;
     ZtStr text;
 };
 
-// The channel name of a channel value, used as a ZaOptionalText. It keeps the value's
-// extra block (channel name and text), which the value copies and frees.
+// The channel name of a channel value, used as a ZaOptionalText. A value without a text
+// holds its name's shared block itself; one with a text keeps name and text in an extra
+// block, which the value copies and frees.
 class ZaAMCChannelName
 {
 public:
-    ZaAMCChannelName() : extra_(nullptr) {}
+    ZaAMCChannelName() {}
     ZaAMCChannelName(const ZaAMCChannelName&) = delete;
+    ~ZaAMCChannelName() { dropExtra(); }
 
-    const ZaOptionalText& get() const;
+    const ZaOptionalText& get() const
+    {
+        const ZaAMCValueExtra* extra = extraBlock();
+        return extra ? extra->channel : held_;
+    }
     operator const ZaOptionalText&() const { return get(); }
     bool isSet() const { return get().isSet(); }
     const std::string& text() const { return get().text(); }
@@ -98,16 +106,34 @@ public:
 
     ZaAMCChannelName& operator=(const ZaAMCChannelName& o) { return *this = o.get(); }
     ZaAMCChannelName& operator=(const ZaOptionalText& name);
+    ZaAMCChannelName& operator=(ZaOptionalText&& name);
     ZaAMCChannelName& operator=(const std::string& name) { return *this = ZaOptionalText(name); }
     ZaAMCChannelName& operator=(const ZtStr& name) { return *this = ZaOptionalText(name); }
 
 private:
     friend class ZaAMCChannelValue;
     friend class ZaAMCValueText;
+    // The extra block, when the value has a text: held_'s pointer with its low bit set.
+    ZaAMCValueExtra* extraBlock() const
+    {
+        const uintptr_t bits = reinterpret_cast<uintptr_t>(held_.rep_);
+        return bits & 1u ? reinterpret_cast<ZaAMCValueExtra*>(bits & ~static_cast<uintptr_t>(1u)) : nullptr;
+    }
+    // The extra block, made from the name held when there is none.
     ZaAMCValueExtra& extra();
+    // Back to the name alone when the text is null.
     void dropEmptyExtra();
+    // Frees the extra block (name and text with it); held_ is then unset.
+    void dropExtra();
+    // Takes o's contents (o is left unset); this one must hold nothing.
+    void take(ZaAMCChannelName& o) noexcept
+    {
+        held_.rep_ = o.held_.rep_;
+        o.held_.rep_ = nullptr;
+    }
+    void copyFrom(const ZaAMCChannelName& o);
 
-    ZaAMCValueExtra* extra_;   // owned; null when neither a channel nor a text is set
+    ZaOptionalText held_;   // the name, or the tagged extra block
 };
 
 // The text of a channel value, used as a ZtStr; kept in the value's extra block.
