@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -60,6 +63,176 @@ void ZaAMCNodeNames::rebuildIndex()
 }
 
 // ----------------------------------------------------------------------------------------
+// The groups of a sample, packed or as records
+
+// The block of packed groups: this header, each group's value count (16 bits), then at an
+// 8-byte boundary the numbers (float or double).
+struct ZaAMCSampleGroups::Packed
+{
+    const ZaAMCNodeNames* names;   // not owned
+    int groups;
+    int values;
+    bool single;
+
+    static size_t numbersOffset(int groups)
+    {
+        const size_t end = sizeof(Packed) + sizeof(uint16_t) * static_cast<size_t>(groups);
+        return (end + 7) & ~static_cast<size_t>(7);
+    }
+    static size_t bytes(int groups, int values, bool single)
+    {
+        return numbersOffset(groups) + static_cast<size_t>(values) * (single ? sizeof(float) : sizeof(double));
+    }
+    size_t bytes() const { return bytes(groups, values, single); }
+    uint16_t* counts() { return reinterpret_cast<uint16_t*>(this + 1); }
+    const uint16_t* counts() const { return reinterpret_cast<const uint16_t*>(this + 1); }
+    char* numbers() { return reinterpret_cast<char*>(this) + numbersOffset(groups); }
+    const char* numbers() const { return reinterpret_cast<const char*>(this) + numbersOffset(groups); }
+    double value(int k) const
+    {
+        if (single)
+            return static_cast<double>(reinterpret_cast<const float*>(numbers())[k]);
+        return reinterpret_cast<const double*>(numbers())[k];
+    }
+    static Packed* make(size_t size) { return static_cast<Packed*>(ZtArrayReallocate(nullptr, static_cast<long>(size), 1)); }
+};
+
+ZaAMCSampleGroups::ZaAMCSampleGroups(const ZaAMCSampleGroups& other) : groups_(other.groups_), packed_(nullptr)
+{
+    if (other.packed_) {
+        const size_t size = other.packed_->bytes();
+        packed_ = Packed::make(size);
+        std::memcpy(packed_, other.packed_, size);
+    }
+}
+
+ZaAMCSampleGroups& ZaAMCSampleGroups::operator=(const ZaAMCSampleGroups& other)
+{
+    if (this == &other)
+        return *this;
+    Packed* copied = nullptr;
+    if (other.packed_) {
+        const size_t size = other.packed_->bytes();
+        copied = Packed::make(size);
+        std::memcpy(copied, other.packed_, size);
+    }
+    freePacked();
+    groups_ = other.groups_;
+    packed_ = copied;
+    return *this;
+}
+
+ZaAMCSampleGroups& ZaAMCSampleGroups::operator=(const ZtDArray<ZaAMCDOFGroup>& groups)
+{
+    freePacked();
+    groups_ = groups;
+    return *this;
+}
+
+ZaAMCSampleGroups::~ZaAMCSampleGroups()
+{
+    freePacked();
+}
+
+void ZaAMCSampleGroups::freePacked() const
+{
+    ZtArrayFree(packed_);
+    packed_ = nullptr;
+}
+
+int ZaAMCSampleGroups::count() const
+{
+    return packed_ ? packed_->groups : groups_.count();
+}
+
+bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
+{
+    if (packed_) {
+        packed_->names = &names;
+        return true;
+    }
+    const int n = groups_.count();
+    if (n == 0)
+        return false;
+    size_t total = 0;
+    bool single = true;
+    for (int g = 0; g < n; ++g) {
+        const ZaAMCDOFGroup& group = groups_[g];
+        if (group.omittedValues != 0 || group.values.size() > 65535)
+            return false;
+        if (group.name && (g >= names.count() || group.name != &names.names[static_cast<size_t>(g)]))
+            return false;
+        for (const ZaAMCChannelValue& v : group.values) {
+            if (v.type != ZaAMCChannelValue::Double || v.unknown || v.channel.isSet() || !v.text.isNull() ||
+                !std::isfinite(v.number))
+                return false;
+            single = single && std::fabs(v.number) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+                     static_cast<double>(static_cast<float>(v.number)) == v.number;
+        }
+        total += group.values.size();
+    }
+    if (total > static_cast<size_t>(INT_MAX / 8))
+        return false;
+    const int values = static_cast<int>(total);
+    Packed* p = Packed::make(Packed::bytes(n, values, single));
+    p->names = &names;
+    p->groups = n;
+    p->values = values;
+    p->single = single;
+    int k = 0;
+    for (int g = 0; g < n; ++g) {
+        const ZaAMCValueList& list = groups_[g].values;
+        p->counts()[g] = static_cast<uint16_t>(list.size());
+        for (const ZaAMCChannelValue& v : list) {
+            if (single)
+                reinterpret_cast<float*>(p->numbers())[k] = static_cast<float>(v.number);
+            else
+                reinterpret_cast<double*>(p->numbers())[k] = v.number;
+            ++k;
+        }
+    }
+    groups_.resize(0);
+    packed_ = p;
+    return true;
+}
+
+void ZaAMCSampleGroups::bindNodeNames(const ZaAMCNodeNames& names)
+{
+    if (packed_)
+        packed_->names = &names;
+}
+
+int ZaAMCSampleGroups::packedValueCount(int g) const
+{
+    return packed_->counts()[g];
+}
+
+double ZaAMCSampleGroups::packedValue(int k) const
+{
+    return packed_->value(k);
+}
+
+void ZaAMCSampleGroups::unpack() const
+{
+    if (!packed_)
+        return;
+    const Packed& p = *packed_;
+    ZtDArray<ZaAMCDOFGroup> made;
+    made.resize(p.groups);
+    int k = 0;
+    for (int g = 0; g < p.groups; ++g) {
+        ZaAMCDOFGroup& group = made[g];
+        group.name = p.names && g < p.names->count() ? &p.names->names[static_cast<size_t>(g)] : nullptr;
+        const int n = p.counts()[g];
+        group.values.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            group.values[static_cast<size_t>(i)].number = p.value(k++);
+    }
+    freePacked();
+    groups_.swap(made);
+}
+
+// ----------------------------------------------------------------------------------------
 // Samples
 
 ZaAMCSample::ZaAMCSample() : tags(nullptr), nodeNames(nullptr), number(0) {}
@@ -109,6 +282,11 @@ void ZaAMCSample::setDOFGroupCount(int count)
 
 void ZaAMCSample::bindNodeNames(const ZaAMCNodeNames& names)
 {
+    if (dofGroups.isPacked()) {
+        dofGroups.bindNodeNames(names);
+        nodeNames = &names;
+        return;
+    }
     // Only the groups that exist are linked: a sample may hold fewer groups than names.
     const int n = std::min(names.count(), dofGroups.count());
     for (int i = 0; i < n; ++i)
@@ -197,13 +375,17 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
         }
         text.add('\n');
     }
-    for (int i = 0; i < dofGroups.count(); ++i) {
-        dofGroups[i].write(text, header, status);
-        if (status.lastIsError()) {
-            status.error("Unable to write motion for sample %d.", number);
-            return;
+    if (dofGroups.isPacked() && !ZaAMCReadsByChannel(header.version, header.dataMode)) {
+        writePackedGroups(text);
+    } else {
+        for (int i = 0; i < dofGroups.count(); ++i) {
+            dofGroups[i].write(text, header, status);
+            if (status.lastIsError()) {
+                status.error("Unable to write motion for sample %d.", number);
+                return;
+            }
+            text.add('\n');
         }
-        text.add('\n');
     }
     text.flush();
     if (!out && dofGroups.count() > 0) {
@@ -212,8 +394,36 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
     }
 }
 
+// The node lines of packed groups by position, as ZaAMCDOFGroup::write writes them: the
+// name, a blank, and each number (all finite) followed by a blank.
+void ZaAMCSample::writePackedGroups(ZtTextBlock& text) const
+{
+    int k = 0;
+    for (int g = 0; g < dofGroups.count(); ++g) {
+        const ZaOptionalText* name =
+            nodeNames && g < nodeNames->count() ? &nodeNames->names[static_cast<size_t>(g)] : nullptr;
+        if (name && name->isSet())
+            text.add(name->text().data(), name->text().size());
+        text.add(' ');
+        const int n = dofGroups.packedValueCount(g);
+        for (int i = 0; i < n; ++i) {
+            text.commit(static_cast<size_t>(ZtGeneralText(dofGroups.packedValue(k++), 16, text.room(ZtGeneralTextRoom))));
+            text.add(' ');
+        }
+        text.add('\n');
+    }
+}
+
 bool ZaAMCSample::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const
 {
+    // Packed numbers are all finite: only an error already newest stops the check.
+    if (dofGroups.isPacked()) {
+        if (dofGroups.count() > 0 && status.lastIsError()) {
+            ZtGlobalStatus().error("Invalid floating point value in sample %d.", number);
+            return false;
+        }
+        return true;
+    }
     for (int i = 0; i < dofGroups.count(); ++i) {
         dofGroups[i].checkFiniteValues(header, status);
         if (status.lastIsError()) {
@@ -640,8 +850,12 @@ Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
         return Step::Failed;
     const int index = static_cast<int>(group - &sample_.dofGroups[0]);
     expected_ = index + 1;
-    const ZaAMCDOFGroup* previous =
-        previous_ && index < previous_->dofGroups.count() ? &previous_->dofGroups[index] : nullptr;
+    // The sample before shares its channel names; packed groups have none.
+    const ZaAMCDOFGroup* previous = previous_ && !previous_->dofGroups.isPacked() &&
+                                            index < previous_->dofGroups.count() &&
+                                            ZaAMCReadsByChannel(header_.version, header_.dataMode)
+                                        ? &previous_->dofGroups[index]
+                                        : nullptr;
     ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previous);
     if (ZtLastStatusIsError()) {
         ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(word, wordEnd).c_str(),

@@ -884,6 +884,7 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
             ZtError("Sample %d specified more than once.", sample.number);
             return fail(nullptr);
         }
+        sample.dofGroups.pack(nodeNames);
         const int n = kept + 1;
         kept = n;
         // The block ended at the end of input, not at the next number.
