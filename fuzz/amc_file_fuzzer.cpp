@@ -247,6 +247,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "writing a document that read without error failed");
         return 0;
     }
+    // Read again and written before any group is looked at, packed samples go out as
+    // their records do.
+    {
+        ZaAMCDocument untouched;
+        read(untouched, text);
+        std::string untouchedProblem;
+        const std::string untouchedText = write(untouched, false, untouchedProblem);
+        fuzzCheck(untouchedProblem.empty(), "a document written as read reported a problem");
+        if (untouchedText != written)
+            fuzzFail("a document written as read gives another text than its groups as records", untouchedText,
+                     written);
+    }
     ZaAMCDocument again;
     if (!read(again, written))
         fuzzFail("the written text does not read back", written, messageOf(ZtGlobalStatus()));
