@@ -163,8 +163,7 @@ bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
         if (group.name && (g >= names.count() || group.name != &names.names[static_cast<size_t>(g)]))
             return false;
         for (const ZaAMCChannelValue& v : group.values) {
-            if (v.type != ZaAMCChannelValue::Double || v.unknown || v.channel.isSet() || !v.text.isNull() ||
-                !std::isfinite(v.number))
+            if (!v.isPlainNumber() || !std::isfinite(v.number))
                 return false;
             single = single && std::fabs(v.number) <= static_cast<double>(std::numeric_limits<float>::max()) &&
                      static_cast<double>(static_cast<float>(v.number)) == v.number;
@@ -212,10 +211,8 @@ double ZaAMCSampleGroups::packedValue(int k) const
     return packed_->value(k);
 }
 
-void ZaAMCSampleGroups::unpack() const
+void ZaAMCSampleGroups::unpackPacked() const
 {
-    if (!packed_)
-        return;
     const Packed& p = *packed_;
     ZtDArray<ZaAMCDOFGroup> made;
     made.resize(p.groups);

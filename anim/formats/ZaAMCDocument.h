@@ -89,7 +89,12 @@ public:
 
 private:
     struct Packed;
-    void unpack() const;
+    void unpack() const
+    {
+        if (packed_)
+            unpackPacked();
+    }
+    void unpackPacked() const;
     void freePacked() const;
 
     mutable ZtDArray<ZaAMCDOFGroup> groups_;

@@ -184,6 +184,8 @@ public:
     void writeEscaped(std::ostream& out, ZtStatusChain& status) const;
     // Type 0 or 1 holding an infinite number or not a number (type 0 tested as a float).
     bool isNotFinite() const;
+    // Type 1, not unknown, with neither a channel name nor a text.
+    bool isPlainNumber() const { return type == Double && !unknown && !channel.held_.isSet(); }
 
     ZaAMCChannelName channel;   // set in by-channel data
     int type;
