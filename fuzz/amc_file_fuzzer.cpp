@@ -5,10 +5,10 @@
 // samples), written, and what was written must read back without an error to the same
 // samples and, but for the numbers the header writes with fewer digits, the same header;
 // its header, read and written once more, gives the same text. Read again and written before
-// any of its groups is looked at, the document gives the same text as well. The first sample alone, a
-// read that drops half the samples and a read for a skeleton (which keeps a prefix of each
-// node line's values and the same messages) run over the same text. Inputs that mention imports,
-// '/' or '$' are left out, as they could name any file of the machine.
+// any of its groups is looked at, the document gives the same text as well. The first
+// sample alone, a read that drops half the samples and a read for a skeleton (which keeps a
+// prefix of each node line's values and the same messages) run over the same text. Inputs
+// that mention imports, '/' or '$' are left out, as they could name any file of the machine.
 #include <stddef.h>
 #include <stdint.h>
 

@@ -671,7 +671,7 @@ TEST_F(AMCReader, PackedSamplesReadAndWriteAsRecords)
          {true, true}},
         {"continued lines", by11 + "1\nroot 1 \\\n2 3\nlfemur 4\\\n5\n", {true}},
         {"by channel stays records", ":version 2.1\n:fully-specified-by-channel\n:samples\n1\nroot rx=1 ry=2\n", {false}},
-        {"by position read, by channel written",
+        {"version 1.1 with by-channel data",
          ":version 1.1\n:fully-specified-by-channel\n:degrees\n1\nroot 1 2\n2\nroot 0.1 2\n", {true, true}},
     };
     for (const Case& c : cases) {
