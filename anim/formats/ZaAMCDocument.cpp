@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -66,28 +67,41 @@ void ZaAMCNodeNames::rebuildIndex()
 // The groups of a sample, packed or as records
 
 // The block of packed groups: this header, each group's value count (16 bits), then at an
-// 8-byte boundary the numbers (float or double).
+// 8-byte boundary the numbers (float or double), then, when any value has a channel name,
+// each value's name (unset where it has none).
 struct ZaAMCSampleGroups::Packed
 {
     const ZaAMCNodeNames* names;   // not owned
     int groups;
     int values;
     bool single;
+    bool named;
 
     static size_t numbersOffset(int groups)
     {
         const size_t end = sizeof(Packed) + sizeof(uint16_t) * static_cast<size_t>(groups);
         return (end + 7) & ~static_cast<size_t>(7);
     }
-    static size_t bytes(int groups, int values, bool single)
+    static size_t channelsOffset(int groups, int values, bool single)
     {
-        return numbersOffset(groups) + static_cast<size_t>(values) * (single ? sizeof(float) : sizeof(double));
+        const size_t end =
+            numbersOffset(groups) + static_cast<size_t>(values) * (single ? sizeof(float) : sizeof(double));
+        return (end + 7) & ~static_cast<size_t>(7);
     }
-    size_t bytes() const { return bytes(groups, values, single); }
+    static size_t bytes(int groups, int values, bool single, bool named)
+    {
+        return channelsOffset(groups, values, single) + (named ? static_cast<size_t>(values) * sizeof(ZaOptionalText) : 0);
+    }
+    size_t bytes() const { return bytes(groups, values, single, named); }
     uint16_t* counts() { return reinterpret_cast<uint16_t*>(this + 1); }
     const uint16_t* counts() const { return reinterpret_cast<const uint16_t*>(this + 1); }
     char* numbers() { return reinterpret_cast<char*>(this) + numbersOffset(groups); }
     const char* numbers() const { return reinterpret_cast<const char*>(this) + numbersOffset(groups); }
+    ZaOptionalText* channels()
+    {
+        return reinterpret_cast<ZaOptionalText*>(reinterpret_cast<char*>(this) + channelsOffset(groups, values, single));
+    }
+    const ZaOptionalText* channels() const { return const_cast<Packed*>(this)->channels(); }
     double value(int k) const
     {
         if (single)
@@ -95,27 +109,36 @@ struct ZaAMCSampleGroups::Packed
         return reinterpret_cast<const double*>(numbers())[k];
     }
     static Packed* make(size_t size) { return static_cast<Packed*>(ZtArrayReallocate(nullptr, static_cast<long>(size), 1)); }
+    // A copy, its names held once more.
+    Packed* copy() const
+    {
+        const size_t size = bytes();
+        Packed* made = make(size);
+        std::memcpy(static_cast<void*>(made), this, size);
+        if (named)
+            for (int k = 0; k < values; ++k)
+                new (&made->channels()[k]) ZaOptionalText(channels()[k]);
+        return made;
+    }
+    static void free(Packed* p)
+    {
+        if (p && p->named)
+            for (int k = 0; k < p->values; ++k)
+                p->channels()[k].~ZaOptionalText();
+        ZtArrayFree(p);
+    }
 };
 
-ZaAMCSampleGroups::ZaAMCSampleGroups(const ZaAMCSampleGroups& other) : groups_(other.groups_), packed_(nullptr)
+ZaAMCSampleGroups::ZaAMCSampleGroups(const ZaAMCSampleGroups& other)
+    : groups_(other.groups_), packed_(other.packed_ ? other.packed_->copy() : nullptr)
 {
-    if (other.packed_) {
-        const size_t size = other.packed_->bytes();
-        packed_ = Packed::make(size);
-        std::memcpy(packed_, other.packed_, size);
-    }
 }
 
 ZaAMCSampleGroups& ZaAMCSampleGroups::operator=(const ZaAMCSampleGroups& other)
 {
     if (this == &other)
         return *this;
-    Packed* copied = nullptr;
-    if (other.packed_) {
-        const size_t size = other.packed_->bytes();
-        copied = Packed::make(size);
-        std::memcpy(copied, other.packed_, size);
-    }
+    Packed* copied = other.packed_ ? other.packed_->copy() : nullptr;
     freePacked();
     groups_ = other.groups_;
     packed_ = copied;
@@ -136,7 +159,7 @@ ZaAMCSampleGroups::~ZaAMCSampleGroups()
 
 void ZaAMCSampleGroups::freePacked() const
 {
-    ZtArrayFree(packed_);
+    Packed::free(packed_);
     packed_ = nullptr;
 }
 
@@ -156,6 +179,7 @@ bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
         return false;
     size_t total = 0;
     bool single = true;
+    bool named = false;
     for (int g = 0; g < n; ++g) {
         const ZaAMCDOFGroup& group = groups_[g];
         if (group.omittedValues != 0 || group.values.size() > 65535)
@@ -163,8 +187,9 @@ bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
         if (group.name && (g >= names.count() || group.name != &names.names[static_cast<size_t>(g)]))
             return false;
         for (const ZaAMCChannelValue& v : group.values) {
-            if (!v.isPlainNumber() || !std::isfinite(v.number))
+            if (!v.isNumberWithoutText() || !std::isfinite(v.number))
                 return false;
+            named = named || v.channel.isSet();
             single = single && std::fabs(v.number) <= static_cast<double>(std::numeric_limits<float>::max()) &&
                      static_cast<double>(static_cast<float>(v.number)) == v.number;
         }
@@ -173,11 +198,12 @@ bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
     if (total > static_cast<size_t>(INT_MAX / 8))
         return false;
     const int values = static_cast<int>(total);
-    Packed* p = Packed::make(Packed::bytes(n, values, single));
+    Packed* p = Packed::make(Packed::bytes(n, values, single, named));
     p->names = &names;
     p->groups = n;
     p->values = values;
     p->single = single;
+    p->named = named;
     int k = 0;
     for (int g = 0; g < n; ++g) {
         const ZaAMCValueList& list = groups_[g].values;
@@ -187,6 +213,8 @@ bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
                 reinterpret_cast<float*>(p->numbers())[k] = static_cast<float>(v.number);
             else
                 reinterpret_cast<double*>(p->numbers())[k] = v.number;
+            if (named)
+                new (&p->channels()[k]) ZaOptionalText(v.channel.get());
             ++k;
         }
     }
@@ -211,6 +239,11 @@ double ZaAMCSampleGroups::packedValue(int k) const
     return packed_->value(k);
 }
 
+const ZaOptionalText* ZaAMCSampleGroups::packedChannels() const
+{
+    return packed_->named ? packed_->channels() : nullptr;
+}
+
 void ZaAMCSampleGroups::unpackPacked() const
 {
     const Packed& p = *packed_;
@@ -222,8 +255,13 @@ void ZaAMCSampleGroups::unpackPacked() const
         group.name = p.names && g < p.names->count() ? &p.names->names[static_cast<size_t>(g)] : nullptr;
         const int n = p.counts()[g];
         group.values.resize(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            group.values[static_cast<size_t>(i)].number = p.value(k++);
+        for (int i = 0; i < n; ++i) {
+            ZaAMCChannelValue& v = group.values[static_cast<size_t>(i)];
+            v.number = p.value(k);
+            if (p.named)
+                v.channel = p.channels()[k];
+            ++k;
+        }
     }
     freePacked();
     groups_.swap(made);
@@ -372,8 +410,8 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
         }
         text.add('\n');
     }
-    if (dofGroups.isPacked() && !ZaAMCReadsByChannel(header.version, header.dataMode)) {
-        writePackedGroups(text);
+    if (dofGroups.isPacked()) {
+        writePackedGroups(text, ZaAMCReadsByChannel(header.version, header.dataMode));
     } else {
         for (int i = 0; i < dofGroups.count(); ++i) {
             dofGroups[i].write(text, header, status);
@@ -391,10 +429,12 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
     }
 }
 
-// The node lines of packed groups by position, as ZaAMCDOFGroup::write writes them: the
-// name, a blank, and each number (all finite) followed by a blank.
-void ZaAMCSample::writePackedGroups(ZtTextBlock& text) const
+// The node lines of packed groups as ZaAMCDOFGroup::write writes them: the name and a
+// blank; by channel the values as name=number separated by blanks, else each number
+// followed by a blank (the numbers are all finite).
+void ZaAMCSample::writePackedGroups(ZtTextBlock& text, bool byChannel) const
 {
+    const ZaOptionalText* const channels = dofGroups.packedChannels();
     int k = 0;
     for (int g = 0; g < dofGroups.count(); ++g) {
         const ZaOptionalText* name =
@@ -403,9 +443,17 @@ void ZaAMCSample::writePackedGroups(ZtTextBlock& text) const
             text.add(name->text().data(), name->text().size());
         text.add(' ');
         const int n = dofGroups.packedValueCount(g);
-        for (int i = 0; i < n; ++i) {
-            text.commit(static_cast<size_t>(ZtGeneralText(dofGroups.packedValue(k++), 16, text.room(ZtGeneralTextRoom))));
-            text.add(' ');
+        for (int i = 0; i < n; ++i, ++k) {
+            if (byChannel) {
+                if (i > 0)
+                    text.add(' ');
+                if (channels && channels[k].isSet())
+                    text.add(channels[k].text().data(), channels[k].text().size());
+                text.add('=');
+            }
+            text.commit(static_cast<size_t>(ZtGeneralText(dofGroups.packedValue(k), 16, text.room(ZtGeneralTextRoom))));
+            if (!byChannel)
+                text.add(' ');
         }
         text.add('\n');
     }
@@ -721,6 +769,7 @@ private:
     Step scanNodeLine(const char* word, const char* wordEnd);
     Step streamStep();
     ZaAMCDOFGroup* groupFor(const char* word, const char* wordEnd);
+    ZaAMCPreviousChannels previousChannels(int index);
 
     ZaAMCSample& sample_;
     ZtStreamView& view_;
@@ -733,7 +782,37 @@ private:
     const int kept_;
     const ZaAMCSample* previous_;
     int expected_ = 0;   // the position the next node line most likely names
+    // Of the packed sample before: a group and the position of its first value.
+    int previousGroup_ = 0;
+    int previousFirst_ = 0;
 };
+
+// The channel names of the node's line in the sample before, which a line read by channel
+// shares: its group, or its part of the packed names.
+ZaAMCPreviousChannels SampleBlockReader::previousChannels(int index)
+{
+    ZaAMCPreviousChannels previous;
+    if (!previous_ || index >= previous_->dofGroups.count() || !ZaAMCReadsByChannel(header_.version, header_.dataMode))
+        return previous;
+    const ZaAMCSampleGroups& groups = previous_->dofGroups;
+    if (!groups.isPacked()) {
+        previous.group = &groups[index];
+        return previous;
+    }
+    const ZaOptionalText* names = groups.packedChannels();
+    if (!names)
+        return previous;
+    // Lines most often come in order: the first value is found from the line before.
+    if (index < previousGroup_) {
+        previousGroup_ = 0;
+        previousFirst_ = 0;
+    }
+    for (; previousGroup_ < index; ++previousGroup_)
+        previousFirst_ += groups.packedValueCount(previousGroup_);
+    previous.names = names + previousFirst_;
+    previous.count = static_cast<size_t>(groups.packedValueCount(index));
+    return previous;
+}
 
 bool SampleBlockReader::read()
 {
@@ -847,13 +926,7 @@ Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
         return Step::Failed;
     const int index = static_cast<int>(group - &sample_.dofGroups[0]);
     expected_ = index + 1;
-    // The sample before shares its channel names; packed groups have none.
-    const ZaAMCDOFGroup* previous = previous_ && !previous_->dofGroups.isPacked() &&
-                                            index < previous_->dofGroups.count() &&
-                                            ZaAMCReadsByChannel(header_.version, header_.dataMode)
-                                        ? &previous_->dofGroups[index]
-                                        : nullptr;
-    ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previous);
+    ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previousChannels(index));
     if (ZtLastStatusIsError()) {
         ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(word, wordEnd).c_str(),
                                sample_.number);

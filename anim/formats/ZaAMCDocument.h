@@ -40,9 +40,10 @@ public:
 };
 
 // The groups of a sample, used as an array of ZaAMCDOFGroup records. A sample read whose
-// node lines hold only finite numbers (no channel names, texts or unknown marks) keeps them
-// packed instead: each group's value count and the numbers in one block, in single
-// precision where every number of the sample is one exactly. Any access to a group unpacks
+// node lines hold only finite numbers (no texts or unknown marks) keeps them packed
+// instead: each group's value count, the numbers and their channel names (when there are
+// any) in one block, the numbers in single precision where every number of the sample is
+// one exactly. Any access to a group unpacks
 // the sample into records, named by the node names of their positions; count() does not.
 class ZaAMCSampleGroups
 {
@@ -76,9 +77,9 @@ public:
     }
 
     // Packs the groups when every value is a finite double-precision number without a
-    // channel name, text or unknown mark, no group left values out, no group holds more
-    // than 65535 values and group i is unnamed or named by names' name i. False when
-    // they stay records.
+    // text or unknown mark, no group left values out, no group holds more than 65535
+    // values and group i is unnamed or named by names' name i. False when they stay
+    // records.
     bool pack(const ZaAMCNodeNames& names);
     bool isPacked() const { return packed_ != nullptr; }
     // The node names the packed groups are named by (nothing when not packed).
@@ -86,6 +87,8 @@ public:
     // Packed only: group g's value count, and value k counted over all groups in order.
     int packedValueCount(int g) const;
     double packedValue(int k) const;
+    // Packed only: the channel name of each value in the same order, null when none has one.
+    const ZaOptionalText* packedChannels() const;
 
 private:
     struct Packed;
@@ -142,7 +145,7 @@ public:
 
 private:
     void writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status);
-    void writePackedGroups(ZtTextBlock& text) const;
+    void writePackedGroups(ZtTextBlock& text, bool byChannel) const;
 };
 
 // Reads past one sample block; number is the number already read or INT_MIN. next gets

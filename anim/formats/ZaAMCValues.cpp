@@ -634,13 +634,15 @@ size_t channelNameEnd(std::string_view s, size_t pos)
 
 // The channel name for a value: the one of the previous line of this node where it is the
 // same, so that lines share their names.
-ZaOptionalText sharedChannel(std::string_view channel, const ZaAMCDOFGroup* previous, size_t index)
+ZaOptionalText sharedChannel(std::string_view channel, const ZaAMCPreviousChannels* previous, size_t index)
 {
-    if (previous && index < previous->values.size()) {
-        const ZaOptionalText& earlier = previous->values[index].channel;
-        if (earlier.isSet() && earlier.text() == channel)
-            return earlier;
-    }
+    const ZaOptionalText* earlier = nullptr;
+    if (previous && previous->group && index < previous->group->values.size())
+        earlier = &previous->group->values[index].channel.get();
+    else if (previous && previous->names && index < previous->count)
+        earlier = &previous->names[index];
+    if (earlier && earlier->isSet() && earlier->text() == channel)
+        return *earlier;
     return ZaOptionalText(channel.data(), channel.size());
 }
 
@@ -755,7 +757,7 @@ private:
     size_t count_ = 0;
 };
 
-bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGroup* previous)
+bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCPreviousChannels* previous)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     group.values.clear();
@@ -875,7 +877,7 @@ bool parseByPosition(std::string_view s, ZaAMCDOFGroup& group, int keptValues)
 // The text of a node line: by channel cut at its first '#' (without the white space
 // before it).
 bool parseNodeText(std::string_view text, bool byChannel, ZaAMCDOFGroup& group, int keptValues,
-                   const ZaAMCDOFGroup* previous)
+                   const ZaAMCPreviousChannels* previous)
 {
     ZtStatusMark mark;
     if (byChannel) {
@@ -913,10 +915,10 @@ bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& grou
 }
 
 bool ZaAMCParseNodeLine(const char* first, const char* last, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
-                        int keptValues, const ZaAMCDOFGroup* previous)
+                        int keptValues, const ZaAMCPreviousChannels& previous)
 {
     return parseNodeText(nodeLineText(std::string_view(first, static_cast<size_t>(last - first))),
-                         ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues, previous);
+                         ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues, &previous);
 }
 
 bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group, int keptValues)

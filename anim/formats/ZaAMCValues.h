@@ -184,8 +184,8 @@ public:
     void writeEscaped(std::ostream& out, ZtStatusChain& status) const;
     // Type 0 or 1 holding an infinite number or not a number (type 0 tested as a float).
     bool isNotFinite() const;
-    // Type 1, not unknown, with neither a channel name nor a text.
-    bool isPlainNumber() const { return type == Double && !unknown && !channel.held_.isSet(); }
+    // Type 1, not unknown, without a text (a channel name or not).
+    bool isNumberWithoutText() const { return type == Double && !unknown && !channel.extraBlock(); }
 
     ZaAMCChannelName channel;   // set in by-channel data
     int type;
@@ -230,11 +230,20 @@ bool ZaAMCReadsByChannel(float version, int dataMode);
 // False after an error on the global chain; the values read before it stay.
 bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group,
                           int keptValues = INT_MAX);
+// The channel names of the same node's line in an earlier sample, which the values of a
+// line read by channel share where they are the same: that line's group, or an array of
+// count names; neither when there is none.
+struct ZaAMCPreviousChannels
+{
+    const ZaAMCDOFGroup* group = nullptr;
+    const ZaOptionalText* names = nullptr;
+    size_t count = 0;
+};
+
 // One physical node line [first, last) without its line break, read as ZaAMCReadNodeLine
-// reads a line that is not continued. previous, when given, is the same node's group of
-// an earlier sample, whose channel names the values share where they are the same.
+// reads a line that is not continued, its channel names shared with previous's.
 bool ZaAMCParseNodeLine(const char* first, const char* last, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
-                        int keptValues, const ZaAMCDOFGroup* previous);
+                        int keptValues, const ZaAMCPreviousChannels& previous);
 // Reads the rest of a node line from the stream, following '\' continuations, and parses
 // it as ZaAMCParseNodeValues does. False after an error (its context message included).
 bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group,

@@ -653,6 +653,7 @@ TEST_F(AMCReader, PackedSamplesReadAndWriteAsRecords)
         std::vector<bool> packed;   // per sample, as read
     };
     const std::string by11 = ":fully-specified\n:degrees\n";
+    const std::string byChannel = ":version 2.1\n:fully-specified-by-channel\n:samples\n";
     const Case cases[] = {
         {"single precision numbers", by11 + "1\nroot 0 -0 1.5 1e5 -2.25 3\nlfemur 0.5 0 0\n", {true}},
         {"double precision numbers", by11 + "1\nroot 0.1 1e300 4.9e-324 -17.3197994 1 2\nlfemur 1e-40 0 0\n", {true}},
@@ -670,7 +671,15 @@ TEST_F(AMCReader, PackedSamplesReadAndWriteAsRecords)
                       "2 10:00:00:02.5\nroot 0.3 2\n",
          {true, true}},
         {"continued lines", by11 + "1\nroot 1 \\\n2 3\nlfemur 4\\\n5\n", {true}},
-        {"by channel stays records", ":version 2.1\n:fully-specified-by-channel\n:samples\n1\nroot rx=1 ry=2\n", {false}},
+        {"by channel", byChannel + "1\nroot rx=1 ry=0.1\nlfemur a.b=2 c:d=3\n2\nroot rx=4 ry=5\nlfemur a.b=6 c:d=7\n",
+         {true, true}},
+        {"by channel in another order and counts",
+         byChannel + "1\nroot rx=1 ry=2\nlfemur rz=3\n2\nlfemur rz=4 rx=5\nroot ry=6 RX=7\n3\nroot\nlfemur rz=8\n",
+         {true, true, true}},
+        {"by channel, words and texts stay records",
+         byChannel + "1\nroot rx=1 ry=2\n2\nroot rx=w ry=2\n3\nroot rx=\"a b\" ry=2\n4\nroot rx=nan ry=2\n5\nroot rx=1 "
+                     "ry=2\n6\nroot rx=3 ry=4 # note\n",
+         {true, false, false, false, true, true}},
         {"version 1.1 with by-channel data",
          ":version 1.1\n:fully-specified-by-channel\n:degrees\n1\nroot 1 2\n2\nroot 0.1 2\n", {true, true}},
     };
