@@ -4,10 +4,11 @@
 // seeds. A file that reads without an error is copied (the copy must hold the same
 // samples), written, and what was written must read back without an error to the same
 // samples and, but for the numbers the header writes with fewer digits, the same header;
-// its header, read and written once more, gives the same text. The first sample alone, a
-// read that drops half the samples and a read for a skeleton (which keeps a prefix of each
-// node line's values and the same messages) run over the same text. Inputs that mention imports,
-// '/' or '$' are left out, as they could name any file of the machine.
+// its header, read and written once more, gives the same text. Read again and written before
+// any of its groups is looked at, the document gives the same text as well. The first
+// sample alone, a read that drops half the samples and a read for a skeleton (which keeps a
+// prefix of each node line's values and the same messages) run over the same text. Inputs
+// that mention imports, '/' or '$' are left out, as they could name any file of the machine.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -246,6 +247,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(problem.find("cannot be written in an ASF file.") != std::string::npos,
                   "writing a document that read without error failed");
         return 0;
+    }
+    // Read again and written before any group is looked at, packed samples go out as
+    // their records do.
+    {
+        ZaAMCDocument untouched;
+        read(untouched, text);
+        std::string untouchedProblem;
+        const std::string untouchedText = write(untouched, false, untouchedProblem);
+        fuzzCheck(untouchedProblem.empty(), "a document written as read reported a problem");
+        if (untouchedText != written)
+            fuzzFail("a document written as read gives another text than its groups as records", untouchedText,
+                     written);
     }
     ZaAMCDocument again;
     if (!read(again, written))

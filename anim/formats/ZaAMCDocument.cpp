@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -60,6 +64,210 @@ void ZaAMCNodeNames::rebuildIndex()
 }
 
 // ----------------------------------------------------------------------------------------
+// The groups of a sample, packed or as records
+
+// The block of packed groups: this header, each group's value count (16 bits), then at an
+// 8-byte boundary the numbers (float or double), then, when any value has a channel name,
+// each value's name (unset where it has none).
+struct ZaAMCSampleGroups::Packed
+{
+    const ZaAMCNodeNames* names;   // not owned
+    int groups;
+    int values;
+    bool single;
+    bool named;
+
+    static size_t numbersOffset(int groups)
+    {
+        const size_t end = sizeof(Packed) + sizeof(uint16_t) * static_cast<size_t>(groups);
+        return (end + 7) & ~static_cast<size_t>(7);
+    }
+    static size_t channelsOffset(int groups, int values, bool single)
+    {
+        const size_t end =
+            numbersOffset(groups) + static_cast<size_t>(values) * (single ? sizeof(float) : sizeof(double));
+        return (end + 7) & ~static_cast<size_t>(7);
+    }
+    static size_t bytes(int groups, int values, bool single, bool named)
+    {
+        return channelsOffset(groups, values, single) + (named ? static_cast<size_t>(values) * sizeof(ZaOptionalText) : 0);
+    }
+    size_t bytes() const { return bytes(groups, values, single, named); }
+    uint16_t* counts() { return reinterpret_cast<uint16_t*>(this + 1); }
+    const uint16_t* counts() const { return reinterpret_cast<const uint16_t*>(this + 1); }
+    char* numbers() { return reinterpret_cast<char*>(this) + numbersOffset(groups); }
+    const char* numbers() const { return reinterpret_cast<const char*>(this) + numbersOffset(groups); }
+    ZaOptionalText* channels()
+    {
+        return reinterpret_cast<ZaOptionalText*>(reinterpret_cast<char*>(this) + channelsOffset(groups, values, single));
+    }
+    const ZaOptionalText* channels() const { return const_cast<Packed*>(this)->channels(); }
+    double value(int k) const
+    {
+        if (single)
+            return static_cast<double>(reinterpret_cast<const float*>(numbers())[k]);
+        return reinterpret_cast<const double*>(numbers())[k];
+    }
+    static Packed* make(size_t size) { return static_cast<Packed*>(ZtArrayReallocate(nullptr, static_cast<long>(size), 1)); }
+    // A copy, its names held once more.
+    Packed* copy() const
+    {
+        const size_t size = bytes();
+        Packed* made = make(size);
+        std::memcpy(static_cast<void*>(made), this, size);
+        if (named)
+            for (int k = 0; k < values; ++k)
+                new (&made->channels()[k]) ZaOptionalText(channels()[k]);
+        return made;
+    }
+    static void free(Packed* p)
+    {
+        if (p && p->named)
+            for (int k = 0; k < p->values; ++k)
+                p->channels()[k].~ZaOptionalText();
+        ZtArrayFree(p);
+    }
+};
+
+ZaAMCSampleGroups::ZaAMCSampleGroups(const ZaAMCSampleGroups& other)
+    : groups_(other.groups_), packed_(other.packed_ ? other.packed_->copy() : nullptr)
+{
+}
+
+ZaAMCSampleGroups& ZaAMCSampleGroups::operator=(const ZaAMCSampleGroups& other)
+{
+    if (this == &other)
+        return *this;
+    Packed* copied = other.packed_ ? other.packed_->copy() : nullptr;
+    freePacked();
+    groups_ = other.groups_;
+    packed_ = copied;
+    return *this;
+}
+
+ZaAMCSampleGroups& ZaAMCSampleGroups::operator=(const ZtDArray<ZaAMCDOFGroup>& groups)
+{
+    freePacked();
+    groups_ = groups;
+    return *this;
+}
+
+ZaAMCSampleGroups::~ZaAMCSampleGroups()
+{
+    freePacked();
+}
+
+void ZaAMCSampleGroups::freePacked() const
+{
+    Packed::free(packed_);
+    packed_ = nullptr;
+}
+
+int ZaAMCSampleGroups::count() const
+{
+    return packed_ ? packed_->groups : groups_.count();
+}
+
+bool ZaAMCSampleGroups::pack(const ZaAMCNodeNames& names)
+{
+    if (packed_) {
+        packed_->names = &names;
+        return true;
+    }
+    const int n = groups_.count();
+    if (n == 0)
+        return false;
+    size_t total = 0;
+    bool single = true;
+    bool named = false;
+    for (int g = 0; g < n; ++g) {
+        const ZaAMCDOFGroup& group = groups_[g];
+        if (group.omittedValues != 0 || group.values.size() > 65535)
+            return false;
+        if (group.name && (g >= names.count() || group.name != &names.names[static_cast<size_t>(g)]))
+            return false;
+        for (const ZaAMCChannelValue& v : group.values) {
+            if (!v.isNumberWithoutText() || !std::isfinite(v.number))
+                return false;
+            named = named || v.channel.isSet();
+            single = single && std::fabs(v.number) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+                     static_cast<double>(static_cast<float>(v.number)) == v.number;
+        }
+        total += group.values.size();
+    }
+    if (total > static_cast<size_t>(INT_MAX / 8))
+        return false;
+    const int values = static_cast<int>(total);
+    Packed* p = Packed::make(Packed::bytes(n, values, single, named));
+    p->names = &names;
+    p->groups = n;
+    p->values = values;
+    p->single = single;
+    p->named = named;
+    int k = 0;
+    for (int g = 0; g < n; ++g) {
+        const ZaAMCValueList& list = groups_[g].values;
+        p->counts()[g] = static_cast<uint16_t>(list.size());
+        for (const ZaAMCChannelValue& v : list) {
+            if (single)
+                reinterpret_cast<float*>(p->numbers())[k] = static_cast<float>(v.number);
+            else
+                reinterpret_cast<double*>(p->numbers())[k] = v.number;
+            if (named)
+                new (&p->channels()[k]) ZaOptionalText(v.channel.get());
+            ++k;
+        }
+    }
+    groups_.resize(0);
+    packed_ = p;
+    return true;
+}
+
+void ZaAMCSampleGroups::bindNodeNames(const ZaAMCNodeNames& names)
+{
+    if (packed_)
+        packed_->names = &names;
+}
+
+int ZaAMCSampleGroups::packedValueCount(int g) const
+{
+    return packed_->counts()[g];
+}
+
+double ZaAMCSampleGroups::packedValue(int k) const
+{
+    return packed_->value(k);
+}
+
+const ZaOptionalText* ZaAMCSampleGroups::packedChannels() const
+{
+    return packed_->named ? packed_->channels() : nullptr;
+}
+
+void ZaAMCSampleGroups::unpackPacked() const
+{
+    const Packed& p = *packed_;
+    ZtDArray<ZaAMCDOFGroup> made;
+    made.resize(p.groups);
+    int k = 0;
+    for (int g = 0; g < p.groups; ++g) {
+        ZaAMCDOFGroup& group = made[g];
+        group.name = p.names && g < p.names->count() ? &p.names->names[static_cast<size_t>(g)] : nullptr;
+        const int n = p.counts()[g];
+        group.values.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            ZaAMCChannelValue& v = group.values[static_cast<size_t>(i)];
+            v.number = p.value(k);
+            if (p.named)
+                v.channel = p.channels()[k];
+            ++k;
+        }
+    }
+    freePacked();
+    groups_.swap(made);
+}
+
+// ----------------------------------------------------------------------------------------
 // Samples
 
 ZaAMCSample::ZaAMCSample() : tags(nullptr), nodeNames(nullptr), number(0) {}
@@ -109,6 +317,11 @@ void ZaAMCSample::setDOFGroupCount(int count)
 
 void ZaAMCSample::bindNodeNames(const ZaAMCNodeNames& names)
 {
+    if (dofGroups.isPacked()) {
+        dofGroups.bindNodeNames(names);
+        nodeNames = &names;
+        return;
+    }
     // Only the groups that exist are linked: a sample may hold fewer groups than names.
     const int n = std::min(names.count(), dofGroups.count());
     for (int i = 0; i < n; ++i)
@@ -197,13 +410,17 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
         }
         text.add('\n');
     }
-    for (int i = 0; i < dofGroups.count(); ++i) {
-        dofGroups[i].write(text, header, status);
-        if (status.lastIsError()) {
-            status.error("Unable to write motion for sample %d.", number);
-            return;
+    if (dofGroups.isPacked()) {
+        writePackedGroups(text, ZaAMCReadsByChannel(header.version, header.dataMode));
+    } else {
+        for (int i = 0; i < dofGroups.count(); ++i) {
+            dofGroups[i].write(text, header, status);
+            if (status.lastIsError()) {
+                status.error("Unable to write motion for sample %d.", number);
+                return;
+            }
+            text.add('\n');
         }
-        text.add('\n');
     }
     text.flush();
     if (!out && dofGroups.count() > 0) {
@@ -212,8 +429,46 @@ void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtSta
     }
 }
 
+// The node lines of packed groups as ZaAMCDOFGroup::write writes them: the name and a
+// blank; by channel the values as name=number separated by blanks, else each number
+// followed by a blank (the numbers are all finite).
+void ZaAMCSample::writePackedGroups(ZtTextBlock& text, bool byChannel) const
+{
+    const ZaOptionalText* const channels = dofGroups.packedChannels();
+    int k = 0;
+    for (int g = 0; g < dofGroups.count(); ++g) {
+        const ZaOptionalText* name =
+            nodeNames && g < nodeNames->count() ? &nodeNames->names[static_cast<size_t>(g)] : nullptr;
+        if (name && name->isSet())
+            text.add(name->text().data(), name->text().size());
+        text.add(' ');
+        const int n = dofGroups.packedValueCount(g);
+        for (int i = 0; i < n; ++i, ++k) {
+            if (byChannel) {
+                if (i > 0)
+                    text.add(' ');
+                if (channels && channels[k].isSet())
+                    text.add(channels[k].text().data(), channels[k].text().size());
+                text.add('=');
+            }
+            text.commit(static_cast<size_t>(ZtGeneralText(dofGroups.packedValue(k), 16, text.room(ZtGeneralTextRoom))));
+            if (!byChannel)
+                text.add(' ');
+        }
+        text.add('\n');
+    }
+}
+
 bool ZaAMCSample::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& status) const
 {
+    // Packed numbers are all finite: only an error already newest stops the check.
+    if (dofGroups.isPacked()) {
+        if (dofGroups.count() > 0 && status.lastIsError()) {
+            ZtGlobalStatus().error("Invalid floating point value in sample %d.", number);
+            return false;
+        }
+        return true;
+    }
     for (int i = 0; i < dofGroups.count(); ++i) {
         dofGroups[i].checkFiniteValues(header, status);
         if (status.lastIsError()) {
@@ -515,6 +770,7 @@ private:
     Step scanNodeLine(const char* word, const char* wordEnd);
     Step streamStep();
     ZaAMCDOFGroup* groupFor(const char* word, const char* wordEnd);
+    ZaAMCPreviousChannels previousChannels(int index);
 
     ZaAMCSample& sample_;
     ZtStreamView& view_;
@@ -527,7 +783,37 @@ private:
     const int kept_;
     const ZaAMCSample* previous_;
     int expected_ = 0;   // the position the next node line most likely names
+    // Of the packed sample before: a group and the position of its first value.
+    int previousGroup_ = 0;
+    int previousFirst_ = 0;
 };
+
+// The channel names of the node's line in the sample before, which a line read by channel
+// shares: its group, or its part of the packed names.
+ZaAMCPreviousChannels SampleBlockReader::previousChannels(int index)
+{
+    ZaAMCPreviousChannels previous;
+    if (!previous_ || index >= previous_->dofGroups.count() || !ZaAMCReadsByChannel(header_.version, header_.dataMode))
+        return previous;
+    const ZaAMCSampleGroups& groups = previous_->dofGroups;
+    if (!groups.isPacked()) {
+        previous.group = &groups[index];
+        return previous;
+    }
+    const ZaOptionalText* names = groups.packedChannels();
+    if (!names)
+        return previous;
+    // Lines most often come in order: the first value is found from the line before.
+    if (index < previousGroup_) {
+        previousGroup_ = 0;
+        previousFirst_ = 0;
+    }
+    for (; previousGroup_ < index; ++previousGroup_)
+        previousFirst_ += groups.packedValueCount(previousGroup_);
+    previous.names = names + previousFirst_;
+    previous.count = static_cast<size_t>(groups.packedValueCount(index));
+    return previous;
+}
 
 bool SampleBlockReader::read()
 {
@@ -641,9 +927,7 @@ Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
         return Step::Failed;
     const int index = static_cast<int>(group - &sample_.dofGroups[0]);
     expected_ = index + 1;
-    const ZaAMCDOFGroup* previous =
-        previous_ && index < previous_->dofGroups.count() ? &previous_->dofGroups[index] : nullptr;
-    ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previous);
+    ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previousChannels(index));
     if (ZtLastStatusIsError()) {
         ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(word, wordEnd).c_str(),
                                sample_.number);

@@ -20,6 +20,7 @@ class ZaASFNode;
 class ZaTagList;
 class ZtNameRewriter;
 class ZtStreamView;
+class ZtTextBlock;
 
 // The node names in the order of the first sample, with an index by upper-cased name.
 // Names live in a deque, so the groups' pointers to them stay valid while names are added.
@@ -36,6 +37,71 @@ public:
 
     std::deque<ZaOptionalText> names;
     std::map<ZaOptionalText, int> index;   // upper-cased name to position
+};
+
+// The groups of a sample, used as an array of ZaAMCDOFGroup records. A sample read whose
+// node lines hold only finite numbers (no texts or unknown marks) keeps them packed
+// instead: each group's value count, the numbers and their channel names (when there are
+// any) in one block, the numbers in single precision where every number of the sample is
+// one exactly. Any access to a group unpacks
+// the sample into records, named by the node names of their positions; count() does not.
+class ZaAMCSampleGroups
+{
+public:
+    ZaAMCSampleGroups() : packed_(nullptr) {}
+    ZaAMCSampleGroups(const ZaAMCSampleGroups& other);
+    ZaAMCSampleGroups& operator=(const ZaAMCSampleGroups& other);
+    ZaAMCSampleGroups& operator=(const ZtDArray<ZaAMCDOFGroup>& groups);
+    ~ZaAMCSampleGroups();
+
+    int count() const;
+    ZaAMCDOFGroup& operator[](int i)
+    {
+        unpack();
+        return groups_[i];
+    }
+    const ZaAMCDOFGroup& operator[](int i) const
+    {
+        unpack();
+        return groups_[i];
+    }
+    void resize(int n)
+    {
+        unpack();
+        groups_.resize(n);
+    }
+    ZaAMCDOFGroup& append(const ZaAMCDOFGroup& group)
+    {
+        unpack();
+        return groups_.append(group);
+    }
+
+    // Packs the groups when every value is a finite double-precision number without a
+    // text or unknown mark, no group left values out, no group holds more than 65535
+    // values and group i is unnamed or named by names' name i. False when they stay
+    // records.
+    bool pack(const ZaAMCNodeNames& names);
+    bool isPacked() const { return packed_ != nullptr; }
+    // The node names the packed groups are named by (nothing when not packed).
+    void bindNodeNames(const ZaAMCNodeNames& names);
+    // Packed only: group g's value count, and value k counted over all groups in order.
+    int packedValueCount(int g) const;
+    double packedValue(int k) const;
+    // Packed only: the channel name of each value in the same order, null when none has one.
+    const ZaOptionalText* packedChannels() const;
+
+private:
+    struct Packed;
+    void unpack() const
+    {
+        if (packed_)
+            unpackPacked();
+    }
+    void unpackPacked() const;
+    void freePacked() const;
+
+    mutable ZtDArray<ZaAMCDOFGroup> groups_;
+    mutable Packed* packed_;   // owned; null when the groups are records
 };
 
 class ZaAMCSample
@@ -75,10 +141,11 @@ public:
     const ZaAMCNodeNames* nodeNames;       // not owned
     int number;
     ZtList<ZaAMCSampleTimecode> timecodes;
-    ZtDArray<ZaAMCDOFGroup> dofGroups;
+    ZaAMCSampleGroups dofGroups;
 
 private:
     void writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status);
+    void writePackedGroups(ZtTextBlock& text, bool byChannel) const;
 };
 
 // Reads past one sample block; number is the number already read or INT_MIN. next gets

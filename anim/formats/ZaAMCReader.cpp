@@ -884,6 +884,10 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
             ZtError("Sample %d specified more than once.", sample.number);
             return fail(nullptr);
         }
+        // A document read to be applied onto a skeleton has its values converted next,
+        // which the records hold.
+        if (!skeletonValuesOnly_)
+            sample.dofGroups.pack(nodeNames);
         const int n = kept + 1;
         kept = n;
         // The block ended at the end of input, not at the next number.

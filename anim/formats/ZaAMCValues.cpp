@@ -13,7 +13,6 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
-#include <unordered_set>
 
 #include "ZaAMCHeader.h"
 #include "ZtSStream.h"
@@ -105,32 +104,64 @@ const ZaAMCValueExtra& emptyExtra()
 
 }  // namespace
 
-const ZaOptionalText& ZaAMCChannelName::get() const
-{
-    return extra_ ? extra_->channel : emptyExtra().channel;
-}
-
 ZaAMCValueExtra& ZaAMCChannelName::extra()
 {
-    if (!extra_)
-        extra_ = new ZaAMCValueExtra();
-    return *extra_;
+    ZaAMCValueExtra* block = extraBlock();
+    if (!block) {
+        block = new ZaAMCValueExtra();
+        block->channel = std::move(held_);
+        held_.rep_ = reinterpret_cast<ZaOptionalText::Rep*>(reinterpret_cast<uintptr_t>(block) | 1u);
+    }
+    return *block;
 }
 
 void ZaAMCChannelName::dropEmptyExtra()
 {
-    if (extra_ && !extra_->channel.isSet() && extra_->text.isNull()) {
-        delete extra_;
-        extra_ = nullptr;
+    ZaAMCValueExtra* const block = extraBlock();
+    if (block && block->text.isNull()) {
+        held_.rep_ = nullptr;
+        held_ = std::move(block->channel);
+        delete block;
+    }
+}
+
+void ZaAMCChannelName::dropExtra()
+{
+    ZaAMCValueExtra* const block = extraBlock();
+    if (block) {
+        held_.rep_ = nullptr;
+        delete block;
+    }
+}
+
+void ZaAMCChannelName::copyFrom(const ZaAMCChannelName& o)
+{
+    const ZaAMCValueExtra* const block = o.extraBlock();
+    if (block) {
+        ZaAMCValueExtra* const copied = new ZaAMCValueExtra(*block);
+        held_.rep_ = reinterpret_cast<ZaOptionalText::Rep*>(reinterpret_cast<uintptr_t>(copied) | 1u);
+    } else {
+        held_ = o.held_;
     }
 }
 
 ZaAMCChannelName& ZaAMCChannelName::operator=(const ZaOptionalText& name)
 {
-    if (name.isSet() || extra_) {
-        extra().channel = name;
-        dropEmptyExtra();
-    }
+    ZaAMCValueExtra* const block = extraBlock();
+    if (block)
+        block->channel = name;
+    else
+        held_ = name;
+    return *this;
+}
+
+ZaAMCChannelName& ZaAMCChannelName::operator=(ZaOptionalText&& name)
+{
+    ZaAMCValueExtra* const block = extraBlock();
+    if (block)
+        block->channel = std::move(name);
+    else
+        held_ = std::move(name);
     return *this;
 }
 
@@ -150,14 +181,14 @@ const ZaAMCChannelName& ZaAMCValueText::name() const
 
 const ZtStr& ZaAMCValueText::get() const
 {
-    const ZaAMCValueExtra* extra = name().extra_;
+    const ZaAMCValueExtra* extra = name().extraBlock();
     return extra ? extra->text : emptyExtra().text;
 }
 
 ZaAMCValueText& ZaAMCValueText::operator=(const ZtStr& text)
 {
     ZaAMCChannelName& n = name();
-    if (!text.isNull() || n.extra_) {
+    if (!text.isNull() || n.extraBlock()) {
         n.extra().text = text;
         n.dropEmptyExtra();
     }
@@ -167,24 +198,24 @@ ZaAMCValueText& ZaAMCValueText::operator=(const ZtStr& text)
 ZaAMCChannelValue::ZaAMCChannelValue(const ZaAMCChannelValue& o)
     : type(o.type), unknown(o.unknown), number(o.number)
 {
-    if (o.channel.extra_)
-        channel.extra_ = new ZaAMCValueExtra(*o.channel.extra_);
+    channel.copyFrom(o.channel);
 }
 
 ZaAMCChannelValue::ZaAMCChannelValue(ZaAMCChannelValue&& o) noexcept
     : type(o.type), unknown(o.unknown), number(o.number)
 {
-    channel.extra_ = o.channel.extra_;
-    o.channel.extra_ = nullptr;
+    channel.take(o.channel);
 }
 
 ZaAMCChannelValue& ZaAMCChannelValue::operator=(const ZaAMCChannelValue& o)
 {
     if (this == &o)
         return *this;
-    ZaAMCValueExtra* const copied = o.channel.extra_ ? new ZaAMCValueExtra(*o.channel.extra_) : nullptr;
-    delete channel.extra_;
-    channel.extra_ = copied;
+    ZaAMCChannelName copied;
+    copied.copyFrom(o.channel);
+    channel.dropExtra();
+    channel.held_.reset();
+    channel.take(copied);
     type = o.type;
     unknown = o.unknown;
     number = o.number;
@@ -195,19 +226,16 @@ ZaAMCChannelValue& ZaAMCChannelValue::operator=(ZaAMCChannelValue&& o) noexcept
 {
     if (this == &o)
         return *this;
-    delete channel.extra_;
-    channel.extra_ = o.channel.extra_;
-    o.channel.extra_ = nullptr;
+    channel.dropExtra();
+    channel.held_.reset();
+    channel.take(o.channel);
     type = o.type;
     unknown = o.unknown;
     number = o.number;
     return *this;
 }
 
-ZaAMCChannelValue::~ZaAMCChannelValue()
-{
-    delete channel.extra_;
-}
+ZaAMCChannelValue::~ZaAMCChannelValue() {}
 
 // ----------------------------------------------------------------------------------------
 // Values written
@@ -580,14 +608,6 @@ bool equalsNoCase(std::string_view word, const char* other)
     return true;
 }
 
-std::string upperCased(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The end of a channel name starting at pos (an identifier, further identifiers joined
 // by '.' or ':'); npos after the message for a joining character with no identifier.
 size_t channelNameEnd(std::string_view s, size_t pos)
@@ -614,13 +634,15 @@ size_t channelNameEnd(std::string_view s, size_t pos)
 
 // The channel name for a value: the one of the previous line of this node where it is the
 // same, so that lines share their names.
-ZaOptionalText sharedChannel(std::string_view channel, const ZaAMCDOFGroup* previous, size_t index)
+ZaOptionalText sharedChannel(std::string_view channel, const ZaAMCPreviousChannels* previous, size_t index)
 {
-    if (previous && index < previous->values.size()) {
-        const ZaOptionalText& earlier = previous->values[index].channel;
-        if (earlier.isSet() && earlier.text() == channel)
-            return earlier;
-    }
+    const ZaOptionalText* earlier = nullptr;
+    if (previous && previous->group && index < previous->group->values.size())
+        earlier = &previous->group->values[index].channel.get();
+    else if (previous && previous->names && index < previous->count)
+        earlier = &previous->names[index];
+    if (earlier && earlier->isSet() && earlier->text() == channel)
+        return *earlier;
     return ZaOptionalText(channel.data(), channel.size());
 }
 
@@ -662,12 +684,85 @@ size_t channelValue(std::string_view s, size_t pos, const std::string& channel, 
     return end;
 }
 
-bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGroup* previous)
+// The channel names of the values read so far on a line, for the check that none is given
+// twice ignoring case: the values' positions in an open-addressed table, the names
+// themselves read from the values.
+class ChannelNameSet
+{
+public:
+    explicit ChannelNameSet(const ZaAMCValueList& values) : values_(values) {}
+
+    // True when a value already read has the name, ignoring case.
+    bool contains(std::string_view name) const
+    {
+        if (slots_.empty())
+            return false;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hashOf(name) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = slots_[i];
+            if (slot == 0)
+                return false;
+            if (equalsNoCase(name, values_[slot - 1].channel.text()))
+                return true;
+        }
+    }
+    // Adds the name of the value at index.
+    void add(size_t index)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        place(index);
+        ++count_;
+    }
+
+private:
+    static size_t hashOf(std::string_view name)
+    {
+        size_t h = 14695981039346656037ull;
+        for (char c : name) {
+            h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+            h *= 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    static bool equalsNoCase(std::string_view a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+    void place(size_t index)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t i = hashOf(values_[index].channel.text()) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = static_cast<uint32_t>(index + 1);
+    }
+    void rehash(size_t size)
+    {
+        std::vector<uint32_t> old;
+        old.swap(slots_);
+        slots_.assign(size, 0);
+        for (uint32_t slot : old)
+            if (slot != 0)
+                place(slot - 1);
+    }
+
+    const ZaAMCValueList& values_;
+    std::vector<uint32_t> slots_;   // value position + 1; 0 for an empty slot
+    size_t count_ = 0;
+};
+
+bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCPreviousChannels* previous)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     group.values.clear();
     group.omittedValues = 0;
-    std::unordered_set<std::string> seen;   // the channel names read so far, upper-cased
+    ChannelNameSet seen(group.values);
     size_t pos = 0;
     while (true) {
         while (pos < s.size() && ZtIsSpaceByte(s[pos]))
@@ -684,7 +779,7 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGrou
             return false;
         const std::string_view channelText = s.substr(nameStart, pos - nameStart);
         const std::string channel(channelText);
-        if (!seen.insert(upperCased(channelText)).second) {
+        if (seen.contains(channelText)) {
             status.error("Channel name \"%s\" used more than once.", channel.c_str());
             return false;
         }
@@ -707,6 +802,7 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCDOFGrou
         if (pos == std::string_view::npos)
             return false;
         group.values.push_back(std::move(value));
+        seen.add(group.values.size() - 1);
     }
 }
 
@@ -781,7 +877,7 @@ bool parseByPosition(std::string_view s, ZaAMCDOFGroup& group, int keptValues)
 // The text of a node line: by channel cut at its first '#' (without the white space
 // before it).
 bool parseNodeText(std::string_view text, bool byChannel, ZaAMCDOFGroup& group, int keptValues,
-                   const ZaAMCDOFGroup* previous)
+                   const ZaAMCPreviousChannels* previous)
 {
     ZtStatusMark mark;
     if (byChannel) {
@@ -819,10 +915,10 @@ bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& grou
 }
 
 bool ZaAMCParseNodeLine(const char* first, const char* last, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
-                        int keptValues, const ZaAMCDOFGroup* previous)
+                        int keptValues, const ZaAMCPreviousChannels& previous)
 {
     return parseNodeText(nodeLineText(std::string_view(first, static_cast<size_t>(last - first))),
-                         ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues, previous);
+                         ZaAMCReadsByChannel(header.version, header.dataMode), group, keptValues, &previous);
 }
 
 bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group, int keptValues)

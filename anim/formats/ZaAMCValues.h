@@ -8,6 +8,7 @@
 #define ZAAMCVALUES_H
 
 #include <climits>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -68,27 +69,34 @@ private:
     }
     void release();
 
+    friend class ZaAMCChannelName;   // keeps a tagged block in rep_ (see there)
     Rep* rep_;
 };
 
 class ZaAMCChannelValue;
-// What a channel value holds besides its number: made only for a value that has a channel
-// name or a text.
+// What a channel value holds besides its number when it has a text: the channel name and
+// the text together.
 struct ZaAMCValueExtra
 {
     ZaOptionalText channel;
     ZtStr text;
 };
 
-// The channel name of a channel value, used as a ZaOptionalText. It keeps the value's
-// extra block (channel name and text), which the value copies and frees.
+// The channel name of a channel value, used as a ZaOptionalText. A value without a text
+// holds its name's shared block itself; one with a text keeps name and text in an extra
+// block, which the value copies and frees.
 class ZaAMCChannelName
 {
 public:
-    ZaAMCChannelName() : extra_(nullptr) {}
+    ZaAMCChannelName() {}
     ZaAMCChannelName(const ZaAMCChannelName&) = delete;
+    ~ZaAMCChannelName() { dropExtra(); }
 
-    const ZaOptionalText& get() const;
+    const ZaOptionalText& get() const
+    {
+        const ZaAMCValueExtra* extra = extraBlock();
+        return extra ? extra->channel : held_;
+    }
     operator const ZaOptionalText&() const { return get(); }
     bool isSet() const { return get().isSet(); }
     const std::string& text() const { return get().text(); }
@@ -98,16 +106,34 @@ public:
 
     ZaAMCChannelName& operator=(const ZaAMCChannelName& o) { return *this = o.get(); }
     ZaAMCChannelName& operator=(const ZaOptionalText& name);
+    ZaAMCChannelName& operator=(ZaOptionalText&& name);
     ZaAMCChannelName& operator=(const std::string& name) { return *this = ZaOptionalText(name); }
     ZaAMCChannelName& operator=(const ZtStr& name) { return *this = ZaOptionalText(name); }
 
 private:
     friend class ZaAMCChannelValue;
     friend class ZaAMCValueText;
+    // The extra block, when the value has a text: held_'s pointer with its low bit set.
+    ZaAMCValueExtra* extraBlock() const
+    {
+        const uintptr_t bits = reinterpret_cast<uintptr_t>(held_.rep_);
+        return bits & 1u ? reinterpret_cast<ZaAMCValueExtra*>(bits & ~static_cast<uintptr_t>(1u)) : nullptr;
+    }
+    // The extra block, made from the name held when there is none.
     ZaAMCValueExtra& extra();
+    // Back to the name alone when the text is null.
     void dropEmptyExtra();
+    // Frees the extra block (name and text with it); held_ is then unset.
+    void dropExtra();
+    // Takes o's contents (o is left unset); this one must hold nothing.
+    void take(ZaAMCChannelName& o) noexcept
+    {
+        held_.rep_ = o.held_.rep_;
+        o.held_.rep_ = nullptr;
+    }
+    void copyFrom(const ZaAMCChannelName& o);
 
-    ZaAMCValueExtra* extra_;   // owned; null when neither a channel nor a text is set
+    ZaOptionalText held_;   // the name, or the tagged extra block
 };
 
 // The text of a channel value, used as a ZtStr; kept in the value's extra block.
@@ -158,6 +184,8 @@ public:
     void writeEscaped(std::ostream& out, ZtStatusChain& status) const;
     // Type 0 or 1 holding an infinite number or not a number (type 0 tested as a float).
     bool isNotFinite() const;
+    // Type 1, not unknown, without a text (a channel name or not).
+    bool isNumberWithoutText() const { return type == Double && !unknown && !channel.extraBlock(); }
 
     ZaAMCChannelName channel;   // set in by-channel data
     int type;
@@ -202,11 +230,20 @@ bool ZaAMCReadsByChannel(float version, int dataMode);
 // False after an error on the global chain; the values read before it stay.
 bool ZaAMCParseNodeValues(const ZtStr& line, bool byChannel, ZaAMCDOFGroup& group,
                           int keptValues = INT_MAX);
+// The channel names of the same node's line in an earlier sample, which the values of a
+// line read by channel share where they are the same: that line's group, or an array of
+// count names; neither when there is none.
+struct ZaAMCPreviousChannels
+{
+    const ZaAMCDOFGroup* group = nullptr;
+    const ZaOptionalText* names = nullptr;
+    size_t count = 0;
+};
+
 // One physical node line [first, last) without its line break, read as ZaAMCReadNodeLine
-// reads a line that is not continued. previous, when given, is the same node's group of
-// an earlier sample, whose channel names the values share where they are the same.
+// reads a line that is not continued, its channel names shared with previous's.
 bool ZaAMCParseNodeLine(const char* first, const char* last, const ZaAMCHeader& header, ZaAMCDOFGroup& group,
-                        int keptValues, const ZaAMCDOFGroup* previous);
+                        int keptValues, const ZaAMCPreviousChannels& previous);
 // Reads the rest of a node line from the stream, following '\' continuations, and parses
 // it as ZaAMCParseNodeValues does. False after an error (its context message included).
 bool ZaAMCReadNodeLine(std::istream& in, const ZaAMCHeader& header, ZaAMCDOFGroup& group,

@@ -619,3 +619,119 @@ TEST_F(AMCReader, NodeLineNumbersReadAsStrtodReadsTheWholeWord)
         }
     }
 }
+
+// ----------------------------------------------------------------------------------------
+// Samples of plain numbers, kept packed: read, written, checked and copied as records are
+
+namespace {
+
+std::string writtenText(ZaAMCDocument& doc)
+{
+    std::ostringstream out;
+    ZtStatusChain status;
+    doc.write(out, status);
+    EXPECT_FALSE(status.hasMessages());
+    return out.str();
+}
+
+// Every sample's groups made records.
+void unpackAll(ZaAMCDocument& doc)
+{
+    for (int s = 0; s < doc.samples.count(); ++s)
+        if (doc.samples[s].dofGroups.count() > 0)
+            doc.samples[s].dofGroups[0];
+}
+
+}  // namespace
+
+TEST_F(AMCReader, PackedSamplesReadAndWriteAsRecords)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        std::vector<bool> packed;   // per sample, as read
+    };
+    const std::string by11 = ":fully-specified\n:degrees\n";
+    const std::string byChannel = ":version 2.1\n:fully-specified-by-channel\n:samples\n";
+    const Case cases[] = {
+        {"single precision numbers", by11 + "1\nroot 0 -0 1.5 1e5 -2.25 3\nlfemur 0.5 0 0\n", {true}},
+        {"double precision numbers", by11 + "1\nroot 0.1 1e300 4.9e-324 -17.3197994 1 2\nlfemur 1e-40 0 0\n", {true}},
+        {"the largest single and just beyond",
+         by11 + "1\nroot 3.4028234663852886e38 0\n2\nroot 3.4028235677973366e38 0\n", {true, true}},
+        {"single then double samples", by11 + "1\nroot 1 2\nlfemur 3\n2\nroot 0.1 2\nlfemur 3\n", {true, true}},
+        {"a later sample without a node line", by11 + "1\nroot 1 2\nlfemur 3\n2\nlfemur 4\n3\nroot 5\n",
+         {true, true, true}},
+        {"a node line without values", by11 + "1\nroot\nlfemur 1\n2\nroot\nlfemur\n", {true, true}},
+        {"a word, an unknown and a quoted text stay records",
+         by11 + "1\nroot 1 2\n2\nroot w 2\n3\nroot unknown 2\n4\nroot \"a b\" 2\n5\nroot 1 2\n",
+         {true, false, false, false, true}},
+        {"tags and comments", by11 + "1\n:meta :take \"one\"\nroot 1 2 # note\n2\n# :cue \"b\"\nroot 3 4\n", {true, true}},
+        {"timecodes", ":version 2.1\n:timecode-specification\n  vitc 30.000\n:samples\n1 10:00:00:01\nroot 1.25 2\n"
+                      "2 10:00:00:02.5\nroot 0.3 2\n",
+         {true, true}},
+        {"continued lines", by11 + "1\nroot 1 \\\n2 3\nlfemur 4\\\n5\n", {true}},
+        {"by channel", byChannel + "1\nroot rx=1 ry=0.1\nlfemur a.b=2 c:d=3\n2\nroot rx=4 ry=5\nlfemur a.b=6 c:d=7\n",
+         {true, true}},
+        {"by channel in another order and counts",
+         byChannel + "1\nroot rx=1 ry=2\nlfemur rz=3\n2\nlfemur rz=4 rx=5\nroot ry=6 RX=7\n3\nroot\nlfemur rz=8\n",
+         {true, true, true}},
+        {"by channel, words and texts stay records",
+         byChannel + "1\nroot rx=1 ry=2\n2\nroot rx=w ry=2\n3\nroot rx=\"a b\" ry=2\n4\nroot rx=nan ry=2\n5\nroot rx=1 "
+                     "ry=2\n6\nroot rx=3 ry=4 # note\n",
+         {true, false, false, false, true, true}},
+        {"version 1.1 with by-channel data",
+         ":version 1.1\n:fully-specified-by-channel\n:degrees\n1\nroot 1 2\n2\nroot 0.1 2\n", {true, true}},
+    };
+    for (const Case& c : cases) {
+        ZaAMCDocument doc;
+        readAMC(doc, c.text);
+        ASSERT_EQ(taggedMessageTexts(), std::vector<std::string>()) << c.label;
+        ASSERT_EQ(doc.samples.count(), static_cast<int>(c.packed.size())) << c.label;
+        for (int s = 0; s < doc.samples.count(); ++s)
+            EXPECT_EQ(doc.samples[s].dofGroups.isPacked(), c.packed[static_cast<size_t>(s)]) << c.label << " " << s;
+        ZaAMCDocument records;
+        readAMC(records, c.text);
+        unpackAll(records);
+        ZaAMCDocument copy(doc);
+        {
+            ZaAMCDocument gone(doc);
+            doc = gone;   // assigned from a copy that then goes
+        }
+        const std::string expected = writtenText(records);
+        ZtStatusChain check;
+        doc.checkFiniteValues(check);
+        EXPECT_FALSE(check.hasMessages()) << c.label;
+        EXPECT_EQ(writtenText(doc), expected) << c.label;
+        EXPECT_EQ(writtenText(copy), expected) << c.label;
+        EXPECT_EQ(samplesText(doc), samplesText(records)) << c.label;
+        for (int s = 0; s < doc.samples.count(); ++s)
+            for (int g = 0; g < doc.samples[s].dofGroups.count(); ++g)
+                EXPECT_EQ(doc.samples[s].dofGroups[g].name, &doc.nodeNames.names[static_cast<size_t>(g)]) << c.label;
+        ZaAMCDocument back;
+        readAMC(back, expected);
+        EXPECT_EQ(samplesText(back), samplesText(records)) << c.label;
+    }
+}
+
+// The numbers of a packed sample come back with all their bits, and a group changed after
+// reading is written changed.
+TEST_F(AMCReader, PackedNumbersKeepTheirBitsAndTakeChanges)
+{
+    ZaAMCDocument doc;
+    readAMC(doc, ":fully-specified\n:degrees\n1\nroot -0 0.1 1e-310 16777217 0.5\n");
+    ASSERT_TRUE(doc.samples[0].dofGroups.isPacked());
+    const ZaAMCValueList& values = doc.samples[0].dofGroups[0].values;
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_TRUE(std::signbit(values[0].number));
+    EXPECT_EQ(values[1].number, 0.1);
+    EXPECT_EQ(values[2].number, 1e-310);
+    EXPECT_EQ(values[3].number, 16777217.0);
+    EXPECT_EQ(values[4].number, 0.5);
+    for (const ZaAMCChannelValue& v : values) {
+        EXPECT_EQ(v.type, ZaAMCChannelValue::Double);
+        EXPECT_FALSE(v.unknown || v.channel.isSet() || !v.text.isNull());
+    }
+    doc.samples[0].dofGroups[0].values[4].number = 2.0;
+    EXPECT_EQ(writtenText(doc), ":fully-specified\n:degrees\n1\nroot -0 0.1 9.999999999999969e-311 16777217 2 \n");
+}

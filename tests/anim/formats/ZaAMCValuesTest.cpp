@@ -451,3 +451,82 @@ TEST_F(AMCValues, OptionalTextsKeepUnsetApartFromEmpty)
     EXPECT_STREQ(empty.str().chars(), "");
     EXPECT_TRUE(ZaOptionalText(std::string("a")) < ZaOptionalText(std::string("b")));
 }
+
+// A value's channel name and text, set and cleared in either order, copied, moved and
+// assigned over values that hold other ones.
+TEST_F(AMCValues, ChannelNamesAndTextsThroughCopiesAndChanges)
+{
+    auto state = [](const ZaAMCChannelValue& v) {
+        return std::string(v.channel.isSet() ? "c:" + v.channel.text() : "c-") + " " +
+               (v.text.isNull() ? "t-" : std::string("t:") + v.text.chars());
+    };
+    struct Case
+    {
+        const char* label;
+        void (*change)(ZaAMCChannelValue&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"name alone", [](ZaAMCChannelValue& v) { v.channel = std::string("rx"); }, "c:rx t-"},
+        {"text alone", [](ZaAMCChannelValue& v) { v.text = "w"; }, "c- t:w"},
+        {"name then text",
+         [](ZaAMCChannelValue& v) {
+             v.channel = std::string("rx");
+             v.text = "w";
+         },
+         "c:rx t:w"},
+        {"text then name",
+         [](ZaAMCChannelValue& v) {
+             v.text = "w";
+             v.channel = std::string("rx");
+         },
+         "c:rx t:w"},
+        {"text cleared keeps the name",
+         [](ZaAMCChannelValue& v) {
+             v.channel = std::string("rx");
+             v.text = "w";
+             v.text = ZtStr();
+         },
+         "c:rx t-"},
+        {"name cleared keeps the text",
+         [](ZaAMCChannelValue& v) {
+             v.channel = std::string("rx");
+             v.text = "w";
+             v.channel = ZaOptionalText();
+         },
+         "c- t:w"},
+        {"name renamed with a text",
+         [](ZaAMCChannelValue& v) {
+             v.text = "";
+             v.channel = std::string("rx");
+             v.channel = std::string("ry");
+         },
+         "c:ry t:"},
+    };
+    for (const Case& c : cases) {
+        ZaAMCChannelValue v;
+        c.change(v);
+        EXPECT_EQ(state(v), c.expected) << c.label;
+        const ZaAMCChannelValue copied(v);
+        EXPECT_EQ(state(copied), c.expected) << c.label;
+        for (const char* other : {"none", "name", "both"}) {
+            ZaAMCChannelValue over;
+            if (std::string(other) != "none")
+                over.channel = std::string("old");
+            if (std::string(other) == "both")
+                over.text = "old text";
+            over = v;
+            EXPECT_EQ(state(over), c.expected) << c.label << " over " << other;
+            ZaAMCChannelValue moved(std::move(over));
+            EXPECT_EQ(state(moved), c.expected) << c.label << " over " << other;
+            ZaAMCChannelValue movedOver;
+            movedOver.text = "old text";
+            movedOver = std::move(moved);
+            EXPECT_EQ(state(movedOver), c.expected) << c.label << " over " << other;
+        }
+        // The copy's text is its own; the name may be shared but changes apart.
+        v.text = "changed";
+        v.channel = std::string("other");
+        EXPECT_EQ(state(copied), c.expected) << c.label;
+    }
+}
