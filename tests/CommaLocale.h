@@ -21,6 +21,15 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__)
+// With LOCPATH set, the C library's newlocale loses the copy of the path list it makes on each
+// call (std::locale of a name calls it): not a leak of this program's.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
+#endif
+
 class CommaLocale
 {
 public:
@@ -128,5 +137,16 @@ public:
 private:
     LocaleWay way_;
 };
+
+// The messages (newest first, tagged), the chain emptied, then the saved file: what a read and
+// save under a locale is compared by.
+inline std::string messagesAndSaved(const std::string& savedPath)
+{
+    std::string out;
+    for (const std::string& text : taggedMessageTexts())
+        out += text + '\n';
+    ZtGlobalStatus().clear();
+    return out + "--\n" + readFile(savedPath);
+}
 
 #endif

@@ -14,6 +14,14 @@
 
 namespace {
 
+// Steps over an optional sign; true for '-'.
+inline bool takeSign(const char*& p, const char* last)
+{
+    if (p == last || (*p != '+' && *p != '-'))
+        return false;
+    return *p++ == '-';
+}
+
 const double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -23,11 +31,7 @@ const double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
 // as strtod rounds the text. False for any other text.
 bool shortDecimal(const char* p, const char* last, double* value)
 {
-    bool negative = false;
-    if (p != last && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = takeSign(p, last);
     uint64_t mantissa = 0;
     int significant = 0;   // digits from the first that is not 0
     int scale = 0;         // the value is mantissa times 10^scale
@@ -53,11 +57,7 @@ bool shortDecimal(const char* p, const char* last, double* value)
     }
     if (p != last && (*p == 'e' || *p == 'E')) {
         ++p;
-        bool negativeExponent = false;
-        if (p != last && (*p == '+' || *p == '-')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
+        const bool negativeExponent = takeSign(p, last);
         if (p == last || !ZtIsDigitByte(*p))
             return false;
         int exponent = 0;
@@ -105,11 +105,7 @@ __attribute__((noinline, cold)) long decimalOrder(const char* p, const char* las
     long exponent = 0;
     if (p != last && (*p == 'e' || *p == 'E')) {
         ++p;
-        bool negativeExponent = false;
-        if (p != last && (*p == '+' || *p == '-')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
+        const bool negativeExponent = takeSign(p, last);
         for (; p != last && ZtIsDigitByte(*p); ++p)
             if (exponent < 100000000000000000L)
                 exponent = exponent * 10 + (*p - '0');

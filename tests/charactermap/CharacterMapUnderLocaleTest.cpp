@@ -19,11 +19,7 @@ std::string loadAndSave(const std::string& dir)
     ZaCharacterMap map;
     map.load(ZtStr((dir + "/in.cm").c_str()), false);
     map.save(ZtStr((dir + "/out.cm").c_str()));
-    std::string out;
-    for (const std::string& text : taggedMessageTexts())
-        out += text + '\n';
-    ZtGlobalStatus().clear();
-    return out + "--\n" + readFile(dir + "/out.cm");
+    return messagesAndSaved(dir + "/out.cm");
 }
 
 TEST(CharacterMapUnderLocaleTest, MapsLoadAndSaveAsInTheCLocale)

@@ -16,15 +16,6 @@
 
 namespace {
 
-std::string messagesAndSaved(const std::string& savedPath)
-{
-    std::string out;
-    for (const std::string& text : taggedMessageTexts())
-        out += text + '\n';
-    ZtGlobalStatus().clear();
-    return out + "--\n" + readFile(savedPath);
-}
-
 std::string scaling(const std::string& dir, const char* name)
 {
     ZaScaling set;

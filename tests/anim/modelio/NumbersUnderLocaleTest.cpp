@@ -43,16 +43,6 @@ std::string formatsFixture(const char* name)
     return fixtureOf("formats", name);
 }
 
-// The messages (newest first) and then the saved file.
-std::string messagesAndSaved(const std::string& savedPath)
-{
-    std::string out;
-    for (const std::string& text : taggedMessageTexts())
-        out += text + '\n';
-    ZtGlobalStatus().clear();
-    return out + "--\n" + readFile(savedPath);
-}
-
 std::string bvhOffsets(const ZaBVHJoint& joint)
 {
     std::string out = hex(joint.offset.x) + ' ' + hex(joint.offset.y) + ' ' + hex(joint.offset.z) + '\n';
