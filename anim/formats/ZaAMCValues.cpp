@@ -685,8 +685,9 @@ size_t channelValue(std::string_view s, size_t pos, const std::string& channel, 
 }
 
 // The channel names of the values read so far on a line, for the check that none is given
-// twice ignoring case: the values' positions in an open-addressed table, the names
-// themselves read from the values.
+// twice ignoring case: the values' positions in an open-addressed table, each beside the 32-bit
+// hash of its name that also places it, so that neither a probe nor a growth reads a value's
+// name unless the hashes agree.
 class ChannelNameSet
 {
 public:
@@ -697,12 +698,14 @@ public:
     {
         if (slots_.empty())
             return false;
+        const uint32_t hash = hashOf(name);
         const size_t mask = slots_.size() - 1;
-        for (size_t i = hashOf(name) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = slots_[i];
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
             if (slot == 0)
                 return false;
-            if (equalsNoCase(name, values_[slot - 1].channel.text()))
+            if ((slot >> 32) == hash &&
+                equalsNoCase(name, values_[static_cast<uint32_t>(slot) - 1].channel.text()))
                 return true;
         }
     }
@@ -711,19 +714,19 @@ public:
     {
         if ((count_ + 1) * 2 > slots_.size())
             rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        place(index);
+        place(uint64_t(hashOf(values_[index].channel.text())) << 32 | static_cast<uint32_t>(index + 1));
         ++count_;
     }
 
 private:
-    static size_t hashOf(std::string_view name)
+    static uint32_t hashOf(std::string_view name)
     {
-        size_t h = 14695981039346656037ull;
+        uint64_t h = 14695981039346656037ull;
         for (char c : name) {
             h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
             h *= 1099511628211ull;
         }
-        return h ^ (h >> 29);
+        return static_cast<uint32_t>(h >> 32);
     }
     static bool equalsNoCase(std::string_view a, const std::string& b)
     {
@@ -734,26 +737,26 @@ private:
                 return false;
         return true;
     }
-    void place(size_t index)
+    void place(uint64_t slot)
     {
         const size_t mask = slots_.size() - 1;
-        size_t i = hashOf(values_[index].channel.text()) & mask;
+        size_t i = (slot >> 32) & mask;
         while (slots_[i] != 0)
             i = (i + 1) & mask;
-        slots_[i] = static_cast<uint32_t>(index + 1);
+        slots_[i] = slot;
     }
     void rehash(size_t size)
     {
-        std::vector<uint32_t> old;
+        std::vector<uint64_t> old;
         old.swap(slots_);
         slots_.assign(size, 0);
-        for (uint32_t slot : old)
+        for (uint64_t slot : old)
             if (slot != 0)
-                place(slot - 1);
+                place(slot);
     }
 
     const ZaAMCValueList& values_;
-    std::vector<uint32_t> slots_;   // value position + 1; 0 for an empty slot
+    std::vector<uint64_t> slots_;   // the name's hash, then value position + 1; 0 for an empty slot
     size_t count_ = 0;
 };
 
