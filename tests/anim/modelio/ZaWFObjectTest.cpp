@@ -132,56 +132,113 @@ TEST(ZaWFObjectTest, GroupListsAreSharedUntilOneChanges)
     EXPECT_EQ(std::vector<ZaWFGroup*>{&a}, first.groups);   // untouched by all of that
 }
 
-// The index arrays keep up to three indices in place and more in a block: every step across
-// that limit keeps the values.
+// The index arrays keep up to three vertex indices in place and everything else in one
+// block: every step across that limit keeps the values, on each of the three arrays, and
+// leaves the other two arrays and the count as they were.
+enum class IndexStep { Append, Resize, SetSize, AssignTail, AssignHead, CopyBlock, CopyOntoBlock };
+
+template <class Array, class Other>
+void applyIndexStep(Array& a, Other& spare, IndexStep step, int n, int value)
+{
+    switch (step) {
+    case IndexStep::Append:
+        a.append(value);
+        break;
+    case IndexStep::Resize:
+        a.resize(n, value);
+        break;
+    case IndexStep::SetSize:
+        a.setSize(n);
+        break;
+    case IndexStep::AssignTail:
+        a.assign(a.items() + 1, n);
+        break;
+    case IndexStep::AssignHead:
+        a.assign(a.items(), n);
+        break;
+    case IndexStep::CopyBlock:
+        spare = a;
+        spare[0] = 8;
+        a = spare;
+        spare[1] = 9;   // a keeps its own copy
+        break;
+    case IndexStep::CopyOntoBlock:
+        spare.setSize(0);
+        spare.append(6);
+        a = spare;
+        break;
+    }
+}
+
 TEST(ZaWFObjectTest, IndexArraysKeepTheirValuesAcrossTheInPlaceLimit)
 {
     struct Case
     {
         const char* title;
         std::vector<int> start;
-        void (*change)(ZaWFIndexArray&);
+        IndexStep step;
+        int n, value;
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"append to three", {1, 2, 3}, [](ZaWFIndexArray& a) { a.append(4); }, {1, 2, 3, 4}},
-        {"append to five", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.append(6); }, {1, 2, 3, 4, 5, 6}},
-        {"append to none", {}, [](ZaWFIndexArray& a) { a.append(7); }, {7}},
-        {"grow in place", {1}, [](ZaWFIndexArray& a) { a.resize(3, 9); }, {1, 9, 9}},
-        {"grow out of place", {1, 2}, [](ZaWFIndexArray& a) { a.resize(5, 9); }, {1, 2, 9, 9, 9}},
-        {"shrink into place", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.resize(2); }, {1, 2}},
-        {"shrink out of place", {1, 2, 3, 4, 5, 6}, [](ZaWFIndexArray& a) { a.resize(4); }, {1, 2, 3, 4}},
-        {"shrink to none", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.resize(0); }, {}},
-        {"fresh size", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.setSize(5); }, {0, 0, 0, 0, 0}},
-        {"fresh size in place", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.setSize(2); }, {0, 0}},
-        {"own tail", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.assign(a.items() + 1, 4); }, {2, 3, 4, 5}},
-        {"own head", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.assign(a.items(), 2); }, {1, 2}},
-        {"copy of a block", {1, 2, 3, 4, 5},
-         [](ZaWFIndexArray& a) {
-             ZaWFIndexArray b = a;
-             b[0] = 8;
-             a = b;
-             b[1] = 9;   // a keeps its own copy
-         },
-         {8, 2, 3, 4, 5}},
-        {"copy onto a block", {1, 2, 3, 4, 5},
-         [](ZaWFIndexArray& a) {
-             ZaWFIndexArray b;
-             b.append(6);
-             a = b;
-         },
-         {6}},
+        {"append to three", {1, 2, 3}, IndexStep::Append, 0, 4, {1, 2, 3, 4}},
+        {"append to five", {1, 2, 3, 4, 5}, IndexStep::Append, 0, 6, {1, 2, 3, 4, 5, 6}},
+        {"append to none", {}, IndexStep::Append, 0, 7, {7}},
+        {"grow in place", {1}, IndexStep::Resize, 3, 9, {1, 9, 9}},
+        {"grow out of place", {1, 2}, IndexStep::Resize, 5, 9, {1, 2, 9, 9, 9}},
+        {"shrink into place", {1, 2, 3, 4, 5}, IndexStep::Resize, 2, 0, {1, 2}},
+        {"shrink out of place", {1, 2, 3, 4, 5, 6}, IndexStep::Resize, 4, 0, {1, 2, 3, 4}},
+        {"shrink to none", {1, 2, 3, 4}, IndexStep::Resize, 0, 0, {}},
+        {"fresh size", {1, 2, 3, 4}, IndexStep::SetSize, 5, 0, {0, 0, 0, 0, 0}},
+        {"fresh size in place", {1, 2, 3, 4}, IndexStep::SetSize, 2, 0, {0, 0}},
+        {"own tail", {1, 2, 3, 4, 5}, IndexStep::AssignTail, 4, 0, {2, 3, 4, 5}},
+        {"own head", {1, 2, 3, 4, 5}, IndexStep::AssignHead, 2, 0, {1, 2}},
+        {"copy of a block", {1, 2, 3, 4, 5}, IndexStep::CopyBlock, 0, 0, {8, 2, 3, 4, 5}},
+        {"copy onto a block", {1, 2, 3, 4, 5}, IndexStep::CopyOntoBlock, 0, 0, {6}},
     };
+    // The other two arrays: empty (vertex indices may stay in place) or holding values.
+    const std::vector<int> others[] = {{}, {11, 12}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        ZaWFIndexArray array;
-        array.assign(c.start.data(), static_cast<int>(c.start.size()));
-        c.change(array);
-        ASSERT_EQ(static_cast<int>(c.expected.size()), array.count());
-        EXPECT_EQ(c.expected, values(array));
-        EXPECT_EQ(c.expected.empty(), array.items() == nullptr);
-        for (int i = 0; i < array.count(); ++i)
-            EXPECT_EQ(c.expected[static_cast<size_t>(i)], array[i]);
+        for (int which = 0; which < 3; ++which) {
+            for (const std::vector<int>& other : others) {
+                SCOPED_TRACE(std::string(c.title) + " on array " + std::to_string(which) +
+                             (other.empty() ? "" : " beside others"));
+                ZaWFElement e;
+                ZaWFElement spare;
+                const std::vector<int>* start[3] = {&other, &other, &other};
+                start[which] = &c.start;
+                e.vertexIndices.assign(start[0]->data(), static_cast<int>(start[0]->size()));
+                e.normalIndices.assign(start[1]->data(), static_cast<int>(start[1]->size()));
+                e.textureIndices.assign(start[2]->data(), static_cast<int>(start[2]->size()));
+                e.count = 5;
+                if (which == 0)
+                    applyIndexStep(e.vertexIndices, spare.textureIndices, c.step, c.n, c.value);
+                else if (which == 1)
+                    applyIndexStep(e.normalIndices, spare.vertexIndices, c.step, c.n, c.value);
+                else
+                    applyIndexStep(e.textureIndices, spare.normalIndices, c.step, c.n, c.value);
+                const std::vector<int> got[3] = {values(e.vertexIndices), values(e.normalIndices),
+                                                 values(e.textureIndices)};
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(k == which ? c.expected : other, got[k]) << "array " << k;
+                EXPECT_EQ(5, e.count);
+                const int count[3] = {e.vertexIndices.count(), e.normalIndices.count(),
+                                      e.textureIndices.count()};
+                const int* items[3] = {e.vertexIndices.items(), e.normalIndices.items(),
+                                       e.textureIndices.items()};
+                EXPECT_EQ(c.expected.empty(), items[which] == nullptr);
+                for (int i = 0; i < count[which]; ++i)
+                    EXPECT_EQ(c.expected[static_cast<size_t>(i)], items[which][i]);
+                // A copy and an assigned record hold the same, each its own.
+                ZaWFElement copy(e);
+                ZaWFElement assigned;
+                assigned = e;
+                EXPECT_EQ(got[0], values(copy.vertexIndices));
+                EXPECT_EQ(got[1], values(copy.normalIndices));
+                EXPECT_EQ(got[2], values(assigned.textureIndices));
+                EXPECT_EQ(5, assigned.count);
+            }
+        }
     }
 }
 
