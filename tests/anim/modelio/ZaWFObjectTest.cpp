@@ -258,6 +258,223 @@ TEST(ZaWFObjectTest, ManyReferencesCopyAndWriteWhole)
     EXPECT_NE(std::string::npos, text.find("\nf 1/1 2/2 3/3 4/4 5/5/1 6/6 7/7 8/8\n")) << text;
 }
 
+// Records are held in blocks of 1024: growing past a block keeps every record where it was,
+// and copies, appends and shrinking across a block's end keep every value.
+TEST(ZaWFObjectTest, RecordsKeepTheirPlaceAndValuesAcrossBlocks)
+{
+    for (int n : {1, 1023, 1024, 1025, 2049}) {
+        SCOPED_TRACE(n);
+        ZaWFObject object;
+        ZaWFGroup* g = object.addGroup("g");
+        object.addVertex(vertex(0, 0, 0, {g}));
+        object.addElement(element(2, {1, 1, 1}));
+        const ZaWFVertex* firstVertex = &object.vertices[0];
+        const ZaWFElement* firstElement = object.elements[0];
+        for (int i = 1; i < n; ++i) {
+            object.addVertex(vertex(static_cast<float>(i), 0, 0, {g}));
+            object.addTextureCoord(vertex(static_cast<float>(i), 1, 0));
+            object.addElement(i % 2 ? element(2, {i, i + 1, i + 2, i + 3}, {i}, {}, "m")
+                                    : element(1, {i, i + 1}));
+        }
+        EXPECT_EQ(firstVertex, &object.vertices[0]);
+        EXPECT_EQ(firstElement, object.elements[0]);
+        ZaWFObject copy(object);
+        ZaWFObject assigned;
+        assigned = object;
+        ZaWFObject appended(object);
+        appended.append(object);
+        for (const ZaWFObject* o : {&object, &copy, &assigned, &appended}) {
+            ASSERT_EQ(static_cast<size_t>(o == &appended ? 2 * n : n), o->vertices.size());
+            ASSERT_EQ(o->vertices.size(), o->elements.size());
+            size_t i = 0;
+            for (const ZaWFVertex& v : o->vertices) {
+                EXPECT_EQ(static_cast<float>(i % static_cast<size_t>(n)), v.x);
+                ASSERT_EQ(1u, v.groups.size());
+                EXPECT_EQ(o->groups[0], v.groups[0]);
+                ++i;
+            }
+            i = 0;
+            for (const ZaWFElement* e : o->elements) {
+                const int k = static_cast<int>(i % static_cast<size_t>(n));
+                const int shift = i < static_cast<size_t>(n) ? 0 : n;
+                if (k == 0) {
+                    EXPECT_EQ((std::vector<int>{1 + shift, 1 + shift, 1 + shift}), values(e->vertexIndices));
+                } else if (k % 2) {
+                    EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift, k + 2 + shift, k + 3 + shift}),
+                              values(e->vertexIndices));
+                    EXPECT_EQ((std::vector<int>{k + (shift ? n - 1 : 0)}), values(e->textureIndices));
+                    EXPECT_EQ(ZtStr("m"), e->material);
+                } else {
+                    EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift}), values(e->vertexIndices));
+                    EXPECT_TRUE(e->material.isNull());
+                }
+                ++i;
+            }
+        }
+        ZaWFChunkedList<ZaWFVertex> list = object.vertices;
+        while (list.size() > 1) {
+            list.pop_back();
+            ASSERT_EQ(static_cast<float>(list.size() - 1), list.back().x);
+        }
+        list.push_back(vertex(7, 0, 0));
+        EXPECT_EQ(7.0f, list[1].x);
+        list.clear();
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+// Elements of each storage (vertex indices in place, with texture or normal indices, more
+// than three) come through every document operation whole, and each copy is its own.
+TEST(ZaWFObjectTest, ElementsOfEachStorageCopyWholeAndApart)
+{
+    struct Case
+    {
+        const char* title;
+        int kind;
+        std::vector<int> v, t, n;
+    };
+    const Case cases[] = {
+        {"three in place", 2, {1, 2, 3}, {}, {}},
+        {"line of two", 1, {2, 3}, {}, {}},
+        {"three with textures", 2, {1, 2, 3}, {1, 2, 2}, {}},
+        {"three with normals", 2, {1, 2, 3}, {}, {1, 1, 1}},
+        {"five", 2, {1, 2, 3, 4, 5}, {}, {}},
+        {"five with both", 2, {5, 4, 3, 2, 1}, {1, 2, 1, 2, 1}, {2, 2, 2, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ZaWFObject source;
+        ZaWFGroup* arm = source.addGroup("arm");
+        for (int i = 0; i < 5; ++i)
+            source.addVertex(vertex(static_cast<float>(i), 0, 0, {arm}));
+        source.addTextureCoord(vertex(0, 0, 0));
+        source.addTextureCoord(vertex(1, 0, 0));
+        source.addNormal(vertex(0, 1, 0));
+        source.addNormal(vertex(0, 0, 1));
+        source.addElement(element(c.kind, c.v, c.t, c.n, "skin", {arm}));
+
+        ZaWFObject copied(source);
+        ZaWFObject assigned;
+        assigned = source;
+        ZaWFObject appended;
+        appended.addVertex(vertex(9, 9, 9));
+        appended.addTextureCoord(vertex(9, 9, 9));
+        appended.addNormal(vertex(9, 9, 9));
+        appended.append(source);
+        ZaWFObject added;
+        added.addElement(*source.elements[0]);
+
+        // Changing the source afterwards touches none of them.
+        ZaWFElement& original = *source.elements[0];
+        original.vertexIndices[0] = 99;
+        if (original.textureIndices.count() > 0)
+            original.textureIndices[0] = 99;
+        if (original.normalIndices.count() > 0)
+            original.normalIndices[0] = 99;
+        original.material = "other";
+        original.addVertexIndex(4);
+
+        auto shifted = [](std::vector<int> list, int by) {
+            for (int& i : list)
+                i += by;
+            return list;
+        };
+        struct Result
+        {
+            const char* title;
+            const ZaWFObject* object;
+            int by;
+        };
+        const Result results[] = {
+            {"copied", &copied, 0}, {"assigned", &assigned, 0}, {"appended", &appended, 1}, {"added", &added, 0}};
+        for (const Result& r : results) {
+            SCOPED_TRACE(r.title);
+            ASSERT_EQ(1u, r.object->elements.size());
+            const ZaWFElement& e = *r.object->elements[0];
+            EXPECT_EQ(c.kind, e.kind);
+            EXPECT_EQ(static_cast<int>(c.v.size()), e.count);
+            EXPECT_EQ(shifted(c.v, r.by), values(e.vertexIndices));
+            EXPECT_EQ(shifted(c.t, r.by), values(e.textureIndices));
+            EXPECT_EQ(shifted(c.n, r.by), values(e.normalIndices));
+            EXPECT_EQ(ZtStr("skin"), e.material);
+            if (r.object != &added) {
+                ASSERT_EQ(1u, e.groups.size());
+                EXPECT_EQ(r.object->findGroup("arm"), e.groups[0]);
+            }
+        }
+        EXPECT_EQ(static_cast<int>(c.v.size()) + 1, original.count);
+        EXPECT_EQ(ZtStr("other"), original.material);
+    }
+}
+
+// Records of one material share its name; giving one record another name, or none, leaves
+// the others as they were, and a name whose last record is gone makes room for others.
+TEST(ZaWFObjectTest, MaterialNamesAreSharedAndChangedOneRecordAtATime)
+{
+    ZaWFElement a;
+    a.material = ZtStr("red");
+    ZaWFElement b(a);
+    EXPECT_TRUE(b.material.shares(a.material));
+    b.material = "blue";
+    EXPECT_EQ(ZtStr("red"), a.material);
+    EXPECT_EQ(ZtStr("blue"), b.material);
+    EXPECT_STREQ("red", a.material.chars());
+
+    ZaWFElement c;
+    c.material = ZtStr("red");   // the same name, by its text
+    EXPECT_TRUE(c.material.shares(a.material));
+    EXPECT_TRUE(c.material == a.material);
+    EXPECT_FALSE(c.material == b.material);
+
+    ZaWFElement empty;
+    empty.material = "";
+    EXPECT_FALSE(empty.material.isNull());   // empty is a name, null is none
+    EXPECT_EQ(ZtStr(""), empty.material);
+    empty.material = ZtStr();
+    EXPECT_TRUE(empty.material.isNull());
+    EXPECT_TRUE(empty.material == ZtStr());
+
+    {
+        ZaWFElement gone;
+        gone.material = "gone";
+    }
+    ZaWFElement later;
+    later.material = "new";
+    ZaWFElement again;
+    again.material = "gone";
+    EXPECT_EQ(ZtStr("new"), later.material);
+    EXPECT_EQ(ZtStr("gone"), again.material);
+    EXPECT_FALSE(later.material == again.material);
+
+    const ZtStr held = a.material;   // a copy of the text outlives the record's hold
+    a.material = ZtStr();
+    b.material = ZtStr();
+    c.material = ZtStr();
+    EXPECT_EQ(ZtStr("red"), held);
+
+    // Read, the elements take the material current at each, and the document lists each
+    // name once in order of first use.
+    ZaWFObject object;
+    ZtStatusChain status;
+    std::istringstream in("v 0 0 0\nusemtl red\nf 1 1 1\nusemtl blue\nf 1 1 1\nusemtl red\nf 1 1 1\nf 1 1 1\n");
+    object.read(in, status, false);
+    ASSERT_EQ(4u, object.elements.size());
+    const char* expected[] = {"red", "blue", "red", "red"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ZtStr(expected[i]), object.elements[i]->material) << i;
+    EXPECT_TRUE(object.elements[2]->material.shares(object.elements[0]->material));
+    ASSERT_EQ(2, object.materialNames.count());
+    EXPECT_EQ(ZtStr("red"), object.materialNames[0]);
+    EXPECT_EQ(ZtStr("blue"), object.materialNames[1]);
+    object.elements[3]->material = "green";
+    std::istringstream lines(written(object));
+    std::string line, used;
+    while (std::getline(lines, line))
+        if (line.compare(0, 7, "usemtl ") == 0 || line[0] == 'f')
+            used += line + "\n";
+    EXPECT_EQ("usemtl red\nf 1 1 1\nusemtl blue\nf 1 1 1\nusemtl red\nf 1 1 1\nusemtl green\nf 1 1 1\n", used);
+}
+
 TEST(ZaWFObjectTest, VertexRecordWritesItsGroupLineAndPosition)
 {
     ZaWFGroup a("a");
