@@ -17,6 +17,10 @@
 
 const char* const ZaWFDefaultGroupName = "[ungrouped]";
 
+// A read face or vertex costs no more than this, all in.
+static_assert(sizeof(ZaWFElement) <= 24, "an element record stays small");
+static_assert(sizeof(ZaWFVertex) <= 20, "a vertex record stays small");
+
 bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
 {
     for (const ZaWFGroup* group : groups)
