@@ -506,7 +506,7 @@ void writeTriple(Out& out, const char* keyword, const ZaWFVertex& v)
 // Each index that refers to something (above 0) moved past shift records, kept within int:
 // an index that large refers to nothing either way. 0 (no reference) stays.
 template <class Array>
-void shiftAll(Array& indices, size_t shift)
+void shiftAll(Array&& indices, size_t shift)
 {
     for (int i = 0; i < indices.count(); ++i) {
         if (indices[i] <= 0)
@@ -590,22 +590,26 @@ void ZaWFVertex::write(std::ostream& out) const
 
 void ZaWFElement::addVertexIndex(int index)
 {
-    vertexIndices.append(index);
-    ++count;
+    vertexIndices().append(index);
+    setCount(count() + 1);
 }
 
 void ZaWFElement::setLastTextureIndex(int index)
 {
-    textureIndices.resize(vertexIndices.count(), 0);
-    if (count > 0 && count <= textureIndices.count())
-        textureIndices[count - 1] = index;
+    const ZaWFIndexView<2> textures = textureIndices();
+    textures.resize(vertexIndices().count(), 0);
+    const int n = count();
+    if (n > 0 && n <= textures.count())
+        textures[n - 1] = index;
 }
 
 void ZaWFElement::setLastNormalIndex(int index)
 {
-    normalIndices.resize(vertexIndices.count(), 0);
-    if (count > 0 && count <= normalIndices.count())
-        normalIndices[count - 1] = index;
+    const ZaWFIndexView<1> normals = normalIndices();
+    normals.resize(vertexIndices().count(), 0);
+    const int n = count();
+    if (n > 0 && n <= normals.count())
+        normals[n - 1] = index;
 }
 
 // Document
@@ -760,9 +764,9 @@ void ZaWFObject::append(const ZaWFObject& other)
     }
     auto shiftElement = [&](ZaWFElement& element, size_t vertexShift) {
         map.apply(element.groups);
-        shiftAll(element.vertexIndices, vertexShift);
-        shiftAll(element.textureIndices, nt);
-        shiftAll(element.normalIndices, nn);
+        shiftAll(element.vertexIndices(), vertexShift);
+        shiftAll(element.textureIndices(), nt);
+        shiftAll(element.normalIndices(), nn);
     };
     for (const ZaWFElement* element : other.elements)
         shiftElement(elements.add(*element), nv);
@@ -833,13 +837,13 @@ void writeObject(Out& out, const ZaWFObject& object)
             out << 'l';
         else if (element->kind == 2)
             out << 'f';
-        int references = element->count;
-        if (references > element->vertexIndices.count())
-            references = element->vertexIndices.count();
+        int references = element->count();
+        if (references > element->vertexIndices().count())
+            references = element->vertexIndices().count();
         for (int i = 0; i < references; ++i) {
-            out << ' ' << element->vertexIndices[i];
-            int texture = i < element->textureIndices.count() ? element->textureIndices[i] : 0;
-            int normal = i < element->normalIndices.count() ? element->normalIndices[i] : 0;
+            out << ' ' << element->vertexIndices()[i];
+            int texture = i < element->textureIndices().count() ? element->textureIndices()[i] : 0;
+            int normal = i < element->normalIndices().count() ? element->normalIndices()[i] : 0;
             if (texture != 0)
                 out << '/' << texture;
             if (normal != 0)

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <iosfwd>
 #include <iterator>
-#include <type_traits>
 #include <vector>
 
 #include "ZaWFChunkedList.h"
@@ -213,72 +212,67 @@ inline bool operator!=(const ZaWFMaterialName& a, const char* b) { return !(a ==
 class ZaWFElement;
 
 // One of the three index arrays of an element (vertex 0, normal 1, texture 2), read like the
-// toolkit's arrays. It holds nothing itself: the element keeps the three arrays together.
+// toolkit's arrays: a handle to the element, which keeps the three arrays together. Copies
+// of a handle refer to the same array.
 template <int Which>
-class ZaWFIndexView
+class ZaWFConstIndexView
 {
 public:
-    ZaWFIndexView() = default;
-    ZaWFIndexView(const ZaWFIndexView&) = delete;
+    explicit ZaWFConstIndexView(const ZaWFElement& element) : element_(&element) {}
+
+    inline int count() const;
+    inline const int* items() const;
+    const int& operator[](int i) const { return items()[i]; }
+
+    // A toolkit array of the same values.
+    operator ZtDArray<int>() const;
+
+protected:
+    const ZaWFElement* element_;
+};
+
+// The same, for an element that may be changed. Assigning one array to another copies the
+// values, as with the toolkit's arrays.
+template <int Which>
+class ZaWFIndexView : public ZaWFConstIndexView<Which>
+{
+public:
+    explicit ZaWFIndexView(ZaWFElement& element) : ZaWFConstIndexView<Which>(element) {}
+    ZaWFIndexView(const ZaWFIndexView&) = default;
     ZaWFIndexView& operator=(const ZaWFIndexView& other)
     {
         assignFrom(other.items(), other.count());
         return *this;
     }
     template <int Other>
-    ZaWFIndexView& operator=(const ZaWFIndexView<Other>& other)
+    ZaWFIndexView& operator=(const ZaWFConstIndexView<Other>& other)
     {
         assignFrom(other.items(), other.count());
         return *this;
     }
 
-    inline int count() const;
-    inline int* items();
-    const int* items() const { return const_cast<ZaWFIndexView*>(this)->items(); }
-    int& operator[](int i) { return items()[i]; }
-    const int& operator[](int i) const { return items()[i]; }
+    using ZaWFConstIndexView<Which>::count;
+    inline int* items() const;
+    int& operator[](int i) const { return items()[i]; }
 
     // n slots of 0, the old contents not kept.
-    inline void setSize(int n);
+    inline void setSize(int n) const;
     // The first min(n, count) kept, new slots fill.
-    inline void resize(int n, int fill = 0);
-    void append(int value) { resize(count() + 1, value); }
+    inline void resize(int n, int fill = 0) const;
+    void append(int value) const { resize(count() + 1, value); }
     // n values from values (n 0: empty).
-    void assign(const int* values, int n) { assignFrom(values, n); }
-
-    // A toolkit array of the same values.
-    operator ZtDArray<int>() const;
+    void assign(const int* values, int n) const { assignFrom(values, n); }
 
 private:
-    inline void assignFrom(const int* values, int n);
-    inline ZaWFElement& owner() const;
-};
-
-// The number of vertex references of an element, read and set like an int.
-class ZaWFElementCount
-{
-public:
-    ZaWFElementCount() = default;
-    ZaWFElementCount(const ZaWFElementCount&) = delete;
-    ZaWFElementCount& operator=(const ZaWFElementCount& other)
-    {
-        return *this = static_cast<int>(other);
-    }
-    inline operator int() const;
-    inline ZaWFElementCount& operator=(int n);
-    ZaWFElementCount& operator+=(int n) { return *this = static_cast<int>(*this) + n; }
-    ZaWFElementCount& operator-=(int n) { return *this = static_cast<int>(*this) - n; }
-    ZaWFElementCount& operator++() { return *this += 1; }
-    ZaWFElementCount& operator--() { return *this -= 1; }
-
-private:
-    inline ZaWFElement& owner() const;
+    inline void assignFrom(const int* values, int n) const;
+    // The handle was made from a changeable element.
+    ZaWFElement& element() const { return const_cast<ZaWFElement&>(*this->element_); }
 };
 
 // One face or line, or the control points of a curve or surface. 24 bytes: the material and
 // the groups are numbers of shared lists, and the three index arrays and the count live
 // together, up to three vertex indices in the record itself when there is nothing else,
-// otherwise in one block. The fields below the public ones are the record's own storage.
+// otherwise in one block.
 class ZaWFElement
 {
 public:
@@ -303,24 +297,38 @@ public:
     void setIndices(const int* vertex, int nv, const int* texture, int nt, const int* normal, int nn,
                     int references);
 
+    // The number of vertex references.
+    int count() const { return referenceCount(); }
+    void setCount(int n) { setReferenceCount(n); }
+
+    ZaWFIndexView<0> vertexIndices() { return ZaWFIndexView<0>(*this); }
+    ZaWFConstIndexView<0> vertexIndices() const { return ZaWFConstIndexView<0>(*this); }
+    // Empty, or one per reference (0: none given).
+    ZaWFIndexView<1> normalIndices() { return ZaWFIndexView<1>(*this); }
+    ZaWFConstIndexView<1> normalIndices() const { return ZaWFConstIndexView<1>(*this); }
+    // Likewise.
+    ZaWFIndexView<2> textureIndices() { return ZaWFIndexView<2>(*this); }
+    ZaWFConstIndexView<2> textureIndices() const { return ZaWFConstIndexView<2>(*this); }
+
     ZtCheckWord<38940, uint16_t> checkWord;
     uint8_t kind;   // 0 not set, 1 line, 2 face
-    union {
-        uint8_t bits_;
-        ZaWFElementCount count;   // vertex references
-    };
+
+private:
+    uint8_t bits_;   // in place: vertex indices (2 bits), references (2 bits); or BlockBit
+
+public:
     ZaWFMaterialName material;   // null when none
-    union {
-        int slots_[3];   // the vertex indices in place, or the block's address
-        ZaWFIndexView<0> vertexIndices;
-        ZaWFIndexView<1> normalIndices;    // empty, or one per reference (0: none given)
-        ZaWFIndexView<2> textureIndices;   // likewise
-    };
+
+private:
+    int slots_[3];   // the vertex indices in place, or the block's address
+
+public:
     ZaWFGroupList groups;   // not owned
 
-    // The storage behind the views.
+    // The storage behind the index arrays.
     int arrayCount(int which) const;
     int* arrayItems(int which);
+    const int* arrayItems(int which) const { return const_cast<ZaWFElement*>(this)->arrayItems(which); }
     void resizeArray(int which, int n, int fill, bool keep);
     int referenceCount() const;
     void setReferenceCount(int n);
@@ -341,52 +349,19 @@ private:
 };
 
 template <int Which>
-ZaWFElement& ZaWFIndexView<Which>::owner() const
+int ZaWFConstIndexView<Which>::count() const
 {
-    static_assert(std::is_standard_layout<ZaWFElement>::value, "views find their record");
-    return *reinterpret_cast<ZaWFElement*>(const_cast<char*>(reinterpret_cast<const char*>(this)) -
-                                           offsetof(ZaWFElement, slots_));
+    return element_->arrayCount(Which);
 }
 
 template <int Which>
-int ZaWFIndexView<Which>::count() const
+const int* ZaWFConstIndexView<Which>::items() const
 {
-    return owner().arrayCount(Which);
+    return element_->arrayItems(Which);
 }
 
 template <int Which>
-int* ZaWFIndexView<Which>::items()
-{
-    return owner().arrayItems(Which);
-}
-
-template <int Which>
-void ZaWFIndexView<Which>::setSize(int n)
-{
-    owner().resizeArray(Which, n, 0, false);
-}
-
-template <int Which>
-void ZaWFIndexView<Which>::resize(int n, int fill)
-{
-    owner().resizeArray(Which, n, fill, true);
-}
-
-template <int Which>
-void ZaWFIndexView<Which>::assignFrom(const int* values, int n)
-{
-    if (n <= 0) {
-        owner().resizeArray(Which, 0, 0, false);
-        return;
-    }
-    // values may be this array's own
-    std::vector<int> kept(values, values + n);
-    owner().resizeArray(Which, n, 0, false);
-    std::memcpy(items(), kept.data(), static_cast<size_t>(n) * sizeof(int));
-}
-
-template <int Which>
-ZaWFIndexView<Which>::operator ZtDArray<int>() const
+ZaWFConstIndexView<Which>::operator ZtDArray<int>() const
 {
     ZtDArray<int> out;
     const int n = count();
@@ -397,21 +372,35 @@ ZaWFIndexView<Which>::operator ZtDArray<int>() const
     return out;
 }
 
-ZaWFElement& ZaWFElementCount::owner() const
+template <int Which>
+int* ZaWFIndexView<Which>::items() const
 {
-    return *reinterpret_cast<ZaWFElement*>(const_cast<char*>(reinterpret_cast<const char*>(this)) -
-                                           offsetof(ZaWFElement, bits_));
+    return element().arrayItems(Which);
 }
 
-ZaWFElementCount::operator int() const
+template <int Which>
+void ZaWFIndexView<Which>::setSize(int n) const
 {
-    return owner().referenceCount();
+    element().resizeArray(Which, n, 0, false);
 }
 
-ZaWFElementCount& ZaWFElementCount::operator=(int n)
+template <int Which>
+void ZaWFIndexView<Which>::resize(int n, int fill) const
 {
-    owner().setReferenceCount(n);
-    return *this;
+    element().resizeArray(Which, n, fill, true);
+}
+
+template <int Which>
+void ZaWFIndexView<Which>::assignFrom(const int* values, int n) const
+{
+    if (n <= 0) {
+        element().resizeArray(Which, 0, 0, false);
+        return;
+    }
+    // values may be this array's own
+    std::vector<int> kept(values, values + n);
+    element().resizeArray(Which, n, 0, false);
+    std::memcpy(items(), kept.data(), static_cast<size_t>(n) * sizeof(int));
 }
 
 // The faces and lines of a document, read like a vector of pointers to them. The document

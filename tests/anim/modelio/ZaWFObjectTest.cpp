@@ -90,12 +90,12 @@ TEST(ZaWFObjectTest, ElementSlotsFollowTheVertexReferences)
     e.addVertexIndex(5);
     e.setLastNormalIndex(9);
     e.addVertexIndex(6);
-    EXPECT_EQ(3, e.count);
-    EXPECT_EQ((std::vector<int>{4, 5, 6}), values(e.vertexIndices));
-    EXPECT_EQ((std::vector<int>{0, 9}), values(e.normalIndices));
-    EXPECT_EQ(0, e.textureIndices.count());
+    EXPECT_EQ(3, e.count());
+    EXPECT_EQ((std::vector<int>{4, 5, 6}), values(e.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{0, 9}), values(e.normalIndices()));
+    EXPECT_EQ(0, e.textureIndices().count());
     e.setLastTextureIndex(7);
-    EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices));
+    EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices()));
 }
 
 // Copies of a group list share it; changing one leaves the others as they were.
@@ -138,7 +138,7 @@ TEST(ZaWFObjectTest, GroupListsAreSharedUntilOneChanges)
 enum class IndexStep { Append, Resize, SetSize, AssignTail, AssignHead, CopyBlock, CopyOntoBlock };
 
 template <class Array, class Other>
-void applyIndexStep(Array& a, Other& spare, IndexStep step, int n, int value)
+void applyIndexStep(Array a, Other spare, IndexStep step, int n, int value)
 {
     switch (step) {
     case IndexStep::Append:
@@ -207,25 +207,25 @@ TEST(ZaWFObjectTest, IndexArraysKeepTheirValuesAcrossTheInPlaceLimit)
                 ZaWFElement spare;
                 const std::vector<int>* start[3] = {&other, &other, &other};
                 start[which] = &c.start;
-                e.vertexIndices.assign(start[0]->data(), static_cast<int>(start[0]->size()));
-                e.normalIndices.assign(start[1]->data(), static_cast<int>(start[1]->size()));
-                e.textureIndices.assign(start[2]->data(), static_cast<int>(start[2]->size()));
-                e.count = 5;
+                e.vertexIndices().assign(start[0]->data(), static_cast<int>(start[0]->size()));
+                e.normalIndices().assign(start[1]->data(), static_cast<int>(start[1]->size()));
+                e.textureIndices().assign(start[2]->data(), static_cast<int>(start[2]->size()));
+                e.setCount(5);
                 if (which == 0)
-                    applyIndexStep(e.vertexIndices, spare.textureIndices, c.step, c.n, c.value);
+                    applyIndexStep(e.vertexIndices(), spare.textureIndices(), c.step, c.n, c.value);
                 else if (which == 1)
-                    applyIndexStep(e.normalIndices, spare.vertexIndices, c.step, c.n, c.value);
+                    applyIndexStep(e.normalIndices(), spare.vertexIndices(), c.step, c.n, c.value);
                 else
-                    applyIndexStep(e.textureIndices, spare.normalIndices, c.step, c.n, c.value);
-                const std::vector<int> got[3] = {values(e.vertexIndices), values(e.normalIndices),
-                                                 values(e.textureIndices)};
+                    applyIndexStep(e.textureIndices(), spare.normalIndices(), c.step, c.n, c.value);
+                const std::vector<int> got[3] = {values(e.vertexIndices()), values(e.normalIndices()),
+                                                 values(e.textureIndices())};
                 for (int k = 0; k < 3; ++k)
                     EXPECT_EQ(k == which ? c.expected : other, got[k]) << "array " << k;
-                EXPECT_EQ(5, e.count);
-                const int count[3] = {e.vertexIndices.count(), e.normalIndices.count(),
-                                      e.textureIndices.count()};
-                const int* items[3] = {e.vertexIndices.items(), e.normalIndices.items(),
-                                       e.textureIndices.items()};
+                EXPECT_EQ(5, e.count());
+                const int count[3] = {e.vertexIndices().count(), e.normalIndices().count(),
+                                      e.textureIndices().count()};
+                const int* items[3] = {e.vertexIndices().items(), e.normalIndices().items(),
+                                       e.textureIndices().items()};
                 EXPECT_EQ(c.expected.empty(), items[which] == nullptr);
                 for (int i = 0; i < count[which]; ++i)
                     EXPECT_EQ(c.expected[static_cast<size_t>(i)], items[which][i]);
@@ -233,10 +233,10 @@ TEST(ZaWFObjectTest, IndexArraysKeepTheirValuesAcrossTheInPlaceLimit)
                 ZaWFElement copy(e);
                 ZaWFElement assigned;
                 assigned = e;
-                EXPECT_EQ(got[0], values(copy.vertexIndices));
-                EXPECT_EQ(got[1], values(copy.normalIndices));
-                EXPECT_EQ(got[2], values(assigned.textureIndices));
-                EXPECT_EQ(5, assigned.count);
+                EXPECT_EQ(got[0], values(copy.vertexIndices()));
+                EXPECT_EQ(got[1], values(copy.normalIndices()));
+                EXPECT_EQ(got[2], values(assigned.textureIndices()));
+                EXPECT_EQ(5, assigned.count());
             }
         }
     }
@@ -249,11 +249,11 @@ TEST(ZaWFObjectTest, ManyReferencesCopyAndWriteWhole)
         object.addVertex(vertex(static_cast<float>(i), 0, 0));
     object.addElement(element(2, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 1, 0, 0, 0}));
     ZaWFObject copy(object);
-    object.elements[0]->vertexIndices[7] = 1;   // the copy holds its own indices
+    object.elements[0]->vertexIndices()[7] = 1;   // the copy holds its own indices
     ASSERT_EQ(1u, copy.elements.size());
-    EXPECT_EQ(8, copy.elements[0]->count);
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values(copy.elements[0]->vertexIndices));
-    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}), values(copy.elements[0]->normalIndices));
+    EXPECT_EQ(8, copy.elements[0]->count());
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values(copy.elements[0]->vertexIndices()));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}), values(copy.elements[0]->normalIndices()));
     const std::string text = written(copy);
     EXPECT_NE(std::string::npos, text.find("\nf 1/1 2/2 3/3 4/4 5/5/1 6/6 7/7 8/8\n")) << text;
 }
@@ -298,14 +298,14 @@ TEST(ZaWFObjectTest, RecordsKeepTheirPlaceAndValuesAcrossBlocks)
                 const int k = static_cast<int>(i % static_cast<size_t>(n));
                 const int shift = i < static_cast<size_t>(n) ? 0 : n;
                 if (k == 0) {
-                    EXPECT_EQ((std::vector<int>{1 + shift, 1 + shift, 1 + shift}), values(e->vertexIndices));
+                    EXPECT_EQ((std::vector<int>{1 + shift, 1 + shift, 1 + shift}), values(e->vertexIndices()));
                 } else if (k % 2) {
                     EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift, k + 2 + shift, k + 3 + shift}),
-                              values(e->vertexIndices));
-                    EXPECT_EQ((std::vector<int>{k + (shift ? n - 1 : 0)}), values(e->textureIndices));
+                              values(e->vertexIndices()));
+                    EXPECT_EQ((std::vector<int>{k + (shift ? n - 1 : 0)}), values(e->textureIndices()));
                     EXPECT_EQ(ZtStr("m"), e->material);
                 } else {
-                    EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift}), values(e->vertexIndices));
+                    EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift}), values(e->vertexIndices()));
                     EXPECT_TRUE(e->material.isNull());
                 }
                 ++i;
@@ -366,11 +366,11 @@ TEST(ZaWFObjectTest, ElementsOfEachStorageCopyWholeAndApart)
 
         // Changing the source afterwards touches none of them.
         ZaWFElement& original = *source.elements[0];
-        original.vertexIndices[0] = 99;
-        if (original.textureIndices.count() > 0)
-            original.textureIndices[0] = 99;
-        if (original.normalIndices.count() > 0)
-            original.normalIndices[0] = 99;
+        original.vertexIndices()[0] = 99;
+        if (original.textureIndices().count() > 0)
+            original.textureIndices()[0] = 99;
+        if (original.normalIndices().count() > 0)
+            original.normalIndices()[0] = 99;
         original.material = "other";
         original.addVertexIndex(4);
 
@@ -392,17 +392,17 @@ TEST(ZaWFObjectTest, ElementsOfEachStorageCopyWholeAndApart)
             ASSERT_EQ(1u, r.object->elements.size());
             const ZaWFElement& e = *r.object->elements[0];
             EXPECT_EQ(c.kind, e.kind);
-            EXPECT_EQ(static_cast<int>(c.v.size()), e.count);
-            EXPECT_EQ(shifted(c.v, r.by), values(e.vertexIndices));
-            EXPECT_EQ(shifted(c.t, r.by), values(e.textureIndices));
-            EXPECT_EQ(shifted(c.n, r.by), values(e.normalIndices));
+            EXPECT_EQ(static_cast<int>(c.v.size()), e.count());
+            EXPECT_EQ(shifted(c.v, r.by), values(e.vertexIndices()));
+            EXPECT_EQ(shifted(c.t, r.by), values(e.textureIndices()));
+            EXPECT_EQ(shifted(c.n, r.by), values(e.normalIndices()));
             EXPECT_EQ(ZtStr("skin"), e.material);
             if (r.object != &added) {
                 ASSERT_EQ(1u, e.groups.size());
                 EXPECT_EQ(r.object->findGroup("arm"), e.groups[0]);
             }
         }
-        EXPECT_EQ(static_cast<int>(c.v.size()) + 1, original.count);
+        EXPECT_EQ(static_cast<int>(c.v.size()) + 1, original.count());
         EXPECT_EQ(ZtStr("other"), original.material);
     }
 }
@@ -643,23 +643,23 @@ TEST(ZaWFObjectTest, AppendShiftsEveryReferencePastTheExistingRecords)
 
     ASSERT_EQ(1u, object.elements.size());
     const ZaWFElement& face = *object.elements[0];
-    EXPECT_EQ((std::vector<int>{4, 5}), values(face.vertexIndices));
-    EXPECT_EQ((std::vector<int>{2, 0}), values(face.textureIndices));   // 0: still no index
-    EXPECT_EQ((std::vector<int>{0, 3}), values(face.normalIndices));
+    EXPECT_EQ((std::vector<int>{4, 5}), values(face.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{2, 0}), values(face.textureIndices()));   // 0: still no index
+    EXPECT_EQ((std::vector<int>{0, 3}), values(face.normalIndices()));
     EXPECT_EQ((std::vector<ZaWFGroup*>{object.groups[1], body}), face.groups);
     EXPECT_TRUE(face.material == "blue");
 
     ASSERT_EQ(1u, object.bsplineCurves.size());
-    EXPECT_EQ((std::vector<int>{5}), values(object.bsplineCurves[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{5}), values(object.bsplineCurves[0]->element.vertexIndices()));
     EXPECT_EQ((std::vector<int>{4}), values(object.bsplineCurves[0]->specialPoints));
     ASSERT_EQ(1u, object.bezierCurves.size());
-    EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->element.vertexIndices()));
     EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->specialPoints));
     EXPECT_EQ(object.groups[1], object.bezierCurves[0]->element.groups[0]);
     ASSERT_EQ(1u, object.bsplineSurfaces.size());
-    EXPECT_EQ((std::vector<int>{4}), values(object.bsplineSurfaces[0]->element.vertexIndices));
-    EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->element.textureIndices));
-    EXPECT_EQ((std::vector<int>{3}), values(object.bsplineSurfaces[0]->element.normalIndices));
+    EXPECT_EQ((std::vector<int>{4}), values(object.bsplineSurfaces[0]->element.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->element.textureIndices()));
+    EXPECT_EQ((std::vector<int>{3}), values(object.bsplineSurfaces[0]->element.normalIndices()));
     EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->specialPoints));
 }
 
@@ -674,7 +674,7 @@ TEST(ZaWFObjectTest, AppendingATwoVertexFaceToThreeVerticesGivesFourAndFive)
     other.addElement(element(2, {1, 2}));
     object.append(other);
     ASSERT_EQ(1u, object.elements.size());
-    EXPECT_EQ((std::vector<int>{4, 5}), values(object.elements[0]->vertexIndices));
+    EXPECT_EQ((std::vector<int>{4, 5}), values(object.elements[0]->vertexIndices()));
 }
 
 TEST(ZaWFObjectTest, CopiesOwnTheirGroups)
