@@ -98,6 +98,69 @@ TEST(ZaWFObjectTest, ElementSlotsFollowTheVertexReferences)
     EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices()));
 }
 
+// A handle names its record's array, not the storage under it: it follows the array into a
+// block, reads the same through a const record, and assigning one handle to another copies
+// the values.
+TEST(ZaWFObjectTest, IndexHandlesFollowTheirRecord)
+{
+    ZaWFElement e;
+    const ZaWFElement& fixed = e;
+    const ZaWFIndexView<0> vertices = e.vertexIndices();
+    const ZaWFIndexView<2> textures = e.textureIndices();
+    vertices.append(1);
+    vertices.append(2);
+    EXPECT_EQ((std::vector<int>{1, 2}), values(fixed.vertexIndices()));
+    textures.append(7);   // the vertex indices leave the record for a block
+    vertices.append(3);
+    vertices.append(4);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(vertices));
+    EXPECT_EQ(std::vector<int>{7}, values(textures));
+    EXPECT_EQ(values(vertices), values(fixed.vertexIndices()));
+    EXPECT_EQ(vertices.items(), fixed.vertexIndices().items());
+    EXPECT_EQ(3, fixed.vertexIndices()[2]);
+    EXPECT_EQ(0, fixed.normalIndices().count());
+
+    ZaWFIndexView<1> normals = e.normalIndices();
+    normals = vertices;   // the values; the handle still names the normals
+    vertices[0] = 9;
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(fixed.normalIndices()));
+    EXPECT_EQ((std::vector<int>{9, 2, 3, 4}), values(fixed.vertexIndices()));
+    e.textureIndices() = fixed.normalIndices();
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(textures));
+}
+
+// The count is kept apart from the arrays, in the record or in the block.
+TEST(ZaWFObjectTest, CountIsSetApartFromTheArrays)
+{
+    struct Case
+    {
+        const char* title;
+        std::vector<int> v, t;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"in place", {1, 2, 3}, {}},
+        {"in a block", {1, 2}, {5, 6}},
+    };
+    const int counts[] = {3, 0, 2, 4, 1000, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ZaWFElement e;
+        e.vertexIndices().assign(c.v.data(), static_cast<int>(c.v.size()));
+        e.textureIndices().assign(c.t.data(), static_cast<int>(c.t.size()));
+        for (int n : counts) {
+            e.setCount(n);
+            EXPECT_EQ(n, e.count());
+            EXPECT_EQ(c.v, values(e.vertexIndices())) << n;
+            EXPECT_EQ(c.t, values(e.textureIndices())) << n;
+            EXPECT_EQ(0, e.normalIndices().count()) << n;
+            const ZaWFElement copy(e);
+            EXPECT_EQ(n, copy.count());
+            EXPECT_EQ(c.v, values(copy.vertexIndices())) << n;
+        }
+    }
+}
+
 // Copies of a group list share it; changing one leaves the others as they were.
 TEST(ZaWFObjectTest, GroupListsAreSharedUntilOneChanges)
 {
