@@ -116,14 +116,33 @@ inline void dumpFloats(std::string& out, const char* name, const ZtDArray<float>
         number(out, values[i]);
 }
 
+// An element's count and index arrays, whether the element holds them as members or gives
+// them by member functions (the better match, int over long, where the element has them).
+#define DUMP_ELEMENT_FIELD(Name, Type)                                              \
+    template <class Element>                                                        \
+    auto Name##Of(const Element& e, int)->decltype(static_cast<Type>(e.Name()))     \
+    {                                                                               \
+        return static_cast<Type>(e.Name());                                         \
+    }                                                                               \
+    template <class Element>                                                        \
+    Type Name##Of(const Element& e, long)                                           \
+    {                                                                               \
+        return static_cast<Type>(e.Name);                                           \
+    }
+DUMP_ELEMENT_FIELD(count, long)
+DUMP_ELEMENT_FIELD(vertexIndices, ZtDArray<int>)
+DUMP_ELEMENT_FIELD(textureIndices, ZtDArray<int>)
+DUMP_ELEMENT_FIELD(normalIndices, ZtDArray<int>)
+#undef DUMP_ELEMENT_FIELD
+
 inline void dumpElement(std::string& out, const ZaWFObject& doc, const ZaWFElement& e)
 {
     integer(out, e.kind);
     text(out, e.material);
-    integer(out, e.count);
-    dumpInts(out, "v", e.vertexIndices);
-    dumpInts(out, "t", e.textureIndices);
-    dumpInts(out, "n", e.normalIndices);
+    integer(out, countOf(e, 0));
+    dumpInts(out, "v", vertexIndicesOf(e, 0));
+    dumpInts(out, "t", textureIndicesOf(e, 0));
+    dumpInts(out, "n", normalIndicesOf(e, 0));
     dumpGroups(out, doc, e.groups);
 }
 

@@ -50,11 +50,11 @@ ZtStr materialNameFor(ZaModel& model, ZaModelData& modelData, const ZaWFMaterial
 bool controlPoints(const ZaWFObject& document, const ZaWFElement& element, int64_t n, float scale,
                    std::vector<Point4>& out)
 {
-    if (n < 1 || n > element.vertexIndices.count())
+    if (n < 1 || n > element.vertexIndices().count())
         return false;
     out.resize(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
-        const ZaWFVertex* v = vertexAt(document, element.vertexIndices[static_cast<int>(i)]);
+        const ZaWFVertex* v = vertexAt(document, element.vertexIndices()[static_cast<int>(i)]);
         if (!v)
             return false;
         out[static_cast<size_t>(i)] = Point4{static_cast<double>(v->x * scale), static_cast<double>(v->y * scale),
@@ -248,14 +248,14 @@ void ZaAddFaceToBodyGeometry(ZaModel& model, ZaSkinElementContext& context, cons
                              const ZaWFMaterialLibrary& library, const ZaWFElement& face,
                              bool removeRepeatedVertices, bool reportRemovals)
 {
-    const int n = face.count;
-    if (n < 0 || n > face.vertexIndices.count()) {
+    const int n = face.count();
+    if (n < 0 || n > face.vertexIndices().count()) {
         ZtWarning("Unable to import a face of the skin: it references a vertex that does not exist.");
         return;
     }
     std::vector<ZtPoint> points(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const ZaWFVertex* v = vertexAt(document, face.vertexIndices[i]);
+        const ZaWFVertex* v = vertexAt(document, face.vertexIndices()[i]);
         if (!v) {
             ZtWarning("Unable to import a face of the skin: it references a vertex that does not exist.");
             return;
@@ -282,10 +282,10 @@ void ZaAddFaceToBodyGeometry(ZaModel& model, ZaSkinElementContext& context, cons
             int first = 0;
             while (!removed[static_cast<size_t>(first)])
                 ++first;
-            const ZaWFVertex& v = *vertexAt(document, face.vertexIndices[first]);
+            const ZaWFVertex& v = *vertexAt(document, face.vertexIndices()[first]);
             ZtStr indices("");
-            for (int i = 0; i < face.vertexIndices.count(); ++i)
-                indices.appendFormat("%d ", face.vertexIndices[i]);
+            for (int i = 0; i < face.vertexIndices().count(); ++i)
+                indices.appendFormat("%d ", face.vertexIndices()[i]);
             ZtStr text;
             text.format("Duplicate vertex position of %g,%g,%g removed from polygon.  "
                         "Offending OBJ (f)ace element has these vertex indices: ",
@@ -304,16 +304,16 @@ void ZaAddFaceToBodyGeometry(ZaModel& model, ZaSkinElementContext& context, cons
     ZaBodyGeometryBuilder& builder = context.builder;
     const ZtStr materialName = materialNameFor(model, *builder.modelData, library, face.material);
 
-    bool textured = face.textureIndices.count() != 0 && face.textureIndices.count() >= n;
+    bool textured = face.textureIndices().count() != 0 && face.textureIndices().count() >= n;
     for (int i = 0; textured && i < n; ++i) {
-        const int t = face.textureIndices[i];
+        const int t = face.textureIndices()[i];
         textured = t >= 1 && static_cast<size_t>(t) <= document.textureCoords.size();
     }
     if (!textured) {
         std::vector<int> list;
         for (int i = 0; i < n; ++i)
             if (!removed[static_cast<size_t>(i)])
-                list.push_back(builder.coordinateIndex(face.vertexIndices[i], points[static_cast<size_t>(i)]));
+                list.push_back(builder.coordinateIndex(face.vertexIndices()[i], points[static_cast<size_t>(i)]));
         builder.materialGroup(materialName)->polygons.appendList(list.data(), static_cast<int>(list.size()));
         return;
     }
@@ -321,9 +321,9 @@ void ZaAddFaceToBodyGeometry(ZaModel& model, ZaSkinElementContext& context, cons
     for (int i = 0; i < n; ++i) {
         if (removed[static_cast<size_t>(i)])
             continue;
-        const ZaWFVertex& tc = document.textureCoords[static_cast<size_t>(face.textureIndices[i] - 1)];
+        const ZaWFVertex& tc = document.textureCoords[static_cast<size_t>(face.textureIndices()[i] - 1)];
         const int ti = builder.textureCoordinateIndex(tc.x, tc.y);
-        const int vi = builder.coordinateIndex(face.vertexIndices[i], points[static_cast<size_t>(i)]);
+        const int vi = builder.coordinateIndex(face.vertexIndices()[i], points[static_cast<size_t>(i)]);
         list.push_back(ZaMDTVertexIndex(vi, ti));
     }
     builder.materialGroup(materialName)->texturedPolygons.appendList(list.data(), static_cast<int>(list.size()));

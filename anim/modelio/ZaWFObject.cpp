@@ -17,6 +17,10 @@
 
 const char* const ZaWFDefaultGroupName = "[ungrouped]";
 
+// A read face or vertex costs no more than this, all in.
+static_assert(sizeof(ZaWFElement) <= 24, "an element record stays small");
+static_assert(sizeof(ZaWFVertex) <= 20, "a vertex record stays small");
+
 bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
 {
     for (const ZaWFGroup* group : groups)
@@ -130,76 +134,303 @@ bool operator==(const std::vector<ZaWFGroup*>& a, const ZaWFGroupList& b)
     return a == b.list();
 }
 
-// Index arrays
+// Material names
 
-void ZaWFIndexArray::release()
+namespace {
+
+struct MaterialSlot
 {
-    if (count_ > InPlace)
-        ZtFreeRecord(block(), static_cast<size_t>(count_) * sizeof(int));
-    count_ = 0;
+    long holders;
+    ZtStr name;
+    uint32_t nextFree;   // the next free slot's number while this one is free
+};
+
+// Slot n at index n - 1, found by the name while it is held. Never destroyed: records may
+// outlive every static.
+struct MaterialTable
+{
+    std::deque<MaterialSlot> slots;
+    std::unordered_map<std::string, uint32_t> byName;
+    uint32_t firstFree = 0;
+};
+
+MaterialTable& materialTable()
+{
+    static MaterialTable* table = new MaterialTable;
+    return *table;
 }
 
-void ZaWFIndexArray::assign(const int* values, int n)
+}  // namespace
+
+ZaWFMaterialName::ZaWFMaterialName(const ZtStr& name) : id_(0)
 {
-    if (n == count_) {
-        if (n > 0)
-            std::memmove(items(), values, static_cast<size_t>(n) * sizeof(int));
+    if (name.isNull())
+        return;
+    MaterialTable& table = materialTable();
+    auto found = table.byName.find(name.chars());
+    if (found != table.byName.end()) {
+        id_ = found->second;
+        hold(id_);
         return;
     }
-    if (n > InPlace) {
-        int* p = static_cast<int*>(ZtAllocRecord(static_cast<size_t>(n) * sizeof(int)));
-        std::memcpy(p, values, static_cast<size_t>(n) * sizeof(int));
-        release();
-        std::memcpy(slots_, &p, sizeof p);
+    uint32_t id = table.firstFree;
+    if (id) {
+        MaterialSlot& slot = table.slots[id - 1];
+        table.firstFree = slot.nextFree;
+        slot.holders = 1;
+        slot.name = name;
     } else {
-        int kept[InPlace] = {0, 0, 0};
-        if (n > 0)
-            std::memcpy(kept, values, static_cast<size_t>(n) * sizeof(int));
-        release();
-        std::memcpy(slots_, kept, sizeof kept);
+        if (table.slots.size() >= UINT32_MAX)
+            ZtFatal("Too many OBJ material names.");
+        table.slots.push_back(MaterialSlot{1, name, 0});
+        id = static_cast<uint32_t>(table.slots.size());
     }
-    count_ = n;
+    table.byName.emplace(name.chars(), id);
+    id_ = id;
 }
 
-void ZaWFIndexArray::setSize(int n)
+const ZtStr& ZaWFMaterialName::name() const
 {
-    if (n == count_)
-        return;
-    resize(0);
-    resize(n, 0);
+    static const ZtStr* null = new ZtStr;   // never destroyed: records may outlive statics
+    return id_ ? materialTable().slots[id_ - 1].name : *null;
 }
 
-void ZaWFIndexArray::resize(int n, int fill)
+void ZaWFMaterialName::hold(uint32_t id)
+{
+    ++materialTable().slots[id - 1].holders;
+}
+
+void ZaWFMaterialName::let(uint32_t id)
+{
+    MaterialTable& table = materialTable();
+    MaterialSlot& slot = table.slots[id - 1];
+    if (--slot.holders > 0)
+        return;
+    table.byName.erase(slot.name.chars());
+    slot.name = ZtStr();
+    slot.nextFree = table.firstFree;
+    table.firstFree = id;
+}
+
+bool operator==(const ZaWFMaterialName& a, const ZaWFMaterialName& b)
+{
+    return a.shares(b);   // one slot per name
+}
+
+bool operator==(const ZaWFMaterialName& a, const ZtStr& b)
+{
+    return a.name() == b;
+}
+
+bool operator==(const ZtStr& a, const ZaWFMaterialName& b)
+{
+    return a == b.name();
+}
+
+// Element storage. In place: bits 0-1 hold the number of vertex indices, bits 2-3 the
+// count. In a block: the block starts with the count, the three array sizes and the
+// capacity, then the vertex, normal and texture indices one array after the other.
+
+namespace {
+
+const int BlockHeader = 5;   // count, three sizes, capacity
+
+int* newIndexBlock(int capacity)
+{
+    int* p = static_cast<int*>(ZtAllocRecord(static_cast<size_t>(BlockHeader + capacity) * sizeof(int)));
+    p[0] = p[1] = p[2] = p[3] = 0;
+    p[4] = capacity;
+    return p;
+}
+
+void freeIndexBlock(int* p)
+{
+    ZtFreeRecord(p, static_cast<size_t>(BlockHeader + p[4]) * sizeof(int));
+}
+
+int blockUsed(const int* p)
+{
+    return p[1] + p[2] + p[3];
+}
+
+}  // namespace
+
+ZaWFElement::ZaWFElement(const ZaWFElement& other)
+    : kind(other.kind), bits_(other.bits_), material(other.material), slots_{0, 0, 0},
+      groups(other.groups)
+{
+    if (!other.inBlock()) {
+        std::memcpy(slots_, other.slots_, sizeof slots_);
+        return;
+    }
+    const int* from = other.block();
+    const int used = blockUsed(from);
+    int* p = newIndexBlock(used);
+    std::memcpy(p, from, static_cast<size_t>(BlockHeader - 1) * sizeof(int));
+    std::memcpy(p + BlockHeader, from + BlockHeader, static_cast<size_t>(used) * sizeof(int));
+    setBlock(p);
+}
+
+ZaWFElement::ZaWFElement(ZaWFElement&& other) noexcept
+    : kind(other.kind), bits_(other.bits_), material(std::move(other.material)), slots_{0, 0, 0},
+      groups(std::move(other.groups))
+{
+    std::memcpy(slots_, other.slots_, sizeof slots_);
+    other.bits_ = 0;
+    std::memset(other.slots_, 0, sizeof other.slots_);
+}
+
+ZaWFElement& ZaWFElement::operator=(const ZaWFElement& other)
+{
+    if (this != &other) {
+        ZaWFElement copy(other);
+        releaseBlock();
+        kind = copy.kind;
+        bits_ = copy.bits_;
+        std::memcpy(slots_, copy.slots_, sizeof slots_);
+        copy.bits_ = 0;
+        material = std::move(copy.material);
+        groups = std::move(copy.groups);
+    }
+    return *this;
+}
+
+void ZaWFElement::releaseBlock()
+{
+    if (inBlock())
+        freeIndexBlock(block());
+    bits_ = 0;
+    std::memset(slots_, 0, sizeof slots_);
+}
+
+int ZaWFElement::arrayCount(int which) const
+{
+    if (inBlock())
+        return block()[1 + which];
+    return which == 0 ? (bits_ & 3) : 0;
+}
+
+int* ZaWFElement::arrayItems(int which)
+{
+    if (inBlock()) {
+        int* p = block();
+        if (p[1 + which] == 0)
+            return nullptr;
+        int offset = BlockHeader;
+        for (int k = 0; k < which; ++k)
+            offset += p[1 + k];
+        return p + offset;
+    }
+    return which == 0 && (bits_ & 3) != 0 ? slots_ : nullptr;
+}
+
+int ZaWFElement::referenceCount() const
+{
+    return inBlock() ? block()[0] : (bits_ >> 2) & 3;
+}
+
+void ZaWFElement::setReferenceCount(int n)
+{
+    if (!inBlock() && n >= 0 && n <= 3) {
+        bits_ = static_cast<uint8_t>((bits_ & 3) | (n << 2));
+        return;
+    }
+    if (!inBlock())
+        toBlock(0);
+    block()[0] = n;
+}
+
+// Moves the indices held in place into a block with room for extra more.
+void ZaWFElement::toBlock(int extra)
+{
+    const int nv = bits_ & 3;
+    const int references = (bits_ >> 2) & 3;
+    int values[3];
+    std::memcpy(values, slots_, sizeof values);
+    int* p = newIndexBlock(nv + extra);
+    p[0] = references;
+    p[1] = nv;
+    std::memcpy(p + BlockHeader, values, static_cast<size_t>(nv) * sizeof(int));
+    bits_ = BlockBit;
+    setBlock(p);
+}
+
+void ZaWFElement::resizeArray(int which, int n, int fill, bool keep)
 {
     if (n < 0)
         n = 0;
-    if (n == count_)
-        return;
-    const int kept = n < count_ ? n : count_;
-    if (n <= InPlace) {
-        int values[InPlace] = {fill, fill, fill};
-        if (kept > 0)
-            std::memcpy(values, items(), static_cast<size_t>(kept) * sizeof(int));
-        assign(values, n);
-        return;
+    const int old = arrayCount(which);
+    if (!inBlock()) {
+        if (which == 0 && n <= 3) {
+            int values[3] = {fill, fill, fill};
+            const int kept = keep ? std::min(old, n) : 0;
+            std::memcpy(values, slots_, static_cast<size_t>(kept) * sizeof(int));
+            if (!keep)
+                values[0] = values[1] = values[2] = 0;
+            std::memcpy(slots_, values, sizeof values);
+            bits_ = static_cast<uint8_t>((bits_ & ~3) | n);
+            return;
+        }
+        if (n == 0)
+            return;   // a normal or texture array already empty
+        toBlock(n);
     }
-    int* p = static_cast<int*>(ZtAllocRecord(static_cast<size_t>(n) * sizeof(int)));
-    if (kept > 0)
-        std::memcpy(p, items(), static_cast<size_t>(kept) * sizeof(int));
-    std::fill(p + kept, p + n, fill);
-    release();
-    std::memcpy(slots_, &p, sizeof p);
-    count_ = n;
+    int* p = block();
+    const int used = blockUsed(p);
+    const int64_t needed64 = static_cast<int64_t>(used) - old + n;
+    if (needed64 > INT_MAX - BlockHeader)
+        ZtFatal("Too many OBJ element indices.");
+    const int needed = static_cast<int>(needed64);
+    int before = 0;
+    for (int k = 0; k < which; ++k)
+        before += p[1 + k];
+    const int after = used - before - old;   // the arrays behind this one
+    if (needed > p[4]) {
+        int capacity = p[4] * 2 > needed ? p[4] * 2 : needed;
+        if (p[4] > (INT_MAX - BlockHeader) / 2)
+            capacity = needed;
+        int* q = newIndexBlock(capacity);
+        std::memcpy(q, p, static_cast<size_t>(BlockHeader - 1) * sizeof(int));
+        std::memcpy(q + BlockHeader, p + BlockHeader, static_cast<size_t>(before + old) * sizeof(int));
+        std::memcpy(q + BlockHeader + before + n, p + BlockHeader + before + old,
+                    static_cast<size_t>(after) * sizeof(int));
+        freeIndexBlock(p);
+        p = q;
+        setBlock(p);
+    } else {
+        std::memmove(p + BlockHeader + before + n, p + BlockHeader + before + old,
+                     static_cast<size_t>(after) * sizeof(int));
+    }
+    int* items = p + BlockHeader + before;
+    const int kept = keep ? std::min(old, n) : 0;
+    std::fill(items + kept, items + n, keep ? fill : 0);
+    p[1 + which] = n;
 }
 
-ZaWFIndexArray::operator ZtDArray<int>() const
+void ZaWFElement::setIndices(const int* vertex, int nv, const int* texture, int nt, const int* normal,
+                             int nn, int references)
 {
-    ZtDArray<int> out;
-    if (count_ > 0) {
-        out.resizeStorage(count_);
-        std::memcpy(out.items(), items(), static_cast<size_t>(count_) * sizeof(int));
+    releaseBlock();
+    if (nv <= 3 && nt == 0 && nn == 0 && references >= 0 && references <= 3) {
+        if (nv > 0)
+            std::memcpy(slots_, vertex, static_cast<size_t>(nv) * sizeof(int));
+        bits_ = static_cast<uint8_t>(nv | (references << 2));
+        return;
     }
-    return out;
+    int* p = newIndexBlock(nv + nt + nn);
+    p[0] = references;
+    p[1] = nv;
+    p[2] = nn;
+    p[3] = nt;
+    int* at = p + BlockHeader;
+    if (nv > 0)
+        std::memcpy(at, vertex, static_cast<size_t>(nv) * sizeof(int));
+    if (nn > 0)
+        std::memcpy(at + nv, normal, static_cast<size_t>(nn) * sizeof(int));
+    if (nt > 0)
+        std::memcpy(at + nv + nn, texture, static_cast<size_t>(nt) * sizeof(int));
+    bits_ = BlockBit;
+    setBlock(p);
 }
 
 namespace {
@@ -275,7 +506,7 @@ void writeTriple(Out& out, const char* keyword, const ZaWFVertex& v)
 // Each index that refers to something (above 0) moved past shift records, kept within int:
 // an index that large refers to nothing either way. 0 (no reference) stays.
 template <class Array>
-void shiftAll(Array& indices, size_t shift)
+void shiftAll(Array&& indices, size_t shift)
 {
     for (int i = 0; i < indices.count(); ++i) {
         if (indices[i] <= 0)
@@ -359,22 +590,26 @@ void ZaWFVertex::write(std::ostream& out) const
 
 void ZaWFElement::addVertexIndex(int index)
 {
-    vertexIndices.append(index);
-    ++count;
+    vertexIndices().append(index);
+    setCount(count() + 1);
 }
 
 void ZaWFElement::setLastTextureIndex(int index)
 {
-    textureIndices.resize(vertexIndices.count(), 0);
-    if (count > 0 && count <= textureIndices.count())
-        textureIndices[count - 1] = index;
+    const ZaWFIndexView<2> textures = textureIndices();
+    textures.resize(vertexIndices().count(), 0);
+    const int n = count();
+    if (n > 0 && n <= textures.count())
+        textures[n - 1] = index;
 }
 
 void ZaWFElement::setLastNormalIndex(int index)
 {
-    normalIndices.resize(vertexIndices.count(), 0);
-    if (count > 0 && count <= normalIndices.count())
-        normalIndices[count - 1] = index;
+    const ZaWFIndexView<1> normals = normalIndices();
+    normals.resize(vertexIndices().count(), 0);
+    const int n = count();
+    if (n > 0 && n <= normals.count())
+        normals[n - 1] = index;
 }
 
 // Document
@@ -419,10 +654,8 @@ void ZaWFObject::copyFrom(const ZaWFObject& other)
         paramVertices.push_back(new ZaWFParamVertex(*vertex));
         map.apply(paramVertices.back()->groups);
     }
-    for (const ZaWFElement* element : other.elements) {
-        elements.push_back(new ZaWFElement(*element));
-        map.apply(elements.back()->groups);
-    }
+    for (const ZaWFElement* element : other.elements)
+        map.apply(elements.add(*element).groups);
     for (const ZaWFSurface* surface : other.bsplineSurfaces) {
         bsplineSurfaces.push_back(new ZaWFSurface(*surface));
         map.apply(bsplineSurfaces.back()->element.groups);
@@ -445,7 +678,7 @@ void ZaWFObject::clear()
     textureCoords.clear();
     normals.clear();
     deleteAll(paramVertices);
-    deleteAll(elements);
+    elements.clear();
     deleteAll(bsplineSurfaces);
     deleteAll(bezierCurves);
     deleteAll(bsplineCurves);
@@ -531,15 +764,12 @@ void ZaWFObject::append(const ZaWFObject& other)
     }
     auto shiftElement = [&](ZaWFElement& element, size_t vertexShift) {
         map.apply(element.groups);
-        shiftAll(element.vertexIndices, vertexShift);
-        shiftAll(element.textureIndices, nt);
-        shiftAll(element.normalIndices, nn);
+        shiftAll(element.vertexIndices(), vertexShift);
+        shiftAll(element.textureIndices(), nt);
+        shiftAll(element.normalIndices(), nn);
     };
-    for (const ZaWFElement* element : other.elements) {
-        std::unique_ptr<ZaWFElement> copy(new ZaWFElement(*element));
-        shiftElement(*copy, nv);
-        elements.push_back(copy.release());
-    }
+    for (const ZaWFElement* element : other.elements)
+        shiftElement(elements.add(*element), nv);
     for (const ZaWFSurface* surface : other.bsplineSurfaces) {
         std::unique_ptr<ZaWFSurface> copy(new ZaWFSurface(*surface));
         shiftElement(copy->element, nv);
@@ -607,13 +837,13 @@ void writeObject(Out& out, const ZaWFObject& object)
             out << 'l';
         else if (element->kind == 2)
             out << 'f';
-        int references = element->count;
-        if (references > element->vertexIndices.count())
-            references = element->vertexIndices.count();
+        int references = element->count();
+        if (references > element->vertexIndices().count())
+            references = element->vertexIndices().count();
         for (int i = 0; i < references; ++i) {
-            out << ' ' << element->vertexIndices[i];
-            int texture = i < element->textureIndices.count() ? element->textureIndices[i] : 0;
-            int normal = i < element->normalIndices.count() ? element->normalIndices[i] : 0;
+            out << ' ' << element->vertexIndices()[i];
+            int texture = i < element->textureIndices().count() ? element->textureIndices()[i] : 0;
+            int normal = i < element->normalIndices().count() ? element->normalIndices()[i] : 0;
             if (texture != 0)
                 out << '/' << texture;
             if (normal != 0)

@@ -8,11 +8,14 @@
 #ifndef ZAWFOBJECT_H
 #define ZAWFOBJECT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <iterator>
 #include <vector>
 
+#include "ZaWFChunkedList.h"
 #include "ZtArray.h"
 #include "ZtCheckWord.h"
 #include "ZtRecordPool.h"
@@ -132,52 +135,8 @@ public:
     ZaWFGroupList groups;   // not owned
 };
 
-// The indices of an element's references, read like the toolkit's arrays: up to three
-// held in the record itself, more in one block of exactly their count.
-class ZaWFIndexArray
-{
-public:
-    ZaWFIndexArray() : count_(0) {}
-    ZaWFIndexArray(const ZaWFIndexArray& other) : count_(0) { assign(other.items(), other.count_); }
-    ZaWFIndexArray& operator=(const ZaWFIndexArray& other)
-    {
-        if (this != &other)
-            assign(other.items(), other.count_);
-        return *this;
-    }
-    ~ZaWFIndexArray() { release(); }
-
-    int count() const { return count_; }
-    int* items() { return count_ == 0 ? nullptr : count_ <= InPlace ? slots_ : block(); }
-    const int* items() const { return const_cast<ZaWFIndexArray*>(this)->items(); }
-    int& operator[](int i) { return items()[i]; }
-    const int& operator[](int i) const { return items()[i]; }
-
-    // n slots of 0, the old contents not kept.
-    void setSize(int n);
-    // The first min(n, count) kept, new slots fill.
-    void resize(int n, int fill = 0);
-    void append(int value) { resize(count_ + 1, value); }
-    // n values from values (n 0: empty).
-    void assign(const int* values, int n);
-
-    // A toolkit array of the same values.
-    operator ZtDArray<int>() const;
-
-private:
-    static const int InPlace = 3;
-
-    int* block() const
-    {
-        int* p;
-        std::memcpy(&p, slots_, sizeof p);
-        return p;
-    }
-    void release();
-
-    int count_;
-    int slots_[InPlace];   // the values, or the block's address beyond InPlace
-};
+// v, vt and vn records, read like a vector of them; records stay where they are as more come.
+typedef ZaWFChunkedList<ZaWFVertex> ZaWFVertexList;
 
 // One vp record: count is how many coordinates were given (1, 2 or 3).
 class ZaWFParamVertex : public ZaWFVertex
@@ -188,13 +147,142 @@ public:
     int16_t count;
 };
 
-// One face or line, or the control points of a curve or surface.
+// The name of a material held as a 32-bit number into the process's table of names (one
+// thread): records of one material share one copy of its name. Reads as the name.
+class ZaWFMaterialName
+{
+public:
+    ZaWFMaterialName() : id_(0) {}
+    ZaWFMaterialName(const ZtStr& name);   // implicit: assigned from a name as before
+    ZaWFMaterialName(const char* name) : ZaWFMaterialName(ZtStr(name)) {}
+    ZaWFMaterialName(const ZaWFMaterialName& other) : id_(other.id_)
+    {
+        if (id_)
+            hold(id_);
+    }
+    ZaWFMaterialName(ZaWFMaterialName&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    ZaWFMaterialName& operator=(const ZaWFMaterialName& other)
+    {
+        const uint32_t id = other.id_;
+        if (id)
+            hold(id);   // before the release: both may share it
+        release();
+        id_ = id;
+        return *this;
+    }
+    ZaWFMaterialName& operator=(ZaWFMaterialName&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            id_ = other.id_;
+            other.id_ = 0;
+        }
+        return *this;
+    }
+    ~ZaWFMaterialName() { release(); }
+
+    const ZtStr& name() const;
+    operator const ZtStr&() const { return name(); }
+    const char* chars() const { return name().chars(); }
+    bool isNull() const { return id_ == 0; }
+    bool shares(const ZaWFMaterialName& other) const { return id_ == other.id_; }
+
+private:
+    static void hold(uint32_t id);
+    static void let(uint32_t id);
+    void release()
+    {
+        if (id_)
+            let(id_);
+        id_ = 0;
+    }
+
+    uint32_t id_;   // 0 for the null name
+};
+
+bool operator==(const ZaWFMaterialName& a, const ZaWFMaterialName& b);
+bool operator==(const ZaWFMaterialName& a, const ZtStr& b);
+bool operator==(const ZtStr& a, const ZaWFMaterialName& b);
+inline bool operator!=(const ZaWFMaterialName& a, const ZaWFMaterialName& b) { return !(a == b); }
+inline bool operator!=(const ZaWFMaterialName& a, const ZtStr& b) { return !(a == b); }
+inline bool operator!=(const ZtStr& a, const ZaWFMaterialName& b) { return !(a == b); }
+inline bool operator==(const ZaWFMaterialName& a, const char* b) { return a.name() == ZtStr(b); }
+inline bool operator!=(const ZaWFMaterialName& a, const char* b) { return !(a == b); }
+
+class ZaWFElement;
+
+// One of the three index arrays of an element (vertex 0, normal 1, texture 2), read like the
+// toolkit's arrays: a handle to the element, which keeps the three arrays together. Copies
+// of a handle refer to the same array.
+template <int Which>
+class ZaWFConstIndexView
+{
+public:
+    explicit ZaWFConstIndexView(const ZaWFElement& element) : element_(&element) {}
+
+    inline int count() const;
+    inline const int* items() const;
+    const int& operator[](int i) const { return items()[i]; }
+
+    // A toolkit array of the same values.
+    operator ZtDArray<int>() const;
+
+protected:
+    const ZaWFElement* element_;
+};
+
+// The same, for an element that may be changed. Assigning one array to another copies the
+// values, as with the toolkit's arrays.
+template <int Which>
+class ZaWFIndexView : public ZaWFConstIndexView<Which>
+{
+public:
+    explicit ZaWFIndexView(ZaWFElement& element) : ZaWFConstIndexView<Which>(element) {}
+    ZaWFIndexView(const ZaWFIndexView&) = default;
+    ZaWFIndexView& operator=(const ZaWFIndexView& other)
+    {
+        assignFrom(other.items(), other.count());
+        return *this;
+    }
+    template <int Other>
+    ZaWFIndexView& operator=(const ZaWFConstIndexView<Other>& other)
+    {
+        assignFrom(other.items(), other.count());
+        return *this;
+    }
+
+    using ZaWFConstIndexView<Which>::count;
+    inline int* items() const;
+    int& operator[](int i) const { return items()[i]; }
+
+    // n slots of 0, the old contents not kept.
+    inline void setSize(int n) const;
+    // The first min(n, count) kept, new slots fill.
+    inline void resize(int n, int fill = 0) const;
+    void append(int value) const { resize(count() + 1, value); }
+    // n values from values (n 0: empty).
+    void assign(const int* values, int n) const { assignFrom(values, n); }
+
+private:
+    inline void assignFrom(const int* values, int n) const;
+    // The handle was made from a changeable element.
+    ZaWFElement& element() const { return const_cast<ZaWFElement&>(*this->element_); }
+};
+
+// One face or line, or the control points of a curve or surface. 24 bytes: the material and
+// the groups are numbers of shared lists, and the three index arrays and the count live
+// together, up to three vertex indices in the record itself when there is nothing else,
+// otherwise in one block.
 class ZaWFElement
 {
 public:
     ZT_POOLED_RECORD(ZaWFElement)
 
-    ZaWFElement() : kind(0), count(0) {}
+    ZaWFElement() : kind(0), bits_(0), slots_{0, 0, 0} {}
+    ZaWFElement(const ZaWFElement& other);
+    ZaWFElement(ZaWFElement&& other) noexcept;
+    ZaWFElement& operator=(const ZaWFElement& other);
+    ~ZaWFElement() { releaseBlock(); }
 
     // The vertex array grows by one slot holding index; count grows by one.
     void addVertexIndex(int index);
@@ -205,15 +293,179 @@ public:
     void addGroup(ZaWFGroup* group) { groups.push_back(group); }
     void setGroups(const std::vector<ZaWFGroup*>& list) { groups = list; }
     void setGroups(const ZaWFGroupList& list) { groups = list; }   // shared
+    // All three arrays and the count at once (a null array with its size 0 is empty).
+    void setIndices(const int* vertex, int nv, const int* texture, int nt, const int* normal, int nn,
+                    int references);
+
+    // The number of vertex references.
+    int count() const { return referenceCount(); }
+    void setCount(int n) { setReferenceCount(n); }
+
+    ZaWFIndexView<0> vertexIndices() { return ZaWFIndexView<0>(*this); }
+    ZaWFConstIndexView<0> vertexIndices() const { return ZaWFConstIndexView<0>(*this); }
+    // Empty, or one per reference (0: none given).
+    ZaWFIndexView<1> normalIndices() { return ZaWFIndexView<1>(*this); }
+    ZaWFConstIndexView<1> normalIndices() const { return ZaWFConstIndexView<1>(*this); }
+    // Likewise.
+    ZaWFIndexView<2> textureIndices() { return ZaWFIndexView<2>(*this); }
+    ZaWFConstIndexView<2> textureIndices() const { return ZaWFConstIndexView<2>(*this); }
 
     ZtCheckWord<38940, uint16_t> checkWord;
-    int kind;                    // 0 not set, 1 line, 2 face
-    ZtStr material;              // null when none
-    ZaWFIndexArray vertexIndices;
-    ZaWFIndexArray normalIndices;    // empty, or one per reference (0: none given)
-    ZaWFIndexArray textureIndices;   // likewise
-    ZaWFGroupList groups;        // not owned
-    int count;                   // vertex references
+    uint8_t kind;   // 0 not set, 1 line, 2 face
+
+private:
+    uint8_t bits_;   // in place: vertex indices (2 bits), references (2 bits); or BlockBit
+
+public:
+    ZaWFMaterialName material;   // null when none
+
+private:
+    int slots_[3];   // the vertex indices in place, or the block's address
+
+public:
+    ZaWFGroupList groups;   // not owned
+
+    // The storage behind the index arrays.
+    int arrayCount(int which) const;
+    int* arrayItems(int which);
+    const int* arrayItems(int which) const { return const_cast<ZaWFElement*>(this)->arrayItems(which); }
+    void resizeArray(int which, int n, int fill, bool keep);
+    int referenceCount() const;
+    void setReferenceCount(int n);
+
+private:
+    bool inBlock() const { return (bits_ & BlockBit) != 0; }
+    int* block() const
+    {
+        int* p;
+        std::memcpy(&p, slots_, sizeof p);
+        return p;
+    }
+    void setBlock(int* p) { std::memcpy(slots_, &p, sizeof p); }
+    void toBlock(int extra);
+    void releaseBlock();
+
+    static const uint8_t BlockBit = 0x80;
+};
+
+template <int Which>
+int ZaWFConstIndexView<Which>::count() const
+{
+    return element_->arrayCount(Which);
+}
+
+template <int Which>
+const int* ZaWFConstIndexView<Which>::items() const
+{
+    return element_->arrayItems(Which);
+}
+
+template <int Which>
+ZaWFConstIndexView<Which>::operator ZtDArray<int>() const
+{
+    ZtDArray<int> out;
+    const int n = count();
+    if (n > 0) {
+        out.resizeStorage(n);
+        std::memcpy(out.items(), items(), static_cast<size_t>(n) * sizeof(int));
+    }
+    return out;
+}
+
+template <int Which>
+int* ZaWFIndexView<Which>::items() const
+{
+    return element().arrayItems(Which);
+}
+
+template <int Which>
+void ZaWFIndexView<Which>::setSize(int n) const
+{
+    element().resizeArray(Which, n, 0, false);
+}
+
+template <int Which>
+void ZaWFIndexView<Which>::resize(int n, int fill) const
+{
+    element().resizeArray(Which, n, fill, true);
+}
+
+template <int Which>
+void ZaWFIndexView<Which>::assignFrom(const int* values, int n) const
+{
+    if (n <= 0) {
+        element().resizeArray(Which, 0, 0, false);
+        return;
+    }
+    // values may be this array's own
+    std::vector<int> kept(values, values + n);
+    element().resizeArray(Which, n, 0, false);
+    std::memcpy(items(), kept.data(), static_cast<size_t>(n) * sizeof(int));
+}
+
+// The faces and lines of a document, read like a vector of pointers to them. The document
+// holds the records themselves, in blocks, at stable addresses.
+class ZaWFElementList
+{
+public:
+    class const_iterator
+    {
+    public:
+        typedef std::random_access_iterator_tag iterator_category;
+        typedef ZaWFElement* value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef ZaWFElement* const* pointer;
+        typedef ZaWFElement* reference;
+
+        const_iterator() : list_(nullptr), i_(0) {}
+        const_iterator(const ZaWFElementList* list, size_t i) : list_(list), i_(i) {}
+        ZaWFElement* operator*() const { return (*list_)[i_]; }
+        const_iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++i_;
+            return old;
+        }
+        difference_type operator-(const const_iterator& other) const
+        {
+            return static_cast<difference_type>(i_) - static_cast<difference_type>(other.i_);
+        }
+        bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+        bool operator!=(const const_iterator& other) const { return i_ != other.i_; }
+
+    private:
+        const ZaWFElementList* list_;
+        size_t i_;
+    };
+    typedef const_iterator iterator;
+    typedef ZaWFElement* value_type;
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    ZaWFElement* operator[](size_t i) const { return const_cast<ZaWFElement*>(&records_[i]); }
+    ZaWFElement* front() const { return (*this)[0]; }
+    ZaWFElement* back() const { return (*this)[records_.size() - 1]; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, records_.size()); }
+
+    // Takes the element over: its contents move into the list and the record is deleted.
+    void push_back(ZaWFElement* element)
+    {
+        records_.emplace_back(std::move(*element));
+        delete element;
+    }
+    ZaWFElement& add(const ZaWFElement& element) { return records_.emplace_back(element); }
+    ZaWFElement& add() { return records_.emplace_back(); }
+    void clear() { records_.clear(); }
+    void swap(ZaWFElementList& other) noexcept { records_.swap(other.records_); }
+
+private:
+    ZaWFChunkedList<ZaWFElement> records_;
 };
 
 // A curv (references into vertices) or curv2 (into paramVertices) curve.
@@ -267,7 +519,7 @@ public:
     void addVertex(const ZaWFVertex& vertex) { vertices.push_back(vertex); }
     void addTextureCoord(const ZaWFVertex& coord) { textureCoords.push_back(coord); }
     void addNormal(const ZaWFVertex& normal) { normals.push_back(normal); }
-    void addElement(const ZaWFElement& element) { elements.push_back(new ZaWFElement(element)); }
+    void addElement(const ZaWFElement& element) { elements.add(element); }
     void addMaterialName(const ZtStr& name) { materialNames.append(name); }
 
     // Vertex positions times factor (texture coordinates and normals stay).
@@ -294,11 +546,11 @@ public:
     ZtCheckWord<65001> checkWord;
     ZtStr materialLibrary;               // null when none
     ZtDArray<ZtStr> materialNames;
-    std::vector<ZaWFVertex> vertices;
-    std::vector<ZaWFVertex> textureCoords;
-    std::vector<ZaWFVertex> normals;
+    ZaWFVertexList vertices;
+    ZaWFVertexList textureCoords;
+    ZaWFVertexList normals;
     std::vector<ZaWFParamVertex*> paramVertices;
-    std::vector<ZaWFElement*> elements;
+    ZaWFElementList elements;   // the records themselves; reads as pointers to them
     std::vector<ZaWFSurface*> bsplineSurfaces;
     std::vector<ZaWFCurve*> bezierCurves;
     std::vector<ZaWFCurve*> bsplineCurves;

@@ -348,18 +348,23 @@ struct References
 
     void moveTo(ZaWFElement& element) const
     {
-        auto copy = [](const std::vector<int>& from, size_t size, ZaWFIndexArray& to) {
-            if (from.empty() || from.size() >= size) {
-                to.assign(from.data(), from.empty() ? 0 : static_cast<int>(size));
-                return;
-            }
-            to.assign(from.data(), static_cast<int>(from.size()));
-            to.resize(static_cast<int>(size), 0);
-        };
-        copy(vertex, vertex.size(), element.vertexIndices);
-        copy(texture, vertex.size(), element.textureIndices);
-        copy(normal, vertex.size(), element.normalIndices);
-        element.count = static_cast<int>(vertex.size());
+        // The texture and normal arrays are empty or hold one slot per reference.
+        const int n = static_cast<int>(vertex.size());
+        auto size = [n](const std::vector<int>& list) { return list.empty() ? 0 : n; };
+        std::vector<int> texturePadded, normalPadded;
+        const int* textureItems = texture.data();
+        const int* normalItems = normal.data();
+        if (!texture.empty() && texture.size() < vertex.size()) {
+            texturePadded = texture;
+            texturePadded.resize(vertex.size(), 0);
+            textureItems = texturePadded.data();
+        }
+        if (!normal.empty() && normal.size() < vertex.size()) {
+            normalPadded = normal;
+            normalPadded.resize(vertex.size(), 0);
+            normalItems = normalPadded.data();
+        }
+        element.setIndices(vertex.data(), n, textureItems, size(texture), normalItems, size(normal), n);
     }
 };
 
@@ -541,8 +546,8 @@ private:
     bool scanLine(Keyword keyword, bool* result);
     bool perform(Keyword keyword, const std::string& word);
     bool takeLine(std::string& line, bool* atEnd = nullptr);
-    bool readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message);
-    bool addVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message,
+    bool readVertexRecord(ZaWFVertexList* list, bool withGroups, const char* message);
+    bool addVertexRecord(ZaWFVertexList* list, bool withGroups, const char* message,
                          const char* text, const char* end);
     bool readParamVertex();
     void setGroups(const std::string& text);
@@ -575,7 +580,7 @@ private:
     std::set<std::string> materialNames_;
     ZaWFGroup* defaultGroup_;
     ZaWFGroupList currentGroups_;   // shared by every record read under it
-    ZtStr currentMaterial_;
+    ZaWFMaterialName currentMaterial_;   // shared by the elements that take it
     size_t paramVertexCount_;
     ZtStr type_;
     bool rational_;
@@ -783,7 +788,7 @@ bool ObjReader::perform(Keyword keyword, const std::string& word)
 }
 
 // v, vt and vn; a null list reads the line and keeps nothing.
-bool ObjReader::readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups,
+bool ObjReader::readVertexRecord(ZaWFVertexList* list, bool withGroups,
                                  const char* message)
 {
     std::string line;
@@ -792,7 +797,7 @@ bool ObjReader::readVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups,
     return addVertexRecord(list, withGroups, message, line.data(), line.data() + line.size());
 }
 
-bool ObjReader::addVertexRecord(std::vector<ZaWFVertex>* list, bool withGroups, const char* message,
+bool ObjReader::addVertexRecord(ZaWFVertexList* list, bool withGroups, const char* message,
                                 const char* text, const char* end)
 {
     if (!list)
@@ -888,11 +893,10 @@ bool ObjReader::addFace(const char* text, const char* end)
             return false;
         }
     }
-    std::unique_ptr<ZaWFElement> element(new ZaWFElement);
-    refs_.moveTo(*element);
-    element->kind = 2;
-    takeCurrent(*element);
-    object_.elements.push_back(element.release());
+    ZaWFElement& element = object_.elements.add();
+    refs_.moveTo(element);
+    element.kind = 2;
+    takeCurrent(element);
     return true;
 }
 
@@ -924,11 +928,10 @@ bool ObjReader::readLineElement()
         status_.error("Unable to read element.");
         return false;
     }
-    std::unique_ptr<ZaWFElement> element(new ZaWFElement);
-    refs.moveTo(*element);
-    element->kind = 1;
-    takeCurrent(*element);
-    object_.elements.push_back(element.release());
+    ZaWFElement& element = object_.elements.add();
+    refs.moveTo(element);
+    element.kind = 1;
+    takeCurrent(element);
     return true;
 }
 
@@ -942,7 +945,7 @@ bool ObjReader::readUseMaterial()
     }
     currentMaterial_ = word.c_str();
     if (materialNames_.insert(currentMaterial_.chars()).second)
-        object_.materialNames.append(currentMaterial_);
+        object_.materialNames.append(currentMaterial_.name());
     return true;
 }
 

@@ -117,21 +117,21 @@ TEST(ZaWFExportTest, GroupsFacesAndSharedRecords)
     EXPECT_EQ(first.kind, 2);
     EXPECT_EQ(std::string(first.material.chars()), "skin");
     EXPECT_EQ(groupNames(first), (std::vector<std::string>{"torso", "skin_material"}));
-    EXPECT_EQ(indices(first.vertexIndices), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(indices(first.vertexIndices()), (std::vector<int>{1, 2, 3}));
     // Positions shared across bodies by unscaled value.
-    EXPECT_EQ(indices(skin.elements[1]->vertexIndices), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(indices(skin.elements[1]->vertexIndices()), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(groupNames(*skin.elements[1]), (std::vector<std::string>{"skin", "cloth"}));
     // An unknown material id: no material, no material group.
     EXPECT_TRUE(skin.elements[2]->material.isNull());
     EXPECT_EQ(groupNames(*skin.elements[2]), (std::vector<std::string>{"head"}));
-    EXPECT_EQ(indices(skin.elements[2]->vertexIndices), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(indices(skin.elements[2]->vertexIndices()), (std::vector<int>{1, 2, 5}));
     // Texture vertices shared by value.
-    EXPECT_EQ(indices(skin.elements[3]->textureIndices), (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(indices(skin.elements[3]->textureIndices()), (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(skin.textureCoords.size(), 2u);
     // The strip's two triangles.
-    EXPECT_EQ(skin.elements[4]->count, 3);
-    EXPECT_EQ(skin.elements[5]->count, 3);
-    EXPECT_TRUE(skin.elements[4]->textureIndices.count() == 0);
+    EXPECT_EQ(skin.elements[4]->count(), 3);
+    EXPECT_EQ(skin.elements[5]->count(), 3);
+    EXPECT_TRUE(skin.elements[4]->textureIndices().count() == 0);
     // Faces in a row of one body and material share their group list.
     EXPECT_TRUE(skin.elements[4]->groups.shares(skin.elements[5]->groups));
     EXPECT_FALSE(skin.elements[0]->groups.shares(skin.elements[1]->groups));

@@ -241,10 +241,10 @@ TEST(ZaWFObjectReaderTest, FaceReferencesAndRelativeIndices)
         ASSERT_EQ(1u, result.object.elements.size());
         const ZaWFElement& face = *result.object.elements[0];
         EXPECT_EQ(2, face.kind);
-        EXPECT_EQ(static_cast<int>(c.v.size()), face.count);
-        EXPECT_EQ(c.v, values(face.vertexIndices));
-        EXPECT_EQ(c.t, values(face.textureIndices));
-        EXPECT_EQ(c.n, values(face.normalIndices));
+        EXPECT_EQ(static_cast<int>(c.v.size()), face.count());
+        EXPECT_EQ(c.v, values(face.vertexIndices()));
+        EXPECT_EQ(c.t, values(face.textureIndices()));
+        EXPECT_EQ(c.n, values(face.normalIndices()));
         EXPECT_EQ(4u, result.object.vertices.size());   // the line after the face was read
     }
 }
@@ -368,7 +368,7 @@ TEST(ZaWFObjectReaderTest, SkippedNormalsKeepFaceNormalIndices)
     EXPECT_TRUE(result.messages.empty());
     EXPECT_TRUE(result.object.normals.empty());
     ASSERT_EQ(1u, result.object.elements.size());
-    EXPECT_EQ(std::vector<int>{2}, values(result.object.elements[0]->normalIndices));
+    EXPECT_EQ(std::vector<int>{2}, values(result.object.elements[0]->normalIndices()));
 
     Read relative;
     readInto(relative, "v 0 0 0\nvn 0 0 1\nf 1//-1\n", true);
@@ -421,7 +421,7 @@ TEST(ZaWFObjectReaderTest, TheEndOfInputEndsALastLineAsALineFeedDoes)
         readInto(result, text);
         EXPECT_TRUE(result.messages.empty()) << result.messages[0];
         ASSERT_EQ(1u, result.object.elements.size());
-        EXPECT_EQ((std::vector<int>{1, 2}), values(result.object.elements[0]->vertexIndices));
+        EXPECT_EQ((std::vector<int>{1, 2}), values(result.object.elements[0]->vertexIndices()));
     }
 
     Read curve;
@@ -454,7 +454,7 @@ TEST(ZaWFObjectReaderTest, FreeFormCurvesAndSurfaces)
     EXPECT_FALSE(curve.is2D);
     EXPECT_EQ(0.5f, curve.uStart);
     EXPECT_EQ(2.0f, curve.uEnd);
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(curve.element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(curve.element.vertexIndices()));
     EXPECT_EQ(8u, values(curve.parmU).size());
     EXPECT_EQ((std::vector<int>{2, 4}), values(curve.specialPoints));
     EXPECT_TRUE(curve.element.material == "skin");
@@ -464,7 +464,7 @@ TEST(ZaWFObjectReaderTest, FreeFormCurvesAndSurfaces)
     const ZaWFCurve& flat = *object.bezierCurves[0];
     EXPECT_TRUE(flat.is2D);
     EXPECT_FALSE(flat.rational);
-    EXPECT_EQ((std::vector<int>{1, 2}), values(flat.element.vertexIndices));   // by vp count
+    EXPECT_EQ((std::vector<int>{1, 2}), values(flat.element.vertexIndices()));   // by vp count
     EXPECT_EQ(std::vector<int>{2}, values(flat.specialPoints));
 
     ASSERT_EQ(1u, object.bsplineSurfaces.size());
@@ -472,8 +472,8 @@ TEST(ZaWFObjectReaderTest, FreeFormCurvesAndSurfaces)
     EXPECT_EQ(1, surface.degreeU);
     EXPECT_EQ(2, surface.degreeV);
     EXPECT_EQ(0.25f, surface.vStart);
-    EXPECT_EQ((std::vector<int>{1, 2, 3}), values(surface.element.vertexIndices));
-    EXPECT_EQ((std::vector<int>{1, 0, 0}), values(surface.element.textureIndices));
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), values(surface.element.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{1, 0, 0}), values(surface.element.textureIndices()));
     EXPECT_EQ((std::vector<float>{0, 1}), values(surface.parmU));
     EXPECT_EQ((std::vector<float>{0, 0.5f, 1}), values(surface.parmV));
     EXPECT_EQ(0, surface.trims.count());
@@ -497,7 +497,7 @@ TEST(ZaWFObjectReaderTest, EveryCurveNeedsItsOwnCsType)
                       "curv 0 1 2\nparm u 0 1\nend\n");
     EXPECT_TRUE(pending.messages.empty());
     ASSERT_EQ(1u, pending.object.bsplineCurves.size());
-    EXPECT_EQ(std::vector<int>{2}, values(pending.object.bsplineCurves[0]->element.vertexIndices));
+    EXPECT_EQ(std::vector<int>{2}, values(pending.object.bsplineCurves[0]->element.vertexIndices()));
 }
 
 // A stream buffer that fails (throws) after its text, as a read error does.

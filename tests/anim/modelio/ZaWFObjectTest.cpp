@@ -90,12 +90,75 @@ TEST(ZaWFObjectTest, ElementSlotsFollowTheVertexReferences)
     e.addVertexIndex(5);
     e.setLastNormalIndex(9);
     e.addVertexIndex(6);
-    EXPECT_EQ(3, e.count);
-    EXPECT_EQ((std::vector<int>{4, 5, 6}), values(e.vertexIndices));
-    EXPECT_EQ((std::vector<int>{0, 9}), values(e.normalIndices));
-    EXPECT_EQ(0, e.textureIndices.count());
+    EXPECT_EQ(3, e.count());
+    EXPECT_EQ((std::vector<int>{4, 5, 6}), values(e.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{0, 9}), values(e.normalIndices()));
+    EXPECT_EQ(0, e.textureIndices().count());
     e.setLastTextureIndex(7);
-    EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices));
+    EXPECT_EQ((std::vector<int>{0, 0, 7}), values(e.textureIndices()));
+}
+
+// A handle names its record's array, not the storage under it: it follows the array into a
+// block, reads the same through a const record, and assigning one handle to another copies
+// the values.
+TEST(ZaWFObjectTest, IndexHandlesFollowTheirRecord)
+{
+    ZaWFElement e;
+    const ZaWFElement& fixed = e;
+    const ZaWFIndexView<0> vertices = e.vertexIndices();
+    const ZaWFIndexView<2> textures = e.textureIndices();
+    vertices.append(1);
+    vertices.append(2);
+    EXPECT_EQ((std::vector<int>{1, 2}), values(fixed.vertexIndices()));
+    textures.append(7);   // the vertex indices leave the record for a block
+    vertices.append(3);
+    vertices.append(4);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(vertices));
+    EXPECT_EQ(std::vector<int>{7}, values(textures));
+    EXPECT_EQ(values(vertices), values(fixed.vertexIndices()));
+    EXPECT_EQ(vertices.items(), fixed.vertexIndices().items());
+    EXPECT_EQ(3, fixed.vertexIndices()[2]);
+    EXPECT_EQ(0, fixed.normalIndices().count());
+
+    ZaWFIndexView<1> normals = e.normalIndices();
+    normals = vertices;   // the values; the handle still names the normals
+    vertices[0] = 9;
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(fixed.normalIndices()));
+    EXPECT_EQ((std::vector<int>{9, 2, 3, 4}), values(fixed.vertexIndices()));
+    e.textureIndices() = fixed.normalIndices();
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), values(textures));
+}
+
+// The count is kept apart from the arrays, in the record or in the block.
+TEST(ZaWFObjectTest, CountIsSetApartFromTheArrays)
+{
+    struct Case
+    {
+        const char* title;
+        std::vector<int> v, t;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"in place", {1, 2, 3}, {}},
+        {"in a block", {1, 2}, {5, 6}},
+    };
+    const int counts[] = {3, 0, 2, 4, 1000, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ZaWFElement e;
+        e.vertexIndices().assign(c.v.data(), static_cast<int>(c.v.size()));
+        e.textureIndices().assign(c.t.data(), static_cast<int>(c.t.size()));
+        for (int n : counts) {
+            e.setCount(n);
+            EXPECT_EQ(n, e.count());
+            EXPECT_EQ(c.v, values(e.vertexIndices())) << n;
+            EXPECT_EQ(c.t, values(e.textureIndices())) << n;
+            EXPECT_EQ(0, e.normalIndices().count()) << n;
+            const ZaWFElement copy(e);
+            EXPECT_EQ(n, copy.count());
+            EXPECT_EQ(c.v, values(copy.vertexIndices())) << n;
+        }
+    }
 }
 
 // Copies of a group list share it; changing one leaves the others as they were.
@@ -132,56 +195,113 @@ TEST(ZaWFObjectTest, GroupListsAreSharedUntilOneChanges)
     EXPECT_EQ(std::vector<ZaWFGroup*>{&a}, first.groups);   // untouched by all of that
 }
 
-// The index arrays keep up to three indices in place and more in a block: every step across
-// that limit keeps the values.
+// The index arrays keep up to three vertex indices in place and everything else in one
+// block: every step across that limit keeps the values, on each of the three arrays, and
+// leaves the other two arrays and the count as they were.
+enum class IndexStep { Append, Resize, SetSize, AssignTail, AssignHead, CopyBlock, CopyOntoBlock };
+
+template <class Array, class Other>
+void applyIndexStep(Array a, Other spare, IndexStep step, int n, int value)
+{
+    switch (step) {
+    case IndexStep::Append:
+        a.append(value);
+        break;
+    case IndexStep::Resize:
+        a.resize(n, value);
+        break;
+    case IndexStep::SetSize:
+        a.setSize(n);
+        break;
+    case IndexStep::AssignTail:
+        a.assign(a.items() + 1, n);
+        break;
+    case IndexStep::AssignHead:
+        a.assign(a.items(), n);
+        break;
+    case IndexStep::CopyBlock:
+        spare = a;
+        spare[0] = 8;
+        a = spare;
+        spare[1] = 9;   // a keeps its own copy
+        break;
+    case IndexStep::CopyOntoBlock:
+        spare.setSize(0);
+        spare.append(6);
+        a = spare;
+        break;
+    }
+}
+
 TEST(ZaWFObjectTest, IndexArraysKeepTheirValuesAcrossTheInPlaceLimit)
 {
     struct Case
     {
         const char* title;
         std::vector<int> start;
-        void (*change)(ZaWFIndexArray&);
+        IndexStep step;
+        int n, value;
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"append to three", {1, 2, 3}, [](ZaWFIndexArray& a) { a.append(4); }, {1, 2, 3, 4}},
-        {"append to five", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.append(6); }, {1, 2, 3, 4, 5, 6}},
-        {"append to none", {}, [](ZaWFIndexArray& a) { a.append(7); }, {7}},
-        {"grow in place", {1}, [](ZaWFIndexArray& a) { a.resize(3, 9); }, {1, 9, 9}},
-        {"grow out of place", {1, 2}, [](ZaWFIndexArray& a) { a.resize(5, 9); }, {1, 2, 9, 9, 9}},
-        {"shrink into place", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.resize(2); }, {1, 2}},
-        {"shrink out of place", {1, 2, 3, 4, 5, 6}, [](ZaWFIndexArray& a) { a.resize(4); }, {1, 2, 3, 4}},
-        {"shrink to none", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.resize(0); }, {}},
-        {"fresh size", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.setSize(5); }, {0, 0, 0, 0, 0}},
-        {"fresh size in place", {1, 2, 3, 4}, [](ZaWFIndexArray& a) { a.setSize(2); }, {0, 0}},
-        {"own tail", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.assign(a.items() + 1, 4); }, {2, 3, 4, 5}},
-        {"own head", {1, 2, 3, 4, 5}, [](ZaWFIndexArray& a) { a.assign(a.items(), 2); }, {1, 2}},
-        {"copy of a block", {1, 2, 3, 4, 5},
-         [](ZaWFIndexArray& a) {
-             ZaWFIndexArray b = a;
-             b[0] = 8;
-             a = b;
-             b[1] = 9;   // a keeps its own copy
-         },
-         {8, 2, 3, 4, 5}},
-        {"copy onto a block", {1, 2, 3, 4, 5},
-         [](ZaWFIndexArray& a) {
-             ZaWFIndexArray b;
-             b.append(6);
-             a = b;
-         },
-         {6}},
+        {"append to three", {1, 2, 3}, IndexStep::Append, 0, 4, {1, 2, 3, 4}},
+        {"append to five", {1, 2, 3, 4, 5}, IndexStep::Append, 0, 6, {1, 2, 3, 4, 5, 6}},
+        {"append to none", {}, IndexStep::Append, 0, 7, {7}},
+        {"grow in place", {1}, IndexStep::Resize, 3, 9, {1, 9, 9}},
+        {"grow out of place", {1, 2}, IndexStep::Resize, 5, 9, {1, 2, 9, 9, 9}},
+        {"shrink into place", {1, 2, 3, 4, 5}, IndexStep::Resize, 2, 0, {1, 2}},
+        {"shrink out of place", {1, 2, 3, 4, 5, 6}, IndexStep::Resize, 4, 0, {1, 2, 3, 4}},
+        {"shrink to none", {1, 2, 3, 4}, IndexStep::Resize, 0, 0, {}},
+        {"fresh size", {1, 2, 3, 4}, IndexStep::SetSize, 5, 0, {0, 0, 0, 0, 0}},
+        {"fresh size in place", {1, 2, 3, 4}, IndexStep::SetSize, 2, 0, {0, 0}},
+        {"own tail", {1, 2, 3, 4, 5}, IndexStep::AssignTail, 4, 0, {2, 3, 4, 5}},
+        {"own head", {1, 2, 3, 4, 5}, IndexStep::AssignHead, 2, 0, {1, 2}},
+        {"copy of a block", {1, 2, 3, 4, 5}, IndexStep::CopyBlock, 0, 0, {8, 2, 3, 4, 5}},
+        {"copy onto a block", {1, 2, 3, 4, 5}, IndexStep::CopyOntoBlock, 0, 0, {6}},
     };
+    // The other two arrays: empty (vertex indices may stay in place) or holding values.
+    const std::vector<int> others[] = {{}, {11, 12}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        ZaWFIndexArray array;
-        array.assign(c.start.data(), static_cast<int>(c.start.size()));
-        c.change(array);
-        ASSERT_EQ(static_cast<int>(c.expected.size()), array.count());
-        EXPECT_EQ(c.expected, values(array));
-        EXPECT_EQ(c.expected.empty(), array.items() == nullptr);
-        for (int i = 0; i < array.count(); ++i)
-            EXPECT_EQ(c.expected[static_cast<size_t>(i)], array[i]);
+        for (int which = 0; which < 3; ++which) {
+            for (const std::vector<int>& other : others) {
+                SCOPED_TRACE(std::string(c.title) + " on array " + std::to_string(which) +
+                             (other.empty() ? "" : " beside others"));
+                ZaWFElement e;
+                ZaWFElement spare;
+                const std::vector<int>* start[3] = {&other, &other, &other};
+                start[which] = &c.start;
+                e.vertexIndices().assign(start[0]->data(), static_cast<int>(start[0]->size()));
+                e.normalIndices().assign(start[1]->data(), static_cast<int>(start[1]->size()));
+                e.textureIndices().assign(start[2]->data(), static_cast<int>(start[2]->size()));
+                e.setCount(5);
+                if (which == 0)
+                    applyIndexStep(e.vertexIndices(), spare.textureIndices(), c.step, c.n, c.value);
+                else if (which == 1)
+                    applyIndexStep(e.normalIndices(), spare.vertexIndices(), c.step, c.n, c.value);
+                else
+                    applyIndexStep(e.textureIndices(), spare.normalIndices(), c.step, c.n, c.value);
+                const std::vector<int> got[3] = {values(e.vertexIndices()), values(e.normalIndices()),
+                                                 values(e.textureIndices())};
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(k == which ? c.expected : other, got[k]) << "array " << k;
+                EXPECT_EQ(5, e.count());
+                const int count[3] = {e.vertexIndices().count(), e.normalIndices().count(),
+                                      e.textureIndices().count()};
+                const int* items[3] = {e.vertexIndices().items(), e.normalIndices().items(),
+                                       e.textureIndices().items()};
+                EXPECT_EQ(c.expected.empty(), items[which] == nullptr);
+                for (int i = 0; i < count[which]; ++i)
+                    EXPECT_EQ(c.expected[static_cast<size_t>(i)], items[which][i]);
+                // A copy and an assigned record hold the same, each its own.
+                ZaWFElement copy(e);
+                ZaWFElement assigned;
+                assigned = e;
+                EXPECT_EQ(got[0], values(copy.vertexIndices()));
+                EXPECT_EQ(got[1], values(copy.normalIndices()));
+                EXPECT_EQ(got[2], values(assigned.textureIndices()));
+                EXPECT_EQ(5, assigned.count());
+            }
+        }
     }
 }
 
@@ -192,13 +312,230 @@ TEST(ZaWFObjectTest, ManyReferencesCopyAndWriteWhole)
         object.addVertex(vertex(static_cast<float>(i), 0, 0));
     object.addElement(element(2, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 1, 0, 0, 0}));
     ZaWFObject copy(object);
-    object.elements[0]->vertexIndices[7] = 1;   // the copy holds its own indices
+    object.elements[0]->vertexIndices()[7] = 1;   // the copy holds its own indices
     ASSERT_EQ(1u, copy.elements.size());
-    EXPECT_EQ(8, copy.elements[0]->count);
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values(copy.elements[0]->vertexIndices));
-    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}), values(copy.elements[0]->normalIndices));
+    EXPECT_EQ(8, copy.elements[0]->count());
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values(copy.elements[0]->vertexIndices()));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}), values(copy.elements[0]->normalIndices()));
     const std::string text = written(copy);
     EXPECT_NE(std::string::npos, text.find("\nf 1/1 2/2 3/3 4/4 5/5/1 6/6 7/7 8/8\n")) << text;
+}
+
+// Records are held in blocks of 1024: growing past a block keeps every record where it was,
+// and copies, appends and shrinking across a block's end keep every value.
+TEST(ZaWFObjectTest, RecordsKeepTheirPlaceAndValuesAcrossBlocks)
+{
+    for (int n : {1, 1023, 1024, 1025, 2049}) {
+        SCOPED_TRACE(n);
+        ZaWFObject object;
+        ZaWFGroup* g = object.addGroup("g");
+        object.addVertex(vertex(0, 0, 0, {g}));
+        object.addElement(element(2, {1, 1, 1}));
+        const ZaWFVertex* firstVertex = &object.vertices[0];
+        const ZaWFElement* firstElement = object.elements[0];
+        for (int i = 1; i < n; ++i) {
+            object.addVertex(vertex(static_cast<float>(i), 0, 0, {g}));
+            object.addTextureCoord(vertex(static_cast<float>(i), 1, 0));
+            object.addElement(i % 2 ? element(2, {i, i + 1, i + 2, i + 3}, {i}, {}, "m")
+                                    : element(1, {i, i + 1}));
+        }
+        EXPECT_EQ(firstVertex, &object.vertices[0]);
+        EXPECT_EQ(firstElement, object.elements[0]);
+        ZaWFObject copy(object);
+        ZaWFObject assigned;
+        assigned = object;
+        ZaWFObject appended(object);
+        appended.append(object);
+        for (const ZaWFObject* o : {&object, &copy, &assigned, &appended}) {
+            ASSERT_EQ(static_cast<size_t>(o == &appended ? 2 * n : n), o->vertices.size());
+            ASSERT_EQ(o->vertices.size(), o->elements.size());
+            size_t i = 0;
+            for (const ZaWFVertex& v : o->vertices) {
+                EXPECT_EQ(static_cast<float>(i % static_cast<size_t>(n)), v.x);
+                ASSERT_EQ(1u, v.groups.size());
+                EXPECT_EQ(o->groups[0], v.groups[0]);
+                ++i;
+            }
+            i = 0;
+            for (const ZaWFElement* e : o->elements) {
+                const int k = static_cast<int>(i % static_cast<size_t>(n));
+                const int shift = i < static_cast<size_t>(n) ? 0 : n;
+                if (k == 0) {
+                    EXPECT_EQ((std::vector<int>{1 + shift, 1 + shift, 1 + shift}), values(e->vertexIndices()));
+                } else if (k % 2) {
+                    EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift, k + 2 + shift, k + 3 + shift}),
+                              values(e->vertexIndices()));
+                    EXPECT_EQ((std::vector<int>{k + (shift ? n - 1 : 0)}), values(e->textureIndices()));
+                    EXPECT_EQ(ZtStr("m"), e->material);
+                } else {
+                    EXPECT_EQ((std::vector<int>{k + shift, k + 1 + shift}), values(e->vertexIndices()));
+                    EXPECT_TRUE(e->material.isNull());
+                }
+                ++i;
+            }
+        }
+        ZaWFChunkedList<ZaWFVertex> list = object.vertices;
+        while (list.size() > 1) {
+            list.pop_back();
+            ASSERT_EQ(static_cast<float>(list.size() - 1), list.back().x);
+        }
+        list.push_back(vertex(7, 0, 0));
+        EXPECT_EQ(7.0f, list[1].x);
+        list.clear();
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+// Elements of each storage (vertex indices in place, with texture or normal indices, more
+// than three) come through every document operation whole, and each copy is its own.
+TEST(ZaWFObjectTest, ElementsOfEachStorageCopyWholeAndApart)
+{
+    struct Case
+    {
+        const char* title;
+        int kind;
+        std::vector<int> v, t, n;
+    };
+    const Case cases[] = {
+        {"three in place", 2, {1, 2, 3}, {}, {}},
+        {"line of two", 1, {2, 3}, {}, {}},
+        {"three with textures", 2, {1, 2, 3}, {1, 2, 2}, {}},
+        {"three with normals", 2, {1, 2, 3}, {}, {1, 1, 1}},
+        {"five", 2, {1, 2, 3, 4, 5}, {}, {}},
+        {"five with both", 2, {5, 4, 3, 2, 1}, {1, 2, 1, 2, 1}, {2, 2, 2, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ZaWFObject source;
+        ZaWFGroup* arm = source.addGroup("arm");
+        for (int i = 0; i < 5; ++i)
+            source.addVertex(vertex(static_cast<float>(i), 0, 0, {arm}));
+        source.addTextureCoord(vertex(0, 0, 0));
+        source.addTextureCoord(vertex(1, 0, 0));
+        source.addNormal(vertex(0, 1, 0));
+        source.addNormal(vertex(0, 0, 1));
+        source.addElement(element(c.kind, c.v, c.t, c.n, "skin", {arm}));
+
+        ZaWFObject copied(source);
+        ZaWFObject assigned;
+        assigned = source;
+        ZaWFObject appended;
+        appended.addVertex(vertex(9, 9, 9));
+        appended.addTextureCoord(vertex(9, 9, 9));
+        appended.addNormal(vertex(9, 9, 9));
+        appended.append(source);
+        ZaWFObject added;
+        added.addElement(*source.elements[0]);
+
+        // Changing the source afterwards touches none of them.
+        ZaWFElement& original = *source.elements[0];
+        original.vertexIndices()[0] = 99;
+        if (original.textureIndices().count() > 0)
+            original.textureIndices()[0] = 99;
+        if (original.normalIndices().count() > 0)
+            original.normalIndices()[0] = 99;
+        original.material = "other";
+        original.addVertexIndex(4);
+
+        auto shifted = [](std::vector<int> list, int by) {
+            for (int& i : list)
+                i += by;
+            return list;
+        };
+        struct Result
+        {
+            const char* title;
+            const ZaWFObject* object;
+            int by;
+        };
+        const Result results[] = {
+            {"copied", &copied, 0}, {"assigned", &assigned, 0}, {"appended", &appended, 1}, {"added", &added, 0}};
+        for (const Result& r : results) {
+            SCOPED_TRACE(r.title);
+            ASSERT_EQ(1u, r.object->elements.size());
+            const ZaWFElement& e = *r.object->elements[0];
+            EXPECT_EQ(c.kind, e.kind);
+            EXPECT_EQ(static_cast<int>(c.v.size()), e.count());
+            EXPECT_EQ(shifted(c.v, r.by), values(e.vertexIndices()));
+            EXPECT_EQ(shifted(c.t, r.by), values(e.textureIndices()));
+            EXPECT_EQ(shifted(c.n, r.by), values(e.normalIndices()));
+            EXPECT_EQ(ZtStr("skin"), e.material);
+            if (r.object != &added) {
+                ASSERT_EQ(1u, e.groups.size());
+                EXPECT_EQ(r.object->findGroup("arm"), e.groups[0]);
+            }
+        }
+        EXPECT_EQ(static_cast<int>(c.v.size()) + 1, original.count());
+        EXPECT_EQ(ZtStr("other"), original.material);
+    }
+}
+
+// Records of one material share its name; giving one record another name, or none, leaves
+// the others as they were, and a name whose last record is gone makes room for others.
+TEST(ZaWFObjectTest, MaterialNamesAreSharedAndChangedOneRecordAtATime)
+{
+    ZaWFElement a;
+    a.material = ZtStr("red");
+    ZaWFElement b(a);
+    EXPECT_TRUE(b.material.shares(a.material));
+    b.material = "blue";
+    EXPECT_EQ(ZtStr("red"), a.material);
+    EXPECT_EQ(ZtStr("blue"), b.material);
+    EXPECT_STREQ("red", a.material.chars());
+
+    ZaWFElement c;
+    c.material = ZtStr("red");   // the same name, by its text
+    EXPECT_TRUE(c.material.shares(a.material));
+    EXPECT_TRUE(c.material == a.material);
+    EXPECT_FALSE(c.material == b.material);
+
+    ZaWFElement empty;
+    empty.material = "";
+    EXPECT_FALSE(empty.material.isNull());   // empty is a name, null is none
+    EXPECT_EQ(ZtStr(""), empty.material);
+    empty.material = ZtStr();
+    EXPECT_TRUE(empty.material.isNull());
+    EXPECT_TRUE(empty.material == ZtStr());
+
+    {
+        ZaWFElement gone;
+        gone.material = "gone";
+    }
+    ZaWFElement later;
+    later.material = "new";
+    ZaWFElement again;
+    again.material = "gone";
+    EXPECT_EQ(ZtStr("new"), later.material);
+    EXPECT_EQ(ZtStr("gone"), again.material);
+    EXPECT_FALSE(later.material == again.material);
+
+    const ZtStr held = a.material;   // a copy of the text outlives the record's hold
+    a.material = ZtStr();
+    b.material = ZtStr();
+    c.material = ZtStr();
+    EXPECT_EQ(ZtStr("red"), held);
+
+    // Read, the elements take the material current at each, and the document lists each
+    // name once in order of first use.
+    ZaWFObject object;
+    ZtStatusChain status;
+    std::istringstream in("v 0 0 0\nusemtl red\nf 1 1 1\nusemtl blue\nf 1 1 1\nusemtl red\nf 1 1 1\nf 1 1 1\n");
+    object.read(in, status, false);
+    ASSERT_EQ(4u, object.elements.size());
+    const char* expected[] = {"red", "blue", "red", "red"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ZtStr(expected[i]), object.elements[i]->material) << i;
+    EXPECT_TRUE(object.elements[2]->material.shares(object.elements[0]->material));
+    ASSERT_EQ(2, object.materialNames.count());
+    EXPECT_EQ(ZtStr("red"), object.materialNames[0]);
+    EXPECT_EQ(ZtStr("blue"), object.materialNames[1]);
+    object.elements[3]->material = "green";
+    std::istringstream lines(written(object));
+    std::string line, used;
+    while (std::getline(lines, line))
+        if (line.compare(0, 7, "usemtl ") == 0 || line[0] == 'f')
+            used += line + "\n";
+    EXPECT_EQ("usemtl red\nf 1 1 1\nusemtl blue\nf 1 1 1\nusemtl red\nf 1 1 1\nusemtl green\nf 1 1 1\n", used);
 }
 
 TEST(ZaWFObjectTest, VertexRecordWritesItsGroupLineAndPosition)
@@ -369,23 +706,23 @@ TEST(ZaWFObjectTest, AppendShiftsEveryReferencePastTheExistingRecords)
 
     ASSERT_EQ(1u, object.elements.size());
     const ZaWFElement& face = *object.elements[0];
-    EXPECT_EQ((std::vector<int>{4, 5}), values(face.vertexIndices));
-    EXPECT_EQ((std::vector<int>{2, 0}), values(face.textureIndices));   // 0: still no index
-    EXPECT_EQ((std::vector<int>{0, 3}), values(face.normalIndices));
+    EXPECT_EQ((std::vector<int>{4, 5}), values(face.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{2, 0}), values(face.textureIndices()));   // 0: still no index
+    EXPECT_EQ((std::vector<int>{0, 3}), values(face.normalIndices()));
     EXPECT_EQ((std::vector<ZaWFGroup*>{object.groups[1], body}), face.groups);
     EXPECT_TRUE(face.material == "blue");
 
     ASSERT_EQ(1u, object.bsplineCurves.size());
-    EXPECT_EQ((std::vector<int>{5}), values(object.bsplineCurves[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{5}), values(object.bsplineCurves[0]->element.vertexIndices()));
     EXPECT_EQ((std::vector<int>{4}), values(object.bsplineCurves[0]->specialPoints));
     ASSERT_EQ(1u, object.bezierCurves.size());
-    EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->element.vertexIndices));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->element.vertexIndices()));
     EXPECT_EQ((std::vector<int>{2}), values(object.bezierCurves[0]->specialPoints));
     EXPECT_EQ(object.groups[1], object.bezierCurves[0]->element.groups[0]);
     ASSERT_EQ(1u, object.bsplineSurfaces.size());
-    EXPECT_EQ((std::vector<int>{4}), values(object.bsplineSurfaces[0]->element.vertexIndices));
-    EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->element.textureIndices));
-    EXPECT_EQ((std::vector<int>{3}), values(object.bsplineSurfaces[0]->element.normalIndices));
+    EXPECT_EQ((std::vector<int>{4}), values(object.bsplineSurfaces[0]->element.vertexIndices()));
+    EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->element.textureIndices()));
+    EXPECT_EQ((std::vector<int>{3}), values(object.bsplineSurfaces[0]->element.normalIndices()));
     EXPECT_EQ((std::vector<int>{2}), values(object.bsplineSurfaces[0]->specialPoints));
 }
 
@@ -400,7 +737,7 @@ TEST(ZaWFObjectTest, AppendingATwoVertexFaceToThreeVerticesGivesFourAndFive)
     other.addElement(element(2, {1, 2}));
     object.append(other);
     ASSERT_EQ(1u, object.elements.size());
-    EXPECT_EQ((std::vector<int>{4, 5}), values(object.elements[0]->vertexIndices));
+    EXPECT_EQ((std::vector<int>{4, 5}), values(object.elements[0]->vertexIndices()));
 }
 
 TEST(ZaWFObjectTest, CopiesOwnTheirGroups)
