@@ -29,60 +29,80 @@ bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name)
     return false;
 }
 
-// Group lists
+// The shared values of records
 
 namespace {
 
-struct GroupListSlot
+// Slot n at index n - 1; a deque, so that a value read stays where it is while others are
+// added. The tables are never destroyed: records may outlive every static.
+template <class T>
+class SharedSlots
 {
-    long holders;
-    std::vector<ZaWFGroup*> groups;
-    uint32_t nextFree;   // the next free slot's number while this one is free
+public:
+    // A slot holding value, with one holder.
+    uint32_t add(T&& value, const char* tooMany)
+    {
+        uint32_t id = firstFree_;
+        if (id) {
+            Slot& slot = slots_[id - 1];
+            firstFree_ = slot.nextFree;
+            slot.holders = 1;
+            slot.value = std::move(value);
+            return id;
+        }
+        if (slots_.size() >= UINT32_MAX)
+            ZtFatal("%s", tooMany);
+        slots_.push_back(Slot{1, std::move(value), 0});
+        return static_cast<uint32_t>(slots_.size());
+    }
+    const T& value(uint32_t id) const { return slots_[id - 1].value; }
+    bool lastHolder(uint32_t id) const { return slots_[id - 1].holders == 1; }
+    void hold(uint32_t id) { ++slots_[id - 1].holders; }
+    // One holder less; the last frees the slot and its value.
+    void let(uint32_t id)
+    {
+        Slot& slot = slots_[id - 1];
+        if (--slot.holders > 0)
+            return;
+        slot.value = T();
+        slot.nextFree = firstFree_;
+        firstFree_ = id;
+    }
+
+private:
+    struct Slot
+    {
+        long holders;
+        T value;
+        uint32_t nextFree;   // the next free slot's number while this one is free
+    };
+
+    std::deque<Slot> slots_;
+    uint32_t firstFree_ = 0;
 };
 
-// Slot n at index n - 1; a deque, so that a list read stays where it is while others are
-// made. Never destroyed: records may outlive every static.
-struct GroupListTable
+SharedSlots<std::vector<ZaWFGroup*>>& groupLists()
 {
-    std::deque<GroupListSlot> slots;
-    uint32_t firstFree = 0;
-};
-
-GroupListTable& groupListTable()
-{
-    static GroupListTable* table = new GroupListTable;
+    static SharedSlots<std::vector<ZaWFGroup*>>* table = new SharedSlots<std::vector<ZaWFGroup*>>;
     return *table;
 }
 
-uint32_t newGroupList(std::vector<ZaWFGroup*>&& groups)
-{
-    GroupListTable& table = groupListTable();
-    uint32_t id = table.firstFree;
-    if (id) {
-        GroupListSlot& slot = table.slots[id - 1];
-        table.firstFree = slot.nextFree;
-        slot.holders = 1;
-        slot.groups = std::move(groups);
-        return id;
-    }
-    if (table.slots.size() >= UINT32_MAX)
-        ZtFatal("Too many OBJ group lists.");
-    table.slots.push_back(GroupListSlot{1, std::move(groups), 0});
-    return static_cast<uint32_t>(table.slots.size());
-}
+const char* const TooManyGroupLists = "Too many OBJ group lists.";
 
 }  // namespace
 
-ZaWFGroupList::ZaWFGroupList(const Vector& groups) : id_(0)
+// Group lists
+
+ZaWFGroupList::ZaWFGroupList(const Vector& groups)
 {
     if (!groups.empty())
-        id_ = newGroupList(Vector(groups));
+        id_ = groupLists().add(Vector(groups), TooManyGroupLists);
 }
 
-ZaWFGroupList::ZaWFGroupList(Vector&& groups) : id_(0)
+ZaWFGroupList::ZaWFGroupList(Vector&& groups)
 {
     if (!groups.empty())
-        id_ = newGroupList(std::move(groups));
+        id_ = groupLists().add(std::move(groups), TooManyGroupLists);
 }
 
 const ZaWFGroupList::Vector& ZaWFGroupList::emptyList()
@@ -93,23 +113,17 @@ const ZaWFGroupList::Vector& ZaWFGroupList::emptyList()
 
 const ZaWFGroupList::Vector& ZaWFGroupList::groupsOf(uint32_t id)
 {
-    return groupListTable().slots[id - 1].groups;
+    return groupLists().value(id);
 }
 
 void ZaWFGroupList::hold(uint32_t id)
 {
-    ++groupListTable().slots[id - 1].holders;
+    groupLists().hold(id);
 }
 
 void ZaWFGroupList::let(uint32_t id)
 {
-    GroupListTable& table = groupListTable();
-    GroupListSlot& slot = table.slots[id - 1];
-    if (--slot.holders > 0)
-        return;
-    Vector().swap(slot.groups);
-    slot.nextFree = table.firstFree;
-    table.firstFree = id;
+    groupLists().let(id);
 }
 
 void ZaWFGroupList::push_back(ZaWFGroup* group)
@@ -138,20 +152,11 @@ bool operator==(const std::vector<ZaWFGroup*>& a, const ZaWFGroupList& b)
 
 namespace {
 
-struct MaterialSlot
-{
-    long holders;
-    ZtStr name;
-    uint32_t nextFree;   // the next free slot's number while this one is free
-};
-
-// Slot n at index n - 1, found by the name while it is held. Never destroyed: records may
-// outlive every static.
+// The names, and the slot of each name while it is held.
 struct MaterialTable
 {
-    std::deque<MaterialSlot> slots;
+    SharedSlots<ZtStr> names;
     std::unordered_map<std::string, uint32_t> byName;
-    uint32_t firstFree = 0;
 };
 
 MaterialTable& materialTable()
@@ -162,7 +167,7 @@ MaterialTable& materialTable()
 
 }  // namespace
 
-ZaWFMaterialName::ZaWFMaterialName(const ZtStr& name) : id_(0)
+ZaWFMaterialName::ZaWFMaterialName(const ZtStr& name)
 {
     if (name.isNull())
         return;
@@ -173,43 +178,27 @@ ZaWFMaterialName::ZaWFMaterialName(const ZtStr& name) : id_(0)
         hold(id_);
         return;
     }
-    uint32_t id = table.firstFree;
-    if (id) {
-        MaterialSlot& slot = table.slots[id - 1];
-        table.firstFree = slot.nextFree;
-        slot.holders = 1;
-        slot.name = name;
-    } else {
-        if (table.slots.size() >= UINT32_MAX)
-            ZtFatal("Too many OBJ material names.");
-        table.slots.push_back(MaterialSlot{1, name, 0});
-        id = static_cast<uint32_t>(table.slots.size());
-    }
-    table.byName.emplace(name.chars(), id);
-    id_ = id;
+    id_ = table.names.add(ZtStr(name), "Too many OBJ material names.");
+    table.byName.emplace(name.chars(), id_);
 }
 
 const ZtStr& ZaWFMaterialName::name() const
 {
     static const ZtStr* null = new ZtStr;   // never destroyed: records may outlive statics
-    return id_ ? materialTable().slots[id_ - 1].name : *null;
+    return id_ ? materialTable().names.value(id_) : *null;
 }
 
 void ZaWFMaterialName::hold(uint32_t id)
 {
-    ++materialTable().slots[id - 1].holders;
+    materialTable().names.hold(id);
 }
 
 void ZaWFMaterialName::let(uint32_t id)
 {
     MaterialTable& table = materialTable();
-    MaterialSlot& slot = table.slots[id - 1];
-    if (--slot.holders > 0)
-        return;
-    table.byName.erase(slot.name.chars());
-    slot.name = ZtStr();
-    slot.nextFree = table.firstFree;
-    table.firstFree = id;
+    if (table.names.lastHolder(id))
+        table.byName.erase(table.names.value(id).chars());
+    table.names.let(id);
 }
 
 bool operator==(const ZaWFMaterialName& a, const ZaWFMaterialName& b)

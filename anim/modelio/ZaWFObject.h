@@ -41,12 +41,61 @@ public:
 // True when a non-null group of the list has the name.
 bool ZaWFHasGroupNamed(const std::vector<ZaWFGroup*>& groups, const ZtStr& name);
 
+// A value of one of the process's tables of shared values (one thread), held by its 32-bit
+// number: copies share the value, and a slot is given again once its last holder is gone.
+// Holder gives the table's static hold(id) (one holder more) and let(id) (one less).
+template <class Holder>
+class ZaWFSharedNumber
+{
+public:
+    ZaWFSharedNumber() : id_(0) {}
+    ZaWFSharedNumber(const ZaWFSharedNumber& other) : id_(other.id_)
+    {
+        if (id_)
+            Holder::hold(id_);
+    }
+    ZaWFSharedNumber(ZaWFSharedNumber&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    ZaWFSharedNumber& operator=(const ZaWFSharedNumber& other)
+    {
+        const uint32_t id = other.id_;   // other may be this
+        if (id)
+            Holder::hold(id);   // before the release: both may share it
+        release();
+        id_ = id;
+        return *this;
+    }
+    ZaWFSharedNumber& operator=(ZaWFSharedNumber&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            id_ = other.id_;
+            other.id_ = 0;
+        }
+        return *this;
+    }
+    ~ZaWFSharedNumber() { release(); }
+
+    // True when both hold the very same value.
+    bool shares(const ZaWFSharedNumber& other) const { return id_ == other.id_; }
+
+protected:
+    explicit ZaWFSharedNumber(uint32_t id) : id_(id) {}
+    void release()
+    {
+        if (id_)
+            Holder::let(id_);
+        id_ = 0;
+    }
+
+    uint32_t id_;   // 0 for no value
+};
+
 // The groups of a record (not owned), read like a vector of them. Copies share one
 // immutable list, so that the records read under one "g" line hold a single list between
 // them; a record whose list is changed gets a list of its own. A record holds a 32-bit
 // number of its list in the process's table of lists (one thread), whose slots are used
 // again once their last holder is gone.
-class ZaWFGroupList
+class ZaWFGroupList : public ZaWFSharedNumber<ZaWFGroupList>
 {
 public:
     typedef std::vector<ZaWFGroup*> Vector;
@@ -54,34 +103,9 @@ public:
     typedef Vector::const_iterator const_iterator;
     typedef const_iterator iterator;
 
-    ZaWFGroupList() : id_(0) {}
+    ZaWFGroupList() {}
     ZaWFGroupList(const Vector& groups);   // implicit: assigned from a vector as before
     ZaWFGroupList(Vector&& groups);
-    ZaWFGroupList(const ZaWFGroupList& other) : id_(other.id_)
-    {
-        if (id_)
-            hold(id_);
-    }
-    ZaWFGroupList(ZaWFGroupList&& other) noexcept : id_(other.id_) { other.id_ = 0; }
-    ZaWFGroupList& operator=(const ZaWFGroupList& other)
-    {
-        const uint32_t id = other.id_;   // other may be this
-        if (id)
-            hold(id);   // before the release: both may share it
-        clear();
-        id_ = id;
-        return *this;
-    }
-    ZaWFGroupList& operator=(ZaWFGroupList&& other) noexcept
-    {
-        if (this != &other) {
-            clear();
-            id_ = other.id_;
-            other.id_ = 0;
-        }
-        return *this;
-    }
-    ~ZaWFGroupList() { clear(); }
 
     const Vector& list() const { return id_ ? groupsOf(id_) : emptyList(); }
     operator const Vector&() const { return list(); }
@@ -92,24 +116,16 @@ public:
     const_iterator end() const { return list().end(); }
 
     void push_back(ZaWFGroup* group);
-    void clear()
-    {
-        if (id_)
-            let(id_);
-        id_ = 0;
-    }
-    // True when both hold the very same list (then they hold equal lists).
-    bool shares(const ZaWFGroupList& other) const { return id_ == other.id_; }
+    void clear() { release(); }
     // What names the shared list while a copy of it lives (0 for the empty list).
     uint32_t identity() const { return id_; }
 
 private:
+    friend class ZaWFSharedNumber<ZaWFGroupList>;
     static const Vector& emptyList();
     static const Vector& groupsOf(uint32_t id);
-    static void hold(uint32_t id);   // one holder more
-    static void let(uint32_t id);    // one holder less; the last frees the slot
-
-    uint32_t id_;   // 0 for the empty list
+    static void hold(uint32_t id);
+    static void let(uint32_t id);
 };
 
 bool operator==(const ZaWFGroupList& a, const ZaWFGroupList& b);
@@ -149,55 +165,22 @@ public:
 
 // The name of a material held as a 32-bit number into the process's table of names (one
 // thread): records of one material share one copy of its name. Reads as the name.
-class ZaWFMaterialName
+class ZaWFMaterialName : public ZaWFSharedNumber<ZaWFMaterialName>
 {
 public:
-    ZaWFMaterialName() : id_(0) {}
+    ZaWFMaterialName() {}
     ZaWFMaterialName(const ZtStr& name);   // implicit: assigned from a name as before
     ZaWFMaterialName(const char* name) : ZaWFMaterialName(ZtStr(name)) {}
-    ZaWFMaterialName(const ZaWFMaterialName& other) : id_(other.id_)
-    {
-        if (id_)
-            hold(id_);
-    }
-    ZaWFMaterialName(ZaWFMaterialName&& other) noexcept : id_(other.id_) { other.id_ = 0; }
-    ZaWFMaterialName& operator=(const ZaWFMaterialName& other)
-    {
-        const uint32_t id = other.id_;
-        if (id)
-            hold(id);   // before the release: both may share it
-        release();
-        id_ = id;
-        return *this;
-    }
-    ZaWFMaterialName& operator=(ZaWFMaterialName&& other) noexcept
-    {
-        if (this != &other) {
-            release();
-            id_ = other.id_;
-            other.id_ = 0;
-        }
-        return *this;
-    }
-    ~ZaWFMaterialName() { release(); }
 
     const ZtStr& name() const;
     operator const ZtStr&() const { return name(); }
     const char* chars() const { return name().chars(); }
     bool isNull() const { return id_ == 0; }
-    bool shares(const ZaWFMaterialName& other) const { return id_ == other.id_; }
 
 private:
+    friend class ZaWFSharedNumber<ZaWFMaterialName>;
     static void hold(uint32_t id);
     static void let(uint32_t id);
-    void release()
-    {
-        if (id_)
-            let(id_);
-        id_ = 0;
-    }
-
-    uint32_t id_;   // 0 for the null name
 };
 
 bool operator==(const ZaWFMaterialName& a, const ZaWFMaterialName& b);
