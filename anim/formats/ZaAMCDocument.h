@@ -43,8 +43,8 @@ public:
 // node lines hold only finite numbers (no texts or unknown marks) keeps them packed
 // instead: each group's value count, the numbers and their channel names (when there are
 // any) in one block, the numbers in single precision where every number of the sample is
-// one exactly. Any access to a group unpacks
-// the sample into records, named by the node names of their positions; count() does not.
+// one exactly. Any access to a group unpacks the sample into records, named by the node
+// names of their positions; count() does not.
 class ZaAMCSampleGroups
 {
 public:

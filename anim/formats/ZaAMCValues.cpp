@@ -648,7 +648,7 @@ ZaOptionalText sharedChannel(std::string_view channel, const ZaAMCPreviousChanne
 
 // One value of a by-channel line at pos (after "=" and its blanks) into value; the
 // position after it, npos after the messages.
-size_t channelValue(std::string_view s, size_t pos, const std::string& channel, ZaAMCChannelValue& value)
+size_t channelValue(std::string_view s, size_t pos, std::string_view channel, ZaAMCChannelValue& value)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     if (s[pos] == '"') {
@@ -656,7 +656,7 @@ size_t channelValue(std::string_view s, size_t pos, const std::string& channel, 
         const size_t after = scanQuoted(s, pos, &raw);
         if (after == std::string_view::npos) {
             status.error("No closing '%c' found.", '"');
-            status.error("Unable to read value for \"%s\".", channel.c_str());
+            status.error("Unable to read value for \"%s\".", std::string(channel).c_str());
             return after;
         }
         raw = ZaAMCReplaceAll(raw, "\\\"", "\"");
@@ -693,12 +693,22 @@ class ChannelNameSet
 public:
     explicit ChannelNameSet(const ZaAMCValueList& values) : values_(values) {}
 
-    // True when a value already read has the name, ignoring case.
-    bool contains(std::string_view name) const
+    // The hash of a name, the same for every case of its letters.
+    static uint32_t hashOf(std::string_view name)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (char c : name) {
+            h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+            h *= 1099511628211ull;
+        }
+        return static_cast<uint32_t>(h >> 32);
+    }
+
+    // True when a value already read has the name (of that hash), ignoring case.
+    bool contains(std::string_view name, uint32_t hash) const
     {
         if (slots_.empty())
             return false;
-        const uint32_t hash = hashOf(name);
         const size_t mask = slots_.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const uint64_t slot = slots_[i];
@@ -709,25 +719,16 @@ public:
                 return true;
         }
     }
-    // Adds the name of the value at index.
-    void add(size_t index)
+    // Adds the name of the value at index, of that hash.
+    void add(size_t index, uint32_t hash)
     {
         if ((count_ + 1) * 2 > slots_.size())
             rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        place(uint64_t(hashOf(values_[index].channel.text())) << 32 | static_cast<uint32_t>(index + 1));
+        place(uint64_t(hash) << 32 | static_cast<uint32_t>(index + 1));
         ++count_;
     }
 
 private:
-    static uint32_t hashOf(std::string_view name)
-    {
-        uint64_t h = 14695981039346656037ull;
-        for (char c : name) {
-            h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-            h *= 1099511628211ull;
-        }
-        return static_cast<uint32_t>(h >> 32);
-    }
     static bool equalsNoCase(std::string_view a, const std::string& b)
     {
         if (a.size() != b.size())
@@ -781,9 +782,9 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCPreviou
         if (pos == std::string_view::npos)
             return false;
         const std::string_view channelText = s.substr(nameStart, pos - nameStart);
-        const std::string channel(channelText);
-        if (seen.contains(channelText)) {
-            status.error("Channel name \"%s\" used more than once.", channel.c_str());
+        const uint32_t hash = ChannelNameSet::hashOf(channelText);
+        if (seen.contains(channelText, hash)) {
+            status.error("Channel name \"%s\" used more than once.", std::string(channelText).c_str());
             return false;
         }
         while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
@@ -796,16 +797,16 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCPreviou
         while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t'))
             ++pos;
         if (pos >= s.size() || ZtIsSpaceByte(s[pos])) {
-            status.error("No value given for \"%s\".", channel.c_str());
+            status.error("No value given for \"%s\".", std::string(channelText).c_str());
             return false;
         }
         ZaAMCChannelValue value;
         value.channel = sharedChannel(channelText, previous, group.values.size());
-        pos = channelValue(s, pos, channel, value);
+        pos = channelValue(s, pos, channelText, value);
         if (pos == std::string_view::npos)
             return false;
         group.values.push_back(std::move(value));
-        seen.add(group.values.size() - 1);
+        seen.add(group.values.size() - 1, hash);
     }
 }
 
