@@ -185,10 +185,12 @@ std::vector<std::string> tokens(const std::string& text)
     }
 }
 
-// The text as a string of the document holds it: up to its first zero byte.
-std::string upToNull(const std::string& text)
+// The text cut as a string of the document holds it: up to its first zero byte.
+void cutAtNull(std::string& text)
 {
-    return text.substr(0, text.find('\0'));
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
 }
 
 std::string trimmed(const std::string& text)
@@ -746,9 +748,7 @@ bool ObjReader::perform(Keyword keyword, const std::string& word)
         std::string line;
         if (!takeLine(line))
             return false;
-        const size_t zero = line.find('\0');
-        if (zero != std::string::npos)
-            line.resize(zero);   // names end at a zero byte
+        cutAtNull(line);
         setGroups(line);
         return true;
     }
@@ -959,7 +959,8 @@ bool ObjReader::readMaterialLibrary()
         status_.error("Unable to read material library name.");
         return false;
     }
-    object_.materialLibrary = trimmed(upToNull(line)).c_str();
+    cutAtNull(line);
+    object_.materialLibrary = trimmed(line).c_str();
     return true;
 }
 
