@@ -3,24 +3,9 @@
 #include <string>
 
 #include "ZaCMDVarGroup.h"
+#include "ZtCharClass.h"
 
 namespace {
-
-// C-locale character classes: the scans never depend on the process locale.
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isWordChar(char c)
-{
-    return isLetter(c) || isDigit(c) || c == '_';
-}
 
 // Number of backslashes ending at position last (last < 0: none).
 int backslashesEndingAt(const char* s, int last)
@@ -67,7 +52,7 @@ bool isTargetMarker(const ZtStr& text, int t)
     // which the T continues.
     if (backslashesEndingAt(s, t - 1) > 0)
         return false;
-    if (isWordChar(s[t - 1]))
+    if (ZtIsWordByte(s[t - 1]))
         return false;
     // An escaped character before the T is part of a name too.
     return backslashesEndingAt(s, t - 2) % 2 == 0;
@@ -79,7 +64,7 @@ int skipToNameStart(const ZtStr& text, int start)
     const int n = text.length();
     for (int i = start < 0 ? 0 : start; i < n; ++i) {
         const char c = s[i];
-        if (isLetter(c) || c == '_' || (c == '\\' && i + 1 < n))
+        if (ZtIsLetterByte(c) || c == '_' || (c == '\\' && i + 1 < n))
             return i;
     }
     return n;
@@ -95,12 +80,12 @@ void forEachVariableName(ZtStr& text, const ZaCMDVarNames& variables, ForEachVar
     for (;;) {
         const char* s = text.chars();
         const int n = text.length();
-        while (p < n && !isLetter(s[p]) && s[p] != '_')
+        while (p < n && !ZtIsLetterByte(s[p]) && s[p] != '_')
             ++p;
         if (p >= n)
             return;
         int e = p;
-        while (e < n && isWordChar(s[e]))
+        while (e < n && ZtIsWordByte(s[e]))
             ++e;
         if (variables.contains(s + p, e - p)) {
             const int next = func.onName(text, p, e);
@@ -159,7 +144,7 @@ void addSuffixToSourceNames(ZtStr& text, const ZtStr& sourceSuffix, const ZaCMDV
         if (i == next && i < n - 1) {
             if (escaped || c != '.') {
                 next = (!escaped && c == '\\') ? i + 2 : i + 1;
-            } else if (i == 0 || isDigit(s[i + 1])) {
+            } else if (i == 0 || ZtIsDigitByte(s[i + 1])) {
                 next = i + 1;
             } else if (inName && runStart >= 2 && isTargetMarker(text, runStart - 2)) {
                 if (targetSuffix.length() > 0) {
@@ -185,7 +170,7 @@ void addSuffixToSourceNames(ZtStr& text, const ZtStr& sourceSuffix, const ZaCMDV
             nameChar = true;
             escapedNext = true;
         } else {
-            nameChar = isWordChar(c);
+            nameChar = ZtIsWordByte(c);
         }
         if (nameChar && !inName)
             runStart = i;
@@ -247,7 +232,7 @@ void collectBodyReferences(std::set<ZtStr>& sources, std::set<ZtStr>& targets, c
             } else if (ch == '\\') {
                 escapedNext = true;
                 ++i;
-            } else if (isWordChar(ch)) {
+            } else if (ZtIsWordByte(ch)) {
                 ++i;
             } else {
                 break;

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include "ZaCMDChannelValue.h"
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
 #include "ZtStreamNumber.h"
@@ -25,17 +26,6 @@ std::vector<std::unique_ptr<std::istream>>& idleStreams()
 {
     static std::vector<std::unique_ptr<std::istream>> idle;
     return idle;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The white space a stream in the classic locale skips before a number.
-bool isStreamSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace
@@ -72,7 +62,7 @@ bool cmdScanDecimal(const char* text, bool streamRules, double* value)
 {
     const char* p = text;
     if (streamRules) {
-        while (isStreamSpace(*p))
+        while (ZtIsSpaceByte(*p))
             ++p;
     }
     const char* start = p;
@@ -103,11 +93,11 @@ bool cmdScanDecimal(const char* text, bool streamRules, double* value)
         ++significant;
         exponent -= fraction ? 1 : 0;
     };
-    while (isDigit(*p))
+    while (ZtIsDigitByte(*p))
         take(*p++, false);
     if (*p == '.') {
         ++p;
-        while (isDigit(*p))
+        while (ZtIsDigitByte(*p))
             take(*p++, true);
     }
     if (!anyDigit)
@@ -117,9 +107,9 @@ bool cmdScanDecimal(const char* text, bool streamRules, double* value)
         bool negativePower = false;
         if (*q == '+' || *q == '-')
             negativePower = *q++ == '-';
-        if (isDigit(*q)) {
+        if (ZtIsDigitByte(*q)) {
             int power = 0;
-            while (isDigit(*q)) {
+            while (ZtIsDigitByte(*q)) {
                 if (power < 100000)
                     power = power * 10 + (*q - '0');
                 ++q;

@@ -17,6 +17,7 @@
 #include "ZgImagePixels.h"
 #include "ZgImageReaderPlugin.h"
 #include "ZgTextureRegistry.h"
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"
 
@@ -188,11 +189,6 @@ void uploadLinearImage(GLenum target, GLenum proxy, GLenum imageTarget, GLint wr
 int naturalOrder(const struct dirent** a, const struct dirent** b)
 {
     return ZgCompareNaturalNames((*a)->d_name, (*b)->d_name);
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // Every character with a meaning in an extended expression, backslash first.
@@ -769,13 +765,13 @@ int ZgCompareNaturalNames(const char* a, const char* b)
     const signed char* p = reinterpret_cast<const signed char*>(a);
     const signed char* q = reinterpret_cast<const signed char*>(b);
     while (*p) {
-        if (isDigit(*p) && isDigit(*q)) {
+        if (ZtIsDigitByte(*p) && ZtIsDigitByte(*q)) {
             // Runs compare by value: leading zeros skipped, then length, then digits.
             const signed char* runA = p;
             const signed char* runB = q;
-            while (isDigit(*p))
+            while (ZtIsDigitByte(*p))
                 ++p;
-            while (isDigit(*q))
+            while (ZtIsDigitByte(*q))
                 ++q;
             const signed char* startA = runA;
             const signed char* startB = runB;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "ZtCharClass.h"
 #include "ZtPoint.h"
 
 namespace {
@@ -29,11 +30,6 @@ unsigned truncated(float v)
 float byteAt(int packed, int shift)
 {
     return static_cast<float>((static_cast<unsigned>(packed) >> shift) & 0xffu) / 255.0f;
-}
-
-bool isHex(char c)
-{
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 bool endsToken(char c)
@@ -120,14 +116,14 @@ bool ZtParseColor(int* packed, int* start, int* end, const char* text)
     const char* q;
     unsigned long value;
     if (p[0] == '0') {
-        if (p[1] != 'x' || !isHex(p[2]))
+        if (p[1] != 'x' || !ZtIsLocaleHexDigit(p[2]))
             return false;
         digits = p + 2;
-        for (q = digits; isHex(*q); ++q) {}
+        for (q = digits; ZtIsLocaleHexDigit(*q); ++q) {}
         value = std::strtoul(digits, nullptr, 16);
     } else if (p[0] == '#') {
         digits = p + 1;
-        for (q = digits; isHex(*q); ++q) {}
+        for (q = digits; ZtIsLocaleHexDigit(*q); ++q) {}
         if (q - digits != 6)
             return false;
         char pair[3] = {0, 0, 0};

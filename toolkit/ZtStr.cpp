@@ -11,6 +11,7 @@
 #include <istream>
 #include <ostream>
 
+#include "ZtCharClass.h"
 #include "ZtFatal.h"
 #include "ZtStreamNumber.h"
 
@@ -64,16 +65,6 @@ ZtStrRep* resizeRep(ZtStrRep* rep, int64_t size)
     rep->size = size;
     rep->chars[size - 1] = '\0';
     return rep;
-}
-
-bool isSpace(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-bool isDigit(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 int64_t clamp(int64_t v, int64_t low, int64_t high)
@@ -365,7 +356,7 @@ ZtStr& ZtStr::stripLeadingSpace(bool stopAtLineBreak)
 {
     const char* p = chars();
     int n = 0;
-    while (p[n] && isSpace(p[n]) && !(stopAtLineBreak && (p[n] == '\r' || p[n] == '\n')))
+    while (p[n] && ZtIsLocaleSpace(p[n]) && !(stopAtLineBreak && (p[n] == '\r' || p[n] == '\n')))
         ++n;
     return remove(0, n);
 }
@@ -375,7 +366,7 @@ ZtStr& ZtStr::stripTrailingSpace()
     const char* p = chars();
     int len = length();
     int n = len;
-    while (n > 0 && isSpace(p[n - 1]))
+    while (n > 0 && ZtIsLocaleSpace(p[n - 1]))
         --n;
     if (n < len)
         splice(n, len - n, "", 0);
@@ -389,7 +380,7 @@ ZtStr& ZtStr::removeAllSpace()
     const char* p = chars();
     int len = length();
     int first = 0;
-    while (first < len && !isSpace(p[first]))
+    while (first < len && !ZtIsLocaleSpace(p[first]))
         ++first;
     if (first == len)
         return *this;
@@ -397,7 +388,7 @@ ZtStr& ZtStr::removeAllSpace()
     char* base = rep_->chars + offset_;
     int kept = first;
     for (int i = first; i < len; ++i)
-        if (!isSpace(base[i]))
+        if (!ZtIsLocaleSpace(base[i]))
             base[kept++] = base[i];
     splice(kept, len - kept, "", 0);
     return *this;
@@ -550,7 +541,7 @@ ZtStr& ZtStr::removeCommonIndent()
                 continue;
             const char* p = line.chars();
             int run = 0;
-            while (p[run] && isSpace(p[run])) {
+            while (p[run] && ZtIsLocaleSpace(p[run])) {
                 if (!indent)
                     indent = p[run];
                 if (p[run] != indent)
@@ -888,7 +879,7 @@ bool ZtStr::firstDigit(int* position) const
     const char* p = chars();
     int len = length();
     for (int i = 0; i < len; ++i) {
-        if (isDigit(p[i])) {
+        if (ZtIsLocaleDigit(p[i])) {
             if (position)
                 *position = i;
             return true;
@@ -900,10 +891,10 @@ bool ZtStr::firstDigit(int* position) const
 int ZtStr::identifierLength() const
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(chars());
-    if (!(std::isalpha(p[0]) || p[0] == '_'))
+    if (!(ZtIsLocaleAlpha(p[0]) || p[0] == '_'))
         return 0;
     int n = 1;
-    while (std::isalnum(p[n]) || p[n] == '_')
+    while (ZtIsLocaleAlnum(p[n]) || p[n] == '_')
         ++n;
     return n;
 }

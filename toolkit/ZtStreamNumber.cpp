@@ -1,4 +1,5 @@
 #include "ZtStreamNumber.h"
+#include "ZtCharClass.h"
 
 #include <cfloat>
 #include <charconv>

@@ -8,17 +8,6 @@
 #include <cstdarg>
 #include <cstddef>
 
-// White space and decimal digits as the "C" locale has them, for a byte (or an int that may be
-// EOF).
-inline bool ZtIsSpaceByte(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-inline bool ZtIsDigitByte(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // One extraction over the bytes [first, last).
 struct ZtExtraction
 {

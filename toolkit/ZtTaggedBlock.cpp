@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ZtCharClass.h"
 #include "ZtNameIndex.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -41,14 +42,9 @@ struct Line
     bool inPlace;
 };
 
-inline bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 inline const char* skipBlanks(const char* p, const char* end)
 {
-    if (p == end || !isBlank(*p))
+    if (p == end || !ZtIsBlankByte(*p))
         return p;
 #if defined(__SSE2__)
     // Indentation sixteen characters at a time.
@@ -63,18 +59,9 @@ inline const char* skipBlanks(const char* p, const char* end)
         p += 16;
     }
 #endif
-    while (p < end && isBlank(*p))
+    while (p < end && ZtIsBlankByte(*p))
         ++p;
     return p;
-}
-
-// isspace: the fixed set for ASCII, the C library's answer beyond it.
-inline bool isSpaceChar(char c)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x80)
-        return u == ' ' || (u >= '\t' && u <= '\r');
-    return isspace(u) != 0;
 }
 
 struct Stop
@@ -900,9 +887,9 @@ ShortTexts& shortTexts()
 // The text (which holds no zero byte) without its leading and trailing white space.
 inline ZtStr trimmed(ShortTexts& texts, const char* begin, const char* end)
 {
-    while (begin < end && isSpaceChar(*begin))
+    while (begin < end && ZtIsLocaleSpace(*begin))
         ++begin;
-    while (end > begin && isSpaceChar(end[-1]))
+    while (end > begin && ZtIsLocaleSpace(end[-1]))
         --end;
     return texts.get(begin, static_cast<size_t>(end - begin));
 }
@@ -937,7 +924,7 @@ bool readBufferedLine(std::istream& in, const char** text, const char** end, con
     if (lineEnd > begin && lineEnd[-1] == '\r')
         --lineEnd;
     const char* start = begin;
-    while (start < lineEnd && isSpaceChar(*start))
+    while (start < lineEnd && ZtIsLocaleSpace(*start))
         ++start;
     *text = start;
     *end = lineEnd;
@@ -1117,7 +1104,7 @@ bool readBlockEntry(std::istream& in, ShapeState& shapes, const ShapedStream* sh
     }
     tag = trimmed(texts, l.text, brace);
     const char* rest = brace + 1;
-    while (rest < l.end && isSpaceChar(*rest))
+    while (rest < l.end && ZtIsLocaleSpace(*rest))
         ++rest;
     if (rest < l.end && *rest != '#') {
         status.error("Invalid characters trailing '{' for '%s'.", tag.chars());

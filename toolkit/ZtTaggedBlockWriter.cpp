@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "ZtCharClass.h"
 #include "ZtPoint.h"
 #include "ZtSystemEnv.h"
 #include "ZtTimecode.h"
@@ -147,12 +148,6 @@ void ZtWriteQuoted(std::ostream& out, const char* text)
 
 namespace {
 
-// The reader's white space: blank, tab, line feed, vertical tab, form feed, carriage return.
-bool isSpaceChar(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // A '{' in [text, end) that the block scanner takes for the opening of a nested block: only
 // blanks, tabs and at most a '#' comment follow it up to the line end (a continued line
 // ends in the joining backslash).
@@ -183,7 +178,7 @@ bool ZtLineCarriesValue(const char* text, size_t length, ZtValuePlace place)
         return place == ZtValuePlace::EntryLine;
     const char* end = text + length;
     // The reader trims the value; a carriage return ends a line, a zero byte ends the text.
-    if (isSpaceChar(text[0]) || isSpaceChar(end[-1]))
+    if (ZtIsSpaceByte(text[0]) || ZtIsSpaceByte(end[-1]))
         return false;
     // One look at every byte: the first line feed, and whether a '{' occurs at all.
     // Eight bytes at a time are passed over while none of them is a control character
@@ -225,7 +220,7 @@ bool ZtLineCarriesValue(const char* text, size_t length, ZtValuePlace place)
         return false;
     if (place == ZtValuePlace::ListWord)
         for (const char* at = text; at < end; ++at)
-            if (isSpaceChar(*at))
+            if (ZtIsSpaceByte(*at))
                 return false;
     return true;
 }

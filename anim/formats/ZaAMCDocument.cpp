@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "ZaTagList.h"
+#include "ZtCharClass.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "ZaAMCHeader.h"
+#include "ZtCharClass.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"

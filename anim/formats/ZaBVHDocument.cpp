@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZaTextFileSave.h"
+#include "ZtCharClass.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "ZaTextFileSave.h"
+#include "ZtCharClass.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -24,11 +25,6 @@
 namespace {
 
 const char* const kSevenNames[] = {"Tx", "Ty", "Tz", "Rx", "Ry", "Rz"};
-
-bool isSpace(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 void writeFixed(std::ostream& out, float value)
 {
@@ -88,7 +84,7 @@ bool sectionLine(LineSource& lines, std::string& line)
             lines.pushBack(line);
             return false;
         }
-        while (!line.empty() && isSpace(line.back()))
+        while (!line.empty() && ZtIsLocaleSpace(line.back()))
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
@@ -344,7 +340,7 @@ bool readSevenValues(ZtStr& line, float* values[7], const char* seventh)
 
 bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
 {
-    while (isSpace(*p))
+    while (ZtIsLocaleSpace(*p))
         ++p;
     bool negative = *p == '-';
     if (*p == '+' || *p == '-')
@@ -354,13 +350,13 @@ bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
     for (; ZtIsDigitByte(*p); ++p)
         if (p - digits < 9)
             number = number * 10 + (*p - '0');
-    if (p == digits || p - digits > 9 || (*p != 0 && !isSpace(*p)))
+    if (p == digits || p - digits > 9 || (*p != 0 && !ZtIsLocaleSpace(*p)))
         return false;
     ZaHTRFrame frame;
     frame.frame = negative ? -number : number;
     float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
     for (float* value : values) {
-        while (isSpace(*p))
+        while (ZtIsLocaleSpace(*p))
             ++p;
         const char* first = p;
         if (*p == '+' || *p == '-')
@@ -383,7 +379,7 @@ bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
             if (p == exponent)
                 return false;
         }
-        if (*p != 0 && !isSpace(*p))
+        if (*p != 0 && !ZtIsLocaleSpace(*p))
             return false;
         const double converted = ZtDecimalValue(first, p);
         if (!ZtFitsFloat(converted))
@@ -469,7 +465,7 @@ bool HTRReader::readSections()
     std::string line;
     while (lines.take(line)) {
         std::string trimmed = line;
-        while (!trimmed.empty() && isSpace(trimmed.back()))
+        while (!trimmed.empty() && ZtIsLocaleSpace(trimmed.back()))
             trimmed.pop_back();
         if (trimmed.empty() || trimmed[0] == '#')
             continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <istream>
 
+#include "ZtCharClass.h"
 #include "ZtPoint.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
@@ -12,11 +13,6 @@
 #include "ZtTokenReader.h"
 
 namespace {
-
-bool isWordChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 } // namespace
 
@@ -28,7 +24,7 @@ bool ZaMDHasBlank(const ZtStr& value)
 bool ZaMDMatchKeyword(char*& cursor, const char* keyword)
 {
     size_t n = strlen(keyword);
-    if (strncmp(cursor, keyword, n) != 0 || isWordChar(cursor[n]))
+    if (strncmp(cursor, keyword, n) != 0 || ZtIsWordByte(cursor[n]))
         return false;
     cursor += n;
     return true;
@@ -161,7 +157,7 @@ void ZaMDFinishBlock(char*& cursor, const char* keyword, ZtStatusChain& status)
 char* ZaMDSkipEntry(char* cursor, ZtStatusChain& status)
 {
     char* p = cursor;
-    while (isWordChar(*p))
+    while (ZtIsWordByte(*p))
         ++p;
     ZtStr keyword(cursor, static_cast<int>(p - cursor));
     if (*p == ':') {

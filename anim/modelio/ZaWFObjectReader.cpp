@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "ZaWFText.h"
+#include "ZtCharClass.h"
 #include "ZtCompStream.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
@@ -69,11 +70,6 @@ Keyword lookUp(const char* word, size_t length)
 Keyword lookUp(const std::string& word)
 {
     return lookUp(word.data(), word.size());
-}
-
-bool isSpace(int c)
-{
-    return c != EOF && std::isspace(static_cast<unsigned char>(c));
 }
 
 // The rest of the line without its line feed (a carriage return stays); ZaWFAtEnd when the
@@ -126,7 +122,7 @@ bool scanNumber(const char*& p, const char* end, float* value)
 
 void skipSpace(const char*& p, const char* end)
 {
-    while (p < end && isSpace(static_cast<unsigned char>(*p)))
+    while (p < end && ZtIsLocaleSpace(*p))
         ++p;
 }
 
@@ -197,9 +193,9 @@ std::string trimmed(const std::string& text)
 {
     size_t first = 0;
     size_t last = text.size();
-    while (first < last && isSpace(static_cast<unsigned char>(text[first])))
+    while (first < last && ZtIsLocaleSpace(text[first]))
         ++first;
-    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1])))
+    while (last > first && ZtIsLocaleSpace(text[last - 1]))
         --last;
     return text.substr(first, last - first);
 }
@@ -429,7 +425,7 @@ bool parseReferences(Source& source, const Bases& bases, References& refs, ZtSta
             status.error("Illegal null character encountered in element entry.");
             return false;
         }
-        if (isSpace(c))
+        if (ZtIsLocaleSpace(static_cast<char>(c)))
             continue;
         if (!ZtIsDigitByte(c) && c != '-') {
             status.error("Illegal character '%c' encountered in element entry.", c);
@@ -508,7 +504,7 @@ bool readValues(std::istream& in, std::vector<T>& values, ZtStatusChain& status)
             status.error("Illegal character '\\' encountered.");
             return false;
         }
-        if (isSpace(c))
+        if (ZtIsLocaleSpace(static_cast<char>(c)))
             continue;
         if (c == 0)
             status.error("Illegal null character encountered.");
@@ -656,7 +652,7 @@ bool ObjReader::scanKeyword(const char** word, size_t* length)
     const char* text = view_.next;
     const size_t left = static_cast<size_t>(view_.end - text);
     size_t n = 0;
-    while (n < 6 && n < left && !isSpace(static_cast<unsigned char>(text[n])))
+    while (n < 6 && n < left && !ZtIsLocaleSpace(text[n]))
         ++n;
     if (n < 6 && n == left)
         return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZaMapping.h"
+#include "ZtCharClass.h"
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
@@ -45,17 +46,12 @@ ZtLoadNesting& loadingMappings()
 
 // ---------------------------------------------------------------- texts the file carries
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // A '{' followed by nothing but blanks, tabs and maybe a comment reads as a block opening.
 bool opensBlock(const char* text)
 {
     for (const char* brace = std::strchr(text, '{'); brace; brace = std::strchr(brace + 1, '{')) {
         const char* rest = brace + 1;
-        while (isBlank(*rest))
+        while (ZtIsBlankByte(*rest))
             ++rest;
         if (*rest == '\0' || *rest == '#')
             return true;
@@ -85,7 +81,7 @@ bool isWritableWord(const ZtStr& word)
     if (word.isNull() || word.length() == 0 || word.chars()[0] == '#')
         return false;
     for (const char* p = word.chars(); *p; ++p)
-        if (std::isspace(static_cast<unsigned char>(*p)) || *p == '{' || *p == '}')
+        if (ZtIsLocaleSpace(*p) || *p == '{' || *p == '}')
             return false;
     return true;
 }

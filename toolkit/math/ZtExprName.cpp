@@ -2,26 +2,23 @@
 
 #include <cctype>
 
+#include "ZtCharClass.h"
 #include "ZtSStream.h"
 
 namespace {
-
-// Character tests on the byte value: the C tests are undefined for negative chars.
-bool isLetter(unsigned char c) { return std::isalpha(c) != 0; }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The tokenizer's end of text: the zero byte or 0xFF.
 bool isTextEnd(unsigned char c) { return c == 0 || c == 0xFF; }
 
 bool startsIdentifier(unsigned char c)
 {
-    return !isTextEnd(c) && (isLetter(c) || c == '_' || c == '\\');
+    return !isTextEnd(c) && (ZtIsLocaleAlpha(c) || c == '_' || c == '\\');
 }
 
 bool continuesIdentifier(unsigned char c)
 {
     return !isTextEnd(c) &&
-           (isLetter(c) || isDigit(c) || c == ':' || c == '_' || c == '.' || c == '\\');
+           (ZtIsLocaleAlpha(c) || ZtIsDigitByte(c) || c == ':' || c == '_' || c == '.' || c == '\\');
 }
 
 unsigned char byteAt(const char* s, int n, int i)
@@ -61,11 +58,11 @@ bool letDefinitionAt(const char* s, int n, int pos)
 bool exprNameCharNeedsEscape(char c, bool first)
 {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (isLetter(u) || u == '_')
+    if (ZtIsLocaleAlpha(u) || u == '_')
         return false;
     if (first)
         return true;
-    return !(isDigit(u) || u == '.');
+    return !(ZtIsDigitByte(u) || u == '.');
 }
 
 ZtStr escapeExprName(const char* name)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ZtCharClass.h"
 #include "ZtQuaternion.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
@@ -303,9 +304,7 @@ private:
     ExprParser& p_;
 };
 
-// Character tests on the byte value: the C tests are undefined for negative chars.
-bool isLetter(unsigned char c) { return std::isalpha(c) != 0; }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// The tokenizer's end of text: the zero byte or 0xFF.
 bool isEnd(unsigned char c) { return c == 0 || c == 0xFF; }
 
 // ---------------------------------------------------------------------------------------
@@ -805,7 +804,7 @@ inline void readIdentifierToken(ExprParser& p, const unsigned char* s)
                 name.push_back(static_cast<char>(escaped));
                 p.position += 2;
             }
-        } else if (!isEnd(ch) && (isLetter(ch) || isDigit(ch) || ch == ':' || ch == '_' || ch == '.')) {
+        } else if (!isEnd(ch) && (ZtIsLocaleAlpha(ch) || ZtIsDigitByte(ch) || ch == ':' || ch == '_' || ch == '.')) {
             name.push_back(static_cast<char>(ch));
             ++p.position;
         } else {
@@ -821,12 +820,12 @@ inline void readIdentifierToken(ExprParser& p, const unsigned char* s)
 // kind is then an invalid symbol and the position stays on the character that is not one).
 inline bool readRequiredDigits(ExprParser& p, const unsigned char* s, const char* message)
 {
-    if (!isDigit(s[p.position])) {
+    if (!ZtIsDigitByte(s[p.position])) {
         ZtError("%s", message);
         p.kind = Tok::InvalidSymbol;
         return false;
     }
-    while (isDigit(s[p.position]))
+    while (ZtIsDigitByte(s[p.position]))
         ++p.position;
     return true;
 }
@@ -835,7 +834,7 @@ inline bool readRequiredDigits(ExprParser& p, const unsigned char* s, const char
 inline void readNumberToken(ExprParser& p, const unsigned char* s)
 {
     const int first = p.position;
-    while (isDigit(s[p.position]))
+    while (ZtIsDigitByte(s[p.position]))
         ++p.position;
     if (s[p.position] == '.') {
         ++p.position;
@@ -907,9 +906,9 @@ void ExprParser::nextToken()
     const unsigned char c = s[position];
     if (isEnd(c))
         kind = Tok::End;
-    else if (isLetter(c) || c == '_' || c == '\\')
+    else if (ZtIsLocaleAlpha(c) || c == '_' || c == '\\')
         readIdentifierToken(*this, s);
-    else if (isDigit(c) || c == '.')
+    else if (ZtIsDigitByte(c) || c == '.')
         readNumberToken(*this, s);
     else
         readOperatorToken(*this, s, c);
