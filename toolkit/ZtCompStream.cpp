@@ -39,9 +39,8 @@ void addSystemError(ZtStatusChain& status, int err)
     free(text);
 }
 
-// Opens without waiting: a named pipe with nobody on its other end fails (writing) or
-// reads as empty (reading) instead of blocking for ever. The descriptor is then made
-// blocking again for the command.
+// Opens for writing without waiting: a named pipe with nobody on its other end fails
+// instead of blocking for ever. The descriptor is then made blocking again for the command.
 int openFile(const char* path, int flags)
 {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
