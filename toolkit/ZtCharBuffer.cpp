@@ -32,12 +32,11 @@ void ZtCharBuffer::grow(char*& position, unsigned n)
 
 void ZtCharBuffer::readFile(const char* path)
 {
-    if (!ZtCheckReadable(path, ZtGlobalStatus()))
-        return;
     ZtCompIFStream in;
     in.openPlain(path, ZtGlobalStatus(), std::ios::in | std::ios::binary);
     if (!in.is_open()) {
-        ZtError("Unable to open file.");
+        if (!in.wasRefused())
+            ZtError("Unable to open file.");
         return;
     }
     in.seekg(0, std::ios::end);

@@ -20,7 +20,7 @@ public:
     void grow(char*& position, unsigned n);
 
     // Replaces the bytes by the contents of the file, a regular file only. Failures
-    // (ZtCheckReadable's and ZtOpenRegularFile's among them) are errors on the global chain.
+    // (ZtOpenForReading's among them) are errors on the global chain.
     void readFile(const char* path);
     // Writes all bytes to the file (truncated). Failures (ZtCheckWritable's among them)
     // are errors on the global chain.

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -38,9 +39,8 @@ void addSystemError(ZtStatusChain& status, int err)
     free(text);
 }
 
-// Opens without waiting: a named pipe with nobody on its other end fails (writing) or
-// reads as empty (reading) instead of blocking for ever. The descriptor is then made
-// blocking again for the command.
+// Opens for writing without waiting: a named pipe with nobody on its other end fails
+// instead of blocking for ever. The descriptor is then made blocking again for the command.
 int openFile(const char* path, int flags)
 {
     int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -380,7 +380,8 @@ bool ZtPipeStreamBuf::finish(ZtStatusChain* status)
 // ZtCompIFStream
 
 // A file read by path takes numbers as the "C" locale has them, whatever the global locale.
-ZtCompIFStream::ZtCompIFStream() : sequence_(inputStreamCount++), compressed_(false)
+ZtCompIFStream::ZtCompIFStream()
+    : sequence_(inputStreamCount++), compressed_(false), refused_(false), fileSize_(0)
 {
     imbue(std::locale::classic());
 }
@@ -390,13 +391,9 @@ ZtCompIFStream::~ZtCompIFStream()
     close();
 }
 
-void ZtCompIFStream::openRegular(const char* path, ZtStatusChain& status, int mode)
+// The checked descriptor becomes the stream's file.
+void ZtCompIFStream::attachRegular(int fd, int mode)
 {
-    int fd = ZtOpenRegularFile(path, status);
-    if (fd < 0) {
-        setstate(std::ios::failbit);
-        return;
-    }
     regular_.reset(new __gnu_cxx::stdio_filebuf<char>(fd, static_cast<std::ios::openmode>(mode) | std::ios::in,
                                                        RegularBufferSize));
     std::basic_ios<char>::rdbuf(regular_.get());   // also clears the state
@@ -405,48 +402,54 @@ void ZtCompIFStream::openRegular(const char* path, ZtStatusChain& status, int mo
 void ZtCompIFStream::openPlain(const char* path, ZtStatusChain& status, int mode)
 {
     compressed_ = false;
-    openRegular(path, status, mode);
+    const ZtReadFile file = ZtOpenForReading(path, true, status);
+    refused_ = file.refused;
+    fileSize_ = file.size;
+    if (file.fd < 0) {
+        setstate(std::ios::failbit);
+        return;
+    }
+    attachRegular(file.fd, mode);
 }
 
 void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Source source)
 {
-    ZtStr name(path);
+    ZtStr name;
+    const ZtReadFile file = ZtOpenResolvedForReading(path, source == RegularFile, status, &name);
+    refused_ = file.refused;
+    fileSize_ = file.size;
     ZtStr kind;
-    if (!ZtCompressionKind(std::string(path), nullptr))
-        name = ZtResolveCompressedPath(path);
     compressed_ = ZtCompressionKind(std::string(name.chars()), &kind);
-
-    if (!compressed_ || !ZtFileExists(name.chars())) {
-        if (source == RegularFile) {
-            openRegular(path, status, mode);
-        } else if (ZtCheckReadable(path, status)) {
-            std::ifstream::open(path, static_cast<std::ios::openmode>(mode) | std::ios::in);
-            if (std::ifstream::is_open())
-                clear();
-            else
-                setstate(std::ios::failbit);
-        } else {
-            setstate(std::ios::failbit);
+    if (file.fd < 0) {
+        if (compressed_ && source == AnyFile && !file.refused) {
+            addSystemError(status, file.error);
+            status.error("Unable to decompress file.");
         }
-        return;
-    }
-
-    // A regular file is read through the descriptor that was checked.
-    const int fileFd = source == RegularFile ? ZtOpenRegularFile(name.chars(), status) : -1;
-    if (source == RegularFile ? fileFd < 0 : !ZtCheckReadable(name.chars(), status)) {
         setstate(std::ios::failbit);
         return;
     }
+    if (!compressed_) {
+        // A named pipe given as any file is read once a writer has come, as a blocking
+        // open would wait for one.
+        if (file.fifo) {
+            struct pollfd writer = {file.fd, POLLIN, 0};
+            while (::poll(&writer, 1, -1) < 0 && errno == EINTR) {
+            }
+        }
+        attachRegular(file.fd, mode);
+        return;
+    }
+
     // An error newest on the chain stops a compressed open before any command starts.
     if (status.lastIsError()) {
-        closeDescriptor(fileFd);
+        closeDescriptor(file.fd);
         setstate(std::ios::failbit);
         return;
     }
     Command command;
     if (!chooseCommand(kind, true, &command)) {
         status.error("Unknown compression extension '%s'.", kind.chars());
-        closeDescriptor(fileFd);
+        closeDescriptor(file.fd);
         setstate(std::ios::failbit);
         return;
     }
@@ -454,13 +457,12 @@ void ZtCompIFStream::open(const char* path, ZtStatusChain& status, int mode, Sou
     if (!ZtFindCommand(command.name, &commandPath)) {
         status.error("Cannot find command '%s' to uncompress\n'%s'.\nThis command needs to be in your path.",
                      command.name, name.chars());
-        closeDescriptor(fileFd);
+        closeDescriptor(file.fd);
         setstate(std::ios::failbit);
         return;
     }
-    const int inputFd = fileFd >= 0 ? fileFd : openFile(name.chars(), O_RDONLY);
-    if (inputFd < 0 || !pipe_.start(commandPath.chars(), command.name, command.option, inputFd, true,
-                                    name.chars(), &status)) {
+    // The command reads the descriptor that was checked, never the name.
+    if (!pipe_.start(commandPath.chars(), command.name, command.option, file.fd, true, name.chars(), &status)) {
         addSystemError(status, errno);
         status.error("Unable to decompress file.");
         setstate(std::ios::failbit);

@@ -90,20 +90,23 @@ private:
 class ZtCompIFStream : public std::ifstream
 {
 public:
-    // What open accepts: a regular file only (ZtOpenRegularFile, never blocking), or any
+    // What open accepts: a regular file only (refused without blocking otherwise), or any
     // file the system can open (a named pipe or device given on the command line).
     enum Source { RegularFile, AnyFile };
 
     ZtCompIFStream();
     ~ZtCompIFStream() override;   // closes; a running command is waited for
 
-    // Open for reading (mode combined with std::ios::in). Good state on success, fail
-    // state otherwise, with the messages in status. For a compressed file the chain must
-    // outlive the reading: a failed command is recorded in it when the input ends.
+    // Open for reading (mode combined with std::ios::in): the file is opened once
+    // (ZtOpenResolvedForReading) and a compressed one's command reads that descriptor.
+    // A named pipe opened as any file is read once a writer has come. Good state on
+    // success, fail state otherwise, with the messages in status. For a compressed file
+    // the chain must outlive the reading: a failed command is recorded in it when the
+    // input ends.
     void open(const char* path, ZtStatusChain& status, int mode = std::ios::in,
               Source source = RegularFile);
     // Open the file itself for reading, never decompressed whatever its name; a regular
-    // file only (ZtOpenRegularFile). Good state on success, fail state after the messages.
+    // file only (ZtOpenForReading). Good state on success, fail state after the messages.
     void openPlain(const char* path, ZtStatusChain& status, int mode = std::ios::in);
 
     bool is_open() const;
@@ -114,13 +117,21 @@ public:
     int sequence() const { return sequence_; }
     const ZtStr& pipePath() const { return pipePath_; }   // always null: no named pipe is made
     bool isCompressed() const { return compressed_; }
+    // Whether the last open was refused for what ZtCheckReadable refuses (a missing or
+    // unreadable file, a directory): its messages alone were added.
+    bool wasRefused() const { return refused_; }
+    // The size of the file the last open opened (the compressed file itself for a
+    // compressed one); 0 when it did not open.
+    long long fileSize() const { return fileSize_; }
 
 private:
-    void openRegular(const char* path, ZtStatusChain& status, int mode);
+    void attachRegular(int fd, int mode);
 
     int sequence_;
     ZtStr pipePath_;
     bool compressed_;
+    bool refused_;
+    long long fileSize_;
     ZtPipeStreamBuf pipe_;
     std::unique_ptr<std::filebuf> regular_;   // a regular file read through its checked descriptor
 };

@@ -561,21 +561,23 @@ bool ZtRemoveWritePermission(const char* path)
 // ---------------------------------------------------------------------------------------
 // Checks
 
-bool ZtCheckReadable(const char* path, ZtStatusChain& status)
+namespace {
+
+// One open for reading that never waits (a named pipe without a writer opens at once).
+int openForReading(const char* path)
+{
+    if (!path) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// ZtCheckReadable's messages for a path that did not open; true when none of its causes
+// applies (readable, no directory, yet the open failed).
+bool reportUnopened(const char* path, ZtStatusChain& status)
 {
     const char* shown = path ? path : "";
-    // Non-blocking, so that a named pipe without a writer does not hang the check.
-    int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK) : -1;
-    if (fd >= 0) {
-        struct stat info;
-        bool isDirectory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-        ::close(fd);
-        if (isDirectory) {
-            status.error(ZtStr(shown) + " is a directory.");
-            return false;
-        }
-        return true;
-    }
     if (!ZtFileExists(path)) {
         status.error("File does not exist.");
         status.error("Unable to open \"%s\".", shown);
@@ -594,32 +596,91 @@ bool ZtCheckReadable(const char* path, ZtStatusChain& status)
     return true;
 }
 
+// The checks of ZtOpenForReading on what the open gave (fd, or -1 with error).
+ZtReadFile checkOpened(const char* path, int fd, int error, bool regularOnly, ZtStatusChain& status)
+{
+    const char* shown = path ? path : "";
+    ZtReadFile file;
+    if (fd < 0) {
+        file.error = error;
+        file.refused = !reportUnopened(path, status);
+        if (!file.refused && regularOnly) {
+            status.error(strOf(systemErrorText(error)));
+            status.error("Unable to open \"%s\".", shown);
+        }
+        return file;
+    }
+    struct stat info;
+    const bool examined = ::fstat(fd, &info) == 0;
+    if (examined && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        status.error(ZtStr(shown) + " is a directory.");
+        file.refused = true;
+        return file;
+    }
+    if (regularOnly && (!examined || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        status.error("Unable to read \"%s\": not a regular file.", shown);
+        return file;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.fd = fd;
+    file.fifo = examined && S_ISFIFO(info.st_mode);
+    file.size = examined ? static_cast<int64_t>(info.st_size) : 0;
+    return file;
+}
+
+}  // namespace
+
+bool ZtCheckReadable(const char* path, ZtStatusChain& status)
+{
+    ZtReadFile file = ZtOpenForReading(path, false, status);
+    if (file.fd >= 0)
+        ::close(file.fd);
+    return !file.refused;
+}
+
 bool ZtCheckReadable(const char* path)
 {
     return ZtCheckReadable(path, ZtGlobalStatus());
 }
 
+ZtReadFile ZtOpenForReading(const char* path, bool regularOnly, ZtStatusChain& status)
+{
+    const int fd = openForReading(path);
+    return checkOpened(path, fd, errno, regularOnly, status);
+}
+
+ZtReadFile ZtOpenResolvedForReading(const char* path, bool regularOnly, ZtStatusChain& status, ZtStr* opened)
+{
+    std::string chosen = path ? path : "";
+    int fd = openForReading(path);
+    int error = errno;
+    // The name itself when it is there, else the first sibling that is.
+    if (fd < 0 && path && !ZtCompressionKind(chosen, nullptr) && !ZtFileExists(path)) {
+        for (const char* suffix : {".gz", ".Z"}) {
+            const std::string candidate = chosen + suffix;
+            const int candidateFd = openForReading(candidate.c_str());
+            const int candidateError = errno;
+            if (candidateFd >= 0 || ZtFileExists(candidate.c_str())) {
+                chosen = candidate;
+                fd = candidateFd;
+                error = candidateError;
+                break;
+            }
+        }
+    }
+    const bool isPath = path && chosen.size() == std::strlen(path);
+    if (opened)
+        *opened = isPath ? ZtStr(path) : strOf(chosen);
+    return checkOpened(isPath ? path : chosen.c_str(), fd, error, regularOnly, status);
+}
+
 int ZtOpenRegularFile(const char* path, ZtStatusChain& status)
 {
-    if (!ZtCheckReadable(path, status))
-        return -1;
-    // Non-blocking: a named pipe without a writer opens at once and is then refused.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        status.error(strOf(systemErrorText(errno)));
-        status.error("Unable to open \"%s\".", path);
-        return -1;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        status.error("Unable to read \"%s\": not a regular file.", path);
-        return -1;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return ZtOpenForReading(path, true, status).fd;
 }
 
 bool ZtCheckRegularFile(const char* path, ZtStatusChain& status)

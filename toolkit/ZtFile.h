@@ -143,10 +143,30 @@ bool ZtCheckReadable(const char* path);
 bool ZtCheckWritable(const char* path, ZtStatusChain& status);
 bool ZtCheckWritable(const char* path);
 
-// Opens a file named by another file for reading: ZtCheckReadable, then the file is opened
-// without blocking and kept only when it is a regular file ("Unable to read \"%s\": not a
-// regular file." otherwise). Returns the descriptor, blocking and close-on-exec, which the
-// caller closes; -1 after the messages.
+// A file opened for reading by ZtOpenForReading.
+struct ZtReadFile
+{
+    int fd = -1;           // blocking and close-on-exec, the caller closes it; -1 when refused
+    bool refused = false;  // refused for what ZtCheckReadable refuses: missing, unreadable, directory
+    int error = 0;         // errno of an open that failed
+    bool fifo = false;     // what was opened is a named pipe
+    int64_t size = 0;      // the size of what was opened
+};
+
+// Opens a file for reading with one open of the path, without blocking (a named pipe
+// without a writer opens at once), and checks what was opened on its descriptor. A path
+// that does not open, or opens as a directory, gives ZtCheckReadable's messages. With
+// regularOnly, anything but a regular file is refused with "Unable to read \"%s\": not a
+// regular file.", and a path that fails to open although none of ZtCheckReadable's causes
+// applies gives the system's error text and "Unable to open \"%s\".".
+ZtReadFile ZtOpenForReading(const char* path, bool regularOnly, ZtStatusChain& status);
+// ZtOpenForReading of the file a reader opens for a name: a name without a compression
+// ending that does not exist stands for its existing ".gz" or ".Z" sibling, as in
+// ZtResolveCompressedPath; the name opened (or refused) is stored in opened.
+ZtReadFile ZtOpenResolvedForReading(const char* path, bool regularOnly, ZtStatusChain& status, ZtStr* opened);
+
+// Opens a file named by another file for reading: ZtOpenForReading of a regular file only.
+// Returns the descriptor, which the caller closes; -1 after the messages.
 int ZtOpenRegularFile(const char* path, ZtStatusChain& status);
 // The same test without keeping the descriptor.
 bool ZtCheckRegularFile(const char* path, ZtStatusChain& status);

@@ -484,7 +484,7 @@ void ZaScaling::read(std::istream& in, bool withIncludes)
 
 void ZaScaling::load(const char* path, bool withIncludes)
 {
-    if (!path || !ZtCheckReadable(path, ZtGlobalStatus()))
+    if (!path)
         return;
     ZtCompIFStream in;
     in.openPlain(path, ZtGlobalStatus());   // "Unable to open \"%s\"." when it cannot

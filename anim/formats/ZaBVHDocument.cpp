@@ -688,10 +688,10 @@ void ZaBVHDocument::readFile(const char* path)
 {
     const char* shown = path ? path : "";
     ZtStatusMark mark;
-    if (!ZtCheckReadableResolved(shown, ZtGlobalStatus()))
-        return;
     ZtCompIFStream in;
     in.open(shown, ZtGlobalStatus());
+    if (in.wasRefused())
+        return;
     if (in.fail() || mark.failed()) {
         ZtError("Unable to open file \"%s\".", shown);
         return;
@@ -807,8 +807,6 @@ bool ZaIsBVHFile(const char* path)
     if (!path)
         return false;
     ZtStatusChain quiet;
-    if (!ZtCheckReadableResolved(path, quiet))
-        return false;
     ZtCompIFStream in;
     in.open(path, quiet);
     if (in.fail() || quiet.lastIsError())

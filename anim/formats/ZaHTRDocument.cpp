@@ -821,7 +821,7 @@ void ZaHTRDocument::readFromFile(const char* path, int maxFrames)
         in.close();
         return;
     }
-    readSized(in, maxFrames, ZtFileSize(ZtResolveCompressedPath(shown).chars()));
+    readSized(in, maxFrames, in.fileSize());
     in.close();
     if (ZtLastStatusIsError())
         ZtError("Unable to read file '%s'.", shown);

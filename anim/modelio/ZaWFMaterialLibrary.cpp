@@ -262,8 +262,6 @@ void ZaWFMaterialLibrary::read(std::istream& in, ZtStatusChain& status)
 void ZaWFMaterialLibrary::read(const char* file, ZtStatusChain& status)
 {
     const char* name = file ? file : "";
-    if (!ZtCheckReadable(name, status))
-        return;
     ZtCompIFStream in;
     in.openPlain(name, status);   // "Unable to open \"%s\"." when it cannot
     if (!in.is_open())

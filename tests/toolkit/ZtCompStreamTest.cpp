@@ -1,9 +1,12 @@
 #include "ZtCompStream.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -490,6 +493,159 @@ TEST_F(CompStreamTest, PlainWriteFailureIsSeenAtClose)
     out << kText;
     EXPECT_FALSE(out.close(status));
     EXPECT_EQ(newest(status), "Unable to write file \"/dev/full\".");
+}
+
+// Each kind of name through one open: what the stream reads, whether the open was refused
+// for a readability cause alone (the callers then add nothing), and the messages.
+TEST_F(CompStreamTest, OneOpenPerNameWithItsMessages)
+{
+    ZtStatusChain saving;
+    ASSERT_TRUE(save(path("gz.cm.gz"), kText, saving)) << newest(saving);
+    ASSERT_TRUE(save(path("z.cm.Z"), kText, saving)) << newest(saving);
+    const std::string packed = fileBytes(path("gz.cm.gz"));
+    {
+        std::ofstream cut(path("cut.cm.gz"), std::ios::binary);
+        cut.write(packed.data(), static_cast<std::streamsize>(packed.size() / 2));
+    }
+    writeFile(path("plain.cm"), kText);
+    ASSERT_EQ(mkdir(path("dir").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+
+    const auto missing = [this](const std::string& name) {
+        return std::vector<std::string>{"Unable to open \"" + path(name) + "\".", "File does not exist."};
+    };
+    const std::string cutFailure =
+        "Command 'gunzip' failed with exit status 1 while decompressing\n'" + path("cut.cm.gz") + "'.";
+    struct Case {
+        std::string name;
+        ZtCompIFStream::Source source;
+        bool opens;
+        bool refused;
+        bool compressed;
+        std::string text;                    // what reads, when it opens
+        std::vector<std::string> messages;   // after reading, newest first
+        long long size;                      // fileSize, when it opens
+    };
+    const long long plainSize = static_cast<long long>(std::string(kText).size());
+    const long long gzSize = static_cast<long long>(packed.size());
+    const long long zSize = static_cast<long long>(fileBytes(path("z.cm.Z")).size());
+    const std::vector<Case> cases = {
+        {"plain.cm", ZtCompIFStream::RegularFile, true, false, false, kText, {}, plainSize},
+        {"plain.cm", ZtCompIFStream::AnyFile, true, false, false, kText, {}, plainSize},
+        {"gz.cm", ZtCompIFStream::RegularFile, true, false, true, kText, {}, gzSize},
+        {"gz.cm.gz", ZtCompIFStream::AnyFile, true, false, true, kText, {}, gzSize},
+        {"z.cm", ZtCompIFStream::RegularFile, true, false, true, kText, {}, zSize},
+        {"cut.cm.gz", ZtCompIFStream::RegularFile, true, false, true, "",
+         {"Unable to decompress file.", cutFailure}, gzSize / 2},
+        {"absent.cm", ZtCompIFStream::RegularFile, false, true, false, "", missing("absent.cm"), 0},
+        {"absent.cm.gz", ZtCompIFStream::AnyFile, false, true, true, "", missing("absent.cm.gz"), 0},
+        {"dir", ZtCompIFStream::RegularFile, false, true, false, "", {path("dir") + " is a directory."}, 0},
+        {"dir", ZtCompIFStream::AnyFile, false, true, false, "", {path("dir") + " is a directory."}, 0},
+        {"pipe", ZtCompIFStream::RegularFile, false, false, false, "",
+         {"Unable to read \"" + path("pipe") + "\": not a regular file."}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.source == ZtCompIFStream::AnyFile ? " (any file)" : ""));
+        ZtStatusChain status;
+        ZtCompIFStream in;
+        in.open(path(c.name).c_str(), status, std::ios::in, c.source);
+        EXPECT_EQ(in.good(), c.opens);
+        EXPECT_EQ(in.is_open(), c.opens);
+        EXPECT_EQ(in.wasRefused(), c.refused);
+        EXPECT_EQ(in.isCompressed(), c.compressed);
+        if (c.opens) {
+            EXPECT_EQ(in.fileSize(), c.size);
+            const std::string text = readAll(in);
+            if (c.name == "cut.cm.gz")
+                EXPECT_LT(text.size(), std::string(kText).size());
+            else
+                EXPECT_EQ(text, c.text);
+        }
+        in.close();
+        EXPECT_EQ(messageTexts(status), c.messages);
+    }
+    // /dev/null is a device: refused where only a regular file will do.
+    ZtStatusChain status;
+    ZtCompIFStream device;
+    device.openPlain("/dev/null", status);
+    EXPECT_TRUE(device.fail());
+    EXPECT_FALSE(device.wasRefused());
+    EXPECT_EQ(messageTexts(status), std::vector<std::string>{"Unable to read \"/dev/null\": not a regular file."});
+
+    // A file without read permission, for a user who is not root.
+    writeFile(path("secret.cm"), kText);
+    ASSERT_EQ(chmod(path("secret.cm").c_str(), 0200), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string secret = path("secret.cm");
+    const auto deniedAsUser = [&secret] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return false;
+        ZtStatusChain denied;
+        ZtCompIFStream in;
+        in.open(secret.c_str(), denied);
+        const std::vector<std::string> expected = {"Unable to read \"" + secret + "\".",
+                                                   "Insufficient access to read file.  Check permissions."};
+        return in.fail() && in.wasRefused() && messageTexts(denied) == expected;
+    };
+    EXPECT_EXIT(exit(deniedAsUser() ? 0 : 1),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// What was opened is what is read: the name may go or change right after the open.
+TEST_F(CompStreamTest, TheOpenedFileIsReadWhateverHappensToItsName)
+{
+    ZtStatusChain status;
+    ASSERT_TRUE(save(path("gone.cm.gz"), kText, status)) << newest(status);
+    writeFile(path("swapped.cm"), kText);
+    {
+        ZtCompIFStream in;
+        in.open(path("gone.cm").c_str(), status);
+        ASSERT_TRUE(in.good()) << newest(status);
+        ASSERT_EQ(unlink(path("gone.cm.gz").c_str()), 0);
+        EXPECT_EQ(readAll(in), kText);
+        EXPECT_TRUE(in.close());
+    }
+    {
+        ZtCompIFStream in;
+        in.open(path("swapped.cm").c_str(), status);
+        ASSERT_TRUE(in.good()) << newest(status);
+        ASSERT_EQ(rename(path("swapped.cm").c_str(), path("aside.cm").c_str()), 0);
+        ASSERT_EQ(mkdir(path("swapped.cm").c_str(), 0700), 0);
+        EXPECT_EQ(readAll(in), kText);
+        EXPECT_TRUE(in.close());
+    }
+    EXPECT_FALSE(status.hasMessages()) << newest(status);
+}
+
+// A named pipe opened as any file is read from its writer, also one that comes later.
+TEST_F(CompStreamTest, NamedPipeAsAnyFileWaitsForItsWriter)
+{
+    const std::string fifo = path("late");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(60);   // a safety net only
+            const pid_t writer = fork();
+            if (writer == 0) {
+                // Opens once the reader has the pipe open, then writes.
+                int fd;
+                while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO) {
+                }
+                const bool put = fd >= 0 && write(fd, kText, strlen(kText)) == static_cast<ssize_t>(strlen(kText));
+                _exit(put ? 0 : 1);
+            }
+            ZtStatusChain status;
+            ZtCompIFStream in;
+            in.open(fifo.c_str(), status, std::ios::in, ZtCompIFStream::AnyFile);
+            const std::string text = in.good() ? readAll(in) : "<open failed>";
+            int writerStatus = 0;
+            waitpid(writer, &writerStatus, 0);
+            exit(text == kText && !status.hasMessages() && WIFEXITED(writerStatus) &&
+                         WEXITSTATUS(writerStatus) == 0
+                     ? 0
+                     : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CompStreamTest, CheckReadableResolved)

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <climits>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -493,6 +495,122 @@ TEST_F(ZtFileTest, CheckReadable)
                                      "Insufficient access to read file.  Check permissions."}) &&
                ok;
     });
+}
+
+// Opening for reading looks at the path once and judges what was opened on its
+// descriptor; a name without a compression ending stands for its compressed sibling.
+TEST_F(ZtFileTest, OpenForReadingChecksWhatWasOpened)
+{
+    writeFile(at("file"), "data");
+    ASSERT_EQ(::mkdir(at("dir").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0644), 0);
+    writeFile(at("packed.gz"), "gz bytes");
+    writeFile(at("old.Z"), "Z bytes");
+    writeFile(at("both"), "plain");
+    writeFile(at("both.gz"), "packed");
+    writeFile(at("name.gz.gz"), "twice");   // a name with an ending is never resolved
+    const std::string missing = at("missing");
+    const std::vector<std::string> missingMessages = {"Unable to open \"" + missing + "\".", "File does not exist."};
+    struct Case {
+        std::string path;
+        bool regularOnly;
+        std::string opened;   // the name opened or refused
+        bool refused;
+        std::string content;  // what the descriptor reads; "-" when there is none
+        std::vector<std::string> messages;   // newest first
+    };
+    const std::vector<Case> cases = {
+        {at("file"), true, at("file"), false, "data", {}},
+        {at("file"), false, at("file"), false, "data", {}},
+        {at("dir"), true, at("dir"), true, "-", {at("dir") + " is a directory."}},
+        {at("dir"), false, at("dir"), true, "-", {at("dir") + " is a directory."}},
+        {missing, true, missing, true, "-", missingMessages},
+        {missing, false, missing, true, "-", missingMessages},
+        {at("fifo"), true, at("fifo"), false, "-", {"Unable to read \"" + at("fifo") + "\": not a regular file."}},
+        {at("fifo"), false, at("fifo"), false, "", {}},
+        {"/dev/null", true, "/dev/null", false, "-", {"Unable to read \"/dev/null\": not a regular file."}},
+        {"/dev/null", false, "/dev/null", false, "", {}},
+        {at("packed"), true, at("packed.gz"), false, "gz bytes", {}},
+        {at("old"), true, at("old.Z"), false, "Z bytes", {}},
+        {at("both"), true, at("both"), false, "plain", {}},
+        {at("name.gz"), true, at("name.gz"), true, "-",
+         {"Unable to open \"" + at("name.gz") + "\".", "File does not exist."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.regularOnly ? " (regular only)" : " (any file)"));
+        ZtStatusChain status;
+        ZtStr opened;
+        const ZtReadFile file = ZtOpenResolvedForReading(c.path.c_str(), c.regularOnly, status, &opened);
+        EXPECT_EQ(str(opened), c.opened);
+        EXPECT_EQ(file.refused, c.refused);
+        EXPECT_EQ(messageTexts(status), c.messages);
+        if (c.content == "-") {
+            EXPECT_LT(file.fd, 0);
+            continue;
+        }
+        ASSERT_GE(file.fd, 0);
+        EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_NE(::fcntl(file.fd, F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_EQ(file.fifo, c.path == at("fifo"));
+        char bytes[64];
+        const ssize_t got = ::read(file.fd, bytes, sizeof bytes);
+        ::close(file.fd);
+        ASSERT_GE(got, 0);
+        EXPECT_EQ(std::string(bytes, static_cast<size_t>(got)), c.content);
+        if (c.path != "/dev/null" && c.path != at("fifo")) {
+            EXPECT_EQ(file.size, static_cast<int64_t>(c.content.size()));
+        }
+        // Without resolving, the name itself is what opens.
+        if (c.opened == c.path) {
+            ZtStatusChain direct;
+            const ZtReadFile same = ZtOpenForReading(c.path.c_str(), c.regularOnly, direct);
+            EXPECT_GE(same.fd, 0);
+            EXPECT_FALSE(direct.hasMessages());
+            if (same.fd >= 0)
+                ::close(same.fd);
+        }
+    }
+    ZtStatusChain unresolved;
+    EXPECT_LT(ZtOpenForReading(at("packed").c_str(), true, unresolved).fd, 0);
+    EXPECT_EQ(messageTexts(unresolved), std::vector<std::string>({"Unable to open \"" + at("packed") + "\".",
+                                                              "File does not exist."}));
+
+    std::string secret = at("secret");
+    writeFile(secret, "");
+    ASSERT_EQ(::chmod(secret.c_str(), 0200), 0);
+    expectUnprivileged([secret] {
+        bool ok = true;
+        for (bool regularOnly : {true, false}) {
+            ZtStatusChain status;
+            const ZtReadFile file = ZtOpenForReading(secret.c_str(), regularOnly, status);
+            ok = ok && file.fd < 0 && file.refused && file.error == EACCES;
+            ok = sameMessages(status, {"Unable to read \"" + secret + "\".",
+                                       "Insufficient access to read file.  Check permissions."}) &&
+                 ok;
+        }
+        return ok;
+    });
+
+    // A file that is there and readable but does not open (no descriptor left): with a
+    // regular file asked for, the system's reason; otherwise nothing is added.
+    const std::string file = at("file");
+    const auto withoutDescriptors = [&file] {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return false;
+        limit.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return false;
+        ZtStatusChain regular;
+        const ZtReadFile refused = ZtOpenForReading(file.c_str(), true, regular);
+        ZtStatusChain any;
+        const ZtReadFile failed = ZtOpenForReading(file.c_str(), false, any);
+        return refused.fd < 0 && !refused.refused && refused.error == EMFILE &&
+               sameMessages(regular, {"Unable to open \"" + file + "\".", std::strerror(EMFILE)}) &&
+               failed.fd < 0 && !failed.refused && !any.hasMessages();
+    };
+    EXPECT_EXIT(std::exit(withoutDescriptors() ? 0 : 1),
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ZtFileTest, CheckWritable)
