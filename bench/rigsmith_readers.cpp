@@ -246,10 +246,12 @@ double parseFloor(const char* path, double* sum)
         std::fclose(file);
         return -1;
     }
-    std::vector<char> bytes(static_cast<size_t>(info.st_size) + 1);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size() - 1, file);
+    // Left uninitialised: the read is the only pass over the bytes before the conversions.
+    const size_t capacity = static_cast<size_t>(info.st_size);
+    std::unique_ptr<char[]> bytes(new char[capacity + 1]);
+    const size_t size = std::fread(bytes.get(), 1, capacity, file);
     std::fclose(file);
-    const char* p = bytes.data();
+    const char* p = bytes.get();
     const char* end = p + size;
     double total = 0;
     while (p < end) {
