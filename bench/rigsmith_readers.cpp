@@ -248,7 +248,7 @@ double parseFloor(const char* path, double* sum)
     }
     // Left uninitialised: the read is the only pass over the bytes before the conversions.
     const size_t capacity = static_cast<size_t>(info.st_size);
-    std::unique_ptr<char[]> bytes(new char[capacity + 1]);
+    std::unique_ptr<char[]> bytes(new char[capacity]);
     const size_t size = std::fread(bytes.get(), 1, capacity, file);
     std::fclose(file);
     const char* p = bytes.get();
