@@ -9,25 +9,29 @@
 //   rigsmith-readers time read|rw|floor <format> <file> <scratch-dir>
 //                                                 the seconds of a read, of a read and a save
 //                                                 into the directory, or of the parse floor
-//                                                 (a failed read: its time, and status 1)
+//                                                 (the whole file in memory, every number
+//                                                 converted with std::from_chars); a failed
+//                                                 read: its time, and status 1
 //   rigsmith-readers export <bvh> <asf> <amc> <htr>
 //                                                 the BVH as a model, mapping and motion, saved
 //                                                 back as ASF with AMC and as HTR
 //
 // Formats: bvh, obj, mtl, asf, amc, htr. Messages go to standard output, oldest first, each
 // "E: " or "W: " and its text; the exit status is 1 when the newest message is an error.
+// Any other call prints the usage to standard error, with status 2.
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ZaAMCDocument.h"
@@ -44,6 +48,7 @@
 #include "ZaTagList.h"
 #include "ZaWFMaterialLibrary.h"
 #include "ZaWFObject.h"
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "ZtTimecodeStream.h"
 #include "DocumentDump.h"
@@ -229,8 +234,8 @@ double seconds(const std::function<void()>& step)
 }
 
 // The parse floor: the whole file read into memory, then every number in it converted
-// with strtod (wherever a sign, point or digit starts one); nothing else. The sum keeps
-// the conversions from being optimised away.
+// with std::from_chars (wherever a sign, point or digit starts one; a leading '+' is
+// skipped); nothing else. The sum keeps the conversions from being optimised away.
 double parseFloor(const char* path, double* sum)
 {
     FILE* file = std::fopen(path, "rb");
@@ -241,19 +246,24 @@ double parseFloor(const char* path, double* sum)
         std::fclose(file);
         return -1;
     }
-    std::vector<char> bytes(static_cast<size_t>(info.st_size) + 1);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size() - 1, file);
+    // Left uninitialised: the read is the only pass over the bytes before the conversions.
+    const size_t capacity = static_cast<size_t>(info.st_size);
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    const size_t size = std::fread(bytes.get(), 1, capacity, file);
     std::fclose(file);
-    bytes[size] = '\0';
-    const char* p = bytes.data();
+    const char* p = bytes.get();
     const char* end = p + size;
     double total = 0;
     while (p < end) {
         const char c = *p;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            char* next = nullptr;
-            total += std::strtod(p, &next);
-            p = next > p ? next : p + 1;
+        if (ZtIsDigitByte(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+            const char* start = c == '+' ? p + 1 : p;
+            double value = 0;
+            const std::from_chars_result r = std::from_chars(start, end, value);
+            if (r.ec == std::errc())
+                total += value;
+            // Out of range still ends after the number; no number at all moves on one byte.
+            p = r.ptr > start ? r.ptr : p + 1;
         } else {
             ++p;
         }
@@ -262,9 +272,20 @@ double parseFloor(const char* path, double* sum)
     return 0;
 }
 
+const char* const usageLines[] = {
+    "usage: rigsmith-readers dump <format> <file>",
+    "       rigsmith-readers copy <format> <file> <out>",
+    "       rigsmith-readers check <format> <file> <out>",
+    "       rigsmith-readers load <format> <file>",
+    "       rigsmith-readers time read|rw|floor <format> <file> <scratch-dir>",
+    "       rigsmith-readers export <bvh> <asf> <amc> <htr>",
+    "formats: bvh, obj, mtl, asf, amc, htr",
+};
+
 int usage()
 {
-    std::fprintf(stderr, "usage: rigsmith-readers dump|copy|check|load|time|export ... (see the source)\n");
+    for (const char* line : usageLines)
+        std::fprintf(stderr, "%s\n", line);
     return 2;
 }
 

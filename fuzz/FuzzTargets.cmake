@@ -64,7 +64,7 @@ endfunction()
 function(rigsmith_fuzz_link executable name)
   rigsmith_require_targets(${executable} ${RIGSMITH_FUZZ_LIBS_${name}})
   target_link_libraries(${executable} PRIVATE ${RIGSMITH_FUZZ_LIBS_${name}} rigsmith_warnings)
-  target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/bench)
+  target_include_directories(${executable} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/tests)
 endfunction()
 list(APPEND RIGSMITH_FUZZ_TARGETS skin_import)
 set(RIGSMITH_FUZZ_LIBS_skin_import rigsmith_modelio rigsmith_formats rigsmith_motion rigsmith_model rigsmith_math

@@ -12,11 +12,9 @@
 # highest peak are reported. Needs /usr/bin/time (package "time", see scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/bench-common.sh
 build=${1:-build}
-repeat=${BENCH_REPEAT:-3}
-prog=$(realpath -m "$build/tool/rigsmith")
-[ -x "$prog" ] || { echo "no $prog: build first (scripts/build.sh $build)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run scripts/setup.sh" >&2; exit 1; }
+benchSetup "$build/tool/rigsmith" "scripts/build.sh $build" 3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,7 +88,7 @@ with open(path, "w") as f:
 EOF
 }
 
-echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg start
 printf "%-14s %10s %8s %9s %8s %6s\n" motion amc_MB time_s peak_MB peak/in t/lin
 dense_first=""
 for shape in "sparse 2" "line 1000000" "line 10000000" "chan 100000" "chan 1000000" \
@@ -100,14 +98,13 @@ for shape in "sparse 2" "line 1000000" "line 10000000" "chan 100000" "chan 10000
   gen "$kind" "$n" motion.amc
   printf 'Zel Animation File\nv1.00\nASF: legs.asf\nAMC: motion.amc\n' > motion.anm
   bytes=$(wc -c < motion.amc)
-  seconds="" kbytes=0
   for ((run = 0; run < repeat; run++)); do
-    /usr/bin/time -f "%e %M" -o time "$prog" makemirror motion.anm out.cm 2>err >/dev/null ||
+    measure "$prog" makemirror motion.anm out.cm 2>err >/dev/null ||
       { echo "$kind $n failed:" >&2; head -c 2000 err >&2; exit 1; }
-    read -r t k < time
-    if [ -z "$seconds" ] || awk -v a="$t" -v b="$seconds" 'BEGIN { exit !(a < b) }'; then seconds=$t; fi
-    if [ "$k" -gt "$kbytes" ]; then kbytes=$k; fi
+    keepLeast "$shape" "$elapsed"
+    keepMost "$shape" "$kbytes"
   done
+  seconds=${least[$shape]} kbytes=${most[$shape]}
   linear=""
   if [ "$kind" = dense ]; then
     [ -z "$dense_first" ] && dense_first="$seconds $n"

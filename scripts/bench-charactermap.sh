@@ -10,14 +10,12 @@
 # (BENCH_REPEAT, default 3) and the best time is reported, with the load average. Needs /usr/bin/time (package "time", see scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/bench-common.sh
 build=${1:-build}
 bodies=${2:-4000}
 includes=${3:-0}
 layout=${4:-}
-repeat=${BENCH_REPEAT:-3}
-prog=$(realpath -m "$build/tool/rigsmith")
-[ -x "$prog" ] || { echo "no $prog: build first (scripts/build.sh $build)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run scripts/setup.sh" >&2; exit 1; }
+benchSetup "$build/tool/rigsmith" "scripts/build.sh $build" 3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,7 +23,7 @@ gen=$(realpath bench/gen-charactermap.py)
 # Included files are opened as written, relative to the working directory.
 cd "$work"
 
-echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg start
 printf "%-18s %5s %9s %8s %8s %9s %7s %7s %6s\n" operation size input_MB time_s MB/s peak_MB peak/in cat_s t/lin
 declare -A first
 for scale in 1 2 4; do
@@ -33,27 +31,26 @@ for scale in 1 2 4; do
   python3 "$gen" $((bodies * scale)) "$map" "$includes" $layout
   # The input is the map and every file it includes.
   bytes=$(cat map$scale*.cm | wc -c)
-  cat_s=""
   for ((run = 0; run < repeat; run++)); do
     start=$(date +%s%N)
     cat map$scale*.cm >/dev/null
     t=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-    if [ -z "$cat_s" ] || awk -v a="$t" -v b="$cat_s" 'BEGIN { exit !(a < b) }'; then cat_s=$t; fi
+    keepLeast "cat $scale" "$t"
   done
+  cat_s=${least["cat $scale"]}
   for op in removeemptypasses removepass addsourcesuffix; do
     case $op in
       removeemptypasses) args=(removeemptypasses "$map" out.cm) ;;
       removepass) args=(removepass Lower "$map" out.cm) ;;
       addsourcesuffix) args=(addsourcesuffix _src "$map" out.cm) ;;
     esac
-    seconds=""; kbytes=0
     for ((run = 0; run < repeat; run++)); do
-      /usr/bin/time -f "%e %M" -o "$work/time" "$prog" "${args[@]}" 2>"$work/err" >/dev/null ||
+      measure "$prog" "${args[@]}" 2>"$work/err" >/dev/null ||
         { echo "$op failed:" >&2; cat "$work/err" >&2; exit 1; }
-      read -r t k < "$work/time"
-      if [ -z "$seconds" ] || awk -v a="$t" -v b="$seconds" 'BEGIN { exit !(a < b) }'; then seconds=$t; fi
-      if [ "$k" -gt "$kbytes" ]; then kbytes=$k; fi
+      keepLeast "$op $scale" "$elapsed"
+      keepMost "$op $scale" "$kbytes"
     done
+    seconds=${least["$op $scale"]} kbytes=${most["$op $scale"]}
     [ "$scale" = 1 ] && first[$op]=$seconds
     awk -v op="$op" -v s="$scale" -v b="$bytes" -v t="$seconds" -v k="$kbytes" -v c="$cat_s" \
         -v t1="${first[$op]}" 'BEGIN {
@@ -64,4 +61,4 @@ for scale in 1 2 4; do
   done
   rm -f map$scale*.cm
 done
-echo "loadavg at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg end

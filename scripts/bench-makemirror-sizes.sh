@@ -10,13 +10,11 @@
 # /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/bench-common.sh
 build=${1:-build}
 shift || true
-repeat=${BENCH_REPEAT:-1}
 limit=${BENCH_TIMEOUT:-120}
-prog=$(realpath -m "$build/tool/rigsmith")
-[ -x "$prog" ] || { echo "no $prog: build first (scripts/build.sh $build)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run scripts/setup.sh" >&2; exit 1; }
+benchSetup "$build/tool/rigsmith" "scripts/build.sh $build" 1
 
 declare -A sizes=(
   [asf-chain]="2500,5000,10000,15000"
@@ -39,7 +37,7 @@ trap 'rm -rf "$work"' EXIT
 gen=$(realpath bench/gen-hostile-sizes.py)
 cd "$work"
 
-echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg start
 printf "%-18s %7s %9s %8s %9s %6s %s\n" case n input_MB time_s peak_MB t/lin status
 for item in "${cases[@]}"; do
   case=${item%%:*}
@@ -51,22 +49,23 @@ for item in "${cases[@]}"; do
     rm -rf in && mkdir in
     python3 "$gen" "$case" "$n" in
     bytes=$(cat in/* | wc -c)
-    seconds=""; kbytes=0; status=ok
+    status=ok
+    cd in
     for ((run = 0; run < repeat; run++)); do
       rc=0
-      (cd in && /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" "$prog" makemirror \
-          "$case.anm" out.cm >/dev/null 2>"$work/err") || rc=$?
-      t=$(tail -n 1 "$work/time" | cut -d' ' -f1)
-      k=$(tail -n 1 "$work/time" | cut -d' ' -f2)
+      measure timeout "$limit" "$prog" makemirror "$case.anm" out.cm >/dev/null 2>"$work/err" || rc=$?
       if [ "$rc" = 124 ]; then
-        status=timeout; seconds=$t; kbytes=$k; break
+        # A run stopped by the limit reports its own figures.
+        status=timeout; least["$case $n"]=$elapsed; most["$case $n"]=$kbytes; break
       elif [ "$rc" != 0 ]; then
         status="exit $rc"
         grep -m 3 "ERROR\|^ " "$work/err" >&2 || true
       fi
-      if [ -z "$seconds" ] || awk -v a="$t" -v b="$seconds" 'BEGIN { exit !(a < b) }'; then seconds=$t; fi
-      if [ "$k" -gt "$kbytes" ]; then kbytes=$k; fi
+      keepLeast "$case $n" "$elapsed"
+      keepMost "$case $n" "$kbytes"
     done
+    cd "$work"
+    seconds=${least["$case $n"]} kbytes=${most["$case $n"]}
     if [ -z "$first_n" ]; then first_n=$n; first_t=$seconds; fi
     awk -v c="$case" -v n="$n" -v b="$bytes" -v t="$seconds" -v k="$kbytes" -v n1="$first_n" \
         -v t1="$first_t" -v st="$status" 'BEGIN {
@@ -75,4 +74,4 @@ for item in "${cases[@]}"; do
       printf "%-18s %7d %9.1f %8.2f %s %6.2f %s\n", c, n, b / 1e6, t, peak, tt / (t1 * n / n1), st }'
   done
 done
-echo "loadavg at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg end

@@ -3,11 +3,12 @@
 # Benchmark of the file readers and writers (not a test), through the build's
 # bench/rigsmith-readers: for each input at 1x, 4x and 16x it reports the size, the best
 # read time, the best read + save time and the parse floor of the same file (the whole file
-# read into memory and every number in it converted with strtod), each time as a multiple
-# of the floor, the read speed, and the peak memory of a read with the 3x file + 8 MB bound
-# and whether it is within it; then, for each input, the read speed at 16x as a fraction of
-# the speed at 4x (1.00: linear) and whether the 16x read takes at most 20 times the 1x read
-# (times under a millisecond count as one, below that the clock's noise decides).
+# read into memory, then every number in it converted with std::from_chars and summed:
+# no stream, no tokens, no records), each time as a multiple of the floor, the read speed,
+# and the peak memory of a read with the 3x file + 8 MB bound and whether it is within it;
+# then, for each input, the read speed at 16x as a fraction of the speed at 4x (1.00:
+# linear) and whether the 16x read takes at most 20 times the 1x read (times under a
+# millisecond count as one, below that the clock's noise decides).
 #
 # Inputs: the BVH files of the package assimp-testmodels (those that read without error);
 # an ASF with its AMC and an HTR made from the package's BVH/01_01.bvh by the system's own
@@ -35,13 +36,11 @@
 # command (package assimp-utils; scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/bench-common.sh
 build=${1:-build}
-repeat=${BENCH_REPEAT:-5}
 memoryRepeat=${BENCH_MEMORY_REPEAT:-2}
-prog=$(realpath -m "$build/bench/rigsmith-readers")
 models=/usr/share/assimp/models
-[ -x "$prog" ] || { echo "no $prog: build first (cmake --build $build --target rigsmith-readers)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run scripts/setup.sh" >&2; exit 1; }
+benchSetup "$build/bench/rigsmith-readers" "cmake --build $build --target rigsmith-readers" 5
 [ -d "$models/BVH" ] || { echo "no $models: install assimp-testmodels (scripts/setup.sh)" >&2; exit 1; }
 gen=$(realpath bench/gen-readers.py)
 
@@ -94,17 +93,9 @@ for shape in claim.htr groups.obj tiny.obj nochan.bvh zeros.amc dense.amc chan.a
   done
 done
 
-# keep <key> <seconds>: the least time seen for the key.
-declare -A least
-keep() {
-  if [ -z "${least[$1]:-}" ] || awk -v a="$2" -v b="${least[$1]}" 'BEGIN { exit !(a < b) }'; then
-    least[$1]=$2
-  fi
-}
-
 # The inputs read with an error (may-refuse ones only), with the oldest message (the cause).
 declare -A refused
-echo "loadavg at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg start
 # Rounds over all inputs, so that a slower spell of a shared machine falls on every input
 # alike rather than on a few.
 for ((run = 0; run < repeat; run++)); do
@@ -121,7 +112,7 @@ for ((run = 0; run < repeat; run++)); do
         echo "$what of $4 failed" >&2
         exit 1
       fi
-      keep "$what $4" "$t"
+      keepLeast "$what $4" "$t"
     done
   done
 done
@@ -135,12 +126,11 @@ for line in "${inputs[@]}"; do
   read_s=${least["read $file"]}
   rw_s=${least["rw $file"]:--}
   floor_s=${least["floor $file"]}
-  kbytes=0
   for ((run = 0; run < memoryRepeat; run++)); do
-    /usr/bin/time -f "%M" -o "$work/mem" "$prog" load "$format" "$file" >/dev/null || [ -n "${refused[$file]:-}" ]
-    k=$(tail -1 "$work/mem")
-    if [ "$k" -gt "$kbytes" ]; then kbytes=$k; fi
+    measure "$prog" load "$format" "$file" >/dev/null || [ -n "${refused[$file]:-}" ]
+    keepMost "$file" "$kbytes"
   done
+  kbytes=${most[$file]}
   speed["$format $name $scale"]=$(awk -v b="$bytes" -v t="$read_s" 'BEGIN { printf "%.3f", b / 1e6 / t }')
   seconds["$format $name $scale"]=$read_s
   how=read
@@ -174,7 +164,7 @@ if command -v assimp >/dev/null; then
     for ((run = 0; run < repeat; run++)); do
       t=$(assimp info "$4" 2>/dev/null | sed -n 's/.*import took approx\. \([0-9.e+-]*\) seconds.*/\1/p')
       [ -n "$t" ] || { echo "assimp info did not import $4" >&2; break; }
-      keep "assimp $4" "$t"
+      keepLeast "assimp $4" "$t"
     done
     [ -n "${least["assimp $4"]:-}" ] || continue
     awk -v n="$2" -v s="$3" -v a="${least["assimp $4"]}" -v r="${least["read $4"]}" \
@@ -183,4 +173,4 @@ if command -v assimp >/dev/null; then
 else
   echo "no assimp command (package assimp-utils): no comparison with its import time"
 fi
-echo "loadavg at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+benchLoadavg end

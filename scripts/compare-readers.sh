@@ -4,7 +4,7 @@
 # every value read, then the save of what was read and its messages) and tools on the same
 # inputs and compares standard output, standard error, exit status and every file left
 # behind, byte for byte. Make the old build with scripts/build-reference.sh <revision> <dir>
-# (it takes this tree's bench/).
+# (it takes this tree's bench/ and tests/DocumentDump.h).
 #
 # Inputs, for each format (bvh, obj, mtl, asf, amc, htr): the fuzz corpora and regression
 # inputs of its fuzz targets, the test fixtures and examples with its ending, every file of
