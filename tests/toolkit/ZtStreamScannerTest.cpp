@@ -175,6 +175,9 @@ const Case Cases[] = {
     {"", "w"},
     {" \n\t ", "ww"},
     {std::string("a\0b c", 5), "ww"},
+    {"ROOT  Hips\n{", "wl"},
+    {"word\n\nnext", "we"},
+    {"a  b", "w"},
     // Lines: up to a line feed, carriage return or '{' (taken), the end of input drops it.
     {" Hips {\n  OFFSET", "lw"},
     {"name\r\nnext\n", "lll"},
