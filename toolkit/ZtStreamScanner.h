@@ -63,7 +63,7 @@ public:
 
     // From the view's next byte (the view filled first when it holds nothing): the bytes up
     // to the first white space of the class, at most most of them; stop is the byte after
-    // them. False when the view ends before either.
+    // them (EOF where the view ends there). False when the view ends before either.
     bool wordInView(ZtScanToken& word, size_t most = SIZE_MAX, SpaceClass space = CSpace);
     // From first (within the view) to the next line feed, which the view holds; last is the
     // line feed, or the carriage return before it when dropReturn. False without one.

@@ -537,9 +537,9 @@ public:
 
 private:
     bool streamFailed();
-    // The statements scanned in the buffer; false when the line does not end within it (and
-    // nothing was taken), so that the stream reads it instead.
-    bool scanLine(Keyword keyword, bool* result);
+    // The statements performed from a line the stream's buffer holds whole; false when the
+    // line does not end within it (and nothing was taken), so that the stream reads it instead.
+    bool performInView(Keyword keyword, bool* result);
     bool perform(Keyword keyword, const std::string& word);
     bool takeLine(std::string& line, bool* atEnd = nullptr);
     bool readVertexRecord(ZaWFVertexList* list, bool withGroups, const char* message);
@@ -620,7 +620,7 @@ void ObjReader::read()
             keyword = lookUp(word);
         }
         bool performed = false;
-        if (!scanLine(keyword, &performed)) {
+        if (!performInView(keyword, &performed)) {
             // The scanned keyword's bytes stay in the buffer until the stream reads on.
             if (scanned.first)
                 word.assign(scanned.first, scanned.size());
@@ -641,7 +641,7 @@ void ObjReader::read()
         status_.error("No supported OBJ format keywords encountered.");
 }
 
-bool ObjReader::scanLine(Keyword keyword, bool* result)
+bool ObjReader::performInView(Keyword keyword, bool* result)
 {
     switch (keyword) {
     case KwVertex:
