@@ -12,9 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <string>
 
+#include "ZtCharClass.h"
 #include "ZtStreamNumber.h"
 #include "ZtStreamView.h"
 
@@ -112,5 +114,59 @@ private:
     std::istream& in_;
     std::string text_;   // a token the stream read
 };
+
+// The steps over the view alone are inline: readers call them for every token.
+
+inline ZtStreamScanner::Skipped ZtStreamScanner::skipSpace()
+{
+    if (!view_.scannable())
+        return Unknown;
+    for (;;) {
+        while (view_.next != view_.end) {
+            if (!ZtIsSpaceByte(static_cast<unsigned char>(*view_.next)))
+                return Found;
+            ++view_.next;
+        }
+        if (!view_.fill())
+            return in_.good() ? Unknown : End;
+    }
+}
+
+inline bool ZtStreamScanner::wordInView(ZtScanToken& word, size_t most, SpaceClass space)
+{
+    if (!view_.scannable() || (view_.next == view_.end && !view_.fill()))
+        return false;
+    const char* const first = view_.next;
+    const size_t left = static_cast<size_t>(view_.end - first);
+    const size_t limit = most < left ? most : left;
+    const auto isSpace = [space](char c) {
+        return space == CSpace ? ZtIsSpaceByte(static_cast<unsigned char>(c)) : ZtIsLocaleSpace(c);
+    };
+    size_t n = 0;
+    while (n < limit && !isSpace(first[n]))
+        ++n;
+    if (n == left && n < most)
+        return false;
+    word.first = first;
+    word.last = first + n;
+    word.stop = n < left ? static_cast<unsigned char>(first[n]) : EOF;
+    return true;
+}
+
+inline bool ZtStreamScanner::lineInView(const char* first, ZtScanToken& line, bool dropReturn)
+{
+    if (!view_.scannable() || first == view_.end)   // an empty view may hold no buffer at all
+        return false;
+    const void* found = std::memchr(first, '\n', static_cast<size_t>(view_.end - first));
+    if (!found)
+        return false;
+    const char* last = static_cast<const char*>(found);
+    if (dropReturn && last > first && last[-1] == '\r')
+        --last;
+    line.first = first;
+    line.last = last;
+    line.stop = '\n';
+    return true;
+}
 
 #endif
