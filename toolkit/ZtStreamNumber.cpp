@@ -181,24 +181,29 @@ ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value)
     const char* p = first;
     if (p != last && (*p == '+' || *p == '-'))
         ++p;
-    bool mantissa = false;   // a digit before the exponent
-    bool point = false;
+    // Digits, a decimal point and digits: a digit on one side at least makes a mantissa.
+    const char* digits = p;
+    while (p != last && ZtIsDigitByte(*p))
+        ++p;
+    bool mantissa = p != digits;
+    if (p != last && *p == '.') {
+        const char* fraction = ++p;
+        while (p != last && ZtIsDigitByte(*p))
+            ++p;
+        mantissa = mantissa || p != fraction;
+    }
     bool exponent = false;
     bool exponentDigits = false;
-    while (p != last) {
-        const char c = *p;
-        if (ZtIsDigitByte(c)) {
-            (exponent ? exponentDigits : mantissa) = true;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
-            exponent = true;
-            if (p + 1 != last && (p[1] == '+' || p[1] == '-'))
-                ++p;
-        } else {
-            break;
-        }
+    // 'e' or 'E' after a digit, an optional sign and digits.
+    if (mantissa && p != last && (*p == 'e' || *p == 'E')) {
+        exponent = true;
         ++p;
+        if (p != last && (*p == '+' || *p == '-'))
+            ++p;
+        const char* exponentFirst = p;
+        while (p != last && ZtIsDigitByte(*p))
+            ++p;
+        exponentDigits = p != exponentFirst;
     }
     ZtExtraction result = {p, false, p == last};
     // The stream converts what it took with strtod, which must take all of it.

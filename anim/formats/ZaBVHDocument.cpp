@@ -19,7 +19,6 @@
 #include "ZtFileReplace.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
-#include "ZtStreamNumber.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -141,59 +140,23 @@ void ZaBVHReader::reportEnd()
         ZtError("Unexpected end of file.");
 }
 
-ZaBVHReader::SpaceSkipped ZaBVHReader::skipSpaceInView()
+bool ZaBVHReader::tokenMissing()
 {
-    for (;;) {
-        while (view_.next != view_.end) {
-            if (!ZtIsSpaceByte(static_cast<unsigned char>(*view_.next)))
-                return Found;
-            ++view_.next;
-        }
-        if (!view_.fill())
-            return in_.good() ? Unknown : End;
-    }
-}
-
-bool ZaBVHReader::streamWord(ZtStr& word)
-{
-    std::string text;
-    int c = in_.get();
-    while (c != EOF && ZtIsSpaceByte(c))
-        c = in_.get();
-    while (c != EOF && !ZtIsSpaceByte(c)) {
-        text += static_cast<char>(c);
-        c = in_.get();
-    }
-    if (text.empty()) {
-        if (in_.bad())
-            ZtError("Error reading file.");
-        else
-            reportEnd();
-        return false;
-    }
-    word = ZtStr(text.c_str());
-    return true;
+    if (in_.bad())
+        ZtError("Error reading file.");
+    else
+        reportEnd();
+    return false;
 }
 
 bool ZaBVHReader::readWord(ZtStr& word, const char* format, const char* argument)
 {
-    // A word and the white space after it within the buffer; otherwise the stream reads it.
-    if (view_.scannable() && skipSpaceInView() == Found) {
-        const char* start = view_.next;
-        const char* p = start;
-        while (p != view_.end && !ZtIsSpaceByte(static_cast<unsigned char>(*p)))
-            ++p;
-        if (p != view_.end) {
-            word = textOf(start, static_cast<size_t>(p - start));
-            view_.next = p + 1;
-            return true;
-        }
-    }
-    view_.sync();
-    const bool read = streamWord(word);
-    view_.reload();
-    if (read)
+    ZtScanToken token;
+    if (scan_.word(token)) {
+        word = textOf(token.first, token.size());
         return true;
+    }
+    tokenMissing();
     if (format && ZtLastStatusIsError())
         ZtError(ZtStr().format(format, argument ? argument : ""));
     return false;
@@ -212,115 +175,34 @@ bool ZaBVHReader::expectKeyword(const char* keyword)
     return true;
 }
 
-
-bool ZaBVHReader::streamLine(ZtStr& line, bool* braceSeen)
-{
-    std::string text;
-    for (;;) {
-        const int c = in_.get();
-        if (c == EOF) {
-            if (in_.bad())
-                ZtError("Error reading file.");
-            else
-                reportEnd();
-            return false;
-        }
-        if (c == '\n' || c == '\r')
-            break;
-        if (c == '{') {
-            *braceSeen = true;
-            break;
-        }
-        text += static_cast<char>(c);
-    }
-    line = trimmedName(text.data(), text.size());
-    return true;
-}
-
 bool ZaBVHReader::readLine(ZtStr& line, bool* braceSeen)
 {
     *braceSeen = false;
-    if (view_.scannable()) {
-        const char* p = view_.next;
-        while (p != view_.end && *p != '\n' && *p != '\r' && *p != '{')
-            ++p;
-        if (p != view_.end) {
-            *braceSeen = *p == '{';
-            line = trimmedName(view_.next, static_cast<size_t>(p - view_.next));
-            view_.next = p + 1;
-            return true;
-        }
-    }
-    view_.sync();
-    const bool read = streamLine(line, braceSeen);
-    view_.reload();
-    return read;
-}
-
-namespace {
-
-ZtExtraction extract(const char* first, const char* last, double* value)
-{
-    return ZtExtractDouble(first, last, value);
-}
-
-ZtExtraction extract(const char* first, const char* last, int* value)
-{
-    return ZtExtractInt(first, last, value);
-}
-
-}  // namespace
-
-template <typename T>
-bool ZaBVHReader::streamNumber(T& number, const char* failed)
-{
-    int c = in_.peek();
-    while (c != EOF && ZtIsSpaceByte(c)) {
-        in_.get();
-        c = in_.peek();
-    }
-    if (c == EOF)
-        return numberAtEnd(failed);
-    if (!(in_ >> number)) {
-        ZtError("%s", failed);
-        return false;
-    }
+    ZtScanToken token;
+    if (!scan_.line("\n\r{", token))
+        return tokenMissing();
+    *braceSeen = token.stop == '{';
+    line = trimmedName(token.first, token.size());
     return true;
-}
-
-bool ZaBVHReader::numberAtEnd(const char* failed)
-{
-    const bool report = endIsError_;
-    reportEnd();
-    if (report)
-        ZtError("%s", failed);
-    return false;
 }
 
 template <typename T>
 bool ZaBVHReader::readNumber(T& number, const char* failed)
 {
-    // A number that ends within the buffer; one that reaches the buffer's end is read again
-    // by the stream, which knows what follows.
-    const SpaceSkipped skipped = view_.scannable() ? skipSpaceInView() : Unknown;
-    if (skipped == End)
-        return numberAtEnd(failed);
-    if (skipped == Found) {
-        const ZtExtraction taken = extract(view_.next, view_.end, &number);
-        if (!taken.atEnd) {
-            view_.next = taken.next;
-            if (!taken.ok) {
-                in_.setstate(std::ios_base::failbit);   // as the extraction leaves it
-                ZtError("%s", failed);
-                return false;
-            }
-            return true;
-        }
+    switch (scan_.number(&number)) {
+    case ZtStreamScanner::Read:
+        return true;
+    case ZtStreamScanner::Bad:
+        ZtError("%s", failed);
+        return false;
+    case ZtStreamScanner::NoInput:
+        break;
     }
-    view_.sync();
-    const bool read = streamNumber(number, failed);
-    view_.reload();
-    return read;
+    const bool report = endIsError_;
+    reportEnd();
+    if (report)
+        ZtError("%s", failed);
+    return false;
 }
 
 bool ZaBVHReader::readFloat(float* value)
@@ -339,26 +221,13 @@ bool ZaBVHReader::readFloat(float* value)
 
 bool ZaBVHReader::readEmptyFrameLine()
 {
-    view_.sync();
-    const bool read = streamEmptyFrameLine();
-    view_.reload();
-    return read;
-}
-
-bool ZaBVHReader::streamEmptyFrameLine()
-{
-    int c = in_.get();
-    while (c != EOF && c != '\n' && ZtIsSpaceByte(c))
-        c = in_.get();
-    if (c == '\n')
+    switch (scan_.lineEnd()) {
+    case ZtStreamScanner::Taken:
         return true;
-    if (c == EOF) {
-        if (in_.bad())
-            ZtError("Error reading file.");
-        else
-            reportEnd();
-    } else {
-        in_.unget();
+    case ZtStreamScanner::AtEnd:
+        return tokenMissing();
+    case ZtStreamScanner::Other:
+        break;
     }
     return false;
 }

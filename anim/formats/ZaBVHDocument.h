@@ -12,6 +12,7 @@
 #include "ZtArray.h"
 #include "ZtPoint.h"
 #include "ZtStr.h"
+#include "ZtStreamScanner.h"
 #include "ZtStreamView.h"
 
 class ZaBVHJoint
@@ -110,16 +111,16 @@ public:
     ZaBVHFrames frames;
 };
 
-// The parser's state over one input stream. Words, lines and numbers are scanned in the
-// stream's buffer where it can (ZtStreamView), and read from the stream itself where a
-// token runs past the buffer's bytes: either way as the stream's own extraction reads them.
+// The parser's state over one input stream. Words, lines and numbers are read by the
+// stream scanner: in the stream's buffer where it can, and from the stream itself where a
+// token runs past the buffer's bytes, either way as the stream's own extraction reads them.
 class ZaBVHReader
 {
 public:
     // Frames: counts above this are refused; CHANNELS counts outside 0..MaxChannels too.
     enum { MaxFrames = 10000000, MaxChannels = 64 };
 
-    explicit ZaBVHReader(std::istream& in) : in_(in), view_(in), atEnd_(false), endIsError_(true) {}
+    explicit ZaBVHReader(std::istream& in) : in_(in), view_(in), scan_(view_), atEnd_(false), endIsError_(true) {}
 
     // Reads the whole document into doc; doc changes only on success.
     bool readDocument(ZaBVHDocument& doc);
@@ -146,22 +147,14 @@ public:
 
 private:
     void reportEnd();
+    // The end of the input, or a failed read, where a token was to start.
+    bool tokenMissing();
     // Skips white space and reads one number; failed is the message of a missing or bad one.
     template <typename T> bool readNumber(T& number, const char* failed);
-    // The same steps through the stream, one character at a time.
-    bool streamWord(ZtStr& word);
-    bool streamLine(ZtStr& line, bool* braceSeen);
-    bool streamEmptyFrameLine();
-    template <typename T> bool streamNumber(T& number, const char* failed);
-    // The end of the input where a number was to start.
-    bool numberAtEnd(const char* failed);
-    // Moves the view past white space: Found stops at a byte in view, End at the end of the
-    // input (or a failed read) as peek met it, Unknown where the view holds nothing more.
-    enum SpaceSkipped { Found, End, Unknown };
-    SpaceSkipped skipSpaceInView();
 
     std::istream& in_;
     ZtStreamView view_;
+    ZtStreamScanner scan_;
     bool atEnd_;
     bool endIsError_;
 };

@@ -20,6 +20,7 @@
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
+#include "ZtStreamScanner.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -338,53 +339,30 @@ bool readSevenValues(ZtStr& line, float* values[7], const char* seventh)
 
 }  // namespace
 
-bool ZaHTRReadPlainFrameLine(const char* p, ZaHTRFrame& out)
+bool ZaHTRReadPlainFrameLine(const char* line, ZaHTRFrame& out)
 {
+    const char* const last = line + std::strlen(line);
+    // Each number ends at white space or the line's end.
+    const auto ends = [last](const char* p) { return p == last || ZtIsLocaleSpace(*p); };
+    const char* p = line;
     while (ZtIsLocaleSpace(*p))
         ++p;
-    bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* digits = p;
-    int number = 0;
-    for (; ZtIsDigitByte(*p); ++p)
-        if (p - digits < 9)
-            number = number * 10 + (*p - '0');
-    if (p == digits || p - digits > 9 || (*p != 0 && !ZtIsLocaleSpace(*p)))
-        return false;
     ZaHTRFrame frame;
-    frame.frame = negative ? -number : number;
+    const char* const digits = *p == '+' || *p == '-' ? p + 1 : p;
+    const ZtExtraction number = ZtScanNumber(p, last, &frame.frame);
+    if (!number.ok || number.next - digits > 9 || !ends(number.next))
+        return false;
+    p = number.next;
     float* values[7] = {&frame.tx, &frame.ty, &frame.tz, &frame.rx, &frame.ry, &frame.rz, &frame.sf};
     for (float* value : values) {
         while (ZtIsLocaleSpace(*p))
             ++p;
-        const char* first = p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        int mantissaDigits = 0;
-        for (; ZtIsDigitByte(*p); ++p)
-            ++mantissaDigits;
-        if (*p == '.')
-            for (++p; ZtIsDigitByte(*p); ++p)
-                ++mantissaDigits;
-        if (mantissaDigits == 0)
-            return false;
-        if (*p == 'e' || *p == 'E') {
-            ++p;
-            if (*p == '+' || *p == '-')
-                ++p;
-            const char* exponent = p;
-            while (ZtIsDigitByte(*p))
-                ++p;
-            if (p == exponent)
-                return false;
-        }
-        if (*p != 0 && !ZtIsLocaleSpace(*p))
-            return false;
-        const double converted = ZtDecimalValue(first, p);
-        if (!ZtFitsFloat(converted))
+        double converted = 0.0;
+        const ZtExtraction taken = ZtScanNumber(p, last, &converted);
+        if (!taken.ok || !ends(taken.next) || !ZtFitsFloat(converted))
             return false;
         *value = static_cast<float>(converted);
+        p = taken.next;
     }
     out = frame;
     return true;

@@ -30,6 +30,7 @@
 #include "ZtCompStream.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
+#include "ZtStreamScanner.h"
 #include "ZtStreamView.h"
 
 namespace {
@@ -518,7 +519,7 @@ class ObjReader
 {
 public:
     ObjReader(ZaWFObject& object, std::istream& in, ZtStatusChain& status, bool skipNormals)
-        : object_(object), in_(in), view_(in), status_(status), skipNormals_(skipNormals),
+        : object_(object), in_(in), view_(in), scan_(view_), status_(status), skipNormals_(skipNormals),
           paramVertexCount_(0), rational_(false), keywordCount_(0)
     {
         for (ZaWFGroup* group : object_.groups)
@@ -536,12 +537,9 @@ public:
 
 private:
     bool streamFailed();
-    // The keyword in the stream's buffer (the view moves past it); false when the buffer's
-    // bytes cannot tell.
-    bool scanKeyword(const char** word, size_t* length);
-    // The statements scanned in the buffer; false when the line does not end within it (and
-    // nothing was taken), so that the stream reads it instead.
-    bool scanLine(Keyword keyword, bool* result);
+    // The statements performed from a line the stream's buffer holds whole; false when the
+    // line does not end within it (and nothing was taken), so that the stream reads it instead.
+    bool performInView(Keyword keyword, bool* result);
     bool perform(Keyword keyword, const std::string& word);
     bool takeLine(std::string& line, bool* atEnd = nullptr);
     bool readVertexRecord(ZaWFVertexList* list, bool withGroups, const char* message);
@@ -569,6 +567,7 @@ private:
     ZaWFObject& object_;
     std::istream& in_;
     ZtStreamView view_;
+    ZtStreamScanner scan_;
     ZtStatusChain& status_;
     bool skipNormals_;
     References refs_;   // the element being parsed, its storage kept from one to the next
@@ -604,15 +603,14 @@ void ObjReader::read()
         // An error newest on the chain ends the reading, one left there before it included.
         if (status_.lastIsError() || streamFailed())
             return;
-        const char* scanned = nullptr;
-        size_t length = 0;
+        ZtScanToken scanned = {nullptr, nullptr, 0};
         Keyword keyword;
-        if (scanKeyword(&scanned, &length)) {
-            keyword = lookUp(scanned, length);
+        // A keyword is at most six bytes, up to white space of the current locale.
+        if (scan_.wordInView(scanned, 6, ZtStreamScanner::LocaleSpace)) {
+            view_.next = scanned.last;
+            keyword = lookUp(scanned.first, scanned.size());
         } else {
-            view_.sync();
-            const ZaWFReadResult result = ZaWFReadKeyword(in_, word);
-            view_.reload();
+            const ZaWFReadResult result = scan_.byStream([&] { return ZaWFReadKeyword(in_, word); });
             if (result == ZaWFReadFailed) {
                 status_.error("Unable to read OBJ text.");
                 return;
@@ -622,13 +620,11 @@ void ObjReader::read()
             keyword = lookUp(word);
         }
         bool performed = false;
-        if (!scanLine(keyword, &performed)) {
+        if (!performInView(keyword, &performed)) {
             // The scanned keyword's bytes stay in the buffer until the stream reads on.
-            if (scanned)
-                word.assign(scanned, length);
-            view_.sync();
-            performed = perform(keyword, word);
-            view_.reload();
+            if (scanned.first)
+                word.assign(scanned.first, scanned.size());
+            performed = scan_.byStream([&] { return perform(keyword, word); });
         }
         if (!performed || status_.lastIsError())
             return;
@@ -645,24 +641,7 @@ void ObjReader::read()
         status_.error("No supported OBJ format keywords encountered.");
 }
 
-bool ObjReader::scanKeyword(const char** word, size_t* length)
-{
-    if (!view_.scannable() || (view_.next == view_.end && !view_.fill()))
-        return false;
-    const char* text = view_.next;
-    const size_t left = static_cast<size_t>(view_.end - text);
-    size_t n = 0;
-    while (n < 6 && n < left && !ZtIsLocaleSpace(text[n]))
-        ++n;
-    if (n < 6 && n == left)
-        return false;
-    *word = text;
-    *length = n;
-    view_.next = text + n;
-    return true;
-}
-
-bool ObjReader::scanLine(Keyword keyword, bool* result)
+bool ObjReader::performInView(Keyword keyword, bool* result)
 {
     switch (keyword) {
     case KwVertex:
@@ -678,12 +657,11 @@ bool ObjReader::scanLine(Keyword keyword, bool* result)
     default:
         return false;
     }
-    if (!view_.scannable() || view_.next == view_.end)
+    ZtScanToken line;
+    if (!scan_.lineInView(view_.next, line))
         return false;
-    const char* text = view_.next;
-    const char* end = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(view_.end - text)));
-    if (!end)
-        return false;
+    const char* text = line.first;
+    const char* end = line.last;
     switch (keyword) {
     case KwVertex:
         view_.next = end + 1;

@@ -1,4 +1,5 @@
 #include "ZaHTRDocument.h"
+#include "ZaHTRFrameLine.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,70 @@ TEST(ZaHTRDocumentTest, FrameLinesReadAsTokenReadersReadThem)
         EXPECT_EQ(got.frame, expected.frame) << line;
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << line;
     }
+}
+
+// The plain-decimal path takes a frame number of at most nine digits and seven numbers of
+// sign, digits, point and exponent, each ending at white space or the line's end; any other
+// line is left to the token readers. What it takes reads as the token readers read it.
+TEST(ZaHTRDocumentTest, PlainFrameLinesAreThePlainDecimalOnes)
+{
+    const std::string longDigits(100000, '0');
+    const struct
+    {
+        std::string line;
+        bool plain;
+    } cases[] = {
+        {"1 0 0 0 0 0 0 1", true},
+        {"+2\t-1.5\t+.5\t7.\t1e3\t-2E-2\t1.25e+1\t0.999999", true},
+        {" \v18  1\f2 3 4 5 6 7", true},
+        {"123456789 1 2 3 4 5 6 7", true},
+        {"1234567890 1 2 3 4 5 6 7", false},    // ten digits, whatever their value
+        {"0000000001 1 2 3 4 5 6 7", false},
+        {"-000000003 1 2 3 4 5 6 7", true},     // the sign is no digit
+        {"-3 1 2 3 4 5 6 7", true},             // refused later, as a frame number
+        {"14 1 2 3 4 5 6 7 trailing words", true},
+        {"16 1 2 3", false},
+        {"16 1 2 3 4 5 6", false},
+        {"15x 1 2 3 4 5 6 7", false},
+        {"+ 1 2 3 4 5 6 7", false},
+        {"1.0 1 2 3 4 5 6 7", false},
+        {"4 3.5e38 0 0 0 0 0 1", false},        // beyond float
+        {"5 1e400 0 0 0 0 0 1", false},
+        {"6 0x1p3 0 0 0 0 0 1", false},
+        {"7 inf 0 0 0 0 0 1", false},
+        {"9 1e 0 0 0 0 0 1", false},
+        {"10 1e+ 0 0 0 0 0 1", false},
+        {"11 . 0 0 0 0 0 1", false},
+        {"12 - 0 0 0 0 0 1", false},
+        {"13 1.5x 0 0 0 0 0 1", false},
+        {"13 1.5.5 0 0 0 0 0 1", false},
+        {"13 1e5e 0 0 0 0 0 1", false},
+        {"13 --1 0 0 0 0 0 1", false},
+        {"17 1,2 3 4 5 6 7 8", false},
+        {"20 .5 5. -.5e1 1.e2 0 0 1", true},
+        // Digit runs far longer than any counter of them needs.
+        {"21 " + longDigits + "1.5 0." + longDigits + "25 0 0 0 0 1", true},
+        {"22 1e" + longDigits + "1 0 0 0 0 0 1", true},
+        {"23 1e1" + longDigits + " 0 0 0 0 0 1", false},
+        {"24 1e-1" + longDigits + " 0 0 0 0 0 1", true},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.line.substr(0, 60);
+        ZaHTRFrame plain;
+        plain.frame = -77;
+        ASSERT_EQ(ZaHTRReadPlainFrameLine(c.line.c_str(), plain), c.plain) << shown;
+        if (!c.plain) {
+            EXPECT_EQ(plain.frame, -77) << shown << ": left as it was";
+            continue;
+        }
+        ZtGlobalStatus().clear();
+        ZaHTRFrame token;
+        ZtStr rest(c.line.c_str());
+        ASSERT_TRUE(ZaHTRReadFrameNumber(rest, &token.frame) && ZaHTRReadFrameValues(rest, token)) << shown;
+        EXPECT_EQ(errorText(), "") << shown;
+        EXPECT_EQ(std::memcmp(&plain, &token, sizeof plain), 0) << shown;
+    }
+    ZtGlobalStatus().clear();
 }
 
 // A motion section beyond NumSegments is refused without the frames NumFrames states being
