@@ -17,9 +17,10 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
+#include "ZtTextBlock.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -708,7 +709,7 @@ void ZaBVHDocument::writeMotion(std::ostream& out) const
         // What the stream writes below, built in blocks.
         ZtTextBlock text(out);
         text.add("MOTION\nFrames: ");
-        text.addDecimal(frames.count());
+        text.addInteger(frames.count());
         text.add("\nFrame Time: ");
         text.addFixed(frameTime, 6);
         for (int f = 0; f < frames.count(); ++f) {
