@@ -27,8 +27,8 @@ enum { ZtIntegerTextRoom = 24, ZtGeneralTextRoom = 32, ZtFixedTextRoom = 320 };
 // The decimal digits of value, with a '-' when negative (ZtIntegerTextRoom bytes).
 int ZtIntegerText(long value, char* text);
 // What out << value writes for a stream of the default format with precision 6 ("%g"),
-// into ZtGeneralTextRoom bytes; -1 when the C library's decimal point is not '.' and value
-// is not an integer of at most six digits.
+// into ZtGeneralTextRoom bytes. Where the C library's decimal point is not '.', -1 for
+// every value but a whole number of at most six digits (negative zero included in the -1).
 int ZtDefaultDoubleText(double value, char* text);
 // What "%.*f" writes for value with the given decimals (0 or more), which is what a stream
 // of the default format writes in fixed notation with that precision, into
