@@ -26,10 +26,6 @@ inline bool takeSign(const char*& p, const char* last)
 const double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The lowest scale kept while the zeros before the first significant digit are counted: from
-// there no exponent that shortDecimal takes (at most 100009) brings the scale back to -22.
-const int ZeroRunScaleFloor = -1000000;
-
 // The value of a short decimal text in one correctly rounded step: its digits make a whole
 // number below 2^53 and the power of ten that scales it is at most 10^22, so both are exact
 // doubles and one multiplication or division rounds their exact product or quotient once,
@@ -39,7 +35,9 @@ bool shortDecimal(const char* p, const char* last, double* value)
     const bool negative = takeSign(p, last);
     uint64_t mantissa = 0;
     int significant = 0;   // digits from the first that is not 0
-    int scale = 0;         // the value is mantissa times 10^scale
+    // The value is mantissa times 10^scale. One step down for every digit after the point:
+    // 64 bits, which no text in memory can count beyond.
+    int64_t scale = 0;
     bool digits = false;
     for (; p != last && ZtIsDigitByte(*p); ++p) {
         digits = true;
@@ -52,12 +50,9 @@ bool shortDecimal(const char* p, const char* last, double* value)
     if (p != last && *p == '.') {
         for (++p; p != last && ZtIsDigitByte(*p); ++p) {
             digits = true;
-            if (mantissa == 0 && *p == '0') {
-                if (scale > ZeroRunScaleFloor)   // saturates on a long run of zeros
-                    --scale;
-                continue;
-            }
             --scale;
+            if (mantissa == 0 && *p == '0')
+                continue;
             if (++significant > 19)
                 return false;
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
