@@ -9,8 +9,9 @@
 
 #include "ZaCMDGoalParts.h"
 #include "ZtFatal.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
+#include "ZtTextBlock.h"
 
 namespace {
 
@@ -636,7 +637,7 @@ void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, int va
 {
     if (ZtHasDefaultFormat(out)) {
         char text[24];
-        int length = ZtDecimalText(value, text);
+        int length = ZtIntegerText(value, text);
         if (keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, text, static_cast<size_t>(length)))
             return;
         ZaCMDLine(out).add(key).add(": ", 2).add(text, static_cast<size_t>(length)).write();

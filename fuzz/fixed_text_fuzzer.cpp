@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -35,7 +35,9 @@ bool shortDecimal(const char* p, const char* last, double* value)
     const bool negative = takeSign(p, last);
     uint64_t mantissa = 0;
     int significant = 0;   // digits from the first that is not 0
-    int scale = 0;         // the value is mantissa times 10^scale
+    // The value is mantissa times 10^scale. One step down for every digit after the point:
+    // 64 bits, which no text in memory can count beyond.
+    int64_t scale = 0;
     bool digits = false;
     for (; p != last && ZtIsDigitByte(*p); ++p) {
         digits = true;

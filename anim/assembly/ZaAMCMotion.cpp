@@ -12,7 +12,7 @@
 #include "ZaMotion.h"
 #include "ZaTagList.h"
 #include "ZtFatal.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "ZaAMCValues.h"
 #include "ZtFile.h"
+#include "ZtNumberText.h"
 #include "ZtPoint.h"
-#include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
 #include "ZtStreamTokenizer.h"

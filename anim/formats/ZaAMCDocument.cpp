@@ -17,11 +17,12 @@
 
 #include "ZaTagList.h"
 #include "ZtCharClass.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"
 #include "ZtStreamNumber.h"
 #include "ZtStreamView.h"
+#include "ZtTextBlock.h"
 
 namespace {
 
@@ -390,7 +391,7 @@ void ZaAMCSample::write(std::ostream& out, const ZaAMCHeader& header, ZtStatusCh
 void ZaAMCSample::writeBlock(std::ostream& out, const ZaAMCHeader& header, ZtStatusChain& status)
 {
     ZtTextBlock text(out);
-    text.addDecimal(number);
+    text.addInteger(number);
     if (header.version >= 2.1f)
         for (int i = 0; i < timecodes.count(); ++i) {
             ZtStr written;

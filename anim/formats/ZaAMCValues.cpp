@@ -16,9 +16,10 @@
 
 #include "ZaAMCHeader.h"
 #include "ZtCharClass.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
+#include "ZtTextBlock.h"
 #include "ZtTimecode.h"
 
 ZaOptionalText::Rep* ZaOptionalText::newRep(const char* text, size_t n)

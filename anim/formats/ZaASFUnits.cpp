@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "ZaASFNumbers.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
 #include "ZtStreamTokenizer.h"

@@ -14,6 +14,7 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
+#include "ZtNumberText.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"

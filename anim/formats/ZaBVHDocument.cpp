@@ -17,8 +17,9 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
+#include "ZtTextBlock.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -577,7 +578,7 @@ void ZaBVHDocument::writeMotion(std::ostream& out) const
         // What the stream writes below, built in blocks.
         ZtTextBlock text(out);
         text.add("MOTION\nFrames: ");
-        text.addDecimal(frames.count());
+        text.addInteger(frames.count());
         text.add("\nFrame Time: ");
         text.addFixed(frameTime, 6);
         for (int f = 0; f < frames.count(); ++f) {

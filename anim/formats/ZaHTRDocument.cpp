@@ -17,10 +17,11 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtFileReplace.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtStatus.h"
 #include "ZtStreamNumber.h"
 #include "ZtStreamScanner.h"
+#include "ZtTextBlock.h"
 #include "ZtTokenReader.h"
 
 namespace {
@@ -698,7 +699,7 @@ void ZaHTRSegMotion::write(std::ostream& out) const
             const ZaHTRFrame& fr = frames[f];
             if (fr.frame < 1)
                 continue;
-            text.addDecimal(fr.frame);
+            text.addInteger(fr.frame);
             const float values[7] = {fr.tx, fr.ty, fr.tz, fr.rx, fr.ry, fr.rz, fr.sf};
             for (float v : values) {
                 text.add('\t');

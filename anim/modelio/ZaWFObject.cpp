@@ -13,7 +13,8 @@
 
 #include "ZaWFSave.h"
 #include "ZtFatal.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
+#include "ZtTextBlock.h"
 
 const char* const ZaWFDefaultGroupName = "[ungrouped]";
 
@@ -463,12 +464,12 @@ public:
     }
     BlockText& operator<<(int value)
     {
-        text_.addDecimal(value);
+        text_.addInteger(value);
         return *this;
     }
     BlockText& operator<<(size_t value)
     {
-        text_.addDecimal(static_cast<long>(value));
+        text_.addInteger(static_cast<long>(value));
         return *this;
     }
 

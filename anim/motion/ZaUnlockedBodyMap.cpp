@@ -13,9 +13,10 @@
 #include "ZaFixedSysVarSet.h"
 #include "ZaFrame.h"
 #include "ZaTransformValueSetter.h"
-#include "ZtSStream.h"
+#include "ZtNumberText.h"
 #include "ZtQuaternion.h"
 #include "ZtStatus.h"
+#include "ZtSStream.h"
 
 // ---------------------------------------------------------------- attributes
 

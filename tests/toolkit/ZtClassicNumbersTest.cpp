@@ -13,6 +13,7 @@
 #include "CommaLocale.h"
 #include "TestSupport.h"
 #include "ZtCompStream.h"
+#include "ZtNumberText.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"

@@ -119,6 +119,39 @@ TEST(ZtStreamNumberTest, LongDigitRunsRoundOnce)
     EXPECT_EQ(bits(value), bits(std::strtod(tie.c_str(), nullptr)));
 }
 
+// Zeros between the point and the first significant digit, however many, each lower the
+// power of ten once: an exponent that brings it back only part of the way leaves the
+// value where strtod puts it.
+TEST(ZtStreamNumberTest, LongZeroRunsAfterThePointKeepTheirScale)
+{
+    struct Case
+    {
+        size_t zeros;
+        const char* digits;   // after the zeros
+        const char* exponent;
+    };
+    const Case cases[] = {
+        {21, "1", "e22"},        {21, "1", "e0"},       {22, "15", "e1"},         {30, "1", "e31"},
+        {30, "1", "e8"},         {1500, "1", "e1000"},  {1500, "1", "e1501"},     {1500, "25", "e1502"},
+        {100100, "1", "e100009"}, {100100, "1", "e100110"}, {1000005, "1", "e100009"},
+        {1000005, "3", "e-5"},   {1000005, "", "e100009"}, {2000000, "7", "e100000"}, {2000000, "7", ""},
+    };
+    for (const Case& c : cases)
+        for (const char* sign : {"", "-"}) {
+            const std::string text = std::string(sign) + "0." + std::string(c.zeros, '0') + c.digits + c.exponent;
+            SCOPED_TRACE(std::string(sign) + std::to_string(c.zeros) + " zeros, " + c.digits + c.exponent);
+            EXPECT_EQ(bits(ZtDecimalValue(text.data(), text.data() + text.size())),
+                      bits(std::strtod(text.c_str(), nullptr)));
+            double value = 7;
+            const std::string token = text + " ";
+            const ZtExtraction e = ZtExtractDouble(token.data(), token.data() + token.size(), &value);
+            EXPECT_EQ(e.next - token.data(), static_cast<long>(text.size()));
+            const Expected<double> stream = streamRead<double>(token);
+            EXPECT_EQ(e.ok, stream.ok);
+            EXPECT_EQ(bits(value), bits(stream.value));
+        }
+}
+
 TEST(ZtStreamNumberTest, IntsAsTheStreamReadsThem)
 {
     struct Case

@@ -7,10 +7,12 @@
 #include <ostream>
 
 #include "ZtFatal.h"
+#include "ZtNumberText.h"
 #include "ZtSStream.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
 #include "ZtTaggedBlockWriter.h"
+#include "ZtTextBlock.h"
 #include "ZtTokenReader.h"
 
 namespace {
