@@ -112,7 +112,6 @@ public:
 
 private:
     friend class ZaAMCChannelValue;
-    friend class ZaAMCValueText;
     // The extra block, when the value has a text: held_'s pointer with its low bit set.
     ZaAMCValueExtra* extraBlock() const
     {
@@ -134,32 +133,6 @@ private:
     void copyFrom(const ZaAMCChannelName& o);
 
     ZaOptionalText held_;   // the name, or the tagged extra block
-};
-
-// The text of a channel value, used as a ZtStr; kept in the value's extra block.
-class ZaAMCValueText
-{
-public:
-    ZaAMCValueText() {}
-    ZaAMCValueText(const ZaAMCValueText&) = delete;
-
-    const ZtStr& get() const;
-    operator const ZtStr&() const { return get(); }
-    bool isNull() const { return get().isNull(); }
-    const char* chars() const { return get().chars(); }
-    int length() const { return get().length(); }
-    bool toBool(bool* value) const { return get().toBool(value); }
-    std::ostream& printOn(std::ostream& out) const { return get().printOn(out); }
-    bool operator==(const ZaAMCValueText& o) const { return get() == o.get(); }
-    bool operator!=(const ZaAMCValueText& o) const { return !(*this == o); }
-
-    ZaAMCValueText& operator=(const ZaAMCValueText& o) { return *this = o.get(); }
-    ZaAMCValueText& operator=(const ZtStr& text);
-    ZaAMCValueText& operator=(const char* text) { return *this = ZtStr(text); }
-
-private:
-    ZaAMCChannelName& name();
-    const ZaAMCChannelName& name() const;
 };
 
 // One value of a node line. Its fields take 24 bytes: a value without a channel name and
@@ -186,11 +159,15 @@ public:
     bool isNotFinite() const;
     // Type 1, not unknown, without a text (a channel name or not).
     bool isNumberWithoutText() const { return type == Double && !unknown && !channel.extraBlock(); }
+    // The text (types 4 and 5); null when there is none. It is kept in the channel name's
+    // extra block, which a null text frees again.
+    const ZtStr& text() const;
+    void setText(const ZtStr& text);
 
     ZaAMCChannelName channel;   // set in by-channel data
     int type;
     bool unknown;
-    ZaAMCValueText text;        // types 4 and 5
+    // text(): types 4 and 5
     double number;              // types 0..3
 };
 

@@ -611,10 +611,10 @@ TEST_F(AMCReader, NodeLineNumbersReadAsStrtodReadsTheWholeWord)
                 EXPECT_EQ(v.type, ZaAMCChannelValue::Double) << label;
                 EXPECT_EQ(v.number, expected) << label;
                 EXPECT_EQ(std::signbit(v.number), std::signbit(expected)) << label;
-                EXPECT_TRUE(v.text.isNull()) << label;
+                EXPECT_TRUE(v.text().isNull()) << label;
             } else {
                 EXPECT_EQ(v.type, ZaAMCChannelValue::Word) << label;
-                EXPECT_STREQ(v.text.chars(), word) << label;
+                EXPECT_STREQ(v.text().chars(), word) << label;
             }
         }
     }
@@ -730,7 +730,7 @@ TEST_F(AMCReader, PackedNumbersKeepTheirBitsAndTakeChanges)
     EXPECT_EQ(values[4].number, 0.5);
     for (const ZaAMCChannelValue& v : values) {
         EXPECT_EQ(v.type, ZaAMCChannelValue::Double);
-        EXPECT_FALSE(v.unknown || v.channel.isSet() || !v.text.isNull());
+        EXPECT_FALSE(v.unknown || v.channel.isSet() || !v.text().isNull());
     }
     doc.samples[0].dofGroups[0].values[4].number = 2.0;
     EXPECT_EQ(writtenText(doc), ":fully-specified\n:degrees\n1\nroot -0 0.1 9.999999999999969e-311 16777217 2 \n");
