@@ -709,42 +709,11 @@ bool blankBeforeComment(const char* first, const char* last)
     return true;
 }
 
-// An optional '-' and at least one decimal digit, nothing else (ZaAMCIsSampleNumber).
-bool isSampleNumber(const char* first, const char* last, int* number)
+// The word ":meta" in any case, as ZtStr::compareNoCase compares it.
+bool isMetaWord(const char* word, size_t length)
 {
-    const bool negative = first != last && *first == '-';
-    const char* p = first + (negative ? 1 : 0);
-    if (p == last)
-        return false;
-    long long value = 0;
-    bool beyond = false;
-    for (; p != last; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        if (value > 100000000000LL)
-            beyond = true;
-        else
-            value = value * 10 + (*p - '0');
-    }
-    if (negative)
-        value = -value;
-    if (beyond)
-        *number = negative ? INT_MIN + 1 : INT_MAX;
-    else
-        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
-    return true;
-}
-
-// The word ":meta" in any case.
-bool isMetaWord(const char* first, const char* last)
-{
-    static const char meta[] = ":META";
-    if (last - first != 5)
-        return false;
-    for (int i = 0; i < 5; ++i)
-        if (std::toupper(static_cast<unsigned char>(first[i])) != meta[i])
-            return false;
-    return true;
+    static const ZtStr meta(":meta");
+    return length == 5 && meta.compareNoCase(word, 5) == 0;
 }
 
 // What a step of a sample block leaves the block reader to do.
@@ -897,14 +866,14 @@ Step SampleBlockReader::scanStep()
     if (wordEnd == view_.end || std::memchr(word, '\0', static_cast<size_t>(wordEnd - word)))
         return Step::ByStream;
     int next = 0;
-    if (isSampleNumber(word, wordEnd, &next)) {
+    if (ZaAMCIsSampleNumber(word, wordEnd, &next)) {
         nextNumber_ = next;
         view_.next = wordEnd;
         return Step::Ended;
     }
     if (!lineInView(view_, wordEnd, &last, &lineBreak))
         return Step::ByStream;
-    if (isMetaWord(word, wordEnd)) {
+    if (isMetaWord(word, static_cast<size_t>(wordEnd - word))) {
         mergeMetaTags(sample_.tags, std::string(wordEnd, last));
         view_.next = lineBreak + 1;
         return Step::Next;
@@ -982,7 +951,8 @@ Step SampleBlockReader::streamStep()
         nextNumber_ = next;
         return Step::Ended;
     }
-    if (ZtStr(word.c_str()).compareNoCase(":meta") == 0) {
+    // The stream's word is a text: it ends at a zero byte.
+    if (isMetaWord(word.c_str(), std::strlen(word.c_str()))) {
         mergeMetaTags(sample_.tags, restOfLine(in_));
         return Step::Next;
     }

@@ -1134,22 +1134,40 @@ ZtStr ZaAMCStripQuotes(const ZtStr& raw)
     return raw.substring(1, raw.length() - 2);
 }
 
+bool ZaAMCIsSampleNumber(const char* first, const char* last, int* number)
+{
+    const bool negative = first != last && *first == '-';
+    const char* p = first + (negative ? 1 : 0);
+    if (p == last)
+        return false;
+    // Past 12 digits the value is beyond int either way.
+    long long value = 0;
+    bool beyond = false;
+    for (; p != last; ++p) {
+        if (!ZtIsDigitByte(static_cast<unsigned char>(*p)))
+            return false;
+        if (value > 100000000000LL)
+            beyond = true;
+        else
+            value = value * 10 + (*p - '0');
+    }
+    if (!number)
+        return true;
+    if (negative)
+        value = -value;
+    if (beyond)
+        *number = negative ? INT_MIN + 1 : INT_MAX;
+    else
+        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
+    return true;
+}
+
 bool ZaAMCIsSampleNumber(const ZtStr& word, int* number)
 {
     if (word.isNull())
         return false;
     const char* s = word.chars();
-    size_t i = s[0] == '-' ? 1 : 0;
-    if (s[i] == '\0')
-        return false;
-    for (size_t j = i; s[j]; ++j)
-        if (!std::isdigit(static_cast<unsigned char>(s[j])))
-            return false;
-    if (number) {
-        const long long v = std::strtoll(s, nullptr, 10);
-        *number = v > INT_MAX ? INT_MAX : v < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(v);
-    }
-    return true;
+    return ZaAMCIsSampleNumber(s, s + std::strlen(s), number);
 }
 
 ZtStr ZaAMCStripComment(const ZtStr& text)

@@ -269,7 +269,10 @@ void ZaAMCReadQuotedString(std::istream& in, ZtStr& out);
 ZtStr ZaAMCStripQuotes(const ZtStr& raw);
 // s with every occurrence of from replaced by to, left to right, never rescanning a replacement.
 std::string ZaAMCReplaceAll(std::string s, const std::string& from, const std::string& to);
-// An optional '-' and at least one decimal digit, nothing else.
+// An optional '-' and at least one decimal digit, nothing else. The number (when number is
+// not null) is held to INT_MIN + 1 .. INT_MAX.
+bool ZaAMCIsSampleNumber(const char* first, const char* last, int* number);
+// The same test of a string up to its first zero byte; false for a null string.
 bool ZaAMCIsSampleNumber(const ZtStr& word, int* number);
 // The text before the first '#' with trailing white space removed.
 ZtStr ZaAMCStripComment(const ZtStr& text);
