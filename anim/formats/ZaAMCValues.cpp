@@ -1134,34 +1134,6 @@ ZtStr ZaAMCStripQuotes(const ZtStr& raw)
     return raw.substring(1, raw.length() - 2);
 }
 
-bool ZaAMCIsSampleNumber(const char* first, const char* last, int* number)
-{
-    const bool negative = first != last && *first == '-';
-    const char* p = first + (negative ? 1 : 0);
-    if (p == last)
-        return false;
-    // Past 12 digits the value is beyond int either way.
-    long long value = 0;
-    bool beyond = false;
-    for (; p != last; ++p) {
-        if (!ZtIsDigitByte(static_cast<unsigned char>(*p)))
-            return false;
-        if (value > 100000000000LL)
-            beyond = true;
-        else
-            value = value * 10 + (*p - '0');
-    }
-    if (!number)
-        return true;
-    if (negative)
-        value = -value;
-    if (beyond)
-        *number = negative ? INT_MIN + 1 : INT_MAX;
-    else
-        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
-    return true;
-}
-
 bool ZaAMCIsSampleNumber(const ZtStr& word, int* number)
 {
     if (word.isNull())

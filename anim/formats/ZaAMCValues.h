@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ZtCharClass.h"
 #include "ZtRecordPool.h"
 #include "ZtStr.h"
 
@@ -271,7 +272,33 @@ ZtStr ZaAMCStripQuotes(const ZtStr& raw);
 std::string ZaAMCReplaceAll(std::string s, const std::string& from, const std::string& to);
 // An optional '-' and at least one decimal digit, nothing else. The number (when number is
 // not null) is held to INT_MIN + 1 .. INT_MAX.
-bool ZaAMCIsSampleNumber(const char* first, const char* last, int* number);
+inline bool ZaAMCIsSampleNumber(const char* first, const char* last, int* number)
+{
+    const bool negative = first != last && *first == '-';
+    const char* p = first + (negative ? 1 : 0);
+    if (p == last)
+        return false;
+    // Past 12 digits the value is beyond int either way.
+    long long value = 0;
+    bool beyond = false;
+    for (; p != last; ++p) {
+        if (!ZtIsDigitByte(static_cast<unsigned char>(*p)))
+            return false;
+        if (value > 100000000000LL)
+            beyond = true;
+        else
+            value = value * 10 + (*p - '0');
+    }
+    if (!number)
+        return true;
+    if (negative)
+        value = -value;
+    if (beyond)
+        *number = negative ? INT_MIN + 1 : INT_MAX;
+    else
+        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
+    return true;
+}
 // The same test of a string up to its first zero byte; false for a null string.
 bool ZaAMCIsSampleNumber(const ZtStr& word, int* number);
 // The text before the first '#' with trailing white space removed.
