@@ -439,11 +439,6 @@ bool ZaAMCChannelValue::isNotFinite() const
     return false;
 }
 
-bool ZaAMCReadsByChannel(float version, int dataMode)
-{
-    return version >= 2.1f && dataMode == 1;
-}
-
 const char* ZaAMCDOFGroup::nameText() const
 {
     return name && name->isSet() ? name->text().c_str() : "";

@@ -200,7 +200,10 @@ public:
 };
 
 // True when a node line is read by channel: version 2.1 or later in data mode 1.
-bool ZaAMCReadsByChannel(float version, int dataMode);
+inline bool ZaAMCReadsByChannel(float version, int dataMode)
+{
+    return version >= 2.1f && dataMode == 1;
+}
 
 // The values of a node line (continuations already joined) into the group's values.
 // Read by position, the values past the first keptValues are read (with their messages)
