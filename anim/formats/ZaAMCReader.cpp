@@ -17,8 +17,8 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtStatus.h"
-#include "ZtStreamTokenizer.h"
 #include "ZtStreamScanner.h"
+#include "ZtStreamTokenizer.h"
 #include "ZtStreamView.h"
 #include "ZtSystemEnv.h"
 
