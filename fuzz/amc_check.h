@@ -60,8 +60,8 @@ inline void amcCompareSamples(const ZaAMCDocument& a, const ZaAMCDocument& b, co
                 fuzzCheck(u[i].unknown == v[i].unknown && u[i].type == v[i].type, "a value's kind changed");
                 fuzzCheckEqual(u[i].channel.text(), v[i].channel.text(), "a channel name changed");
                 if (u[i].type == ZaAMCChannelValue::Quoted || u[i].type == ZaAMCChannelValue::Word)
-                    fuzzCheckEqual(u[i].text.isNull() ? "" : u[i].text.chars(),
-                                   v[i].text.isNull() ? "" : v[i].text.chars(), "a text value changed");
+                    fuzzCheckEqual(u[i].text().isNull() ? "" : u[i].text().chars(),
+                                   v[i].text().isNull() ? "" : v[i].text().chars(), "a text value changed");
                 else if (!u[i].unknown)
                     fuzzCheck(amcCloseEnough(u[i].number, v[i].number), "a number changed");
             }

@@ -152,7 +152,7 @@ void compareKeptValues(const ZaAMCDocument& full, const ZaAMCDocument& kept)
                 const ZaAMCChannelValue& a = u.values[i];
                 const ZaAMCChannelValue& b = v.values[i];
                 fuzzCheck(a.type == b.type && a.unknown == b.unknown && a.channel == b.channel &&
-                              a.text == b.text && (a.number == b.number || (a.number != a.number && b.number != b.number)),
+                              a.text() == b.text() && (a.number == b.number || (a.number != a.number && b.number != b.number)),
                           "a read for a skeleton keeps another value");
             }
         }

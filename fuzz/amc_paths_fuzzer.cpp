@@ -59,7 +59,7 @@ std::string valuesOf(const ZaAMCDocument& doc)
             for (const ZaAMCChannelValue& v : group.values)
                 out += " " + std::string(v.channel.isSet() ? v.channel.text() + "=" : "") + std::to_string(v.type) +
                        (v.unknown ? "?" : "") + "," + bits(v.number) + "," +
-                       (v.text.isNull() ? std::string("(null)") : "\"" + std::string(v.text.chars()) + "\"");
+                       (v.text().isNull() ? std::string("(null)") : "\"" + std::string(v.text().chars()) + "\"");
             out += "\n";
         }
     }

@@ -15,9 +15,10 @@ inline bool ZtIsBlankByte(int c)
 }
 
 // White space of the "C" locale: space, tab, line feed, vertical tab, form feed, carriage return.
+// Six compares, which the compiler folds into one mask test.
 inline bool ZtIsSpaceByte(int c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 inline bool ZtIsDigitByte(int c)

@@ -225,11 +225,11 @@ private:
         bool wrongKind = false;
         switch (v.type) {
         case ZaAMCChannelValue::Quoted:
-            value = text(v.text);
+            value = text(v.text());
             wrongKind = !declaredString;
             break;
         case ZaAMCChannelValue::Word:
-            value = text(v.text);
+            value = text(v.text());
             wrongKind = declaredString;
             break;
         case ZaAMCChannelValue::Float:

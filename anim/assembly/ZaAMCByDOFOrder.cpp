@@ -279,7 +279,7 @@ private:
                 ZtClassicFormat(buffer, sizeof buffer, "%lf", v.number);
                 valueText = buffer;
             } else {
-                valueText = text(v.text);
+                valueText = text(v.text());
                 kind = v.type == ZaAMCChannelValue::Quoted ? "string" : "user-defined";
             }
             fail("Invalid value \"" + valueText + "\" for " + text(t.node->nameOrNull()) +

@@ -199,7 +199,7 @@ ZaAMCChannelValue tagValue(const ZaFrame& frame, const ZaASFNode& node, const Za
     const ZtStr type = ZaASFAttrType(node, attribute);
     if (type.compareNoCase("string") == 0) {
         v.type = ZaAMCChannelValue::Quoted;
-        v.text = tag;
+        v.setText(tag);
     } else if (type.compareNoCase("double") == 0) {
         double d = 0.0;
         v.unknown = !tag.toDouble(&d);
@@ -210,7 +210,7 @@ ZaAMCChannelValue tagValue(const ZaFrame& frame, const ZaASFNode& node, const Za
         v.number = v.unknown ? 0.0 : f;
     } else {
         v.type = ZaAMCChannelValue::Word;
-        v.text = tag;
+        v.setText(tag);
     }
     return v;
 }

@@ -128,7 +128,7 @@ ZtStr ZaAMCAttributeTagText(const ZaAMCChannelValue& value)
         break;
     }
     default:
-        return value.text.isNull() ? ZtStr("") : value.text;
+        return value.text().isNull() ? ZtStr("") : value.text();
     }
     const std::string text = out.str();
     return ZtStr(text.c_str());

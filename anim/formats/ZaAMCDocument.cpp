@@ -21,6 +21,7 @@
 #include "ZtStatus.h"
 #include "ZtStrMatcher.h"
 #include "ZtStreamNumber.h"
+#include "ZtStreamScanner.h"
 #include "ZtStreamView.h"
 #include "ZtTextBlock.h"
 
@@ -541,6 +542,15 @@ int readCharacter(std::istream& in)
     return c;
 }
 
+// The byte after white space: taken when it is '#', else put back; EOF after the message.
+int firstByte(std::istream& in)
+{
+    const int c = readCharacter(in);
+    if (c != '#' && c != std::char_traits<char>::eof())
+        in.putback(static_cast<char>(c));
+    return c;
+}
+
 // A sample number word into number; false at the end of input (quietly) or after the
 // message.
 bool readNumber(std::istream& in, int& number)
@@ -561,10 +571,11 @@ bool readNumber(std::istream& in, int& number)
     return true;
 }
 
-std::string stripLeading(const std::string& s)
+// The line without its leading blanks, as a text (it ends at a zero byte).
+ZtStr strippedText(std::string_view line)
 {
-    const size_t start = s.find_first_not_of(" \t");
-    return start == std::string::npos ? std::string() : s.substr(start);
+    const size_t start = line.find_first_not_of(" \t");
+    return ZtStr(start == std::string_view::npos ? "" : std::string(line.substr(start)).c_str());
 }
 
 // The number that starts a sample block: the one the caller read (nextNumber), else read
@@ -587,12 +598,12 @@ bool readSampleNumber(std::istream& in, int& nextNumber, int& number)
 
 // The words of the number line after the number, cut at '#': one timecode per timecode
 // specification, in order. False after the message.
-bool readSampleTimecodes(const std::string& numberLine, const ZaAMCHeader& header, int number,
+bool readSampleTimecodes(std::string_view numberLine, const ZaAMCHeader& header, int number,
                          ZtList<ZaAMCSampleTimecode>& timecodes, bool* adjustedOut)
 {
     ZtStatusChain& status = ZtGlobalStatus();
     timecodes.clear();
-    const ZtStr stripped = ZaAMCStripComment(ZtStr(numberLine.c_str()));
+    const ZtStr stripped = ZaAMCStripComment(ZtStr(std::string(numberLine).c_str()));
     std::istringstream words(stripped.isNull() ? std::string() : std::string(stripped.chars()));
     words.imbue(std::locale::classic());
     size_t stream = 0;
@@ -624,9 +635,9 @@ bool readSampleTimecodes(const std::string& numberLine, const ZaAMCHeader& heade
 
 // The tags of a '#' comment line merge into tags; an empty value removes the tag. What
 // does not parse is dropped without a message.
-void mergeCommentTags(ZaTagList*& tags, const std::string& line)
+void mergeCommentTags(ZaTagList*& tags, std::string_view line)
 {
-    ZtStr text(stripLeading(line).c_str());
+    ZtStr text = strippedText(line);
     ZtStatusChain ignored;
     ZaTagList* found = nullptr;
     ZaParseTags(text, found, ignored);
@@ -640,9 +651,9 @@ void mergeCommentTags(ZaTagList*& tags, const std::string& line)
 }
 
 // The name value pairs of a ":meta" line merge into tags; problems are not reported.
-void mergeMetaTags(ZaTagList*& tags, const std::string& line)
+void mergeMetaTags(ZaTagList*& tags, std::string_view line)
 {
-    ZtStr text(stripLeading(line).c_str());
+    ZtStr text = strippedText(line);
     ZtStatusChain ignored;
     ZaParseTagPairs(text, tags, ignored);
 }
@@ -685,82 +696,40 @@ ZaAMCDOFGroup* nodeGroup(ZaAMCSample& sample, const std::string& word, ZaAMCNode
 
 namespace {
 
-// The physical line that starts at first within the view: its end without a '\r' before
-// the line break, and the line break itself; false when the view does not hold the break.
-bool lineInView(const ZtStreamView& view, const char* first, const char** last, const char** lineBreak)
-{
-    if (first == view.end)   // an empty view may hold no buffer at all
-        return false;
-    const void* found = std::memchr(first, '\n', static_cast<size_t>(view.end - first));
-    if (!found)
-        return false;
-    *lineBreak = static_cast<const char*>(found);
-    *last = *lineBreak;
-    if (*last > first && (*last)[-1] == '\r')
-        --*last;
-    return true;
-}
-
 // No word before a '#' or a zero byte: nothing for the timecode streams.
-bool blankBeforeComment(const char* first, const char* last)
+bool blankBeforeComment(std::string_view line)
 {
-    for (; first != last && *first != '#' && *first != '\0'; ++first)
-        if (!ZtIsSpaceByte(*first))
+    for (const char c : line) {
+        if (c == '#' || c == '\0')
+            return true;
+        if (!ZtIsSpaceByte(static_cast<unsigned char>(c)))
             return false;
-    return true;
-}
-
-// An optional '-' and at least one decimal digit, nothing else (ZaAMCIsSampleNumber).
-bool isSampleNumber(const char* first, const char* last, int* number)
-{
-    const bool negative = first != last && *first == '-';
-    const char* p = first + (negative ? 1 : 0);
-    if (p == last)
-        return false;
-    long long value = 0;
-    bool beyond = false;
-    for (; p != last; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        if (value > 100000000000LL)
-            beyond = true;
-        else
-            value = value * 10 + (*p - '0');
     }
-    if (negative)
-        value = -value;
-    if (beyond)
-        *number = negative ? INT_MIN + 1 : INT_MAX;
-    else
-        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
     return true;
 }
 
-// The word ":meta" in any case.
-bool isMetaWord(const char* first, const char* last)
+// The word ":meta" in any case, as ZtStr::compareNoCase compares it.
+bool isMetaWord(const char* word, size_t length)
 {
-    static const char meta[] = ":META";
-    if (last - first != 5)
+    if (length != 5)
         return false;
-    for (int i = 0; i < 5; ++i)
-        if (std::toupper(static_cast<unsigned char>(first[i])) != meta[i])
-            return false;
-    return true;
+    static const ZtStr meta(":meta");
+    return meta.compareNoCase(word, 5) == 0;
 }
 
 // What a step of a sample block leaves the block reader to do.
-enum class Step { Next, Ended, Failed, ByStream };
+enum class Step { Next, Ended, Failed };
 
-// One sample block: each line scanned in the stream's buffer where the buffer holds all of
-// it, else read through the stream.
+// One sample block. Each token is taken from the stream's buffer where the buffer holds all
+// of it, else read through the stream: either way as the stream reads it.
 class SampleBlockReader
 {
 public:
-    SampleBlockReader(ZaAMCSample& sample, ZtStreamView& view, ZaAMCNodeNames& names, const ZaAMCHeader& header,
+    SampleBlockReader(ZaAMCSample& sample, ZtStreamScanner& scan, ZaAMCNodeNames& names, const ZaAMCHeader& header,
                       bool firstSample, int& nextNumber, bool* adjusted, int keptValues,
                       const ZaAMCSample* previous)
-        : sample_(sample), view_(view), in_(view.stream()), names_(names), header_(header), first_(firstSample),
-          nextNumber_(nextNumber), adjusted_(adjusted), kept_(keptValues), previous_(previous)
+        : sample_(sample), scan_(scan), view_(scan.view()), in_(scan.stream()), names_(names), header_(header),
+          first_(firstSample), nextNumber_(nextNumber), adjusted_(adjusted), kept_(keptValues), previous_(previous)
     {
     }
 
@@ -768,13 +737,15 @@ public:
 
 private:
     bool numberLine();
-    Step scanStep();
-    Step scanNodeLine(const char* word, const char* wordEnd);
-    Step streamStep();
-    ZaAMCDOFGroup* groupFor(const char* word, const char* wordEnd);
+    Step step();
+    Step word(ZtScanToken& token);
+    std::string_view takeLine();
+    Step nodeLine(const ZtScanToken& word, size_t length);
+    ZaAMCDOFGroup* groupFor(const char* word, size_t size, size_t length);
     ZaAMCPreviousChannels previousChannels(int index);
 
     ZaAMCSample& sample_;
+    ZtStreamScanner& scan_;
     ZtStreamView& view_;
     std::istream& in_;
     ZaAMCNodeNames& names_;
@@ -788,6 +759,8 @@ private:
     // Of the packed sample before: a group and the position of its first value.
     int previousGroup_ = 0;
     int previousFirst_ = 0;
+    std::string word_;   // a word the stream read
+    std::string line_;   // a line the stream read
 };
 
 // The channel names of the node's line in the sample before, which a line read by channel
@@ -820,12 +793,10 @@ ZaAMCPreviousChannels SampleBlockReader::previousChannels(int index)
 bool SampleBlockReader::read()
 {
     sample_.deleteTags();
-    const bool byStream = nextNumber_ == INT_MIN;
-    if (byStream)
-        view_.sync();
-    const bool numbered = readSampleNumber(in_, nextNumber_, sample_.number);
-    if (byStream)
-        view_.reload();
+    // A number not read yet is read through the stream.
+    const bool numbered = nextNumber_ == INT_MIN
+                              ? scan_.byStream([&] { return readSampleNumber(in_, nextNumber_, sample_.number); })
+                              : readSampleNumber(in_, nextNumber_, sample_.number);
     if (!numbered || !numberLine())
         return false;
     if (!first_ || names_.count() > 0)
@@ -833,105 +804,125 @@ bool SampleBlockReader::read()
     if (first_)
         sample_.dofGroups.resize(0);
     sample_.nodeNames = &names_;
-    while (true) {
-        Step step = view_.scannable() ? scanStep() : Step::ByStream;
-        if (step == Step::ByStream) {
-            view_.sync();
-            step = streamStep();
-            view_.reload();
-        }
-        if (step != Step::Next)
-            return step == Step::Ended;
+    for (;;) {
+        const Step next = step();
+        if (next != Step::Next)
+            return next == Step::Ended;
     }
 }
 
 // The rest of the number line: the timecodes from version 2.1. False after the messages.
 bool SampleBlockReader::numberLine()
 {
-    const char* last = nullptr;
-    const char* lineBreak = nullptr;
-    if (view_.scannable() && lineInView(view_, view_.next, &last, &lineBreak)) {
-        const char* const first = view_.next;
-        view_.next = lineBreak + 1;
-        if (header_.version < 2.1f)
-            return true;
-        if (header_.timecodeSpecs.empty() && blankBeforeComment(first, last)) {
-            sample_.timecodes.clear();
-            return true;
-        }
-        return readSampleTimecodes(std::string(first, last), header_, sample_.number, sample_.timecodes,
-                                   adjusted_);
+    const std::string_view line = takeLine();
+    if (header_.version < 2.1f)
+        return true;
+    if (header_.timecodeSpecs.empty() && blankBeforeComment(line)) {
+        sample_.timecodes.clear();
+        return true;
     }
-    view_.sync();
-    const std::string line = restOfLine(in_);
-    view_.reload();
-    return header_.version < 2.1f ||
-           readSampleTimecodes(line, header_, sample_.number, sample_.timecodes, adjusted_);
+    return readSampleTimecodes(line, header_, sample_.number, sample_.timecodes, adjusted_);
 }
 
-// One comment, ":meta" or node line, or the number that ends the block, from the view;
-// ByStream (nothing taken but white space) where the view does not hold all of it.
-Step SampleBlockReader::scanStep()
+// One comment, ":meta" or node line, or the number that ends the block.
+Step SampleBlockReader::step()
 {
-    for (;;) {
-        while (view_.next != view_.end && ZtIsSpaceByte(*view_.next))
+    int c = 0;
+    if (scan_.skipSpace() == ZtStreamScanner::Found) {
+        c = static_cast<unsigned char>(*view_.next);
+        if (c == '#')
             ++view_.next;
-        if (view_.next != view_.end)
-            break;
-        if (!view_.fill())
-            return Step::ByStream;
+    } else {
+        ZtStatusMark spaceMark;
+        if (!scan_.byStream([&] { return skipSpaceReporting(in_); }))
+            return spaceMark.failed() ? Step::Failed : Step::Ended;
+        c = scan_.byStream([&] { return firstByte(in_); });
+        if (c == std::char_traits<char>::eof())
+            return Step::Failed;
     }
-    const char* last = nullptr;
-    const char* lineBreak = nullptr;
-    if (*view_.next == '#') {
-        if (!lineInView(view_, view_.next + 1, &last, &lineBreak))
-            return Step::ByStream;
-        mergeCommentTags(sample_.tags, std::string(view_.next + 1, last));
-        view_.next = lineBreak + 1;
+    if (c == '#') {
+        mergeCommentTags(sample_.tags, takeLine());
         return Step::Next;
     }
-    const char* const word = view_.next;
-    const char* wordEnd = word;
-    while (wordEnd != view_.end && !ZtIsSpaceByte(*wordEnd))
-        ++wordEnd;
-    // A word that may go on past the view, or one with a zero byte, is the stream's.
-    if (wordEnd == view_.end || std::memchr(word, '\0', static_cast<size_t>(wordEnd - word)))
-        return Step::ByStream;
+    ZtScanToken name;
+    const Step named = word(name);
+    if (named != Step::Next)
+        return named;
+    // The word is a text: it ends at a zero byte.
+    const void* zero = std::memchr(name.first, '\0', name.size());
+    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - name.first) : name.size();
     int next = 0;
-    if (isSampleNumber(word, wordEnd, &next)) {
+    if (ZaAMCIsSampleNumber(name.first, name.first + length, &next)) {
         nextNumber_ = next;
-        view_.next = wordEnd;
         return Step::Ended;
     }
-    if (!lineInView(view_, wordEnd, &last, &lineBreak))
-        return Step::ByStream;
-    if (isMetaWord(word, wordEnd)) {
-        mergeMetaTags(sample_.tags, std::string(wordEnd, last));
-        view_.next = lineBreak + 1;
+    if (isMetaWord(name.first, length)) {
+        mergeMetaTags(sample_.tags, takeLine());
         return Step::Next;
     }
-    return scanNodeLine(word, wordEnd);
+    return nodeLine(name, length);
 }
 
-// A node line named [word, wordEnd) whose line lies in the view.
-Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
+// The bytes up to white space, which is left; Ended at the end of input.
+Step SampleBlockReader::word(ZtScanToken& token)
 {
-    const char* last = nullptr;
-    const char* lineBreak = nullptr;
-    lineInView(view_, wordEnd, &last, &lineBreak);
-    // A continued line is joined by the stream's reading.
-    if (last > wordEnd && last[-1] == '\\')
-        return Step::ByStream;
-    ZaAMCDOFGroup* group = groupFor(word, wordEnd);
-    // A name refused leaves the line after it unread, as the stream's reading does.
-    view_.next = group ? lineBreak + 1 : wordEnd;
+    if (scan_.wordInView(token)) {
+        view_.next = token.last;
+        return Step::Next;
+    }
+    return scan_.byStream([&] {
+        if (!(in_ >> word_)) {
+            if (in_.eof()) {
+                in_.clear(std::ios::eofbit);
+                return Step::Ended;
+            }
+            ZtGlobalStatus().error("Unable to read bone/root name for sample %d.", sample_.number);
+            return Step::Failed;
+        }
+        token.first = word_.data();
+        token.last = word_.data() + word_.size();
+        token.stop = std::char_traits<char>::eof();
+        return Step::Next;
+    });
+}
+
+// The rest of the line, taken with its line break (a '\r' before it dropped); valid until
+// the next token.
+std::string_view SampleBlockReader::takeLine()
+{
+    ZtScanToken line;
+    if (scan_.lineInView(view_.next, line, true)) {
+        view_.next = line.last + (*line.last == '\r' ? 2 : 1);
+        return std::string_view(line.first, line.size());
+    }
+    line_ = scan_.byStream([&] { return restOfLine(in_); });
+    return line_;
+}
+
+// The values after a node's name: parsed in place where the view holds the line, else read
+// through the stream, which also joins a continued line.
+Step SampleBlockReader::nodeLine(const ZtScanToken& word, size_t length)
+{
+    ZaAMCDOFGroup* group = groupFor(word.first, word.size(), length);
+    // A name refused leaves the line after it unread.
     if (!group)
         return Step::Failed;
     const int index = static_cast<int>(group - &sample_.dofGroups[0]);
     expected_ = index + 1;
-    ZaAMCParseNodeLine(wordEnd, last, header_, *group, kept_, previousChannels(index));
+    const char* name = word.first;
+    ZtScanToken line;
+    if (scan_.lineInView(view_.next, line, true) && !(line.last > line.first && line.last[-1] == '\\')) {
+        view_.next = line.last + (*line.last == '\r' ? 2 : 1);
+        ZaAMCParseNodeLine(line.first, line.last, header_, *group, kept_, previousChannels(index));
+    } else {
+        // The stream's reading may move its buffer under the name: the name is kept here.
+        if (name != word_.data())
+            word_.assign(name, length);
+        name = word_.data();
+        scan_.byStream([&] { ZaAMCReadNodeLine(in_, header_, *group, kept_); });
+    }
     if (ZtLastStatusIsError()) {
-        ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(word, wordEnd).c_str(),
+        ZtGlobalStatus().error("Unable to read values for \"%s\", sample %d.", std::string(name, length).c_str(),
                                sample_.number);
         return Step::Failed;
     }
@@ -940,10 +931,10 @@ Step SampleBlockReader::scanNodeLine(const char* word, const char* wordEnd)
 
 // The group a node line fills: after the first sample most often the one after the line
 // before, found without a look-up; else as nodeGroup finds it (null after its message).
-ZaAMCDOFGroup* SampleBlockReader::groupFor(const char* word, const char* wordEnd)
+// size counts the word's bytes, length those before a zero byte.
+ZaAMCDOFGroup* SampleBlockReader::groupFor(const char* word, size_t size, size_t length)
 {
-    const size_t length = static_cast<size_t>(wordEnd - word);
-    if (!first_ && expected_ < names_.count() && expected_ < sample_.dofGroups.count()) {
+    if (!first_ && length == size && expected_ < names_.count() && expected_ < sample_.dofGroups.count()) {
         const ZaOptionalText& name = names_.names[static_cast<size_t>(expected_)];
         if (name.isSet() && name.text().size() == length && std::memcmp(name.text().data(), word, length) == 0) {
             ZaAMCDOFGroup* group = &sample_.dofGroups[expected_];
@@ -951,52 +942,7 @@ ZaAMCDOFGroup* SampleBlockReader::groupFor(const char* word, const char* wordEnd
             return group;
         }
     }
-    return nodeGroup(sample_, std::string(word, length), names_, first_);
-}
-
-// One step as the stream reads it: the view synchronised around it.
-Step SampleBlockReader::streamStep()
-{
-    ZtStatusChain& status = ZtGlobalStatus();
-    ZtStatusMark spaceMark;
-    if (!skipSpaceReporting(in_))
-        return spaceMark.failed() ? Step::Failed : Step::Ended;
-    const int c = readCharacter(in_);
-    if (c == std::char_traits<char>::eof())
-        return Step::Failed;
-    if (c == '#') {
-        mergeCommentTags(sample_.tags, restOfLine(in_));
-        return Step::Next;
-    }
-    in_.putback(static_cast<char>(c));
-    std::string word;
-    if (!(in_ >> word)) {
-        if (in_.eof()) {
-            in_.clear(std::ios::eofbit);
-            return Step::Ended;
-        }
-        status.error("Unable to read bone/root name for sample %d.", sample_.number);
-        return Step::Failed;
-    }
-    int next = 0;
-    if (ZaAMCIsSampleNumber(ZtStr(word.c_str()), &next)) {
-        nextNumber_ = next;
-        return Step::Ended;
-    }
-    if (ZtStr(word.c_str()).compareNoCase(":meta") == 0) {
-        mergeMetaTags(sample_.tags, restOfLine(in_));
-        return Step::Next;
-    }
-    ZaAMCDOFGroup* group = nodeGroup(sample_, word, names_, first_);
-    if (!group)
-        return Step::Failed;
-    expected_ = static_cast<int>(group - &sample_.dofGroups[0]) + 1;
-    ZaAMCReadNodeLine(in_, header_, *group, kept_);
-    if (ZtLastStatusIsError()) {
-        status.error("Unable to read values for \"%s\", sample %d.", word.c_str(), sample_.number);
-        return Step::Failed;
-    }
-    return Step::Next;
+    return nodeGroup(sample_, std::string(word, size), names_, first_);
 }
 
 }  // namespace
@@ -1005,13 +951,14 @@ bool ZaAMCSample::read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeade
                        bool firstSample, int& nextNumber, bool* adjustedOut, int keptValues)
 {
     ZtStreamView view(in);
-    return read(view, names, header, firstSample, nextNumber, adjustedOut, keptValues, nullptr);
+    ZtStreamScanner scan(view);
+    return read(scan, names, header, firstSample, nextNumber, adjustedOut, keptValues, nullptr);
 }
 
-bool ZaAMCSample::read(ZtStreamView& view, ZaAMCNodeNames& names, const ZaAMCHeader& header, bool firstSample,
+bool ZaAMCSample::read(ZtStreamScanner& scan, ZaAMCNodeNames& names, const ZaAMCHeader& header, bool firstSample,
                        int& nextNumber, bool* adjustedOut, int keptValues, const ZaAMCSample* previous)
 {
-    SampleBlockReader reader(*this, view, names, header, firstSample, nextNumber, adjustedOut, keptValues,
+    SampleBlockReader reader(*this, scan, names, header, firstSample, nextNumber, adjustedOut, keptValues,
                              previous);
     return reader.read();
 }

@@ -19,7 +19,7 @@ class ZaASFDocument;
 class ZaASFNode;
 class ZaTagList;
 class ZtNameRewriter;
-class ZtStreamView;
+class ZtStreamScanner;
 class ZtTextBlock;
 
 // The node names in the order of the first sample, with an index by upper-cased name.
@@ -132,9 +132,9 @@ public:
     // read by position keep at most keptValues values each (ZaAMCParseNodeValues).
     bool read(std::istream& in, ZaAMCNodeNames& names, const ZaAMCHeader& header,
               bool firstSample, int& nextNumber, bool* adjusted = nullptr, int keptValues = INT_MAX);
-    // The same over a view of the stream's buffer, kept from block to block. previous, when
+    // The same through a scanner of the stream, kept from block to block. previous, when
     // given, is the sample read before, whose channel names this one shares.
-    bool read(ZtStreamView& view, ZaAMCNodeNames& names, const ZaAMCHeader& header, bool firstSample,
+    bool read(ZtStreamScanner& scan, ZaAMCNodeNames& names, const ZaAMCHeader& header, bool firstSample,
               int& nextNumber, bool* adjusted, int keptValues, const ZaAMCSample* previous);
 
     ZaTagList* tags;                       // owned, null when none

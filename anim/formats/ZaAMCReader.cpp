@@ -17,6 +17,7 @@
 #include "ZtCompStream.h"
 #include "ZtFile.h"
 #include "ZtStatus.h"
+#include "ZtStreamScanner.h"
 #include "ZtStreamTokenizer.h"
 #include "ZtStreamView.h"
 #include "ZtSystemEnv.h"
@@ -863,11 +864,12 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
         reset();
     };
     ZtStreamView view(in);
+    ZtStreamScanner scan(view);
     while (true) {
         if (kept >= samples.count())
             samples.resize(samples.count() + 250);
         ZaAMCSample& sample = samples[kept];
-        const bool got = sample.read(view, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues,
+        const bool got = sample.read(scan, nodeNames, *this, nodeNames.count() == 0, pending, &adjusted, keptValues,
                                      kept > 0 ? &samples[kept - 1] : nullptr);
         if (ZtLastStatusIsError())
             return fail("Unable to read sample.");
@@ -898,9 +900,7 @@ void ZaAMCDocument::read(std::istream& in, const ZtStr& baseDirectory, int sampl
         bool ended = false;
         while (static_cast<float>(consumed) * keep < static_cast<float>(kept)) {
             ZtStatusMark skipMark;
-            view.sync();
-            ZaAMCSkipSample(in, pending, &pending);
-            view.reload();
+            scan.byStream([&] { ZaAMCSkipSample(in, pending, &pending); });
             ++consumed;
             if (skipMark.failed())
                 return fail("Unable to skip sample.");

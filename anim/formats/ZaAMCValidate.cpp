@@ -234,7 +234,7 @@ bool convert(ZaAMCChannelValue& v, AttributeType type)
             return false;
         bool value = false;
         if (v.type == V::Word) {
-            recorded = v.text.isNull() || !v.text.toBool(&value);
+            recorded = v.text().isNull() || !v.text().toBool(&value);
             if (recorded)
                 value = false;
         } else if (v.type == V::Double) {
@@ -244,7 +244,7 @@ bool convert(ZaAMCChannelValue& v, AttributeType type)
         }
         v.type = V::Boolean;
         v.number = value ? 1.0 : 0.0;
-        v.text = ZtStr();
+        v.setText(ZtStr());
         v.unknown = false;
         break;
     }
@@ -253,8 +253,8 @@ bool convert(ZaAMCChannelValue& v, AttributeType type)
         const bool kept = type == StringType ? (v.type == V::Quoted || v.type == V::Word) : v.type == V::Word;
         recorded = !kept;
         v.type = valueType[type];
-        if (v.text.isNull()) {
-            v.text = "";
+        if (v.text().isNull()) {
+            v.setText("");
             v.number = 0.0;
             v.unknown = false;
         }

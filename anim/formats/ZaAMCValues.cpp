@@ -167,34 +167,18 @@ ZaAMCChannelName& ZaAMCChannelName::operator=(ZaOptionalText&& name)
     return *this;
 }
 
-// The text lives beside the channel name of the same value.
-ZaAMCChannelName& ZaAMCValueText::name()
+const ZtStr& ZaAMCChannelValue::text() const
 {
-    return *reinterpret_cast<ZaAMCChannelName*>(reinterpret_cast<char*>(this) - offsetof(ZaAMCChannelValue, text) +
-                                                offsetof(ZaAMCChannelValue, channel));
-}
-
-const ZaAMCChannelName& ZaAMCValueText::name() const
-{
-    return *reinterpret_cast<const ZaAMCChannelName*>(reinterpret_cast<const char*>(this) -
-                                                      offsetof(ZaAMCChannelValue, text) +
-                                                      offsetof(ZaAMCChannelValue, channel));
-}
-
-const ZtStr& ZaAMCValueText::get() const
-{
-    const ZaAMCValueExtra* extra = name().extraBlock();
+    const ZaAMCValueExtra* extra = channel.extraBlock();
     return extra ? extra->text : emptyExtra().text;
 }
 
-ZaAMCValueText& ZaAMCValueText::operator=(const ZtStr& text)
+void ZaAMCChannelValue::setText(const ZtStr& text)
 {
-    ZaAMCChannelName& n = name();
-    if (!text.isNull() || n.extraBlock()) {
-        n.extra().text = text;
-        n.dropEmptyExtra();
+    if (!text.isNull() || channel.extraBlock()) {
+        channel.extra().text = text;
+        channel.dropEmptyExtra();
     }
-    return *this;
 }
 
 ZaAMCChannelValue::ZaAMCChannelValue(const ZaAMCChannelValue& o)
@@ -365,13 +349,13 @@ void writeValue(const ZaAMCChannelValue& v, Sink& out, ZtStatusChain& status, bo
     case ZaAMCChannelValue::Quoted:
         out.character('"');
         if (escape)
-            out.str(ZaAMCEscapeText(v.text));
+            out.str(ZaAMCEscapeText(v.text()));
         else
-            out.str(v.text);
+            out.str(v.text());
         out.character('"');
         return;
     case ZaAMCChannelValue::Word:
-        out.str(v.text);
+        out.str(v.text());
         return;
     default:
         return;
@@ -407,8 +391,8 @@ void writeGroup(const ZaAMCDOFGroup& group, Sink& out, const ZaAMCHeader& header
         // A line that ends in a backslash would be read as continued on the next one.
         if (!values.empty()) {
             const ZaAMCChannelValue& last = values.back();
-            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text.length() > 0 &&
-                last.text.chars()[last.text.length() - 1] == '\\')
+            if (!last.unknown && last.type == ZaAMCChannelValue::Word && last.text().length() > 0 &&
+                last.text().chars()[last.text().length() - 1] == '\\')
                 out.character(' ');
         }
         return;
@@ -454,11 +438,6 @@ bool ZaAMCChannelValue::isNotFinite() const
     if (type == Double)
         return !std::isfinite(number);
     return false;
-}
-
-bool ZaAMCReadsByChannel(float version, int dataMode)
-{
-    return version >= 2.1f && dataMode == 1;
 }
 
 const char* ZaAMCDOFGroup::nameText() const
@@ -664,7 +643,7 @@ size_t channelValue(std::string_view s, size_t pos, std::string_view channel, Za
         raw = ZaAMCReplaceAll(raw, "\\\"", "\"");
         raw = ZaAMCReplaceAll(raw, "\\\\", "\\");
         value.type = ZaAMCChannelValue::Quoted;
-        value.text = raw.c_str();
+        value.setText(raw.c_str());
         return after;
     }
     size_t end = pos;
@@ -681,7 +660,7 @@ size_t channelValue(std::string_view s, size_t pos, std::string_view channel, Za
             return std::string_view::npos;
         }
         value.type = ZaAMCChannelValue::Word;
-        value.text = std::string(word).c_str();
+        value.setText(std::string(word).c_str());
     }
     return end;
 }
@@ -836,7 +815,7 @@ bool positionWord(std::string_view word, ZaAMCChannelValue& value)
         value.number = number;
     } else {
         value.type = ZaAMCChannelValue::Word;
-        value.text = std::string(word).c_str();
+        value.setText(std::string(word).c_str());
     }
     return true;
 }
@@ -862,7 +841,7 @@ bool parseByPosition(std::string_view s, ZaAMCDOFGroup& group, int keptValues)
                 return false;
             }
             value.type = ZaAMCChannelValue::Quoted;
-            value.text = raw.c_str();
+            value.setText(raw.c_str());
             pos = after;
         } else {
             size_t end = pos;
@@ -1156,17 +1135,7 @@ bool ZaAMCIsSampleNumber(const ZtStr& word, int* number)
     if (word.isNull())
         return false;
     const char* s = word.chars();
-    size_t i = s[0] == '-' ? 1 : 0;
-    if (s[i] == '\0')
-        return false;
-    for (size_t j = i; s[j]; ++j)
-        if (!std::isdigit(static_cast<unsigned char>(s[j])))
-            return false;
-    if (number) {
-        const long long v = std::strtoll(s, nullptr, 10);
-        *number = v > INT_MAX ? INT_MAX : v < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(v);
-    }
-    return true;
+    return ZaAMCIsSampleNumber(s, s + std::strlen(s), number);
 }
 
 ZtStr ZaAMCStripComment(const ZtStr& text)

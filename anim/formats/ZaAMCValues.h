@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ZtCharClass.h"
 #include "ZtRecordPool.h"
 #include "ZtStr.h"
 
@@ -112,7 +113,6 @@ public:
 
 private:
     friend class ZaAMCChannelValue;
-    friend class ZaAMCValueText;
     // The extra block, when the value has a text: held_'s pointer with its low bit set.
     ZaAMCValueExtra* extraBlock() const
     {
@@ -134,32 +134,6 @@ private:
     void copyFrom(const ZaAMCChannelName& o);
 
     ZaOptionalText held_;   // the name, or the tagged extra block
-};
-
-// The text of a channel value, used as a ZtStr; kept in the value's extra block.
-class ZaAMCValueText
-{
-public:
-    ZaAMCValueText() {}
-    ZaAMCValueText(const ZaAMCValueText&) = delete;
-
-    const ZtStr& get() const;
-    operator const ZtStr&() const { return get(); }
-    bool isNull() const { return get().isNull(); }
-    const char* chars() const { return get().chars(); }
-    int length() const { return get().length(); }
-    bool toBool(bool* value) const { return get().toBool(value); }
-    std::ostream& printOn(std::ostream& out) const { return get().printOn(out); }
-    bool operator==(const ZaAMCValueText& o) const { return get() == o.get(); }
-    bool operator!=(const ZaAMCValueText& o) const { return !(*this == o); }
-
-    ZaAMCValueText& operator=(const ZaAMCValueText& o) { return *this = o.get(); }
-    ZaAMCValueText& operator=(const ZtStr& text);
-    ZaAMCValueText& operator=(const char* text) { return *this = ZtStr(text); }
-
-private:
-    ZaAMCChannelName& name();
-    const ZaAMCChannelName& name() const;
 };
 
 // One value of a node line. Its fields take 24 bytes: a value without a channel name and
@@ -186,11 +160,15 @@ public:
     bool isNotFinite() const;
     // Type 1, not unknown, without a text (a channel name or not).
     bool isNumberWithoutText() const { return type == Double && !unknown && !channel.extraBlock(); }
+    // The text (types 4 and 5); null when there is none. It is kept in the channel name's
+    // extra block, which a null text frees again.
+    const ZtStr& text() const;
+    void setText(const ZtStr& text);
 
     ZaAMCChannelName channel;   // set in by-channel data
     int type;
     bool unknown;
-    ZaAMCValueText text;        // types 4 and 5
+    // text(): types 4 and 5
     double number;              // types 0..3
 };
 
@@ -222,7 +200,10 @@ public:
 };
 
 // True when a node line is read by channel: version 2.1 or later in data mode 1.
-bool ZaAMCReadsByChannel(float version, int dataMode);
+inline bool ZaAMCReadsByChannel(float version, int dataMode)
+{
+    return version >= 2.1f && dataMode == 1;
+}
 
 // The values of a node line (continuations already joined) into the group's values.
 // Read by position, the values past the first keptValues are read (with their messages)
@@ -292,7 +273,36 @@ void ZaAMCReadQuotedString(std::istream& in, ZtStr& out);
 ZtStr ZaAMCStripQuotes(const ZtStr& raw);
 // s with every occurrence of from replaced by to, left to right, never rescanning a replacement.
 std::string ZaAMCReplaceAll(std::string s, const std::string& from, const std::string& to);
-// An optional '-' and at least one decimal digit, nothing else.
+// An optional '-' and at least one decimal digit, nothing else. The number (when number is
+// not null) is held to INT_MIN + 1 .. INT_MAX.
+inline bool ZaAMCIsSampleNumber(const char* first, const char* last, int* number)
+{
+    const bool negative = first != last && *first == '-';
+    const char* p = first + (negative ? 1 : 0);
+    if (p == last)
+        return false;
+    // Past 12 digits the value is beyond int either way.
+    long long value = 0;
+    bool beyond = false;
+    for (; p != last; ++p) {
+        if (!ZtIsDigitByte(static_cast<unsigned char>(*p)))
+            return false;
+        if (value > 100000000000LL)
+            beyond = true;
+        else
+            value = value * 10 + (*p - '0');
+    }
+    if (!number)
+        return true;
+    if (negative)
+        value = -value;
+    if (beyond)
+        *number = negative ? INT_MIN + 1 : INT_MAX;
+    else
+        *number = value > INT_MAX ? INT_MAX : value < INT_MIN + 1 ? INT_MIN + 1 : static_cast<int>(value);
+    return true;
+}
+// The same test of a string up to its first zero byte; false for a null string.
 bool ZaAMCIsSampleNumber(const ZtStr& word, int* number);
 // The text before the first '#' with trailing white space removed.
 ZtStr ZaAMCStripComment(const ZtStr& text);

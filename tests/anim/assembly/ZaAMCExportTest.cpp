@@ -31,7 +31,7 @@ std::string groupText(const ZaAMCDOFGroup& g)
         if (v.unknown)
             out << "?";
         else if (v.type == ZaAMCChannelValue::Quoted || v.type == ZaAMCChannelValue::Word)
-            out << '"' << (v.text.isNull() ? "" : v.text.chars()) << '"';
+            out << '"' << (v.text().isNull() ? "" : v.text().chars()) << '"';
         else
             out << v.number;
     }

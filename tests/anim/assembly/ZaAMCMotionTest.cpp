@@ -166,7 +166,7 @@ TEST_F(ZaAMCMotionTest, ValueConversions)
         ZaAMCChannelValue v;
         v.type = c.type;
         v.number = c.number;
-        v.text = c.text;
+        v.setText(c.text);
         v.unknown = c.unknown;
         EXPECT_EQ(std::string(ZaAMCAttributeTagText(v).chars()), c.expected) << c.type;
     }
@@ -221,7 +221,7 @@ TEST_F(ZaAMCMotionTest, AValueOfTheWrongKindEndsTheApplication)
     amc.validateASFScale(asf);
     ZaAMCChannelValue& v = amc.samples[1].dofGroups[0].values[3];
     v.type = ZaAMCChannelValue::Word;   // left so by a preparation that could not convert it
-    v.text = "abc";
+    v.setText("abc");
     ZaMotion motion;
     ZaApplyAMC(motion, asf, nullptr, amc, true);
     EXPECT_EQ(messages(),

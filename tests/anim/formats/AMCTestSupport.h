@@ -38,8 +38,8 @@ inline std::string valueText(const ZaAMCChannelValue& v)
     out << "t" << v.type << (v.unknown ? "?" : "");
     if (v.type != ZaAMCChannelValue::Quoted && v.type != ZaAMCChannelValue::Word)
         out << ":" << v.number;
-    if (!v.text.isNull())
-        out << "'" << v.text.chars() << "'";
+    if (!v.text().isNull())
+        out << "'" << v.text().chars() << "'";
     else if (v.type == ZaAMCChannelValue::Quoted || v.type == ZaAMCChannelValue::Word)
         out << "<null>";
     return out.str();

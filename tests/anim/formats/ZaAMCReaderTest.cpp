@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <locale>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -611,10 +615,10 @@ TEST_F(AMCReader, NodeLineNumbersReadAsStrtodReadsTheWholeWord)
                 EXPECT_EQ(v.type, ZaAMCChannelValue::Double) << label;
                 EXPECT_EQ(v.number, expected) << label;
                 EXPECT_EQ(std::signbit(v.number), std::signbit(expected)) << label;
-                EXPECT_TRUE(v.text.isNull()) << label;
+                EXPECT_TRUE(v.text().isNull()) << label;
             } else {
                 EXPECT_EQ(v.type, ZaAMCChannelValue::Word) << label;
-                EXPECT_STREQ(v.text.chars(), word) << label;
+                EXPECT_STREQ(v.text().chars(), word) << label;
             }
         }
     }
@@ -730,8 +734,134 @@ TEST_F(AMCReader, PackedNumbersKeepTheirBitsAndTakeChanges)
     EXPECT_EQ(values[4].number, 0.5);
     for (const ZaAMCChannelValue& v : values) {
         EXPECT_EQ(v.type, ZaAMCChannelValue::Double);
-        EXPECT_FALSE(v.unknown || v.channel.isSet() || !v.text.isNull());
+        EXPECT_FALSE(v.unknown || v.channel.isSet() || !v.text().isNull());
     }
     doc.samples[0].dofGroups[0].values[4].number = 2.0;
     EXPECT_EQ(writtenText(doc), ":fully-specified\n:degrees\n1\nroot -0 0.1 9.999999999999969e-311 16777217 2 \n");
+}
+
+// ----------------------------------------------------------------------------------------
+// Reading in the stream's buffer and through the stream
+
+namespace {
+
+// Shows its text first bytes at first, then size bytes at a time, so that a token may end
+// at any byte of the buffer; bytes shown stay available for putting back.
+class PieceBuffer : public std::streambuf
+{
+public:
+    PieceBuffer(const std::string& text, size_t first, size_t size)
+        : text_(text), next_(first), size_(size), shown_(0)
+    {
+        setg(&text_[0], &text_[0], &text_[0]);
+    }
+
+    size_t taken() const { return static_cast<size_t>(gptr() - eback()); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (shown_ >= text_.size())
+            return traits_type::eof();
+        const size_t n = std::min(next_, text_.size() - shown_);
+        shown_ += n;
+        next_ = size_;
+        setg(&text_[0], gptr(), &text_[0] + shown_);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t next_;
+    const size_t size_;
+    size_t shown_;
+};
+
+// What a read of a whole document gave: samples, messages, stream state and bytes taken.
+struct Reading
+{
+    std::vector<std::string> samples;
+    std::vector<std::string> messages;
+    std::string state;
+    size_t taken;
+};
+
+Reading readThrough(PieceBuffer& buffer, bool streamOnly)
+{
+    std::istream in(&buffer);
+    // Another locale keeps the reader from the buffer: every token through the stream.
+    if (streamOnly)
+        in.imbue(std::locale(std::locale::classic(), new std::numpunct<char>));
+    ZaAMCDocument doc;
+    ZtGlobalStatus().clear();
+    doc.read(in, ZtStr(), 0.0f);
+    Reading r{samplesText(doc), taggedOldestFirst(), "", buffer.taken()};
+    r.state = std::string(in.eof() ? "eof " : "") + (in.fail() ? "fail " : "") + (in.bad() ? "bad" : "");
+    ZtGlobalStatus().clear();
+    return r;
+}
+
+}  // namespace
+
+// Sample blocks read the same whether each line, word and number lies whole in the
+// stream's buffer or runs past its end (every split of the text), and through the stream
+// alone.
+TEST_F(AMCReader, EverySplitOfTheBufferReadsAsOneBuffer)
+{
+    const std::string dofOrder = ":fully-specified\n:degrees\n";
+    const std::string byChannel = ":version 2.1\n:timecode-specification\n  vitc 30\n:fully-specified-by-channel\n"
+                                  ":samples\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        size_t samples;   // read without an error; SIZE_MAX: the read fails
+    } cases[] = {
+        {"comments, tags and values", dofOrder + "1\n# :take \"2\" :shot \"5\"\n:meta pose 1\nroot 0 -1.5 1e3 unknown w \"q r\"\n"
+                                                 "knee 7\n2\n:META pose 2\nroot 1 2 3 4 5 6\n  knee 8  \n",
+         2},
+        {"line feeds after carriage returns", dofOrder + "1\r\nroot 1 2\r\n# c\r\n2\r\nroot 3 4\r\n", 2},
+        {"continued node lines", dofOrder + "1\nroot 1 \\\n 2 \\\n3\nknee 4\n2\nroot 5\\\n6\nknee 7\n", 2},
+        {"the last line without a line break", dofOrder + "1\nroot 1 2\n2\nroot 3 4", 2},
+        {"a comment at the end", dofOrder + "1\nroot 1\n# end", 1},
+        {"a number at the end", dofOrder + "1\nroot 1\n2", 2},
+        {"words beside :meta", dofOrder + "1\n:metax 1\n:met 2\n", 1},
+        {"numbers beyond int", dofOrder + "1\nroot 1\n99999999999999999999\nroot 2\n", 2},
+        {"timecodes and channels", byChannel + "1 10:00:00:01\nroot tx=1 ty=-2 # c\nknee rx=3\n"
+                                               "2 10:00:00:02 # tc\nroot tx=4 ty=5\nknee rx=6\n",
+         2},
+        {"a node line that fails", dofOrder + "1\nroot 1\nknee \"2\n", SIZE_MAX},
+        {"a name not in the first sample", dofOrder + "1\nroot 1\n2\nhip 2\n", SIZE_MAX},
+        {"a name given twice", dofOrder + "1\nroot 1\nroot 2\n", SIZE_MAX},
+        {"a zero byte in a name", dofOrder + std::string("1\nro\0t 1\n", 9), SIZE_MAX},
+        {"a zero byte after a number", dofOrder + std::string("1\nroot 1\n2\0x\nroot 2\n", 19), 2},
+        {"a sample number below 1", dofOrder + "1\nroot 1\n0\nroot 2\n", SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        PieceBuffer whole(c.text, c.text.size(), c.text.size());
+        const Reading expected = readThrough(whole, false);
+        if (c.samples == SIZE_MAX)
+            EXPECT_FALSE(expected.messages.empty()) << c.label;
+        else
+            EXPECT_EQ(expected.samples.size(), c.samples) << c.label << "\n" << ::testing::PrintToString(expected.messages);
+        for (size_t size = 1; size <= 4; ++size) {
+            for (size_t first = 1; first <= size; ++first) {
+                PieceBuffer pieces(c.text, first, size);
+                const Reading got = readThrough(pieces, false);
+                const std::string where = std::string(c.label) + ", pieces of " + std::to_string(size) +
+                                          " after " + std::to_string(first);
+                EXPECT_EQ(got.samples, expected.samples) << where;
+                EXPECT_EQ(got.messages, expected.messages) << where;
+                EXPECT_EQ(got.state, expected.state) << where;
+                EXPECT_EQ(got.taken, expected.taken) << where;
+            }
+        }
+        PieceBuffer byStream(c.text, 3, 3);
+        const Reading got = readThrough(byStream, true);
+        EXPECT_EQ(got.samples, expected.samples) << c.label << ", through the stream";
+        EXPECT_EQ(got.messages, expected.messages) << c.label << ", through the stream";
+        EXPECT_EQ(got.state, expected.state) << c.label << ", through the stream";
+        EXPECT_EQ(got.taken, expected.taken) << c.label << ", through the stream";
+    }
 }

@@ -28,7 +28,7 @@ ZaAMCChannelValue value(int type, double number, const char* text = nullptr, boo
     ZaAMCChannelValue v;
     v.type = type;
     v.number = number;
-    v.text = text;
+    v.setText(text);
     v.unknown = unknown;
     return v;
 }
@@ -68,7 +68,7 @@ std::string describe(const ZaAMCChannelValue& v)
         n << v.number;
         return s + "#" + n.str();
     }
-    return s + (v.type == 4 ? "q:" : "w:") + (v.text.isNull() ? "" : v.text.chars());
+    return s + (v.type == 4 ? "q:" : "w:") + (v.text().isNull() ? "" : v.text().chars());
 }
 
 std::string describe(const ZaAMCDOFGroup& g)
@@ -235,7 +235,7 @@ TEST_F(AMCValues, QuotedTextsSurviveWriteAndRead)
         const ZaAMCDOFGroup back = readLine(line.substr(5) + "\n", 2.1f, 1);
         EXPECT_EQ(errorText(), "") << line;
         ASSERT_EQ(back.values.size(), 1u) << line;
-        EXPECT_STREQ(back.values[0].text.chars(), text) << line;
+        EXPECT_STREQ(back.values[0].text().chars(), text) << line;
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(AMCValues, NodeLineWriteForms)
     EXPECT_EQ(written(group, 2.1f, 1), "lfemur rx=1.5 w=a\\ ");
     const ZaAMCDOFGroup back = readLine("rx=1.5 w=a\\ \nroot 2\n", 2.1f, 1);
     ASSERT_EQ(back.values.size(), 2u);
-    EXPECT_STREQ(back.values[1].text.chars(), "a\\");
+    EXPECT_STREQ(back.values[1].text().chars(), "a\\");
     group.values = {a, b};
     // A 1.1 header is read by position, so it is written so too.
     EXPECT_EQ(written(group, 1.1f, 1), "lfemur 1.5 \"a\"b\" ");
@@ -458,7 +458,7 @@ TEST_F(AMCValues, ChannelNamesAndTextsThroughCopiesAndChanges)
 {
     auto state = [](const ZaAMCChannelValue& v) {
         return std::string(v.channel.isSet() ? "c:" + v.channel.text() : "c-") + " " +
-               (v.text.isNull() ? "t-" : std::string("t:") + v.text.chars());
+               (v.text().isNull() ? "t-" : std::string("t:") + v.text().chars());
     };
     struct Case
     {
@@ -468,36 +468,36 @@ TEST_F(AMCValues, ChannelNamesAndTextsThroughCopiesAndChanges)
     };
     const Case cases[] = {
         {"name alone", [](ZaAMCChannelValue& v) { v.channel = std::string("rx"); }, "c:rx t-"},
-        {"text alone", [](ZaAMCChannelValue& v) { v.text = "w"; }, "c- t:w"},
+        {"text alone", [](ZaAMCChannelValue& v) { v.setText("w"); }, "c- t:w"},
         {"name then text",
          [](ZaAMCChannelValue& v) {
              v.channel = std::string("rx");
-             v.text = "w";
+             v.setText("w");
          },
          "c:rx t:w"},
         {"text then name",
          [](ZaAMCChannelValue& v) {
-             v.text = "w";
+             v.setText("w");
              v.channel = std::string("rx");
          },
          "c:rx t:w"},
         {"text cleared keeps the name",
          [](ZaAMCChannelValue& v) {
              v.channel = std::string("rx");
-             v.text = "w";
-             v.text = ZtStr();
+             v.setText("w");
+             v.setText(ZtStr());
          },
          "c:rx t-"},
         {"name cleared keeps the text",
          [](ZaAMCChannelValue& v) {
              v.channel = std::string("rx");
-             v.text = "w";
+             v.setText("w");
              v.channel = ZaOptionalText();
          },
          "c- t:w"},
         {"name renamed with a text",
          [](ZaAMCChannelValue& v) {
-             v.text = "";
+             v.setText("");
              v.channel = std::string("rx");
              v.channel = std::string("ry");
          },
@@ -514,18 +514,18 @@ TEST_F(AMCValues, ChannelNamesAndTextsThroughCopiesAndChanges)
             if (std::string(other) != "none")
                 over.channel = std::string("old");
             if (std::string(other) == "both")
-                over.text = "old text";
+                over.setText("old text");
             over = v;
             EXPECT_EQ(state(over), c.expected) << c.label << " over " << other;
             ZaAMCChannelValue moved(std::move(over));
             EXPECT_EQ(state(moved), c.expected) << c.label << " over " << other;
             ZaAMCChannelValue movedOver;
-            movedOver.text = "old text";
+            movedOver.setText("old text");
             movedOver = std::move(moved);
             EXPECT_EQ(state(movedOver), c.expected) << c.label << " over " << other;
         }
         // The copy's text is its own; the name may be shared but changes apart.
-        v.text = "changed";
+        v.setText("changed");
         v.channel = std::string("other");
         EXPECT_EQ(state(copied), c.expected) << c.label;
     }
