@@ -9,6 +9,7 @@
 #include "ZaCMDTagMatch.h"
 #include "ZaCMDTextStream.h"
 #include "ZaCMDWriter.h"
+#include "ZtCharClass.h"
 #include "ZtExprName.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlock.h"
@@ -456,7 +457,7 @@ bool typeOfSpaceFreeStart(const char* p, bool ik, ZtStr& kind)
     const size_t room = ik ? 10 : sizeof start;
     size_t n = 0;
     for (; *p != '\0' && n < room; ++p) {
-        if (std::isspace(static_cast<unsigned char>(*p)))
+        if (ZtIsLocaleSpace(*p))
             continue;
         start[n++] = *p;
         if (!ik && *p == '=')
@@ -531,7 +532,7 @@ bool readExplicitValue(std::istream& in, ZtStr& text)
     // later: the characters between the quotes.
     const char* p = value.chars();
     if (!std::memchr(p, '\\', static_cast<size_t>(value.length()))) {
-        while (std::isspace(static_cast<unsigned char>(*p)))
+        while (ZtIsLocaleSpace(*p))
             ++p;
         const char* close = *p == '"' ? std::strchr(p + 1, '"') : nullptr;
         if (close && close > p + 1) {

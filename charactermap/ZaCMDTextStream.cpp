@@ -169,7 +169,7 @@ bool cmdReadBoolWord(const ZtStr& value, int* flag)
     const char* p = value.chars();
     const int length = value.length();
     int n = 0;
-    while (n < length && n <= 5 && std::isalnum(static_cast<unsigned char>(p[n])))
+    while (n < length && n <= 5 && ZtIsLocaleAlnum(p[n]))
         ++n;
     if (n > 0 && n <= 5 && !value.isNull()) {
         // The classic locale's upper case: a to z only.

@@ -17,6 +17,7 @@
 
 #include "ZagBody.h"
 #include "ZagModel.h"
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
 #include "fuzz_support.h"
@@ -46,8 +47,8 @@ bool namesOnlyScratchFiles(const std::string& text)
             return false;
         if (c != '/')
             continue;
-        const bool digitBefore = i > 0 && isdigit(static_cast<unsigned char>(text[i - 1]));
-        const bool digitAfter = i + 1 < text.size() && isdigit(static_cast<unsigned char>(text[i + 1]));
+        const bool digitBefore = i > 0 && ZtIsDigitByte(static_cast<unsigned char>(text[i - 1]));
+        const bool digitAfter = i + 1 < text.size() && ZtIsDigitByte(static_cast<unsigned char>(text[i + 1]));
         if (!digitBefore || !digitAfter)
             return false;
     }

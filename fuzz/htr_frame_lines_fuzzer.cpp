@@ -13,6 +13,7 @@
 
 #include "ZaHTRDocument.h"
 #include "ZaHTRFrameLine.h"
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "fuzz_support.h"
 #include "stream_buffers.h"
@@ -34,7 +35,7 @@ std::string bitsOf(const ZaHTRFrame& frame)
 // The line as the reader's section scan leaves it.
 std::string trimmed(std::string line)
 {
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+    while (!line.empty() && ZtIsLocaleSpace(line.back()))
         line.pop_back();
     return line;
 }

@@ -24,6 +24,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include "ZtCharClass.h"
 #include "ZtStr.h"
 #include "ZtTaggedBlock.h"
 #include "ZtTaggedBlockWriter.h"
@@ -37,8 +38,8 @@ inline bool hasUnwritableNode(const ZtTaggedBlock& node, bool insideBlock)
         if (first == '#' || (insideBlock && first == '}'))
             return true;
         const ZtStr& name = child.name();
-        if (name.length() > 0 && (isspace(static_cast<unsigned char>(name.chars()[0])) ||
-                                  isspace(static_cast<unsigned char>(name.chars()[name.length() - 1]))))
+        if (name.length() > 0 && (ZtIsLocaleSpace(name.chars()[0]) ||
+                                  ZtIsLocaleSpace(name.chars()[name.length() - 1])))
             return true;
         const ZtStr& value = child.value();
         if (strchr(name.chars(), '\r'))

@@ -68,4 +68,20 @@ inline bool ZtIsLocaleHexDigit(char c)
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+inline bool ZtIsLocalePunct(char c)
+{
+    return std::ispunct(static_cast<unsigned char>(c)) != 0;
+}
+
+// The first character of a name (a letter or '_') and any other (a letter, a digit or '_').
+inline bool ZtIsLocaleNameStart(char c)
+{
+    return ZtIsLocaleAlpha(c) || c == '_';
+}
+
+inline bool ZtIsLocaleNameChar(char c)
+{
+    return ZtIsLocaleAlnum(c) || c == '_';
+}
+
 #endif

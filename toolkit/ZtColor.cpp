@@ -34,7 +34,7 @@ float byteAt(int packed, int shift)
 
 bool endsToken(char c)
 {
-    return c == '\0' || std::isspace(static_cast<unsigned char>(c));
+    return c == '\0' || ZtIsLocaleSpace(c);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ ZtStr ZtColorText(const int& packed)
 bool ZtParseColor(int* packed, int* start, int* end, const char* text)
 {
     const char* p = text;
-    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+    while (*p && ZtIsLocaleSpace(*p))
         ++p;
     if (!*p)
         return false;

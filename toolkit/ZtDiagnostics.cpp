@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "ZtCharClass.h"
 #include "ZtSignal.h"
 #include "ZtStatus.h"
 #include "ZtSystemEnv.h"
@@ -69,7 +70,7 @@ bool isValidBodyName(const ZtStr& name, ZtStatusChain& status)
 {
     for (const char* p = name.chars(); *p; ++p) {
         int c = static_cast<unsigned char>(*p);
-        if (!std::isalnum(c) && !std::ispunct(c)) {
+        if (!ZtIsLocaleAlnum(static_cast<char>(c)) && !ZtIsLocalePunct(static_cast<char>(c))) {
             status.error("Body name \"%s\" has invalid characters.", name.chars());
             return false;
         }

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "ZtCharClass.h"
 #include "ZtSStream.h"
 #include "ZtStreamNumber.h"
 
@@ -30,7 +31,7 @@ void skipCount(const char*& p, va_list* walk)
         (void)va_arg(*walk, int);
         ++p;
     }
-    while (std::isdigit(static_cast<unsigned char>(*p)))
+    while (ZtIsDigitByte(static_cast<unsigned char>(*p)))
         ++p;
 }
 

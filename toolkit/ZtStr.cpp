@@ -891,10 +891,10 @@ bool ZtStr::firstDigit(int* position) const
 int ZtStr::identifierLength() const
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(chars());
-    if (!(ZtIsLocaleAlpha(p[0]) || p[0] == '_'))
+    if (!ZtIsLocaleNameStart(p[0]))
         return 0;
     int n = 1;
-    while (ZtIsLocaleAlnum(p[n]) || p[n] == '_')
+    while (ZtIsLocaleNameChar(p[n]))
         ++n;
     return n;
 }
@@ -1147,7 +1147,7 @@ std::istream& ZtStr::readWord(std::istream& in)
                 in.clear();
             break;
         }
-        if (std::isspace(c)) {
+        if (ZtIsLocaleSpace(static_cast<char>(c))) {
             in.unget();
             break;
         }

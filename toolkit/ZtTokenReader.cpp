@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ZtCharClass.h"
 #include "ZtColor.h"
 #include "ZtFrameRate.h"
 #include "ZtList.h"
@@ -127,7 +128,7 @@ bool ZtReadBool(ZtStr& text, int* value, ZtStatusChain& status)
     stripSpace(text);
     const char* p = text.chars();
     int n = 0;
-    while (n < text.length() && isalnum(static_cast<unsigned char>(p[n])))
+    while (n < text.length() && ZtIsLocaleAlnum(p[n]))
         ++n;
     bool flag;
     if (n == 0 || !ZtStr(p, n).toBool(&flag)) {

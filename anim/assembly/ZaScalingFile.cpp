@@ -14,6 +14,7 @@
 
 #include "ZaBody.h"
 #include "ZaScaling.h"
+#include "ZtCharClass.h"
 #include "ZtCompStream.h"
 #include "ZtDataFileHeader.h"
 #include "ZtFile.h"
@@ -54,10 +55,10 @@ int scanIntegers(const char* text, long long values[3])
     int n = 0;
     while (n < 3) {
         const char* p = text;
-        while (std::isspace(static_cast<unsigned char>(*p)))
+        while (ZtIsLocaleSpace(*p))
             ++p;
         const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-        if (!std::isdigit(static_cast<unsigned char>(*digits)))
+        if (!ZtIsDigitByte(static_cast<unsigned char>(*digits)))
             break;
         char* end = nullptr;
         values[n++] = std::strtoll(p, &end, 10);
@@ -145,8 +146,8 @@ bool isWritableValue(const ZtStr& value)
     const int n = value.length();
     if (static_cast<int>(std::strlen(text)) != n || std::strpbrk(text, "\r\n{}"))
         return false;
-    if (n > 0 && (std::isspace(static_cast<unsigned char>(text[0])) ||
-                  std::isspace(static_cast<unsigned char>(text[n - 1])) || text[n - 1] == '\\'))
+    if (n > 0 && (ZtIsLocaleSpace(text[0]) ||
+                  ZtIsLocaleSpace(text[n - 1]) || text[n - 1] == '\\'))
         return false;
     return true;
 }
@@ -293,7 +294,7 @@ public:
     bool read()
     {
         in_ >> std::ws;
-        if (!std::isdigit(in_.peek()))
+        if (!ZtIsDigitByte(in_.peek()))
             return noRecords();
         for (;;) {
             ZtStr line;

@@ -480,16 +480,6 @@ bool ZaAMCDOFGroup::checkFiniteValues(const ZaAMCHeader& header, ZtStatusChain& 
 
 namespace {
 
-bool isIdentStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool isIdentChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 // A number covering the whole word as strtod reads it (infinite and not-a-number forms
 // included), in the "C" locale. A plain decimal word is converted in place; others (a
 // hexadecimal form, the inf and nan words) by the "C" locale's strtod.
@@ -595,10 +585,10 @@ size_t channelNameEnd(std::string_view s, size_t pos)
 {
     const size_t nameStart = pos;
     while (true) {
-        while (pos < s.size() && isIdentChar(s[pos]))
+        while (pos < s.size() && ZtIsLocaleNameChar(s[pos]))
             ++pos;
         if (pos < s.size() && (s[pos] == '.' || s[pos] == ':')) {
-            if (pos + 1 >= s.size() || !isIdentStart(s[pos + 1])) {
+            if (pos + 1 >= s.size() || !ZtIsLocaleNameStart(s[pos + 1])) {
                 size_t end = pos + 1;
                 while (end < s.size() && !ZtIsSpaceByte(s[end]) && s[end] != '=')
                     ++end;
@@ -754,7 +744,7 @@ bool parseByChannel(std::string_view s, ZaAMCDOFGroup& group, const ZaAMCPreviou
             ++pos;
         if (pos >= s.size())
             return true;
-        if (!isIdentStart(s[pos])) {
+        if (!ZtIsLocaleNameStart(s[pos])) {
             status.error("Invalid identifier.");
             return false;
         }
@@ -869,7 +859,7 @@ bool parseNodeText(std::string_view text, bool byChannel, ZaAMCDOFGroup& group, 
         const size_t hash = text.find('#');
         if (hash != std::string_view::npos) {
             text = text.substr(0, hash);
-            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            while (!text.empty() && ZtIsLocaleSpace(text.back()))
                 text.remove_suffix(1);
         }
         parseByChannel(text, group, previous);
@@ -986,7 +976,7 @@ bool timecodePart(const std::string& text, int& value)
     if (i >= text.size() || text.size() - i > 9)
         return false;
     for (size_t j = i; j < text.size(); ++j)
-        if (!std::isdigit(static_cast<unsigned char>(text[j])))
+        if (!ZtIsDigitByte(static_cast<unsigned char>(text[j])))
             return false;
     value = std::atoi(text.c_str());
     return true;

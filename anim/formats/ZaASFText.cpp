@@ -4,15 +4,11 @@
 #include <cstring>
 #include <ostream>
 
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "ZtStreamTokenizer.h"
 
 namespace {
-
-bool isWhite(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 }  // namespace
 
@@ -37,7 +33,7 @@ void ZaReadDocumentation(ZtStreamTokenizer& tokenizer, ZtStr& text)
         if (!first)
             collected.append("\n");
         first = false;
-        if (tokenizer.version >= 2.1f && line.length() > 0 && !isWhite(line.chars()[0])) {
+        if (tokenizer.version >= 2.1f && line.length() > 0 && !ZtIsLocaleSpace(line.chars()[0])) {
             ZtError("Expecting white-space at the beginning of document line.");
             tokenizer.prefixLineNumber(-1);
             failed = true;
@@ -59,7 +55,7 @@ void ZaWriteDocumentation(std::ostream& out, const ZtStr& text)
     ZtDArray<ZtStr> lines = text.split('\n');
     bool indented = true;
     for (int i = 0; i < lines.count(); ++i)
-        if (lines[i].length() > 0 && !isWhite(lines[i].chars()[0]))
+        if (lines[i].length() > 0 && !ZtIsLocaleSpace(lines[i].chars()[0]))
             indented = false;
     for (int i = 0; i < lines.count(); ++i) {
         if (!indented)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZaElementIndexer.h"
+#include "ZtCharClass.h"
 #include "ZtStatus.h"
 #include "ZtTaggedBlockWriter.h"
 
@@ -104,7 +105,7 @@ void ZaTexture::read(std::istream& in)
             unreadable = true;
             break;
         }
-    } while (std::isspace(static_cast<unsigned char>(c)));
+    } while (ZtIsLocaleSpace(c));
     if (!unreadable) {
         const char delimiter = c;
         while (true) {

@@ -1,4 +1,5 @@
 #include "ZaWFText.h"
+#include "ZtCharClass.h"
 
 #include <cctype>
 #include <cfloat>
@@ -13,7 +14,7 @@ ZaWFReadResult ZaWFReadKeyword(std::istream& in, std::string& keyword)
         int c = in.get();
         if (c == std::char_traits<char>::eof())
             return in.bad() || !in.eof() ? ZaWFReadFailed : ZaWFAtEnd;
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        if (ZtIsLocaleSpace(static_cast<char>(c))) {
             in.unget();
             break;
         }

@@ -68,8 +68,8 @@ bool isWritableValue(const ZtStr& value)
     const int n = value.length();
     if (std::strpbrk(text, "\r\n") || opensBlock(text))
         return false;
-    if (n > 0 && (std::isspace(static_cast<unsigned char>(text[0])) ||
-                  std::isspace(static_cast<unsigned char>(text[n - 1])) || text[n - 1] == '\\'))
+    if (n > 0 && (ZtIsLocaleSpace(text[0]) ||
+                  ZtIsLocaleSpace(text[n - 1]) || text[n - 1] == '\\'))
         return false;
     return true;
 }

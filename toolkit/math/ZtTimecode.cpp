@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "ZtCharClass.h"
 #include "ZtFatal.h"
 #include "ZtStatus.h"
 #include "ZtStr.h"
@@ -458,7 +459,7 @@ bool ZtParseTimecode(const char* text, ZtTimecode& tc, float& fraction, bool& dr
         const char* name = ZtTimecodePartName(part);
         if (rest.empty())
             return parseFault(report, "No value given for %s.", name);
-        if (isspace(static_cast<unsigned char>(rest[0])))
+        if (ZtIsLocaleSpace(rest[0]))
             return parseFault(report, "Invalid character ' ' in timecode.");
 
         const char* start = rest.c_str();
