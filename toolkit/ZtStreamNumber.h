@@ -5,8 +5,13 @@
 #ifndef ZTSTREAMNUMBER_H
 #define ZTSTREAMNUMBER_H
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstddef>
+
+#include "ZtCharClass.h"
 
 // One extraction over the bytes [first, last).
 struct ZtExtraction
@@ -23,10 +28,10 @@ struct ZtExtraction
 // bytes taken must then read whole as a strtod number without hexadecimal or inf and nan
 // forms. Stored: the number; 0 for bytes that are no number; +-DBL_MAX, and a failure,
 // beyond the double range; a tiny number becomes a subnormal or zero.
-ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value);
+inline ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value);
 // operator>>(int&): an optional sign and decimal digits, read as a long, then narrowed to
 // int. Stored: the number; 0 without digits; INT_MIN or INT_MAX beyond int.
-ZtExtraction ZtExtractInt(const char* first, const char* last, int* value);
+inline ZtExtraction ZtExtractInt(const char* first, const char* last, int* value);
 
 // What strtod answers for a text it takes whole: an optional sign, digits with an optional
 // decimal point (a digit on one side at least) and an optional exponent with digits.
@@ -55,5 +60,100 @@ public:
 private:
     void* previous_;
 };
+
+// The extractions are inline: the readers call them for every number.
+
+inline ZtExtraction ZtExtractDouble(const char* first, const char* last, double* value)
+{
+    const char* p = first;
+    if (p != last && (*p == '+' || *p == '-'))
+        ++p;
+    // Digits, a decimal point and digits: a digit on one side at least makes a mantissa.
+    const char* digits = p;
+    while (p != last && ZtIsDigitByte(*p))
+        ++p;
+    bool mantissa = p != digits;
+    if (p != last && *p == '.') {
+        const char* fraction = ++p;
+        while (p != last && ZtIsDigitByte(*p))
+            ++p;
+        mantissa = mantissa || p != fraction;
+    }
+    bool exponent = false;
+    bool exponentDigits = false;
+    // 'e' or 'E' after a digit, an optional sign and digits.
+    if (mantissa && p != last && (*p == 'e' || *p == 'E')) {
+        exponent = true;
+        ++p;
+        if (p != last && (*p == '+' || *p == '-'))
+            ++p;
+        const char* exponentFirst = p;
+        while (p != last && ZtIsDigitByte(*p))
+            ++p;
+        exponentDigits = p != exponentFirst;
+    }
+    ZtExtraction result = {p, false, p == last};
+    // The stream converts what it took with strtod, which must take all of it.
+    if (!mantissa || (exponent && !exponentDigits)) {
+        *value = 0.0;
+        return result;
+    }
+    const double number = ZtDecimalValue(first, p);
+    if (std::isinf(number)) {
+        *value = number > 0 ? DBL_MAX : -DBL_MAX;
+        return result;
+    }
+    *value = number;
+    result.ok = true;
+    return result;
+}
+
+inline ZtExtraction ZtExtractInt(const char* first, const char* last, int* value)
+{
+    const char* p = first;
+    bool negative = false;
+    if (p != last && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    bool digits = false;
+    // The long the stream reads first, with its overflow test.
+    const unsigned long max = negative ? 0UL - static_cast<unsigned long>(LONG_MIN)
+                                       : static_cast<unsigned long>(LONG_MAX);
+    unsigned long number = 0;
+    bool overflow = false;
+    for (; p != last && ZtIsDigitByte(*p); ++p) {
+        digits = true;
+        const unsigned long digit = static_cast<unsigned long>(*p - '0');
+        if (number > max / 10) {
+            overflow = true;
+        } else {
+            number *= 10;
+            overflow |= number > max - digit;
+            number += digit;
+        }
+    }
+    ZtExtraction result = {p, false, p == last};
+    long wide;
+    if (!digits) {
+        *value = 0;
+        return result;
+    }
+    if (overflow)
+        wide = negative ? LONG_MIN : LONG_MAX;
+    else
+        wide = negative ? static_cast<long>(0UL - number) : static_cast<long>(number);
+    if (wide < INT_MIN) {
+        *value = INT_MIN;
+        return result;
+    }
+    if (wide > INT_MAX) {
+        *value = INT_MAX;
+        return result;
+    }
+    *value = static_cast<int>(wide);
+    result.ok = true;
+    return result;
+}
 
 #endif

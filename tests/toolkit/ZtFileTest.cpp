@@ -598,6 +598,7 @@ TEST_F(ZtFileTest, OpenForReadingChecksWhatWasOpened)
         struct rlimit limit;
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
             return false;
+        const rlim_t before = limit.rlim_cur;
         limit.rlim_cur = 0;
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return false;
@@ -605,6 +606,9 @@ TEST_F(ZtFileTest, OpenForReadingChecksWhatWasOpened)
         const ZtReadFile refused = ZtOpenForReading(file.c_str(), true, regular);
         ZtStatusChain any;
         const ZtReadFile failed = ZtOpenForReading(file.c_str(), false, any);
+        // The sanitizers' checks need descriptors of their own from here on.
+        limit.rlim_cur = before;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
         return refused.fd < 0 && !refused.refused && refused.error == EMFILE &&
                sameMessages(regular, {"Unable to open \"" + file + "\".", std::strerror(EMFILE)}) &&
                failed.fd < 0 && !failed.refused && !any.hasMessages();
