@@ -13,37 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "PieceStreamBuffer.h"
 #include "ZtCharClass.h"
 
 namespace {
-
-// Pieces of at most size bytes.
-class Pieces : public std::streambuf
-{
-public:
-    Pieces(const std::string& text, size_t size) : text_(text), size_(size), shown_(0)
-    {
-        setg(&text_[0], &text_[0], &text_[0]);
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        if (shown_ >= text_.size())
-            return traits_type::eof();
-        const size_t n = std::min(size_, text_.size() - shown_);
-        setg(&text_[0], &text_[shown_], &text_[shown_] + n);
-        shown_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string text_;
-    size_t size_;
-    size_t shown_;
-};
 
 const char LineStops[] = "\n\r{";
 
@@ -243,7 +216,7 @@ TEST(ZtStreamScannerTest, EveryReadComesOutAsTheStreamReadsIt)
             EXPECT_EQ(scanned(tied, c.ops), expected) << "a stream the scanner may not scan";
         }
         for (size_t size = 1; size <= input.size(); ++size) {
-            Pieces buffer(input, size);
+            PieceStreamBuffer buffer(input, size);
             std::istream in(&buffer);
             EXPECT_EQ(scanned(in, c.ops), expected) << "pieces of " << size;
         }
@@ -293,7 +266,7 @@ TEST(ZtStreamScannerTest, AWordInViewIsTheSameOverEveryBufferOrLeftToTheStream)
             }
         }
         for (size_t size = 1; size <= c.input.size(); ++size) {
-            Pieces buffer(c.input, size);
+            PieceStreamBuffer buffer(c.input, size);
             std::istream in(&buffer);
             ZtStreamView view(in);
             ZtStreamScanner scanner(view);
@@ -334,7 +307,7 @@ TEST(ZtStreamScannerTest, ALineInViewEndsAtItsLineFeed)
         SCOPED_TRACE(std::string("input \"") + c.input + "\"");
         const std::string input = c.input;
         for (size_t size = 1; size <= std::max<size_t>(1, input.size()); ++size) {
-            Pieces buffer(input, size);
+            PieceStreamBuffer buffer(input, size);
             std::istream in(&buffer);
             ZtStreamView view(in);
             ZtStreamScanner scanner(view);

@@ -1,6 +1,7 @@
 // The in-place view of a stream's buffered bytes: which streams it may stand in for, and
 // that the stream and the view take over from each other exactly where the other stopped.
 #include "ZtStreamView.h"
+#include "PieceStreamBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Pieces of at most three bytes.
-class SmallPieces : public std::streambuf
-{
-public:
-    explicit SmallPieces(const std::string& text) : text_(text), shown_(0)
-    {
-        setg(&text_[0], &text_[0], &text_[0]);
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        if (shown_ >= text_.size())
-            return traits_type::eof();
-        const size_t n = std::min<size_t>(3, text_.size() - shown_);
-        setg(&text_[0], &text_[shown_], &text_[shown_] + n);
-        shown_ += n;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string text_;
-    size_t shown_;
-};
 
 std::string held(const ZtStreamView& view)
 {
@@ -70,7 +44,7 @@ TEST(ZtStreamViewTest, StreamAndViewTakeOverFromEachOther)
 
 TEST(ZtStreamViewTest, FillTakesTheNextPieceAndStopsAtTheEnd)
 {
-    SmallPieces buffer("abcdefgh");
+    PieceStreamBuffer buffer("abcdefgh", 3);
     std::istream in(&buffer);
     ZtStreamView view(in);
     ASSERT_TRUE(view.scannable());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AMCTestSupport.h"
+#include "PieceStreamBuffer.h"
 #include "ZaAMCDocument.h"
 #include "ZaASFDocument.h"
 #include "ZtStatus.h"
@@ -745,40 +746,6 @@ TEST_F(AMCReader, PackedNumbersKeepTheirBitsAndTakeChanges)
 
 namespace {
 
-// Shows its text first bytes at first, then size bytes at a time, so that a token may end
-// at any byte of the buffer; bytes shown stay available for putting back.
-class PieceBuffer : public std::streambuf
-{
-public:
-    PieceBuffer(const std::string& text, size_t first, size_t size)
-        : text_(text), next_(first), size_(size), shown_(0)
-    {
-        setg(&text_[0], &text_[0], &text_[0]);
-    }
-
-    size_t taken() const { return static_cast<size_t>(gptr() - eback()); }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        if (shown_ >= text_.size())
-            return traits_type::eof();
-        const size_t n = std::min(next_, text_.size() - shown_);
-        shown_ += n;
-        next_ = size_;
-        setg(&text_[0], gptr(), &text_[0] + shown_);
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string text_;
-    size_t next_;
-    const size_t size_;
-    size_t shown_;
-};
-
 // What a read of a whole document gave: samples, messages, stream state and bytes taken.
 struct Reading
 {
@@ -788,7 +755,7 @@ struct Reading
     size_t taken;
 };
 
-Reading readThrough(PieceBuffer& buffer, bool streamOnly)
+Reading readThrough(PieceStreamBuffer& buffer, bool streamOnly)
 {
     std::istream in(&buffer);
     // Another locale keeps the reader from the buffer: every token through the stream.
@@ -839,7 +806,7 @@ TEST_F(AMCReader, EverySplitOfTheBufferReadsAsOneBuffer)
         {"a sample number below 1", dofOrder + "1\nroot 1\n0\nroot 2\n", SIZE_MAX},
     };
     for (const Case& c : cases) {
-        PieceBuffer whole(c.text, c.text.size(), c.text.size());
+        PieceStreamBuffer whole(c.text, c.text.size(), c.text.size());
         const Reading expected = readThrough(whole, false);
         if (c.samples == SIZE_MAX)
             EXPECT_FALSE(expected.messages.empty()) << c.label;
@@ -847,7 +814,7 @@ TEST_F(AMCReader, EverySplitOfTheBufferReadsAsOneBuffer)
             EXPECT_EQ(expected.samples.size(), c.samples) << c.label << "\n" << ::testing::PrintToString(expected.messages);
         for (size_t size = 1; size <= 4; ++size) {
             for (size_t first = 1; first <= size; ++first) {
-                PieceBuffer pieces(c.text, first, size);
+                PieceStreamBuffer pieces(c.text, first, size);
                 const Reading got = readThrough(pieces, false);
                 const std::string where = std::string(c.label) + ", pieces of " + std::to_string(size) +
                                           " after " + std::to_string(first);
@@ -857,7 +824,7 @@ TEST_F(AMCReader, EverySplitOfTheBufferReadsAsOneBuffer)
                 EXPECT_EQ(got.taken, expected.taken) << where;
             }
         }
-        PieceBuffer byStream(c.text, 3, 3);
+        PieceStreamBuffer byStream(c.text, 3, 3);
         const Reading got = readThrough(byStream, true);
         EXPECT_EQ(got.samples, expected.samples) << c.label << ", through the stream";
         EXPECT_EQ(got.messages, expected.messages) << c.label << ", through the stream";
