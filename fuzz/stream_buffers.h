@@ -14,43 +14,30 @@
 #include <streambuf>
 #include <string>
 
+#include "PieceStreamBuffer.h"
 #include "ZtStatus.h"
 #include "fuzz_support.h"
 
-// Pieces of 1 to 16 bytes, their sizes drawn from seed; earlier bytes stay available for
-// putting back.
-class PieceBuffer : public std::streambuf
+// Pieces of 1 to 16 bytes, their sizes drawn from seed.
+class PieceBuffer : public PieceStreamBuffer
 {
 public:
-    PieceBuffer(const std::string& text, uint32_t seed) : text_(text), shown_(0), state_(seed | 1u)
+    PieceBuffer(const std::string& text, uint32_t seed)
+        : PieceStreamBuffer(text, sizeAfter(step(seed | 1u)), 0), state_(step(seed | 1u))
     {
-        char* start = &text_[0];
-        setg(start, start, start);
     }
 
-    // Bytes taken so far.
-    size_t position() const { return static_cast<size_t>(gptr() - eback()); }
-
 protected:
-    int_type underflow() override
+    size_t nextPiece() override
     {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        if (shown_ >= text_.size())
-            return traits_type::eof();
-        state_ = state_ * 1103515245u + 12345u;
-        size_t n = 1 + (state_ >> 16) % 16;
-        if (n > text_.size() - shown_)
-            n = text_.size() - shown_;
-        char* start = &text_[0];
-        setg(start, start + shown_, start + shown_ + n);
-        shown_ += n;
-        return traits_type::to_int_type(*gptr());
+        state_ = step(state_);
+        return sizeAfter(state_);
     }
 
 private:
-    std::string text_;
-    size_t shown_;
+    static uint32_t step(uint32_t state) { return state * 1103515245u + 12345u; }
+    static size_t sizeAfter(uint32_t state) { return 1 + (state >> 16) % 16; }
+
     uint32_t state_;
 };
 
@@ -165,7 +152,7 @@ void compareStreamReadings(const std::string& text, uint32_t seed, Outcome& refe
         std::istream pieceStream(&pieceBuffer);
         read(pieces, pieceStream);
         pieces.state = stateOf(pieceStream);
-        pieces.taken = pieceBuffer.position();
+        pieces.taken = pieceBuffer.taken();
         expectSameReading(reference, pieces, "a stream shown in pieces read otherwise");
     }
     {

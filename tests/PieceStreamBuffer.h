@@ -1,6 +1,6 @@
-// A stream buffer that shows a text in pieces: first bytes, then size bytes at a time, so
-// that a reader meets the end of what the buffer holds inside its tokens. The bytes shown
-// stay available for putting back.
+// A stream buffer that shows a text in pieces: first bytes, then size bytes at a time (or
+// what nextPiece answers), so that a reader meets the end of what the buffer holds inside its
+// tokens. The bytes shown stay available for putting back.
 #ifndef PIECESTREAMBUFFER_H
 #define PIECESTREAMBUFFER_H
 
@@ -32,9 +32,12 @@ protected:
         const size_t n = std::min(next_, text_.size() - shown_);
         setg(&text_[0], &text_[shown_], &text_[shown_] + n);
         shown_ += n;
-        next_ = size_;
+        next_ = nextPiece();
         return traits_type::to_int_type(*gptr());
     }
+
+    // The size of the piece after the one shown.
+    virtual size_t nextPiece() { return size_; }
 
 private:
     std::string text_;
