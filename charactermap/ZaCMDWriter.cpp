@@ -274,19 +274,6 @@ void cmdCheckWrittenText(const char* what, const ZtStr& value, const char* writt
 
 namespace {
 
-// The stream's default float text ("%.*g" with six digits) when the stream is in its
-// default state, into text (32 bytes); -1 when the stream's own formatting must be used.
-int defaultFloatText(std::ostream& out, float value, char* text)
-{
-    if (out.precision() != 6 || !ZtHasDefaultFormat(out))
-        return -1;
-    return ZtDefaultDoubleText(static_cast<double>(value), text);
-}
-
-}  // namespace
-
-namespace {
-
 // The put area of any stream buffer (its members are protected).
 struct LinePutArea : std::streambuf
 {
@@ -651,7 +638,7 @@ void cmdWriteFloat(std::ostream& out, float value)
     // The stream's own formatting is only taken over while the stream is in its default
     // state; anything else goes through the stream.
     char text[32];
-    int length = defaultFloatText(out, value, text);
+    int length = ZtStreamDoubleText(out, static_cast<double>(value), text);
     if (length < 0)
         out << static_cast<double>(value);
     else
@@ -661,7 +648,7 @@ void cmdWriteFloat(std::ostream& out, float value)
 void cmdWriteEntryN(std::ostream& out, const char* key, size_t keyLength, float value)
 {
     char text[32];
-    int length = defaultFloatText(out, value, text);
+    int length = ZtStreamDoubleText(out, static_cast<double>(value), text);
     if (length >= 0) {
         if (keyLength != cmdNullKey && putLine(out, key, keyLength, ": ", 2, text, static_cast<size_t>(length)))
             return;

@@ -102,6 +102,13 @@ bool ZtHasDefaultFormat(std::ostream& out)
     return true;
 }
 
+int ZtStreamDoubleText(std::ostream& out, double value, char* text)
+{
+    if (out.precision() != 6 || !ZtHasDefaultFormat(out))
+        return -1;
+    return ZtDefaultDoubleText(value, text);
+}
+
 int ZtIntegerText(long value, char* text)
 {
     unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)

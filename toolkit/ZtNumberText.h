@@ -30,6 +30,9 @@ int ZtIntegerText(long value, char* text);
 // into ZtGeneralTextRoom bytes. Where the C library's decimal point is not '.', -1 for
 // every value but a whole number of at most six digits (negative zero included in the -1).
 int ZtDefaultDoubleText(double value, char* text);
+// What out << value writes, where out is of the default format with precision 6
+// (ZtDefaultDoubleText); -1 where the stream's own formatting must write it.
+int ZtStreamDoubleText(std::ostream& out, double value, char* text);
 // What "%.*f" writes for value with the given decimals (0 or more), which is what a stream
 // of the default format writes in fixed notation with that precision, into
 // ZtFixedTextRoom + decimals bytes.

@@ -65,10 +65,8 @@ public:
     // The value as out << value writes it, while the stream is in its default format.
     void addValue(float value)
     {
-        char text[32];
-        int n = ok_ && out_.precision() == 6 && ZtHasDefaultFormat(out_)
-                    ? ZtDefaultDoubleText(static_cast<double>(value), text)
-                    : -1;
+        char text[ZtGeneralTextRoom];
+        const int n = ok_ ? ZtStreamDoubleText(out_, static_cast<double>(value), text) : -1;
         if (n < 0)
             ok_ = false;
         else
