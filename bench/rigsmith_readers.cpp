@@ -236,15 +236,15 @@ double seconds(const std::function<void()>& step)
 // The parse floor: the whole file read into memory, then every number in it converted
 // with std::from_chars (wherever a sign, point or digit starts one; a leading '+' is
 // skipped); nothing else. The sum keeps the conversions from being optimised away.
-double parseFloor(const char* path, double* sum)
+bool parseFloor(const char* path, double* sum)
 {
     FILE* file = std::fopen(path, "rb");
     if (!file)
-        return -1;
+        return false;
     struct stat info;
     if (fstat(fileno(file), &info) != 0) {
         std::fclose(file);
-        return -1;
+        return false;
     }
     // Left uninitialised: the read is the only pass over the bytes before the conversions.
     const size_t capacity = static_cast<size_t>(info.st_size);
@@ -269,7 +269,7 @@ double parseFloor(const char* path, double* sum)
         }
     }
     *sum = total;
-    return 0;
+    return true;
 }
 
 const char* const usageLines[] = {

@@ -655,27 +655,27 @@ ZtReadFile ZtOpenForReading(const char* path, bool regularOnly, ZtStatusChain& s
 
 ZtReadFile ZtOpenResolvedForReading(const char* path, bool regularOnly, ZtStatusChain& status, ZtStr* opened)
 {
-    std::string chosen = path ? path : "";
     int fd = openForReading(path);
     int error = errno;
     // The name itself when it is there, else the first sibling that is.
-    if (fd < 0 && path && !ZtCompressionKind(chosen, nullptr) && !ZtFileExists(path)) {
+    std::string sibling;
+    if (fd < 0 && path && !ZtCompressionKind(path, nullptr) && !ZtFileExists(path)) {
         for (const char* suffix : {".gz", ".Z"}) {
-            const std::string candidate = chosen + suffix;
+            const std::string candidate = std::string(path) + suffix;
             const int candidateFd = openForReading(candidate.c_str());
             const int candidateError = errno;
             if (candidateFd >= 0 || ZtFileExists(candidate.c_str())) {
-                chosen = candidate;
+                sibling = candidate;
                 fd = candidateFd;
                 error = candidateError;
                 break;
             }
         }
     }
-    const bool isPath = path && chosen.size() == std::strlen(path);
+    const char* chosen = !sibling.empty() ? sibling.c_str() : path ? path : "";
     if (opened)
-        *opened = isPath ? ZtStr(path) : strOf(chosen);
-    return checkOpened(isPath ? path : chosen.c_str(), fd, error, regularOnly, status);
+        *opened = ZtStr(chosen);
+    return checkOpened(chosen, fd, error, regularOnly, status);
 }
 
 int ZtOpenRegularFile(const char* path, ZtStatusChain& status)
